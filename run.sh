@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a release kv and starts it on demo/.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+kv_install_missing "${KV_BUILD_PACKAGES[@]}"
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
+cmake --build build/release -j"$(nproc)"
+
+bin="$PWD/build/release"
+if [ ! -d demo ]; then
+  mkdir demo
+  (cd demo && "$bin/kv" -i </dev/null >/dev/null 2>&1 || true)
+  if [ -x "$bin/kvdemo" ]; then (cd demo && "$bin/kvdemo" .); fi
+  cp -n examples/KV.PRM examples/*.PDF demo/ 2>/dev/null || true
+fi
+cd demo
+exec "$bin/kv" "$@"

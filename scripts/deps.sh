@@ -1,0 +1,19 @@
+# Installs the Debian packages the build needs when they are missing.
+# Sourced by run.sh and test.sh; takes the package names as arguments.
+kv_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+KV_BUILD_PACKAGES=(cmake g++ make libncurses-dev)
+KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux)

@@ -1,0 +1,87 @@
+// The host services the program needs: a terminal to present the cell screen
+// and read keys, a clock, and a source of random numbers. Everything outside
+// platform/ reaches the host only through these interfaces, so tests can put a
+// headless terminal and a virtual clock in their place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+constexpr int kScreenCells = kScreenCols * kScreenRows;
+
+// One cell of the text screen: a code page 437 character and an attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+struct ScreenImage {
+  Cell cells[kScreenCells];
+  int cursor_col = 0;
+  int cursor_row = 0;
+  int cursor_shape = 0;  // 0 block, 1 underline, 2 hidden
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Takes over the terminal; false when it cannot be used.
+  virtual bool start() = 0;
+  // Gives the terminal back exactly as it was found.
+  virtual void stop() = 0;
+  // Shows the screen image (only changed cells need be sent).
+  virtual void present(const ScreenImage& image) = 0;
+  // The key waiting, without taking it; 0 when none.
+  virtual int peek_key() = 0;
+  // Takes the waiting key; 0 when none.
+  virtual int take_key() = 0;
+  // Blocks until a key is waiting or timeout_ms passes (time may be virtual).
+  virtual void wait_key(int timeout_ms) = 0;
+  virtual void bell() = 0;
+  // False when the terminal shows no colours (the monochrome set is used).
+  virtual bool has_colour() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds of a steady clock (not wall time).
+  virtual int64_t monotonic_ms() = 0;
+  // Wall time in milliseconds since 1970 (UTC).
+  virtual int64_t wall_ms() = 0;
+  int64_t wall_seconds() { return wall_ms() / 1000; }
+  // Seconds east of UTC for the local time zone at the given wall time.
+  virtual int32_t utc_offset(int64_t wall) = 0;
+  // Waits; a virtual clock just advances.
+  virtual void sleep_ms(int ms) = 0;
+};
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual void seed(uint32_t s) = 0;
+  // A value 0..32767, as the standard generator gives.
+  virtual int next() = 0;
+};
+
+struct Host {
+  Terminal* terminal = nullptr;
+  Clock* clock = nullptr;
+  Random* random = nullptr;
+};
+
+Host& host();
+void set_host(const Host& h);
+
+// Ticks of the 18.2 Hz timer since local midnight, wrapping at midnight.
+uint32_t bios_ticks();
+// A fast-changing number 0..32767 (the 1.19 MHz timer counter's low bits).
+int timer_counter();
+
+}  // namespace kv

@@ -1,0 +1,24 @@
+// Messages, questions, the status pop-up, highlighting and the bar menu.
+#pragma once
+
+#include <string_view>
+
+#include "ui/field.h"
+
+namespace kv {
+
+int show_message(std::string_view text);
+int show_error(int code);
+// Returns the position in keys of the key pressed; with no keys any key
+// ends the question and the answer is 0.
+int ask(std::string_view text, std::string_view keys = {});
+int message_printf(std::string_view keys, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int status_box(const char* text, int mode);
+int status_count();
+void highlight(const FieldEntry& item);
+void unhighlight(const FieldEntry& item);
+// Returns the index chosen with Enter, or -1 for Esc when allowed.
+int run_menu(const FieldEntry* table, int start, bool esc_allowed);
+
+}  // namespace kv

@@ -1,0 +1,85 @@
+// The 80x25 cell screen, its pop-up window stack, the header band with its
+// clock, the keyboard and the working-time counter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host.h"
+#include "ui/field.h"
+
+namespace kv {
+
+// Video. screen_start returns 7 for a monochrome terminal, else 3.
+int screen_start();
+void screen_restore();
+// Presents the cells on the terminal now (done before every key wait).
+void screen_present();
+const ScreenImage& screen_image();
+
+// Cursor shape 0 block, 1 underline, 2 hidden; returns the previous shape.
+int set_cursor_shape(int shape);
+// Row 25 parks the cursor off the screen.
+void set_cursor(int col, int row);
+void get_cursor(int& col, int& row);
+
+// Cell writers; column and row first. Writes off the screen are dropped.
+void put_char(int col, int row, uint8_t ch);
+void put_attr(int col, int row, uint8_t attr);
+void put_cell(int col, int row, uint8_t ch, uint8_t attr);
+void put_text(int col, int row, std::string_view text);
+void put_text_attr(int col, int row, std::string_view text, uint8_t attr);
+void fill_chars(int col, int row, int count, uint8_t ch);
+void fill_attr(int col, int row, int count, uint8_t attr);
+void fill_cells(int col, int row, int count, uint8_t ch, uint8_t attr);
+uint8_t char_at(int col, int row);
+uint8_t attr_at(int col, int row);
+
+void clear_screen(uint8_t attr);
+uint8_t border_colour();
+
+void draw_frame(const BoxEntry& box);
+void draw_shadow(const BoxEntry& box, uint8_t colour);
+void draw_box(const BoxEntry& box, uint8_t attr);
+
+int push_window(const BoxEntry& box);
+int pop_window();
+int window_depth();
+int open_popup(const BoxEntry& box);
+int close_popup();
+
+void draw_screen(const ScreenLayout& layout);
+void draw_header();
+void update_clock();
+
+// Name shown centred in the header band (the current tournament's title);
+// has_tournament switches the working-time display on.
+void set_header_title(std::string_view title, bool has_tournament);
+
+// Keyboard.
+int get_key();
+int read_key_raw();
+int peek_key();
+int push_key(int key);
+void flush_keys();
+
+void beep(int ms);
+int read_timer_counter();
+
+// Working-time counter of the current tournament, in seconds.
+uint32_t working_seconds();
+void set_working_seconds(uint32_t s);
+
+// Process-wide option flags (bit 2: diagnostic mode of -m).
+constexpr uint8_t kDiagnosticFlag = 2;
+uint8_t& option_flags();
+
+// Shut-down request (SIGTERM, SIGHUP, end of a test script): get_key then
+// answers Esc so every screen unwinds to the main menu, which quits.
+void request_shutdown();
+bool shutdown_requested();
+
+// Puts the screen module back to its state at start (tests).
+void screen_reset();
+
+}  // namespace kv
