@@ -364,7 +364,7 @@ void set_tournament_selected_query(bool (*query)()) {
 // ---------------------------------------------------------------- ask_text
 
 const char* ask_text(std::string_view prompt, const FieldEntry& field) {
-  static constexpr BoxEntry kMessageBox{14, 12, 47, 3};
+  static constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
   constexpr int kTextColumn = 16;
   constexpr int kTextRow = 13;
   if (open_popup(kMessageBox) == 0) return nullptr;
