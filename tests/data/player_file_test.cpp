@@ -12,7 +12,7 @@
 #include "data/file_header.h"
 #include "platform/fault_files.h"
 #include "support/capture.h"
-#include "support/temp_dir.h"
+#include "support/session.h"
 #include "support/test_clock.h"
 
 namespace kv {
@@ -63,8 +63,8 @@ class PlayerFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     player_reset();
-    ASSERT_TRUE(player_create(dir.path()));
-    ASSERT_TRUE(player_open(dir.path()));
+    ASSERT_TRUE(player_create(dir.str()));
+    ASSERT_TRUE(player_open(dir.str()));
   }
   void TearDown() override { player_reset(); }
 
@@ -72,8 +72,8 @@ class PlayerFileTest : public ::testing::Test {
     PlayerRecord p = player(sname, gname, born, sex);
     return player_add(p);
   }
-  std::string dta() const { return dir.file("PLAYER.DTA"); }
-  std::string ndx() const { return dir.file("PLAYER.NDX"); }
+  std::string dta() const { return test::in_dir(dir, "PLAYER.DTA"); }
+  std::string ndx() const { return test::in_dir(dir, "PLAYER.NDX"); }
 
   test::TempDir dir;
   test::TestClock clock{1700000000};
@@ -301,7 +301,7 @@ TEST_F(PlayerFileTest, RekeyMovesTheEntryOrRefuses) {
 
   // The index on disk survives a reopen.
   player_close();
-  ASSERT_TRUE(player_open(dir.path()));
+  ASSERT_TRUE(player_open(dir.str()));
   EXPECT_EQ(index_numbers(), (std::vector<int>{2, 3, 1}));
 }
 
@@ -371,10 +371,10 @@ TEST(PlayerCreate, RefusesExistingFilesWithoutTouchingThem) {
   test::TempDir dir;
   test::MessageCapture messages;
   player_reset();
-  put_file(dir.file("PLAYER.NDX"), Raw{1, 2, 3});
-  EXPECT_FALSE(player_create(dir.path()));
-  EXPECT_EQ(file_bytes(dir.file("PLAYER.NDX")), (Raw{1, 2, 3}));
-  EXPECT_FALSE(std::ifstream(dir.file("PLAYER.DTA")).good());
+  put_file(test::in_dir(dir, "PLAYER.NDX"), Raw{1, 2, 3});
+  EXPECT_FALSE(player_create(dir.str()));
+  EXPECT_EQ(file_bytes(test::in_dir(dir, "PLAYER.NDX")), (Raw{1, 2, 3}));
+  EXPECT_FALSE(std::ifstream(test::in_dir(dir, "PLAYER.DTA")).good());
   EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.NDX: File exists"});
 }
 
@@ -426,37 +426,37 @@ TEST(PlayerOpen, DamagedFilesAreRefused) {
   test::TempDir dir;
   test::TestClock clock;
   player_reset();
-  ASSERT_TRUE(player_create(dir.path()));
-  ASSERT_TRUE(player_open(dir.path()));
+  ASSERT_TRUE(player_create(dir.str()));
+  ASSERT_TRUE(player_open(dir.str()));
   for (const char* s : {"A", "B", "C"}) {
     PlayerRecord p = player(s, "x");
     ASSERT_GT(player_add(p), 0);
   }
   ASSERT_TRUE(player_close());
-  const Raw good_dta = file_bytes(dir.file("PLAYER.DTA"));
-  const Raw good_ndx = file_bytes(dir.file("PLAYER.NDX"));
+  const Raw good_dta = file_bytes(test::in_dir(dir, "PLAYER.DTA"));
+  const Raw good_ndx = file_bytes(test::in_dir(dir, "PLAYER.NDX"));
 
   for (const Case& c : cases) {
     Raw d = good_dta;
     Raw n = good_ndx;
     c.damage(d, n);
-    put_file(dir.file("PLAYER.DTA"), d);
-    put_file(dir.file("PLAYER.NDX"), n);
+    put_file(test::in_dir(dir, "PLAYER.DTA"), d);
+    put_file(test::in_dir(dir, "PLAYER.NDX"), n);
     test::MessageCapture messages;
-    EXPECT_FALSE(player_open(dir.path())) << c.what;
+    EXPECT_FALSE(player_open(dir.str())) << c.what;
     EXPECT_FALSE(player_is_open()) << c.what;
     EXPECT_EQ(messages.texts, std::vector<std::string>{c.message}) << c.what;
     EXPECT_TRUE(player_index().empty()) << c.what;
   }
-  put_file(dir.file("PLAYER.DTA"), good_dta);
-  put_file(dir.file("PLAYER.NDX"), good_ndx);
-  EXPECT_TRUE(player_open(dir.path()));
+  put_file(test::in_dir(dir, "PLAYER.DTA"), good_dta);
+  put_file(test::in_dir(dir, "PLAYER.NDX"), good_ndx);
+  EXPECT_TRUE(player_open(dir.str()));
   EXPECT_EQ(player_index().size(), 3u);
   player_reset();
 
-  std::remove(dir.file("PLAYER.NDX").c_str());
+  std::remove(test::in_dir(dir, "PLAYER.NDX").c_str());
   test::MessageCapture messages;
-  EXPECT_FALSE(player_open(dir.path()));
+  EXPECT_FALSE(player_open(dir.str()));
   EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.NDX: File not found"});
 }
 
@@ -469,7 +469,7 @@ class PlayerFaultTest : public PlayerFileTest {
     // Reopen through the faulty file system so it knows the files by name.
     player_close();
     set_files(&fs);
-    ASSERT_TRUE(player_open(dir.path()));
+    ASSERT_TRUE(player_open(dir.str()));
     messages.texts.clear();
   }
   void TearDown() override {
@@ -515,12 +515,12 @@ TEST_F(PlayerFaultTest, FailedCallsAreReportedAndTheOperationGoesOn) {
 TEST_F(PlayerFaultTest, OpenFailsOnAShortReadAndAFailedClose) {
   ASSERT_TRUE(player_close());
   fs.short_nth(FileOp::kRead, 2, 3, "PLAYER.NDX");  // the entries
-  EXPECT_FALSE(player_open(dir.path()));
+  EXPECT_FALSE(player_open(dir.str()));
   EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.NDX: Disk full"});
   EXPECT_FALSE(player_is_open());
 
   messages.texts.clear();
-  ASSERT_TRUE(player_open(dir.path()));
+  ASSERT_TRUE(player_open(dir.str()));
   fs.fail_nth(FileOp::kClose, 1, dos::kInvalidHandle, "PLAYER.NDX");
   EXPECT_FALSE(player_close());
   EXPECT_FALSE(player_is_open());
@@ -551,9 +551,9 @@ TEST(PlayerCapacity, TheNextAddAfterThirtyThousandIsRefused) {
                                         kPlayerRecordSize));
     put_u16le(ndx, 16 + static_cast<size_t>(k - 1) * 2, static_cast<uint16_t>(k));
   }
-  put_file(dir.file("PLAYER.DTA"), dta);
-  put_file(dir.file("PLAYER.NDX"), ndx);
-  ASSERT_TRUE(player_open(dir.path()));
+  put_file(test::in_dir(dir, "PLAYER.DTA"), dta);
+  put_file(test::in_dir(dir, "PLAYER.NDX"), ndx);
+  ASSERT_TRUE(player_open(dir.str()));
   PlayerRecord extra = player("Q", "x");
   EXPECT_EQ(player_add(extra), -1);
   EXPECT_EQ(player_find(player("P12345", "x")), 12345);
