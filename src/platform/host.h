@@ -44,6 +44,9 @@ class Terminal {
   // Blocks until a key is waiting or timeout_ms passes (time may be virtual).
   virtual void wait_key(int timeout_ms) = 0;
   virtual void bell() = 0;
+  // True when no more keys can come (the terminal went away, or a test
+  // script ran out): the program then shuts down in order.
+  virtual bool hung_up() { return false; }
   // False when the terminal shows no colours (the monochrome set is used).
   virtual bool has_colour() = 0;
 };

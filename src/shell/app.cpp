@@ -1,8 +1,137 @@
 #include "shell/app.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/real_host.h"
+#include "platform/sysinfo.h"
+#include "shell/main_menu.h"
+#include "shell/random_coin.h"
+#include "shell/settings.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
 namespace kv {
 
-int run_program(int, char**) { return 0; }
-int kv_main(int, char**) { return 0; }
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kv [-i] [-m] [-u]\n"
+    "Runs the tournament program on the data files in the current directory.\n"
+    "  -i  create new, empty data files (never overwrites existing ones)\n"
+    "  -m  diagnostic mode (F10 shows stack and memory figures)\n"
+    "  -u  call the configuration writer\n"
+    "Options may also start with '/', and letters may be grouped (-mu).\n";
+
+// The configuration writer: kv keeps no generated configuration file, so it
+// writes nothing and reports success.
+int config_writer_hook(const char*) { return 0; }
+
+// Restores the terminal on every way out once the screen is set up.
+struct ScreenGuard {
+  bool active = false;
+  ~ScreenGuard() { release(); }
+  void release() {
+    if (!active) return;
+    active = false;
+    screen_restore();
+    if (host().terminal) host().terminal->stop();
+  }
+};
+
+enum class OptionsResult { Continue, Fail };
+
+OptionsResult run_options(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    if ((word[0] != '-' && word[0] != '/') || word[1] == 0) break;
+    if (std::strcmp(word, "--") == 0) break;
+    for (const char* p = word + 1; *p; ++p) {
+      switch (*p) {
+        case 'i':
+          // Data files join here as they are built.
+          show_message("New data Files Created");
+          break;
+        case 'm':
+          option_flags() |= kDiagnosticFlag;
+          break;
+        case 'u':
+          config_writer_hook("kv.prm");
+          break;
+        default:
+          ask("Invalid command line option");
+          return OptionsResult::Fail;
+      }
+    }
+  }
+  return OptionsResult::Continue;
+}
+
+void shut_down() {
+  // Working time and data files are saved here as they are built.
+}
+
+}  // namespace
+
+int kv_main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("kv %s\n", KV_VERSION);
+      return 0;
+    }
+  }
+
+  // Enough handles for the data files and a print job.
+  std::string error;
+  switch (check_file_handles(error)) {
+    case 1:
+      std::fputs("Not enough handles, set 'FILES=20' in your CONFIG.SYS file.\n", stderr);
+      return 2;
+    case 2:
+      std::fprintf(stderr, "Unable to open 'NUL': %s\n", error.c_str());
+      return 2;
+    default:
+      break;
+  }
+
+  settings_reset();
+  option_flags() = 0;
+
+  Terminal* term = host().terminal;
+  if (!term || !term->start()) {
+    std::fputs("kv: cannot use this terminal\n", stderr);
+    return 2;
+  }
+  ScreenGuard guard;
+  guard.active = true;
+  if (screen_start() == 7) settings_use_monochrome();
+
+  random_start(bios_ticks());
+  draw_screen(kMainScreen);
+
+  if (run_options(argc, argv) == OptionsResult::Fail) return 2;
+
+  run_main_loop();
+  shut_down();
+  return 0;
+}
+
+int run_program(int argc, char** argv) {
+  int stack_base = 0;
+  platform_mark_stack_base(&stack_base);
+  install_signal_handlers();
+  RealHost real;
+  set_host(real.host());
+  set_crash_restore(&real_host_crash_restore);
+  const int status = kv_main(argc, argv);
+  set_crash_restore(nullptr);
+  return status;
+}
 
 }  // namespace kv

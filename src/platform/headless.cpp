@@ -1,0 +1,101 @@
+#include "platform/headless.h"
+
+namespace kv {
+
+void VirtualClock::sleep_ms(int ms) {
+  if (ms > 0) advance(ms);
+  if (on_sleep) on_sleep();
+}
+
+HeadlessTerminal::HeadlessTerminal(VirtualClock& clock) : clock_(clock) {
+  clock_.on_sleep = [this] { deliver_early(); };
+}
+
+int HeadlessTerminal::peek_key() { return buffer_.empty() ? 0 : buffer_.front(); }
+
+int HeadlessTerminal::take_key() {
+  if (buffer_.empty()) return 0;
+  const int k = buffer_.front();
+  buffer_.pop_front();
+  ++taken_;
+  return k;
+}
+
+void HeadlessTerminal::deliver_early() {
+  while (!script_.empty() && script_.front().kind == ScriptStep::Key && script_.front().early) {
+    buffer_.push_back(script_.front().key);
+    script_.pop_front();
+  }
+}
+
+void HeadlessTerminal::wait_key(int timeout_ms) {
+  if (!buffer_.empty()) return;
+  while (!script_.empty()) {
+    ScriptStep& step = script_.front();
+    switch (step.kind) {
+      case ScriptStep::Key:
+        buffer_.push_back(step.key);
+        script_.pop_front();
+        return;
+      case ScriptStep::Wait: {
+        const int64_t slice = step.ms < timeout_ms ? step.ms : timeout_ms;
+        clock_.advance(slice);
+        step.ms -= slice;
+        if (step.ms <= 0) script_.pop_front();
+        return;  // the program may redraw its clock before waiting again
+      }
+      case ScriptStep::Check: {
+        auto check = std::move(step.check);
+        script_.pop_front();
+        if (check) check();
+        break;
+      }
+    }
+  }
+  // Nothing left to type: the user has walked away; the program shuts down.
+  exhausted_ = true;
+  clock_.advance(timeout_ms);
+}
+
+HeadlessTerminal& HeadlessTerminal::key(int k) {
+  ScriptStep s;
+  s.kind = ScriptStep::Key;
+  s.key = k;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::type(const std::string& text) {
+  for (unsigned char c : text) key(c);
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::type_early(const std::string& text) {
+  for (unsigned char c : text) {
+    ScriptStep s;
+    s.kind = ScriptStep::Key;
+    s.key = c;
+    s.early = true;
+    script_.push_back(std::move(s));
+  }
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::wait(int64_t ms) {
+  ScriptStep s;
+  s.kind = ScriptStep::Wait;
+  s.ms = ms;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::then(std::function<void()> check) {
+  ScriptStep s;
+  s.kind = ScriptStep::Check;
+  s.check = std::move(check);
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+}  // namespace kv
+

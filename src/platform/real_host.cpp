@@ -1,0 +1,331 @@
+#include "platform/real_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <random>
+#include <thread>
+
+#define NCURSES_WIDECHAR 1
+#include <ncurses.h>
+
+#include "platform/cp437.h"
+#include "platform/key_map.h"
+#include "ui/keys.h"
+
+namespace kv {
+
+namespace {
+
+bool g_curses_active = false;
+
+// Private curses codes for sequences that terminfo may not name.
+constexpr int kPrivateBase = KEY_MAX + 1;
+
+struct SequenceKey {
+  const char* sequence;
+  int code;
+};
+
+// xterm, VT220 and rxvt forms of the keys that carry Ctrl or Shift.
+// clang-format off
+constexpr SequenceKey kSequences[] = {
+    {"\033[1;5D", key::CtrlLeft},  {"\033[5D", key::CtrlLeft},  {"\033Od", key::CtrlLeft},
+    {"\033[1;5C", key::CtrlRight}, {"\033[5C", key::CtrlRight}, {"\033Oc", key::CtrlRight},
+    {"\033[1;5H", key::CtrlHome},  {"\033[7^", key::CtrlHome},  {"\033[1;5~", key::CtrlHome},
+    {"\033[1;5F", key::CtrlEnd},   {"\033[8^", key::CtrlEnd},   {"\033[4;5~", key::CtrlEnd},
+    {"\033[21;5~", key::CtrlF10},  {"\033[21^", key::CtrlF10},
+    {"\033[Z", key::ShiftTab},
+    {"\033[1~", key::Home},        {"\033[4~", key::End},
+    {"\033[7~", key::Home},        {"\033[8~", key::End},
+    {"\033OH", key::Home},         {"\033OF", key::End},
+    {"\033[H", key::Home},         {"\033[F", key::End},
+};
+// clang-format on
+
+int curses_key_code(int k) {
+  if (k >= kPrivateBase && k < kPrivateBase + 1000) return k - kPrivateBase;
+  if (k >= KEY_F(1) && k <= KEY_F(10)) return key::F1 + (k - KEY_F(1));
+  if (k == KEY_F(11)) return 256 + 133;
+  if (k == KEY_F(12)) return key::CtrlF10;  // alternative for Ctrl-F10
+  if (k == KEY_F(34)) return key::CtrlF10;  // Ctrl-F10 in the xterm numbering
+  switch (k) {
+    case KEY_UP: return key::Up;
+    case KEY_DOWN: return key::Down;
+    case KEY_LEFT: return key::Left;
+    case KEY_RIGHT: return key::Right;
+    case KEY_HOME: case KEY_FIND: case KEY_A1: return key::Home;
+    case KEY_END: case KEY_SELECT: case KEY_C1: return key::End;
+    case KEY_PPAGE: case KEY_A3: return key::PgUp;
+    case KEY_NPAGE: case KEY_C3: return key::PgDn;
+    case KEY_IC: return key::Ins;
+    case KEY_DC: return key::Del;
+    case KEY_BTAB: return key::ShiftTab;
+    case KEY_BACKSPACE: return key::Backspace;
+    case KEY_ENTER: return key::Enter;
+    default: break;
+  }
+  return 0;
+}
+
+int char_key_code(wint_t ch) {
+  if (ch == 127 || ch == 8) return key::Backspace;
+  if (ch == '\r') return key::Enter;
+  if (ch == '\n') return key::CtrlEnter;
+  if (ch == 0) return key::CtrlC;  // Ctrl-Break / Ctrl-@ as the all-zero word
+  if (ch < 32) {
+    if (ch == 3 || ch == 9 || ch == 27) return static_cast<int>(ch);
+    return alternative_key(static_cast<int>(ch));
+  }
+  if (ch < 127) return static_cast<int>(ch);
+  return unicode_to_cp437(static_cast<char32_t>(ch));
+}
+
+class NcursesTerminal : public Terminal {
+ public:
+  bool start() override {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    std::setlocale(LC_ALL, "");
+    if (!initscr()) return false;
+    g_curses_active = true;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(50);
+    int next = kPrivateBase;
+    (void)next;
+    for (const auto& s : kSequences)
+      if (key_defined(s.sequence) == 0) define_key(s.sequence, kPrivateBase + s.code);
+    bind_extended("kLFT5", key::CtrlLeft);
+    bind_extended("kRIT5", key::CtrlRight);
+    bind_extended("kHOM5", key::CtrlHome);
+    bind_extended("kEND5", key::CtrlEnd);
+    colour_ = has_colors();
+    if (colour_) {
+      start_color();
+      wide_colours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+      static constexpr short kPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+      for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < (wide_colours_ ? 16 : 8); ++fg) {
+          const short f = static_cast<short>(kPc[fg & 7] + ((fg & 8) ? 8 : 0));
+          const int pair = 1 + fg + (wide_colours_ ? 16 : 8) * bg;
+          if (pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), f, kPc[bg]);
+        }
+      }
+    }
+    for (auto& c : shown_.cells) c = Cell{0, 0xFF};
+    shown_valid_ = false;
+    return true;
+  }
+
+  void stop() override {
+    if (!g_curses_active) return;
+    curs_set(1);
+    endwin();
+    g_curses_active = false;
+  }
+
+  void present(const ScreenImage& image) override {
+    if (!g_curses_active) return;
+    if (too_small()) {
+      show_size_notice();
+      return;
+    }
+    if (!shown_valid_) {
+      clearok(stdscr, TRUE);
+      for (auto& c : shown_.cells) c = Cell{0, 0xFF};
+      shown_valid_ = true;
+    }
+    for (int i = 0; i < kScreenCells; ++i) {
+      const Cell& c = image.cells[i];
+      if (c == shown_.cells[i]) continue;
+      shown_.cells[i] = c;
+      wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
+      cchar_t cc;
+      attr_t attrs = A_NORMAL;
+      short pair = 0;
+      colour_of(c.attr, attrs, pair);
+      setcchar(&cc, text, attrs, pair, nullptr);
+      mvadd_wch(i / kScreenCols, i % kScreenCols, &cc);
+    }
+    if (image.cursor_row >= kScreenRows || image.cursor_shape == 2) {
+      curs_set(0);
+    } else {
+      curs_set(image.cursor_shape == 0 ? 2 : 1);
+      move(image.cursor_row, image.cursor_col);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  int peek_key() override {
+    poll_input(0);
+    return keys_.empty() ? 0 : keys_.front();
+  }
+
+  int take_key() override {
+    poll_input(0);
+    if (keys_.empty()) return 0;
+    const int k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+
+  void wait_key(int timeout_ms) override {
+    if (!keys_.empty()) return;
+    poll_input(timeout_ms);
+  }
+
+  void bell() override {
+    if (g_curses_active) ::beep();
+  }
+  bool has_colour() override { return colour_; }
+  bool hung_up() override { return hung_up_; }
+
+ private:
+  void bind_extended(const char* name, int code) {
+    const char* seq = tigetstr(name);
+    if (seq && seq != reinterpret_cast<char*>(-1)) define_key(seq, kPrivateBase + code);
+  }
+
+  static bool too_small() { return LINES < kScreenRows || COLS < kScreenCols; }
+
+  void show_size_notice() {
+    erase();
+    char text[96];
+    std::snprintf(text, sizeof text, "kv needs a terminal of at least 80x25 (this one is %dx%d).",
+                  COLS, LINES);
+    mvaddnstr(0, 0, text, COLS);
+    curs_set(0);
+    refresh();
+    shown_valid_ = false;
+  }
+
+  // Reads what the terminal has sent, waiting up to timeout_ms for it.
+  void poll_input(int timeout_ms) {
+    if (!g_curses_active) return;
+    if (!read_one(0) && timeout_ms > 0) {
+      pollfd pfd{STDIN_FILENO, POLLIN, 0};
+      const int r = ::poll(&pfd, 1, timeout_ms);
+      if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLIN)) {
+        hung_up_ = true;
+        return;
+      }
+      if (r > 0 || (r < 0 && errno == EINTR)) read_one(0);
+    }
+    while (read_one(0)) {
+    }
+  }
+
+  bool read_one(int timeout_ms) {
+    timeout(timeout_ms);
+    wint_t ch = 0;
+    const int r = wget_wch(stdscr, &ch);
+    if (r == ERR) return false;
+    if (r == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        shown_valid_ = false;
+        if (!too_small()) {
+          erase();
+          refresh();
+        }
+        return true;
+      }
+      const int k = curses_key_code(static_cast<int>(ch));
+      if (k && !too_small()) keys_.push_back(k);
+      return true;
+    }
+    const int k = char_key_code(ch);
+    if (k && !too_small()) keys_.push_back(k);
+    return true;
+  }
+
+  void colour_of(uint8_t attr, attr_t& attrs, short& pair) const {
+    attrs = A_NORMAL;
+    pair = 0;
+    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    if (attr & 0x80) attrs |= A_BLINK;
+    if (!colour_) {
+      // Monochrome: bright foreground bold, a light background reversed.
+      if (fg & 8) attrs |= A_BOLD;
+      if (bg == 7 || (bg != 0 && fg == 0)) attrs |= A_REVERSE;
+      if ((attr & 0x07) == 1 && bg == 0) attrs |= A_UNDERLINE;
+      return;
+    }
+    if (wide_colours_) {
+      pair = static_cast<short>(1 + fg + 16 * bg);
+    } else {
+      pair = static_cast<short>(1 + (fg & 7) + 8 * bg);
+      if (fg & 8) attrs |= A_BOLD;
+    }
+  }
+
+  std::deque<int> keys_;
+  ScreenImage shown_;
+  bool shown_valid_ = false;
+  bool colour_ = false;
+  bool wide_colours_ = false;
+  bool hung_up_ = false;
+};
+
+class SystemClock : public Clock {
+ public:
+  int64_t monotonic_ms() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  int64_t wall_ms() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  }
+  int32_t utc_offset(int64_t wall) override {
+    std::time_t t = static_cast<std::time_t>(wall);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return static_cast<int32_t>(tm.tm_gmtoff);
+  }
+  void sleep_ms(int ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+};
+
+class StdRandom : public Random {
+ public:
+  void seed(uint32_t s) override { gen_.seed(s); }
+  int next() override { return static_cast<int>(gen_() & 0x7FFF); }
+
+ private:
+  std::minstd_rand gen_;
+};
+
+}  // namespace
+
+RealHost::RealHost()
+    : terminal_(std::make_unique<NcursesTerminal>()),
+      clock_(std::make_unique<SystemClock>()),
+      random_(std::make_unique<StdRandom>()) {}
+
+RealHost::~RealHost() {
+  if (terminal_) terminal_->stop();
+}
+
+Host RealHost::host() { return Host{terminal_.get(), clock_.get(), random_.get()}; }
+
+void real_host_crash_restore() {
+  if (g_curses_active) {
+    endwin();
+    g_curses_active = false;
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,91 @@
+#include "shell/main_menu.h"
+
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// Screens not yet part of the program come straight back to the menu.
+int not_available(const FieldEntry&, int) { return 0; }
+int quit(const FieldEntry&, int) { return -1; }
+
+int tournament_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int event_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int venue_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int player_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int player_seeding(const FieldEntry& e, int k) { return not_available(e, k); }
+int match_allocation(const FieldEntry& e, int k) { return not_available(e, k); }
+int match_results(const FieldEntry& e, int k) { return not_available(e, k); }
+int player_mailing_list(const FieldEntry& e, int k) { return not_available(e, k); }
+int draw_events(const FieldEntry& e, int k) { return not_available(e, k); }
+int print_event_data(const FieldEntry& e, int k) { return not_available(e, k); }
+int print_advice_labels(const FieldEntry& e, int k) { return not_available(e, k); }
+int print_score_sheets(const FieldEntry& e, int k) { return not_available(e, k); }
+int postcodes(const FieldEntry& e, int k) { return not_available(e, k); }
+
+// clang-format off
+constexpr BoxEntry kMainBoxes[] = {
+    {12, 8, 58, 12 | kFrame},
+    {0, 0, 0, 0},
+};
+
+constexpr LabelEntry kMainLabels[] = {
+    {8, 1, "Main Menu "},
+    {16, 9, "Tournament Details"},
+    {16, 10, "Event      Details"},
+    {16, 11, "Venue      Details"},
+    {16, 13, "Player Details"},
+    {16, 14, "Player Seeding"},
+    {16, 16, "Match Allocation"},
+    {16, 17, "Match Results"},
+    {42, 9, "Player/Mailing List"},
+    {42, 10, "Draw  Events"},
+    {42, 11, "Print Event Data"},
+    {42, 12, "Print Advice Labels"},
+    {42, 13, "Print Score Sheets"},
+    {42, 14, "Postcodes"},
+    {42, 17, "Quit"},
+    {0, 0, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+const ScreenLayout kMainScreen{kMainLabels, kMainBoxes};
+
+// clang-format off
+const FieldEntry kMainMenu[] = {
+    {tournament_details,  nullptr, 16, 9,  20, 0},
+    {event_details,       nullptr, 16, 10, 20, 0},
+    {venue_details,       nullptr, 16, 11, 20, 0},
+    {player_details,      nullptr, 16, 13, 20, 0},
+    {player_seeding,      nullptr, 16, 14, 20, 0},
+    {match_allocation,    nullptr, 16, 16, 20, 0},
+    {match_results,       nullptr, 16, 17, 20, 0},
+    {player_mailing_list, nullptr, 42, 9,  20, 0},
+    {draw_events,         nullptr, 42, 10, 20, 0},
+    {print_event_data,    nullptr, 42, 11, 20, 0},
+    {print_advice_labels, nullptr, 42, 12, 20, 0},
+    {print_score_sheets,  nullptr, 42, 13, 20, 0},
+    {postcodes,           nullptr, 42, 14, 20, 0},
+    {quit,                nullptr, 42, 17, 20, 0},
+    {nullptr,             nullptr, 0,  0,  0,  0},
+};
+// clang-format on
+
+void run_main_loop() {
+  int index = 0;
+  for (;;) {
+    const int chosen = run_menu(kMainMenu, index, false);
+    if (chosen < 0) return;  // shut-down requested
+    index = chosen;
+    const FieldEntry& item = kMainMenu[chosen];
+    const int result = item.handler(item, 0);
+    if (result < 0) return;
+    if (result > 0) draw_screen(kMainScreen);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,412 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/sysinfo.h"
+#include "shell/settings.h"
+#include "ui/keys.h"
+#include "ui/message.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kMaxWindows = 3;
+constexpr size_t kSaveBufferSize = 16384;
+
+struct SavedWindow {
+  int col = 0, row = 0, w = 0, h = 0;  // area saved, shadow included
+  size_t offset = 0;                   // where its copy starts in the buffer
+  int shape = 0;
+  int cursor_col = 0, cursor_row = 0;
+};
+
+struct ScreenState {
+  ScreenImage image;
+  bool mono = false;
+  uint8_t border = 0;
+  std::vector<uint8_t> save_buffer;
+  SavedWindow windows[kMaxWindows];
+  int depth = 0;
+  size_t used = 0;
+  char title[81] = {};
+  bool has_tournament = false;
+  int pending_key = 0;
+  uint32_t work_seconds = 0;
+  uint16_t work_fraction = 0;
+  uint32_t last_ticks = 0;
+  bool ticks_started = false;
+  uint8_t options = 0;
+  bool shutdown = false;
+  int shutdown_escapes = 0;
+  bool in_stack_check = false;
+};
+
+ScreenState g;
+
+bool on_screen(int col, int row) {
+  return col >= 0 && col < kScreenCols && row >= 0 && row < kScreenRows;
+}
+
+Cell* cell(int col, int row) {
+  return on_screen(col, row) ? &g.image.cells[row * kScreenCols + col] : nullptr;
+}
+
+uint8_t colour(uint32_t c) { return static_cast<uint8_t>(c & 0xFF); }
+
+}  // namespace
+
+int screen_start() {
+  g.mono = host().terminal && !host().terminal->has_colour();
+  g.save_buffer.assign(kSaveBufferSize, 0);
+  g.depth = 0;
+  g.used = 0;
+  g.border = 0;
+  g.image = ScreenImage{};
+  for (auto& c : g.image.cells) c = Cell{' ', 0x07};
+  g.image.cursor_shape = 0;
+  return g.mono ? 7 : 3;
+}
+
+void screen_restore() {
+  g.save_buffer.clear();
+  g.save_buffer.shrink_to_fit();
+  g.depth = 0;
+  g.used = 0;
+}
+
+void screen_present() {
+  if (host().terminal) host().terminal->present(g.image);
+}
+
+const ScreenImage& screen_image() { return g.image; }
+
+int set_cursor_shape(int shape) {
+  const int old = g.image.cursor_shape;
+  if (shape >= 0 && shape <= 2) g.image.cursor_shape = shape;
+  return old;
+}
+
+void set_cursor(int col, int row) {
+  g.image.cursor_col = col;
+  g.image.cursor_row = row;
+}
+
+void get_cursor(int& col, int& row) {
+  col = g.image.cursor_col;
+  row = g.image.cursor_row;
+}
+
+void put_char(int col, int row, uint8_t ch) {
+  if (Cell* c = cell(col, row)) c->ch = ch;
+}
+
+void put_attr(int col, int row, uint8_t attr) {
+  if (Cell* c = cell(col, row)) c->attr = attr;
+}
+
+void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
+  if (Cell* c = cell(col, row)) *c = Cell{ch, attr};
+}
+
+void put_text(int col, int row, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    put_char(col + static_cast<int>(i), row, static_cast<uint8_t>(text[i]));
+}
+
+void put_text_attr(int col, int row, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i)
+    put_cell(col + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attr);
+}
+
+void fill_chars(int col, int row, int count, uint8_t ch) {
+  for (int i = 0; i < count; ++i) put_char(col + i, row, ch);
+}
+
+void fill_attr(int col, int row, int count, uint8_t attr) {
+  for (int i = 0; i < count; ++i) put_attr(col + i, row, attr);
+}
+
+void fill_cells(int col, int row, int count, uint8_t ch, uint8_t attr) {
+  for (int i = 0; i < count; ++i) put_cell(col + i, row, ch, attr);
+}
+
+uint8_t char_at(int col, int row) {
+  const Cell* c = cell(col, row);
+  return c ? c->ch : 0;
+}
+
+uint8_t attr_at(int col, int row) {
+  const Cell* c = cell(col, row);
+  return c ? c->attr : 0;
+}
+
+void clear_screen(uint8_t attr) {
+  for (auto& c : g.image.cells) c = Cell{' ', attr};
+  const uint8_t border = (attr >> 4) & 0x07;
+  if (border != g.border) g.border = border;
+  set_cursor(0, kScreenRows);
+}
+
+uint8_t border_colour() { return g.border; }
+
+void draw_frame(const BoxEntry& box) {
+  const int x = box.column, y = box.row, w = box.width, h = box.height();
+  if (w < 2 || h < 2) return;
+  put_char(x, y, 201);
+  fill_chars(x + 1, y, w - 2, 205);
+  put_char(x + w - 1, y, 187);
+  for (int r = y + 1; r <= y + h - 2; ++r) {
+    put_char(x, r, 186);
+    fill_chars(x + 1, r, w - 2, ' ');
+    put_char(x + w - 1, r, 186);
+  }
+  put_char(x, y + h - 1, 200);
+  fill_chars(x + 1, y + h - 1, w - 2, 205);
+  put_char(x + w - 1, y + h - 1, 188);
+}
+
+void draw_shadow(const BoxEntry& box, uint8_t s) {
+  const int x = box.column, y = box.row, w = box.width, h = box.height();
+  const uint8_t fg = s & 0x0F;
+  auto shade = [fg](Cell* c, uint8_t ch) {
+    if (!c) return;
+    c->ch = ch;
+    c->attr = static_cast<uint8_t>((c->attr & 0x70) | fg);
+  };
+  // Row below the box: upper half blocks, joining a lower half into a full block.
+  for (int col = x + 1; col <= x + w; ++col) {
+    Cell* c = cell(col, y + h);
+    if (!c) continue;
+    shade(c, (c->ch == 220 || c->ch == 219) ? 219 : 223);
+  }
+  // Column right of the box.
+  for (int row = y + 1; row <= y + h - 1; ++row) shade(cell(x + w, row), 219);
+  if (Cell* c = cell(x + w, y)) shade(c, (c->ch == 223 || c->ch == 219) ? 219 : 220);
+}
+
+void draw_box(const BoxEntry& box, uint8_t attr) {
+  for (int r = box.row; r < box.row + box.height(); ++r) fill_cells(box.column, r, box.width, ' ', attr);
+  if (box.framed()) draw_frame(box);
+  draw_shadow(box, colour(settings().shadow));
+}
+
+int push_window(const BoxEntry& box) {
+  if (g.depth >= kMaxWindows || g.save_buffer.empty()) return 0;
+  SavedWindow win;
+  win.col = box.column;
+  win.row = box.row;
+  win.w = box.width + 1;
+  win.h = box.height() + 1;
+  win.offset = g.used;
+  const size_t bytes = static_cast<size_t>(win.w) * static_cast<size_t>(win.h) * 2;
+  if (win.offset + bytes > kSaveBufferSize) return 0;
+  uint8_t* out = g.save_buffer.data() + win.offset;
+  for (int r = 0; r < win.h; ++r) {
+    for (int c = 0; c < win.w; ++c) {
+      const Cell* src = cell(win.col + c, win.row + r);
+      *out++ = src ? src->ch : 0;
+      *out++ = src ? src->attr : 0;
+    }
+  }
+  win.cursor_col = g.image.cursor_col;
+  win.cursor_row = g.image.cursor_row;
+  win.shape = g.image.cursor_shape;
+  if (win.shape != 2) set_cursor_shape(2);
+  g.used += bytes;
+  g.windows[g.depth++] = win;
+  return 1;
+}
+
+int pop_window() {
+  if (g.depth == 0) return 0;
+  const SavedWindow win = g.windows[--g.depth];
+  if (g.image.cursor_shape != win.shape) set_cursor_shape(win.shape);
+  set_cursor(win.cursor_col, win.cursor_row);
+  const uint8_t* in = g.save_buffer.data() + win.offset;
+  for (int r = 0; r < win.h; ++r) {
+    for (int c = 0; c < win.w; ++c) {
+      const uint8_t ch = *in++;
+      const uint8_t attr = *in++;
+      if (Cell* dst = cell(win.col + c, win.row + r)) *dst = Cell{ch, attr};
+    }
+  }
+  g.used = win.offset;
+  return 1;
+}
+
+int window_depth() { return g.depth; }
+
+int open_popup(const BoxEntry& box) {
+  if (!push_window(box)) return 0;
+  for (int r = box.row; r < box.row + box.height(); ++r)
+    fill_cells(box.column, r, box.width, ' ', colour(settings().errmsg));
+  draw_shadow(box, colour(settings().shadow));
+  draw_frame(box);
+  return 1;
+}
+
+int close_popup() { return pop_window(); }
+
+void draw_screen(const ScreenLayout& layout) {
+  clear_screen(colour(settings().backgnd));
+  draw_header();
+  if (layout.boxes)
+    for (const BoxEntry* b = layout.boxes; b->width != 0; ++b) draw_box(*b, colour(settings().fields));
+  if (layout.labels)
+    for (const LabelEntry* l = layout.labels; l->text != nullptr; ++l) put_text(l->column, l->row, l->text);
+}
+
+void set_header_title(std::string_view title, bool has_tournament) {
+  const size_t n = std::min(title.size(), sizeof g.title - 1);
+  std::memcpy(g.title, title.data(), n);
+  g.title[n] = 0;
+  g.has_tournament = has_tournament;
+}
+
+void draw_header() {
+  for (int r = 0; r < 4; ++r) fill_cells(3, r, 74, ' ', colour(settings().header));
+  draw_shadow(BoxEntry{3, 0, 74, 4}, colour(settings().shadow));
+  draw_frame(BoxEntry{4, 0, 72, 4 | kFrame});
+  fill_chars(19, 2, 43, ' ');
+  const int len = static_cast<int>(std::strlen(g.title));
+  put_text((80 - len) / 2, 2, g.title);
+}
+
+void update_clock() {
+  if (!host().clock) return;
+  const int64_t wall = host().clock->wall_seconds();
+  const int64_t local = wall + host().clock->utc_offset(wall);
+  std::time_t t = static_cast<std::time_t>(local);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[33];
+  if (std::strftime(text, sizeof text, "%a %d-%b-%y %X", &tm) > 0) put_text(52, 1, text);
+  if (g.has_tournament) {
+    char w[32];
+    std::snprintf(w, sizeof w, " %02u:%02u:%02u", g.work_seconds / 3600, (g.work_seconds / 60) % 60,
+                  g.work_seconds % 60);
+    put_text(65, 2, w);
+  }
+}
+
+namespace {
+
+void advance_working_time() {
+  const uint32_t now = bios_ticks();
+  if (!g.ticks_started) {
+    g.ticks_started = true;
+    g.last_ticks = now;
+    return;
+  }
+  const uint32_t d = now - g.last_ticks;  // wraps at midnight into a huge value
+  g.last_ticks = now;
+  if (d >= 3240) {
+    g.work_fraction = 0;
+    return;
+  }
+  const uint32_t t = d * 3600u + g.work_fraction;
+  g.work_fraction = static_cast<uint16_t>(t % 65536);
+  g.work_seconds += t / 65536;
+}
+
+// Waits for a key while keeping the clock on the screen current.
+void wait_with_clock() {
+  Terminal* term = host().terminal;
+  while (!shutdown_requested() && peek_key() == 0) {
+    update_clock();
+    screen_present();
+    const int64_t ms = host().clock->wall_ms();
+    const int timeout = static_cast<int>(1000 - ((ms % 1000) + 1000) % 1000);
+    term->wait_key(std::max(timeout, 1));
+    if (platform_signal_pending() || term->hung_up()) request_shutdown();
+  }
+}
+
+}  // namespace
+
+int peek_key() {
+  if (g.pending_key) return g.pending_key;
+  return host().terminal ? host().terminal->peek_key() : 0;
+}
+
+int read_key_raw() {
+  if (g.pending_key) {
+    const int k = g.pending_key;
+    g.pending_key = 0;
+    return k;
+  }
+  Terminal* term = host().terminal;
+  while (term->peek_key() == 0 && !shutdown_requested()) {
+    term->wait_key(1000);
+    if (platform_signal_pending() || term->hung_up()) request_shutdown();
+  }
+  const int k = term->take_key();
+  if (k != 0) advance_working_time();
+  return k;
+}
+
+int get_key() {
+  for (;;) {
+    if (shutdown_requested()) {
+      // Every screen treats Esc as "leave"; after too many the program stops.
+      if (++g.shutdown_escapes > 2000) platform_emergency_exit();
+      return key::Esc;
+    }
+    if ((g.options & kDiagnosticFlag) && !g.in_stack_check) {
+      const size_t free_stack = platform_free_stack();
+      if (free_stack < 1000) {
+        g.in_stack_check = true;
+        message_printf("", "Stack low %5u", static_cast<unsigned>(free_stack));
+        g.in_stack_check = false;
+      }
+    }
+    if (peek_key() == 0) wait_with_clock();
+    if (shutdown_requested() && peek_key() == 0) continue;
+    const int k = read_key_raw();
+    if (k == 0) continue;
+    if (k == key::F10 && (g.options & kDiagnosticFlag)) {
+      message_printf("", "Stack=%u  Mem %lu", static_cast<unsigned>(platform_free_stack()),
+                     static_cast<unsigned long>(platform_free_memory()));
+      continue;
+    }
+    return k;
+  }
+}
+
+int push_key(int k) {
+  if (g.pending_key) return -1;
+  g.pending_key = k;
+  return k;
+}
+
+void flush_keys() {
+  g.pending_key = 0;
+  if (Terminal* term = host().terminal)
+    while (term->peek_key() != 0) term->take_key();
+}
+
+void beep(int ms) {
+  if (host().terminal) host().terminal->bell();
+  if (host().clock) host().clock->sleep_ms(ms);
+}
+
+int read_timer_counter() { return timer_counter(); }
+
+uint32_t working_seconds() { return g.work_seconds; }
+void set_working_seconds(uint32_t s) { g.work_seconds = s; }
+
+uint8_t& option_flags() { return g.options; }
+
+void request_shutdown() { g.shutdown = true; }
+bool shutdown_requested() { return g.shutdown; }
+
+void screen_reset() {
+  g = ScreenState{};
+}
+
+}  // namespace kv

@@ -1,0 +1,81 @@
+#include "support/session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "shell/app.h"
+#include "shell/settings.h"
+#include "ui/screen.h"
+
+namespace kv::test {
+
+std::string text_at(int col, int row, int count) {
+  std::string s;
+  const ScreenImage& img = screen_image();
+  for (int c = col; c < col + count && c < kScreenCols; ++c)
+    s += static_cast<char>(img.cells[row * kScreenCols + c].ch);
+  return s;
+}
+
+std::string row_text(int row) { return text_at(0, row, kScreenCols); }
+
+std::string screen_dump() {
+  std::string s;
+  for (int r = 0; r < kScreenRows; ++r) s += row_text(r) + "\n";
+  return s;
+}
+
+bool screen_contains(const std::string& text) {
+  for (int r = 0; r < kScreenRows; ++r)
+    if (row_text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  const char* base = std::getenv("KV_TEST_TMP");
+  const std::filesystem::path root = base ? base : std::filesystem::temp_directory_path();
+  for (;;) {
+    path_ = root / ("kv-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directories(path_, ec)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  if (std::getenv("KV_KEEP_TEST_DIRS")) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+HeadlessTest::HeadlessTest() {
+  set_host(Host{&term, &clock, &random});
+  screen_reset();
+  settings_reset();
+  screen_start();
+}
+
+HeadlessTest::~HeadlessTest() {
+  screen_restore();
+  set_host(Host{});
+}
+
+int HeadlessTest::run_kv(std::vector<std::string> args) {
+  args.insert(args.begin(), "kv");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  screen_reset();
+  return kv_main(static_cast<int>(args.size()), argv.data());
+}
+
+SessionTest::SessionTest() {
+  old_cwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+}
+
+SessionTest::~SessionTest() { std::filesystem::current_path(old_cwd_); }
+
+}  // namespace kv::test

@@ -1,0 +1,63 @@
+// Test support: runs screens and whole sessions in the headless terminal
+// with a virtual clock, and reads the screen back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/host.h"
+
+namespace kv::test {
+
+// The text of a screen row (CP437 codes as bytes).
+std::string row_text(int row);
+// count characters from column col of row.
+std::string text_at(int col, int row, int count);
+// The whole screen, rows joined by newlines (for failure output).
+std::string screen_dump();
+// True when the text appears anywhere on the screen.
+bool screen_contains(const std::string& text);
+
+// A temporary directory that is removed again (unless KV_KEEP_TEST_DIRS is
+// set, so data folders left by sessions can be checked afterwards).
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets up the headless host and clean program state for each test.
+class HeadlessTest : public ::testing::Test {
+ protected:
+  HeadlessTest();
+  ~HeadlessTest() override;
+  // Runs the whole program with the given arguments in the current
+  // directory; returns its exit status.
+  int run_kv(std::vector<std::string> args = {});
+
+  VirtualClock clock;
+  HeadlessTerminal term{clock};
+  SeededRandom random{12345};
+};
+
+// As HeadlessTest, working in a fresh temporary directory.
+class SessionTest : public HeadlessTest {
+ protected:
+  SessionTest();
+  ~SessionTest() override;
+  TempDir dir;
+
+ private:
+  std::filesystem::path old_cwd_;
+};
+
+}  // namespace kv::test

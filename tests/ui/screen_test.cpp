@@ -1,0 +1,156 @@
+#include "ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "shell/settings.h"
+#include "support/session.h"
+#include "ui/keys.h"
+
+namespace kv {
+namespace {
+
+using ScreenTest = test::HeadlessTest;
+
+TEST_F(ScreenTest, FrameUsesDoubleLines) {
+  draw_frame(BoxEntry{2, 3, 5, 3 | kFrame});
+  EXPECT_EQ(test::text_at(2, 3, 5), "\xC9\xCD\xCD\xCD\xBB");
+  EXPECT_EQ(test::text_at(2, 4, 5), "\xBA   \xBA");
+  EXPECT_EQ(test::text_at(2, 5, 5), "\xC8\xCD\xCD\xCD\xBC");
+}
+
+TEST_F(ScreenTest, ShadowKeepsBackgroundAndTakesLowBitsAsForeground) {
+  fill_attr(0, 6, 80, 0x17);
+  draw_shadow(BoxEntry{2, 3, 5, 3}, 0xF8);
+  EXPECT_EQ(char_at(7, 3), 220);  // first cell of the right column
+  EXPECT_EQ(char_at(7, 4), 219);
+  EXPECT_EQ(char_at(7, 5), 219);
+  EXPECT_EQ(char_at(3, 6), 223);  // row below
+  EXPECT_EQ(char_at(7, 6), 223);
+  EXPECT_EQ(char_at(2, 6), ' ');
+  EXPECT_EQ(attr_at(3, 6), 0x18);
+}
+
+TEST_F(ScreenTest, TouchingShadowsMergeIntoFullBlocks) {
+  // The lower box's right-column top cell lands on the upper box's bottom row.
+  draw_shadow(BoxEntry{10, 10, 10, 3}, 0x08);  // row 13, columns 11..20 get upper halves
+  draw_shadow(BoxEntry{5, 13, 15, 3}, 0x08);   // top of its right column at 20,13
+  EXPECT_EQ(char_at(20, 13), 219);
+  // And the other way: an upper half meeting an existing lower half.
+  draw_shadow(BoxEntry{30, 10, 5, 3}, 0x08);  // lower half at 35,10
+  draw_shadow(BoxEntry{31, 7, 5, 3}, 0x08);   // row below reaches 32..36 on row 10
+  EXPECT_EQ(char_at(35, 10), 219);
+  EXPECT_EQ(char_at(34, 10), 223);
+}
+
+TEST_F(ScreenTest, ThreePopupsNestAndTheFourthIsRefused) {
+  clear_screen(0x17);
+  put_text(0, 12, "underneath the pop-ups");
+  const ScreenImage before = screen_image();
+  const BoxEntry box{10, 10, 30, 5 | kFrame};
+  EXPECT_EQ(open_popup(box), 1);
+  EXPECT_EQ(open_popup(BoxEntry{12, 11, 30, 5 | kFrame}), 1);
+  EXPECT_EQ(open_popup(BoxEntry{14, 12, 30, 5 | kFrame}), 1);
+  const ScreenImage three = screen_image();
+  EXPECT_EQ(open_popup(BoxEntry{0, 0, 20, 5 | kFrame}), 0);
+  EXPECT_EQ(std::memcmp(&three.cells, &screen_image().cells, sizeof three.cells), 0);
+  EXPECT_EQ(close_popup(), 1);
+  EXPECT_EQ(close_popup(), 1);
+  EXPECT_EQ(close_popup(), 1);
+  EXPECT_EQ(close_popup(), 0);
+  EXPECT_EQ(std::memcmp(&before.cells, &screen_image().cells, sizeof before.cells), 0);
+}
+
+TEST_F(ScreenTest, PopupThatDoesNotFitTheSaveBufferIsRefused) {
+  // 201 x 41 cells of two bytes each need more than the 16384-byte buffer.
+  EXPECT_EQ(push_window(BoxEntry{0, 0, 200, 40}), 0);
+  EXPECT_EQ(window_depth(), 0);
+  // Two areas of 120 x 60 (14400 bytes) fit, a third does not.
+  EXPECT_EQ(push_window(BoxEntry{0, 0, 119, 59}), 1);
+  EXPECT_EQ(push_window(BoxEntry{0, 0, 30, 10}), 1);
+  EXPECT_EQ(push_window(BoxEntry{0, 0, 40, 20}), 0);
+  EXPECT_EQ(window_depth(), 2);
+}
+
+TEST_F(ScreenTest, PopupSavesAndRestoresCursor) {
+  set_cursor(5, 6);
+  set_cursor_shape(1);
+  ASSERT_EQ(open_popup(BoxEntry{10, 10, 20, 3 | kFrame}), 1);
+  EXPECT_EQ(screen_image().cursor_shape, 2);
+  set_cursor(40, 11);
+  close_popup();
+  EXPECT_EQ(screen_image().cursor_shape, 1);
+  EXPECT_EQ(screen_image().cursor_col, 5);
+  EXPECT_EQ(screen_image().cursor_row, 6);
+}
+
+TEST_F(ScreenTest, HeaderCentresTheTitle) {
+  set_header_title(std::string(40, 'T'), true);
+  draw_header();
+  EXPECT_EQ(char_at(19, 2), ' ');
+  EXPECT_EQ(char_at(20, 2), 'T');
+  EXPECT_EQ(char_at(59, 2), 'T');
+  EXPECT_EQ(char_at(4, 0), 201);
+  EXPECT_EQ(attr_at(3, 1) & 0xFF, settings().header);
+}
+
+TEST_F(ScreenTest, ClockAndWorkingTime) {
+  set_header_title("Club Open", true);
+  set_working_seconds(3 * 3600 + 25 * 60 + 7);
+  update_clock();
+  // 01-01-1999 00:00:00 UTC is a Friday.
+  EXPECT_EQ(test::text_at(52, 1, 22), "Fri 01-Jan-99 00:00:00");
+  EXPECT_EQ(test::text_at(65, 2, 9), " 03:25:07");
+}
+
+TEST_F(ScreenTest, KeysAfterLongIdleAddNoWorkingTime) {
+  term.key('a');
+  for (int i = 0; i < 10; ++i) term.wait(1000).key('a');
+  term.wait(200000).key('b');
+  set_working_seconds(0);
+  get_key();  // starts the tick count
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(get_key(), 'a');
+  const uint32_t after_ten = working_seconds();
+  EXPECT_GE(after_ten, 9u);
+  EXPECT_LE(after_ten, 11u);
+  EXPECT_EQ(get_key(), 'b');
+  EXPECT_EQ(working_seconds(), after_ten);
+}
+
+TEST_F(ScreenTest, PushedKeyComesFirstAndOnlyOne) {
+  term.type("x");
+  EXPECT_EQ(push_key(key::F2), key::F2);
+  EXPECT_EQ(push_key(key::F3), -1);
+  EXPECT_EQ(peek_key(), key::F2);
+  EXPECT_EQ(get_key(), key::F2);
+  EXPECT_EQ(get_key(), 'x');
+}
+
+TEST_F(ScreenTest, DiagnosticModeTakesF10) {
+  term.key(key::F10).key('z').key('q');
+  EXPECT_EQ(get_key(), key::F10);  // diagnostic mode off: F10 is a key
+  option_flags() |= kDiagnosticFlag;
+  term.key(key::F10).key(' ').key('y');
+  EXPECT_EQ(get_key(), 'z');
+  EXPECT_EQ(get_key(), 'q');
+  // F10 opens the figures, the space closes them, then y arrives.
+  EXPECT_EQ(get_key(), 'y');
+}
+
+TEST_F(ScreenTest, ScriptRunningOutAsksForShutDown) {
+  EXPECT_EQ(get_key(), key::Esc);
+  EXPECT_TRUE(shutdown_requested());
+}
+
+TEST_F(ScreenTest, TimerCounterStaysInRange) {
+  for (int i = 0; i < 100; ++i) {
+    clock.advance(7);
+    const int v = read_timer_counter();
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 32767);
+  }
+}
+
+}  // namespace
+}  // namespace kv
