@@ -73,11 +73,11 @@ constexpr int kMaxEntries = 256;
 constexpr int kDrawNodeBytes = 32;
 constexpr int kGroupRecordBytes = 786;
 
-constexpr uint8_t kEventDrawn = 0x01;
-constexpr uint8_t kEventMainResults = 0x02;
-constexpr uint8_t kEventFic = 0x04;
-constexpr uint8_t kEventFicResults = 0x08;
-constexpr uint8_t kEventHandEdited = 0x10;
+constexpr uint8_t kStatusDrawn = 0x01;
+constexpr uint8_t kStatusMainResults = 0x02;
+constexpr uint8_t kStatusFic = 0x04;
+constexpr uint8_t kStatusFicResults = 0x08;
+constexpr uint8_t kStatusHandEdited = 0x10;
 
 struct EventRecord {
   int16_t number = 0;
@@ -127,6 +127,10 @@ EntryRecord decode_entry(std::span<const uint8_t, kEntryRecordSize> in);
 // undrawn event, 32 for the knockout kinds, 786 for round robin; 0 for a
 // value that is no main draw kind.
 int main_record_size(int draw_kind);
+
+// True when the draw area the record describes is consistent with its draw
+// kind and fits a file of file_length bytes (-1: no length check).
+bool event_layout_fits(const EventRecord& r, int64_t file_length);
 
 // The in-memory image of an event's draw area. main holds main_count
 // records of the event's main_size, fic holds fic_count draw nodes.

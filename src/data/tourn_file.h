@@ -83,14 +83,9 @@ struct TournamentRecord {
 void encode_tournament(const TournamentRecord& r, std::span<uint8_t, kTournamentRecordSize> out);
 TournamentRecord decode_tournament(std::span<const uint8_t, kTournamentRecordSize> in);
 
-// Where the data files live (default "."); the tournament directories and
-// every data file name are built under it.
-void set_data_dir(const std::string& dir);
-const std::string& data_dir();
-// "<data dir>/<name>".
-std::string data_path(const std::string& name);
-// "T%02u" of tournament n, under the data directory.
-std::string tourn_dir_path(int n);
+constexpr const char* kTournFileName = "TOURN.DTA";
+// "T%02u", the directory of tournament n under the data directory.
+std::string tourn_dir_name(int n);
 
 // File operations. tourn_open reads the header and all 16 slots; returns
 // true when the file was opened and checked.
@@ -114,7 +109,8 @@ uint32_t tourn_get_stamp(int k);
 // Puts the stamp into the file header and writes it.
 bool tourn_set_header_stamp(uint32_t stamp);
 // Withdraws the player from every event of the current tournament.
-int tourn_withdraw_player(const PlayerRecord& p);
+// The caller's record is refreshed from the player file afterwards.
+int tourn_withdraw_player(PlayerRecord& p);
 // Deletes the current tournament, which must be r; 1 on success, else 0.
 // The caller's record is zeroed on success.
 int tourn_delete(TournamentRecord& r);

@@ -19,7 +19,6 @@ TEST(TournamentRecordCodec, FieldsLandAtTheirOffsets) {
   TournamentRecord r;
   r.number = 0x0A0B;
   std::strcpy(r.title, "Spring Open");
-  r.title[41] = 'Z';
   r.entries = 0x1112;
   r.players = 0x1314;
   r.events = 0x1516;
@@ -47,7 +46,6 @@ TEST(TournamentRecordCodec, FieldsLandAtTheirOffsets) {
   encode_tournament(r, b);
   EXPECT_EQ(le16(&b[0]), 0x0A0B);
   EXPECT_EQ(std::memcmp(&b[2], "Spring Open", 12), 0);
-  EXPECT_EQ(b[43], 'Z');
   EXPECT_EQ(le16(&b[44]), 0x1112);
   EXPECT_EQ(le16(&b[46]), 0x1314);
   EXPECT_EQ(le16(&b[48]), 0x1516);
@@ -77,9 +75,18 @@ TEST(TournamentRecordCodec, FieldsLandAtTheirOffsets) {
 TEST(TournamentRecordCodec, EveryByteSurvivesARoundTrip) {
   std::array<uint8_t, kTournamentRecordSize> b{};
   for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
+  // Text fields always end in NUL in memory, so their last bytes are zero here.
+  for (size_t end : {43, 97}) b[end] = 0;
   std::array<uint8_t, kTournamentRecordSize> again{};
   encode_tournament(decode_tournament(b), again);
   EXPECT_EQ(again, b);
+}
+
+TEST(TournamentRecordCodec, AnUnterminatedTitleIsCutAtItsLastByte) {
+  std::array<uint8_t, kTournamentRecordSize> b{};
+  std::memset(&b[2], 'A', 42);
+  const TournamentRecord r = decode_tournament(b);
+  EXPECT_EQ(std::strlen(r.title), 41u);
 }
 
 }  // namespace

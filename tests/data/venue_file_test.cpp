@@ -26,8 +26,6 @@ TEST(VenueRecordCodec, FieldsLandAtTheirOffsets) {
   std::strcpy(r.address2, "Adelaide");
   std::strcpy(r.contact1, "first line");
   std::strcpy(r.contact2, "second line");
-  r.contact1[16] = 'A';
-  r.contact2[16] = 'B';
 
   std::array<uint8_t, kVenueRecordSize> b{};
   encode_venue(r, b);
@@ -43,9 +41,7 @@ TEST(VenueRecordCodec, FieldsLandAtTheirOffsets) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&b[120]), "Adelaide");
   // The second contact line is stored before the first.
   EXPECT_EQ(std::memcmp(&b[146], "second line", 11), 0);
-  EXPECT_EQ(b[162], 'B');
   EXPECT_EQ(std::memcmp(&b[163], "first line", 10), 0);
-  EXPECT_EQ(b[179], 'A');
 
   EXPECT_EQ(decode_venue(b), r);
 }
@@ -53,9 +49,21 @@ TEST(VenueRecordCodec, FieldsLandAtTheirOffsets) {
 TEST(VenueRecordCodec, EveryByteSurvivesARoundTrip) {
   std::array<uint8_t, kVenueRecordSize> b{};
   for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 5 + 1);
+  // Text fields always end in NUL in memory, so their last bytes are zero here.
+  for (size_t end : {33, 41, 93, 119, 145, 162, 179}) b[end] = 0;
   std::array<uint8_t, kVenueRecordSize> again{};
   encode_venue(decode_venue(b), again);
   EXPECT_EQ(again, b);
+}
+
+TEST(VenueRecordCodec, UnterminatedTextsAreCutAtTheirLastByte) {
+  std::array<uint8_t, kVenueRecordSize> b{};
+  std::memset(&b[8], 'A', kVenueRecordSize - 8);
+  const VenueRecord r = decode_venue(b);
+  EXPECT_EQ(std::strlen(r.name), 25u);
+  EXPECT_EQ(std::strlen(r.location), 51u);
+  EXPECT_EQ(std::strlen(r.contact1), 16u);
+  EXPECT_EQ(std::strlen(r.contact2), 16u);
 }
 
 }  // namespace

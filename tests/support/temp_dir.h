@@ -7,6 +7,8 @@
 #include <string>
 
 namespace kv::test {
+// Its own inline namespace keeps it apart from the session helpers' TempDir.
+inline namespace scratch {
 
 class TempDir {
  public:
@@ -28,4 +30,5 @@ class TempDir {
   std::string path_;
 };
 
+}  // namespace scratch
 }  // namespace kv::test
