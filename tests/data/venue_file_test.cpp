@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "tourn_fixture.h"
+
 namespace kv {
 namespace {
 
@@ -64,6 +66,180 @@ TEST(VenueRecordCodec, UnterminatedTextsAreCutAtTheirLastByte) {
   EXPECT_EQ(std::strlen(r.location), 51u);
   EXPECT_EQ(std::strlen(r.contact1), 16u);
   EXPECT_EQ(std::strlen(r.contact2), 16u);
+}
+
+class VenueFile : public test::TournFixture {
+ protected:
+  static VenueRecord venue(int n, const char* name = "Court House") {
+    VenueRecord v;
+    v.number = static_cast<int16_t>(n);
+    std::strcpy(v.name, name);
+    return v;
+  }
+};
+
+TEST_F(VenueFile, ANewFileIsAHeaderAndFortyEmptySlots) {
+  open_data();
+  clock_.advance(10000);
+  add_current(7);
+  const auto b = bytes_of("T07/VENUE.DTA");
+  ASSERT_EQ(b.size(), 7216u);
+  EXPECT_EQ(u16(b, 0), 0x1235);
+  EXPECT_EQ(b[2], 'V');
+  EXPECT_EQ(b[3], 'D');
+  EXPECT_EQ(u16(b, 4), 40);
+  EXPECT_EQ(u16(b, 6), 180);
+  EXPECT_EQ(u16(b, 8), 0);
+  EXPECT_EQ(u16(b, 10), 7);
+  EXPECT_EQ(u32(b, 12), 0u);
+  EXPECT_EQ(tourn_get_stamp(0), 0u);
+  for (size_t i = 16; i < b.size(); ++i) ASSERT_EQ(b[i], 0) << i;
+}
+
+TEST_F(VenueFile, VenueFortyLiesAtOffset7036AndItsStampGoesToTheTournament) {
+  open_data();
+  add_current(2);
+  clock_.advance(3000);
+  ASSERT_EQ(venue_add(venue(40, "Far End")), 40);
+  const auto b = bytes_of("T02/VENUE.DTA");
+  ASSERT_EQ(b.size(), 7216u);
+  EXPECT_EQ(u16(b, 7036), 40);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[7036 + 8])), "Far End");
+  const uint32_t stamp = 915148803;
+  EXPECT_EQ(u32(b, 12), stamp);
+  EXPECT_EQ(tourn_get_stamp(0), stamp);
+  EXPECT_EQ(u32(bytes_of("TOURN.DTA"), 16 + 384 + 124), stamp);
+  // And it opens again with that stamp.
+  ASSERT_EQ(venue_open(2), 1);
+  VenueRecord v;
+  v.number = 40;
+  EXPECT_EQ(venue_get(v), 40);
+  EXPECT_STREQ(v.name, "Far End");
+}
+
+TEST_F(VenueFile, AddUpdateDeleteFollowTheSlot) {
+  open_data();
+  add_current(1);
+  EXPECT_EQ(venue_update(venue(5)), 0);  // slot 5 is empty
+  EXPECT_EQ(venue_delete(venue(5)), 0);
+  EXPECT_EQ(venue_add(venue(5)), 5);
+  EXPECT_EQ(venue_add(venue(5, "Again")), 0);
+  VenueRecord v = venue(5);
+  v.matches = 12;
+  v.remaining = 4;
+  EXPECT_EQ(venue_update(v), 5);
+  VenueRecord got;
+  got.number = 5;
+  EXPECT_EQ(venue_get(got), 5);
+  EXPECT_EQ(got, v);
+  EXPECT_EQ(venue_delete(v), 5);
+  EXPECT_EQ(venue_get(got), 0);
+  const auto b = bytes_of("T01/VENUE.DTA");
+  for (size_t i = 16 + 4 * 180; i < 16 + 5 * 180; ++i) ASSERT_EQ(b[i], 0) << i;
+  for (int n : {0, 41, -3}) EXPECT_EQ(venue_add(venue(n)), 0) << n;
+}
+
+TEST_F(VenueFile, NothingWorksWithoutACurrentTournament) {
+  open_data();
+  add_current(1);
+  ASSERT_EQ(venue_add(venue(1)), 1);
+  tourn_clear_current();
+  VenueRecord v;
+  v.number = 1;
+  EXPECT_EQ(venue_get(v), 0);
+  EXPECT_EQ(venue_add(venue(2)), 0);
+  EXPECT_EQ(venue_update(venue(1)), 0);
+  EXPECT_EQ(venue_delete(venue(1)), 0);
+  EXPECT_EQ(venue_open(0), 0);
+  EXPECT_EQ(venue_open(17), 0);
+}
+
+TEST_F(VenueFile, AFileCopiedFromAnotherDataSetIsRefusedByItsStamp) {
+  // Another data set, made an hour later, with its own venue.
+  {
+    test::TempDir other;
+    set_data_dir(other.path());
+    open_data();
+    clock_.advance(3600000);
+    add_current(1);
+    ASSERT_EQ(venue_add(venue(1, "Elsewhere")), 1);
+    data_files_close();
+    std::filesystem::copy_file(other.file("T01/VENUE.DTA"), dir_.file("elsewhere.dta"));
+    set_data_dir(dir_.path());
+  }
+  open_data();
+  clock_.advance(60000);
+  add_current(1);
+  ASSERT_EQ(venue_add(venue(1, "Home")), 1);
+  std::filesystem::copy_file(path("elsewhere.dta"), path("T01/VENUE.DTA"),
+                             std::filesystem::copy_options::overwrite_existing);
+  messages_.texts.clear();
+  EXPECT_EQ(venue_open(1), 0);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"Venue stamp does not match"});
+  EXPECT_FALSE(venue_is_open());
+  VenueRecord v;
+  v.number = 1;
+  EXPECT_EQ(venue_get(v), 0);
+}
+
+TEST_F(VenueFile, ADamagedHeaderIsAnInvalidFile) {
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<uint8_t>&);
+  };
+  const Case cases[] = {
+      {"magic", [](std::vector<uint8_t>& b) { b[0] = 0x36; }},
+      {"tag", [](std::vector<uint8_t>& b) { b[2] = 'P'; }},
+      {"record size", [](std::vector<uint8_t>& b) { b[6] = 181; }},
+      {"slots", [](std::vector<uint8_t>& b) { b[4] = 41; }},
+      {"tournament", [](std::vector<uint8_t>& b) { b[10] = 2; }},
+      {"short file", [](std::vector<uint8_t>& b) { b.resize(7215); }},
+      {"no header", [](std::vector<uint8_t>& b) { b.resize(10); }},
+  };
+  open_data();
+  add_current(1);
+  venue_close();
+  const auto good = bytes_of("T01/VENUE.DTA");
+  for (const Case& c : cases) {
+    auto b = good;
+    c.damage(b);
+    write_bytes("T01/VENUE.DTA", b);
+    messages_.texts.clear();
+    EXPECT_EQ(venue_open(1), 0) << c.what;
+    ASSERT_FALSE(messages_.texts.empty()) << c.what;
+    EXPECT_EQ(messages_.texts.back(), "Invalid Venue File") << c.what;
+    EXPECT_FALSE(venue_is_open()) << c.what;
+  }
+  write_bytes("T01/VENUE.DTA", good);
+  EXPECT_EQ(venue_open(1), 1);
+}
+
+TEST_F(VenueFile, FailedCallsAreReportedWithTheFileName) {
+  open_data();
+  add_current(1);
+  messages_.texts.clear();
+  fs_.short_nth(FileOp::kWrite, 1, 100, "VENUE.DTA");
+  EXPECT_EQ(venue_add(venue(3)), 0);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: Disk full"});
+  // The operation carried on: the header and the tournament have the new stamp.
+  EXPECT_EQ(u32(bytes_of("T01/VENUE.DTA"), 12), tourn_get_stamp(0));
+
+  venue_close();
+  std::filesystem::remove(path("T01/VENUE.DTA"));
+  messages_.texts.clear();
+  EXPECT_EQ(venue_open(1), 0);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: File not found"});
+}
+
+TEST_F(VenueFile, RemoveClosesAndDeletesTheFile) {
+  open_data();
+  add_current(1);
+  EXPECT_EQ(venue_remove(1), 1);
+  EXPECT_FALSE(venue_is_open());
+  EXPECT_FALSE(exists("T01/VENUE.DTA"));
+  messages_.texts.clear();
+  EXPECT_EQ(venue_remove(1), 0);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: File not found"});
 }
 
 }  // namespace
