@@ -61,9 +61,13 @@ void get_text(ConstBytes b, size_t off, char (&dst)[N]) {
   get_raw(b, off, dst, N);
   dst[N - 1] = '\0';
 }
+// Writes a fixed-size text field: the text up to its NUL, the rest zero.
 template <size_t N>
 void put_text(Bytes b, size_t off, const char (&src)[N]) {
-  put_raw(b, off, src, N);
+  assert(off + N <= b.size());
+  const size_t n = strnlen(src, N - 1);
+  std::memcpy(b.data() + off, src, n);
+  std::memset(b.data() + off + n, 0, N - n);
 }
 
 // Copies text into a fixed-size field: at most N-1 characters, the rest zero.
