@@ -2,16 +2,24 @@
 
 #include "data/event_file.h"
 #include "data/player_file.h"
+#include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 
 namespace kv {
 
 namespace {
+
 std::string& dir_value() {
   static std::string dir = ".";
   return dir;
 }
+
+// Adding or deleting a player gives TOURN.DTA the player files' new stamp.
+void player_stamp_changed(uint32_t stamp) {
+  tourn_set_header_stamp(stamp);
+}
+
 }  // namespace
 
 void set_data_dir(const std::string& dir) {
@@ -22,11 +30,13 @@ const std::string& data_dir() {
 }
 
 bool data_files_create() {
-  return player_create() && tourn_create();
+  return player_create(data_dir()) && tourn_create() && postcode_create(data_dir());
 }
 
 bool data_files_open() {
-  return player_open() && tourn_open();
+  if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
+  set_player_stamp_listener(player_stamp_changed);
+  return true;
 }
 
 void data_files_close() {
@@ -34,6 +44,8 @@ void data_files_close() {
   event_forget_all();
   tourn_close();
   player_close();
+  postcode_close();
+  set_player_stamp_listener(nullptr);
 }
 
 }  // namespace kv

@@ -309,11 +309,11 @@ void add_event_to_player(int number, int n, PackedDate entry_date) {
   PlayerRecord p;
   if (!read_player(number, p)) return;
   const int t = tourn_current();
-  NumberSet& events = p.TournEvents[t - 1];
+  NumberSet& events = p.tourn_events[t - 1];
   if (set_empty(events)) tourn_working().players++;
   set_add(events, n);
-  set_add(p.Tourns, t);
-  p.LastEntry = entry_date;
+  set_add(p.tourns, t);
+  p.last_entry = entry_date;
   player_update(p);
 }
 
@@ -321,11 +321,11 @@ void remove_event_from_player(int number, int n) {
   PlayerRecord p;
   if (!read_player(number, p)) return;
   const int t = tourn_current();
-  NumberSet& events = p.TournEvents[t - 1];
+  NumberSet& events = p.tourn_events[t - 1];
   if (!set_has(events, n)) return;
   set_remove(events, n);
   if (set_empty(events)) {
-    set_remove(p.Tourns, t);
+    set_remove(p.tourns, t);
     tourn_working().players = dec(tourn_working().players);
   }
   player_update(p);
@@ -355,13 +355,13 @@ bool old_enough_and_young_enough(PackedDate born, int max_age, int min_age, Pack
 bool age_eligible(const PlayerRecord& p, const EventRecord& e, const TournamentRecord& t) {
   const bool limited = e.max_age != 0 || e.min_age != 0 || t.max_age > 0 || t.min_age > 0;
   if (!limited || t.age_date == 0) return true;
-  if (p.Born == 0) return false;
-  return old_enough_and_young_enough(p.Born, e.max_age, e.min_age, t.age_date) &&
-         old_enough_and_young_enough(p.Born, t.max_age, t.min_age, t.age_date);
+  if (p.born == 0) return false;
+  return old_enough_and_young_enough(p.born, e.max_age, e.min_age, t.age_date) &&
+         old_enough_and_young_enough(p.born, t.max_age, t.min_age, t.age_date);
 }
 
 bool sex_is(const PlayerRecord& p, char sex) {
-  return p.Sex[0] == sex;
+  return p.sex[0] == sex;
 }
 
 // The pairs of player fields of a loaded draw area: every entry, every
@@ -604,10 +604,11 @@ int event_delete(const EventRecord& r) {
       // The entry list cannot be read: the players' own event sets say who
       // was entered.
       w.entries = dec(w.entries, e.entries);
-      const std::span<const int16_t> index = player_index();
-      for (const int16_t number : index) {
+      const std::span<const IndexEntry> index = player_index();
+      for (const IndexEntry& entry : index) {
+        const int number = entry.number;
         const PlayerRecord* p = player_get(number);
-        if (p != nullptr && set_has(p->TournEvents[t - 1], n)) remove_event_from_player(number, n);
+        if (p != nullptr && set_has(p->tourn_events[t - 1], n)) remove_event_from_player(number, n);
       }
     }
   }
@@ -682,18 +683,18 @@ int event_check_entry(int player, int partner, int n) {
   const int t = tourn_current();
   PlayerRecord p;
   if (!read_player(player, p)) return kUndefinedError;
-  if (set_has(p.TournEvents[t - 1], n)) return kAlreadyEntered;
+  if (set_has(p.tourn_events[t - 1], n)) return kAlreadyEntered;
   PlayerRecord q;
   const bool with_partner = partner != 0;
   if (with_partner) {
     if (!is_doubles(e)) return kUndefinedError;
     if (partner == player) return kAlreadyEntered;
     if (!read_player(partner, q)) return kUndefinedError;
-    if (set_has(q.TournEvents[t - 1], n)) return kAlreadyEntered;
+    if (set_has(q.tourn_events[t - 1], n)) return kAlreadyEntered;
   }
   const char sex = e.sex[0];
   if (sex == 'X') {
-    if (with_partner && p.Sex[0] == q.Sex[0]) return kNotEligible;
+    if (with_partner && p.sex[0] == q.sex[0]) return kNotEligible;
   } else if (sex != 'H') {
     if (!sex_is(p, sex) || (with_partner && !sex_is(q, sex))) return kNotEligible;
   }
@@ -720,8 +721,8 @@ int event_add_entry(int n, int player, int partner) {
     PlayerRecord p;
     PlayerRecord q;
     if (!read_player(player, p) || !read_player(partner, q)) return kUndefinedError;
-    const bool partner_first = q.Sex[0] != p.Sex[0]
-                                   ? static_cast<uint8_t>(q.Sex[0]) < static_cast<uint8_t>(p.Sex[0])
+    const bool partner_first = q.sex[0] != p.sex[0]
+                                   ? static_cast<uint8_t>(q.sex[0]) < static_cast<uint8_t>(p.sex[0])
                                    : player_order(partner, player) < 0;
     if (partner_first) std::swap(entry.player, entry.partner);
   }

@@ -100,7 +100,7 @@ bool set_empty(const NumberSet& s) {
 
 // Puts the player file's current copy of p into p.
 void refresh_player(PlayerRecord& p) {
-  if (const PlayerRecord* now = player_get(p.RecNo)) p = *now;
+  if (const PlayerRecord* now = player_get(p.rec_no)) p = *now;
 }
 
 int64_t slot_offset_of(int n) {
@@ -261,11 +261,11 @@ int tourn_withdraw_player(PlayerRecord& p) {
   TournState& s = state();
   const int t = s.current;
   if (!valid_number(t)) return kNoTournament;
-  const NumberSet events = p.TournEvents[t - 1];
+  const NumberSet events = p.tourn_events[t - 1];
   if (set_empty(events)) return kOk;
   for (int n = 1; n <= kEventCount; ++n) {
     if (!set_has(events, n)) continue;
-    const int rc = event_withdraw_entry(n, p.RecNo);
+    const int rc = event_withdraw_entry(n, p.rec_no);
     if (rc != kOk) {
       refresh_player(p);
       return rc;
@@ -275,7 +275,7 @@ int tourn_withdraw_player(PlayerRecord& p) {
   tourn_set_header_stamp(stamp);
   player_set_stamp(stamp);
   refresh_player(p);
-  return set_empty(p.TournEvents[t - 1]) ? kOk : kUndefinedError;
+  return set_empty(p.tourn_events[t - 1]) ? kOk : kUndefinedError;
 }
 
 int tourn_delete(TournamentRecord& r) {

@@ -98,7 +98,8 @@ TEST(EventRecordCodec, FieldsLandAtTheirOffsets) {
 
 TEST(EventRecordCodec, EveryByteSurvivesARoundTrip) {
   std::array<uint8_t, kEventRecordSize> b{};
-  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 11 + 5);
+  for (size_t i = 0; i < b.size(); ++i)
+    b[i] = static_cast<uint8_t>(i % 250 + 1);  // no NUL inside a text
   // Text fields always end in NUL in memory, so their last bytes are zero here.
   for (size_t end : {7, 9, 37, 63, 70, 111, 137, 144}) b[end] = 0;
   std::array<uint8_t, kEventRecordSize> again{};

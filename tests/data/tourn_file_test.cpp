@@ -77,7 +77,8 @@ TEST(TournamentRecordCodec, FieldsLandAtTheirOffsets) {
 
 TEST(TournamentRecordCodec, EveryByteSurvivesARoundTrip) {
   std::array<uint8_t, kTournamentRecordSize> b{};
-  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (size_t i = 0; i < b.size(); ++i)
+    b[i] = static_cast<uint8_t>(i % 250 + 1);  // no NUL inside a text
   // Text fields always end in NUL in memory, so their last bytes are zero here.
   for (size_t end : {43, 97}) b[end] = 0;
   std::array<uint8_t, kTournamentRecordSize> again{};
@@ -294,7 +295,7 @@ TEST_F(TournFile, DeleteLeavesTheDirectoryButNoFilesAndNoTraceInPlayers) {
   v.number = 1;
   ASSERT_EQ(venue_add(v), 1);
   ASSERT_TRUE(exists("T03/E01.DTA"));
-  ASSERT_TRUE(has(player(ann).Tourns, 3));
+  ASSERT_TRUE(has(player(ann).tourns, 3));
 
   TournamentRecord wrong = tourn_working();
   wrong.number = 4;
@@ -315,8 +316,8 @@ TEST_F(TournFile, DeleteLeavesTheDirectoryButNoFilesAndNoTraceInPlayers) {
   for (size_t i = 16 + 2 * 384; i < 16 + 3 * 384; ++i) ASSERT_EQ(b[i], 0) << i;
   for (int n : {ann, bea, cal}) {
     const PlayerRecord p = player(n);
-    EXPECT_EQ(p.Tourns, NumberSet{}) << n;
-    EXPECT_EQ(p.TournEvents[2], NumberSet{}) << n;
+    EXPECT_EQ(p.tourns, NumberSet{}) << n;
+    EXPECT_EQ(p.tourn_events[2], NumberSet{}) << n;
   }
   EXPECT_TRUE(messages_.texts.empty());
 
@@ -349,12 +350,12 @@ TEST_F(TournFile, WithdrawingAPlayerEmptiesTheirEventsInTheTournament) {
 
   PlayerRecord p = player(ann);
   EXPECT_EQ(tourn_withdraw_player(p), kOk);
-  EXPECT_EQ(p.TournEvents[0], NumberSet{});
-  EXPECT_FALSE(has(p.Tourns, 1));
+  EXPECT_EQ(p.tourn_events[0], NumberSet{});
+  EXPECT_FALSE(has(p.tourns, 1));
   // The partner goes with the doubles entry; the partner's own singles stay.
   const PlayerRecord q = player(bea);
-  EXPECT_FALSE(has(q.TournEvents[0], 2));
-  EXPECT_TRUE(has(q.TournEvents[0], 3));
+  EXPECT_FALSE(has(q.tourn_events[0], 2));
+  EXPECT_TRUE(has(q.tourn_events[0], 3));
   EXPECT_EQ(event(1).entries, 0);
   EXPECT_EQ(event(2).entries, 0);
   EXPECT_EQ(tourn_working().entries, 1);
@@ -378,7 +379,7 @@ TEST_F(TournFile, WithdrawalStopsAtTheFirstFailingEvent) {
   PlayerRecord p = player(ann);
   EXPECT_EQ(tourn_withdraw_player(p), kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: File not found"});
-  EXPECT_TRUE(has(p.TournEvents[0], 2));
+  EXPECT_TRUE(has(p.tourn_events[0], 2));
 }
 
 }  // namespace

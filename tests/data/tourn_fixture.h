@@ -15,6 +15,7 @@
 #include "data/data_files.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
+#include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "platform/fault_files.h"
@@ -37,6 +38,7 @@ inline void reset_data_modules() {
   event_reset();
   tourn_reset();
   player_reset();
+  postcode_reset();
 }
 
 class TournFixture : public ::testing::Test {
@@ -79,10 +81,10 @@ class TournFixture : public ::testing::Test {
   int add_player(const char* surname, const char* sex, PackedDate born = 0,
                  const char* given = "Pat") {
     PlayerRecord p;
-    std::strcpy(p.Sname, surname);
-    std::strcpy(p.Gname, given);
-    std::memcpy(p.Sex, sex, 1);
-    p.Born = born;
+    std::strcpy(p.sname, surname);
+    std::strcpy(p.gname, given);
+    std::memcpy(p.sex, sex, 1);
+    p.born = born;
     const int n = player_add(p);
     EXPECT_GT(n, 0);
     return n;

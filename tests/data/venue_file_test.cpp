@@ -50,7 +50,8 @@ TEST(VenueRecordCodec, FieldsLandAtTheirOffsets) {
 
 TEST(VenueRecordCodec, EveryByteSurvivesARoundTrip) {
   std::array<uint8_t, kVenueRecordSize> b{};
-  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 5 + 1);
+  for (size_t i = 0; i < b.size(); ++i)
+    b[i] = static_cast<uint8_t>(i % 250 + 1);  // no NUL inside a text
   // Text fields always end in NUL in memory, so their last bytes are zero here.
   for (size_t end : {33, 41, 93, 119, 145, 162, 179}) b[end] = 0;
   std::array<uint8_t, kVenueRecordSize> again{};
