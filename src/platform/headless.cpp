@@ -30,7 +30,7 @@ void HeadlessTerminal::deliver_early() {
 
 void HeadlessTerminal::wait_key(int timeout_ms) {
   if (!buffer_.empty()) return;
-  while (!script_.empty()) {
+  while (!script_.empty() || (refill && refill(*this))) {
     ScriptStep& step = script_.front();
     switch (step.kind) {
       case ScriptStep::Key:

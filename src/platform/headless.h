@@ -77,6 +77,10 @@ class HeadlessTerminal : public Terminal {
   // Runs when the program next waits for a key after the steps before it.
   HeadlessTerminal& then(std::function<void()> check);
 
+  // Called when the script runs dry; may add steps. Returning false (or no
+  // refill set) means the user has walked away.
+  std::function<bool(HeadlessTerminal&)> refill;
+
   bool script_done() const { return script_.empty() && buffer_.empty(); }
   bool exhausted() const { return exhausted_; }
   bool started() const { return started_; }

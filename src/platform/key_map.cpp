@@ -1,5 +1,6 @@
 #include "platform/key_map.h"
 
+#include "platform/cp437.h"
 #include "ui/keys.h"
 
 namespace kv {
@@ -46,6 +47,19 @@ int alternative_key(int ch) {
     case 'F' - 64: return key::CtrlRight;
     default: return 0;
   }
+}
+
+int key_from_char(uint32_t ch) {
+  if (ch == 127 || ch == 8) return key::Backspace;
+  if (ch == '\r') return key::Enter;
+  if (ch == '\n') return key::CtrlEnter;
+  if (ch == 0) return key::CtrlC;  // the all-zero word of Ctrl-Break
+  if (ch < 32) {
+    if (ch == 3 || ch == 9 || ch == 27) return static_cast<int>(ch);
+    return alternative_key(static_cast<int>(ch));
+  }
+  if (ch < 127) return static_cast<int>(ch);
+  return unicode_to_cp437(static_cast<char32_t>(ch));
 }
 
 }  // namespace kv

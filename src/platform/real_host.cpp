@@ -75,19 +75,6 @@ int curses_key_code(int k) {
   return 0;
 }
 
-int char_key_code(wint_t ch) {
-  if (ch == 127 || ch == 8) return key::Backspace;
-  if (ch == '\r') return key::Enter;
-  if (ch == '\n') return key::CtrlEnter;
-  if (ch == 0) return key::CtrlC;  // Ctrl-Break / Ctrl-@ as the all-zero word
-  if (ch < 32) {
-    if (ch == 3 || ch == 9 || ch == 27) return static_cast<int>(ch);
-    return alternative_key(static_cast<int>(ch));
-  }
-  if (ch < 127) return static_cast<int>(ch);
-  return unicode_to_cp437(static_cast<char32_t>(ch));
-}
-
 class NcursesTerminal : public Terminal {
  public:
   bool start() override {
@@ -245,7 +232,7 @@ class NcursesTerminal : public Terminal {
       if (k && !too_small()) keys_.push_back(k);
       return true;
     }
-    const int k = char_key_code(ch);
+    const int k = key_from_char(static_cast<uint32_t>(ch));
     if (k && !too_small()) keys_.push_back(k);
     return true;
   }

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The real kv binary in tmux: it starts, shows the main menu, survives
+# Ctrl-C, moves the bar, and Quit exits 0 with the terminal as it was.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+kv="$build/kv"
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+work="$(mktemp -d)"
+sock="kv-e2e-$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+tm() { tmux -L "$sock" "$@"; }
+screen() { tm capture-pane -p -t kv; }
+wait_for() {
+  local text="$1"
+  for _ in $(seq 1 100); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $text"
+  screen
+  exit 1
+}
+
+tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work bash --norc --noprofile"
+tm send-keys -t kv "cd $work && stty -g > before && echo READY" Enter
+wait_for READY
+tm send-keys -t kv "$kv; echo EXIT=\$?; stty -g > after" Enter
+wait_for "Main Menu"
+wait_for "Tournament Details"
+wait_for "Quit"
+
+# Ctrl-C is a key, not an interrupt.
+tm send-keys -t kv C-c
+wait_for "Press Enter to select"
+wait_gone() {
+  for _ in $(seq 1 100); do
+    if ! screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "still showing: $1"
+  exit 1
+}
+# Keys typed while a message stands are discarded, so wait for it to go.
+wait_gone "Press Enter to select"
+screen | grep -qF "Main Menu" || { echo "Ctrl-C ended kv"; screen; exit 1; }
+
+# Down then Enter on "Event Details" returns to the menu; End then Enter quits.
+tm send-keys -t kv Down
+tm send-keys -t kv Enter
+sleep 0.2
+screen | grep -qF "Main Menu" || { echo "menu gone after Enter"; exit 1; }
+tm send-keys -t kv End
+tm send-keys -t kv Enter
+wait_for "EXIT=0"
+screen | grep -qF "READY" || { echo "screen not restored"; screen; exit 1; }
+if screen | grep -qF "Main Menu"; then echo "kv screen left behind"; screen; exit 1; fi
+sleep 0.2
+cmp -s "$work/before" "$work/after" || { echo "terminal modes not restored"; exit 1; }
+echo "e2e main menu: ok"

@@ -1,0 +1,108 @@
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "support/session.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+using MainMenuTest = test::SessionTest;
+
+TEST_F(MainMenuTest, MainScreenIsDrawnCellExact) {
+  term.then([] {
+    const auto& s = settings();
+    EXPECT_EQ(test::text_at(8, 1, 10), "Main Menu ");
+    // The box at 12,8 58x12 with its double frame, in the Fields colour.
+    EXPECT_EQ(char_at(12, 8), 201);
+    EXPECT_EQ(char_at(69, 8), 187);
+    EXPECT_EQ(char_at(12, 19), 200);
+    EXPECT_EQ(char_at(69, 19), 188);
+    EXPECT_EQ(attr_at(30, 15), s.fields);
+    EXPECT_EQ(char_at(70, 9), 219);  // its shadow
+    EXPECT_EQ(attr_at(0, 22), s.backgnd);
+    EXPECT_EQ(attr_at(10, 2), s.header);
+    const struct {
+      int col, row;
+      const char* label;
+    } items[] = {
+        {16, 9, "Tournament Details"}, {16, 10, "Event      Details"},
+        {16, 11, "Venue      Details"}, {16, 13, "Player Details"},
+        {16, 14, "Player Seeding"},     {16, 16, "Match Allocation"},
+        {16, 17, "Match Results"},      {42, 9, "Player/Mailing List"},
+        {42, 10, "Draw  Events"},       {42, 11, "Print Event Data"},
+        {42, 12, "Print Advice Labels"}, {42, 13, "Print Score Sheets"},
+        {42, 14, "Postcodes"},          {42, 17, "Quit"},
+    };
+    for (const auto& it : items)
+      EXPECT_EQ(test::text_at(it.col, it.row, static_cast<int>(strlen(it.label))), it.label);
+    // The bar stands on the first item.
+    EXPECT_EQ(attr_at(16, 9), s.csrbar);
+    EXPECT_EQ(attr_at(35, 9), s.csrbar);
+    EXPECT_EQ(attr_at(16, 10), s.fields);
+  });
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
+TEST_F(MainMenuTest, EscDoesNothingAndQuitEnds) {
+  term.key(key::Esc).key(key::Down).key(key::Right).then([] {
+    // Down to Event Details (row 10), Right to Draw Events.
+    EXPECT_EQ(attr_at(42, 10), settings().csrbar);
+  });
+  term.key(key::Down).key(key::Down).key(key::Down).key(key::Down).key(key::Down).key(key::Down);
+  term.then([] { EXPECT_EQ(attr_at(42, 17), settings().csrbar); }).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+  EXPECT_FALSE(term.exhausted());
+  EXPECT_FALSE(term.started());
+}
+
+TEST_F(MainMenuTest, BarComesBackOnTheLastChosenItem) {
+  term.key(key::Down).key(key::Down).key(key::Enter).then([] {
+    EXPECT_EQ(attr_at(16, 11), settings().csrbar);
+  });
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
+TEST_F(MainMenuTest, EndOfInputShutsDownInOrder) {
+  term.key(key::Down);
+  EXPECT_EQ(run_kv(), 0);
+  EXPECT_TRUE(term.exhausted());
+  EXPECT_FALSE(term.started());
+}
+
+TEST_F(MainMenuTest, InvalidOptionEndsWithStatusTwo) {
+  std::string seen;
+  term.then([&] { seen = test::row_text(13); }).key(' ');
+  EXPECT_EQ(run_kv({"-x"}), 2);
+  EXPECT_NE(seen.find("Invalid command line option"), std::string::npos);
+  EXPECT_FALSE(term.started());
+}
+
+TEST_F(MainMenuTest, OptionScanningRules) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool diagnostic;
+  };
+  const Case cases[] = {
+      {{"-mu"}, 0, true},
+      {{"-m", "-u"}, 0, true},
+      {{"/m"}, 0, true},
+      {{"file.txt", "-x"}, 0, false},  // scanning ends at the first non-option
+      {{"-", "-x"}, 0, false},
+      {{"-m", "-x"}, 2, true},
+  };
+  for (const auto& c : cases) {
+    term.key(key::End).key(key::Enter).key(' ');
+    EXPECT_EQ(run_kv(c.args), c.status) << c.args[0];
+    EXPECT_EQ((option_flags() & kDiagnosticFlag) != 0, c.diagnostic) << c.args[0];
+  }
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,174 @@
+#include "ui/message.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "support/session.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+using MessageTest = test::HeadlessTest;
+
+TEST_F(MessageTest, AskReturnsThePositionOfTheKey) {
+  struct Case {
+    int key;
+    int answer;
+  };
+  const Case cases[] = {{'y', 2}, {'Y', 2}, {'n', 1}, {key::Esc, 0}};
+  for (const auto& c : cases) {
+    term.key(c.key);
+    EXPECT_EQ(ask("Delete Event (Y/N)", "\33NY"), c.answer) << c.key;
+  }
+}
+
+TEST_F(MessageTest, AskBeepsAndWaitsOnOtherKeys) {
+  term.type("xq").then([&] {
+    EXPECT_TRUE(test::screen_contains("Delete Event (Y/N)"));
+  }).type("n");
+  const int bells = term.bells();
+  EXPECT_EQ(ask("Delete Event (Y/N)", "\33NY"), 1);
+  EXPECT_EQ(term.bells() - bells, 3);  // before each key read: x, q, n
+  EXPECT_FALSE(test::screen_contains("Delete Event"));
+}
+
+TEST_F(MessageTest, AskWithoutKeysTakesAnyKey) {
+  term.key(key::F3);
+  EXPECT_EQ(ask("Data Files Missing, any key to abort "), 0);
+}
+
+TEST_F(MessageTest, AskBoxIsSizedFromTheText) {
+  term.then([&] {
+    // "Confirm" is 7 long: width 13 at column (74 - 7) / 2 = 33.
+    EXPECT_EQ(char_at(33, 12), 201);
+    EXPECT_EQ(char_at(45, 12), 187);
+    EXPECT_EQ(test::text_at(35, 13, 7), "Confirm");
+    EXPECT_EQ(screen_image().cursor_col, 33 + 7 + 3);
+  }).key(key::Esc);
+  ask("Confirm", "\33NY");
+}
+
+TEST_F(MessageTest, MessageStaysForTheDelayAndIsRemoved) {
+  settings().msg_delay = 20;
+  const int64_t start = clock.monotonic_ms();
+  put_text(16, 13, "below");
+  show_message("New data Files Created");
+  EXPECT_EQ(clock.monotonic_ms() - start, 100 + 20 * 50);
+  EXPECT_EQ(test::text_at(16, 13, 5), "below");
+}
+
+TEST_F(MessageTest, KeysTypedDuringAMessageAreLost) {
+  term.type_early("abc").type("z");
+  show_message("Press Enter to select");
+  EXPECT_EQ(get_key(), 'z');
+}
+
+TEST_F(MessageTest, ShowErrorOutOfRangeGivesUndefinedError) {
+  term.then([] {});
+  // Capture the text while the message stands, via the clock's sleep hook.
+  std::string seen;
+  clock.on_sleep = [&] {
+    if (seen.empty()) seen = test::text_at(16, 13, 15);
+  };
+  show_error(55);
+  EXPECT_EQ(seen, "Undefined error");
+}
+
+TEST_F(MessageTest, MessageNotShownWhenThreePopupsAreOpen) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(open_popup(BoxEntry{0, 5, 10, 3 | kFrame}), 1);
+  const int64_t start = clock.monotonic_ms();
+  show_message("lost");
+  EXPECT_EQ(clock.monotonic_ms(), start);
+  term.key('y');
+  EXPECT_EQ(ask("lost too", "\33NY"), 0);
+  EXPECT_EQ(get_key(), 'y');  // the key was not taken by the question
+}
+
+TEST_F(MessageTest, StatusBoxOpensUpdatesAndCloses) {
+  EXPECT_EQ(status_box(nullptr, -1), 0);  // nothing open
+  status_box("Printing page 1", 1);
+  EXPECT_EQ(status_count(), 1);
+  EXPECT_EQ(test::text_at(16, 13, 15), "Printing page 1");
+  status_box("Printing page 2", 0);
+  EXPECT_EQ(test::text_at(16, 13, 15), "Printing page 2");
+  term.type("k");
+  term.wait_key(10);  // the user presses a key in the meantime
+  EXPECT_EQ(status_box(nullptr, 0), 'k');
+  status_box(nullptr, -1);
+  EXPECT_EQ(status_count(), 0);
+  EXPECT_EQ(window_depth(), 0);
+}
+
+// A two-column menu like the main menu's.
+int item(const FieldEntry&, int) { return 0; }
+// clang-format off
+const FieldEntry kMenu[] = {
+    {item, nullptr, 16, 9, 20, 0},   // 0
+    {item, nullptr, 16, 10, 20, 0},  // 1
+    {item, nullptr, 16, 13, 20, 0},  // 2
+    {item, nullptr, 16, 17, 20, 0},  // 3
+    {item, nullptr, 42, 9, 20, 0},   // 4
+    {item, nullptr, 42, 12, 20, 0},  // 5
+    {item, nullptr, 42, 17, 20, 0},  // 6
+    {nullptr, nullptr, 0, 0, 0, 0},
+};
+// clang-format on
+
+TEST_F(MessageTest, MenuMovesAndChooses) {
+  struct Case {
+    int start;
+    std::vector<int> keys;
+    int chosen;
+  };
+  const Case cases[] = {
+      {0, {key::Down, key::Down}, 2},
+      {0, {key::Up}, 0},
+      {0, {key::End}, 6},
+      {5, {key::Home}, 0},
+      {6, {key::Down}, 6},
+      {1, {key::Right}, 5},   // no item on row 10 on the right: next one below
+      {2, {key::Right}, 6},   // row 13 -> row 17
+      {5, {key::Left}, 1},    // row 12 -> nearest above on the left
+      {4, {key::Left}, 0},    // same row
+      {0, {key::Left}, 0},    // nothing further left
+      {6, {key::Right}, 6},   // nothing further right
+      {99, {}, 6},            // a start beyond the end takes the last item
+  };
+  for (const auto& c : cases) {
+    for (int k : c.keys) term.key(k);
+    term.key(key::Enter);
+    EXPECT_EQ(run_menu(kMenu, c.start, false), c.chosen) << c.start;
+  }
+}
+
+TEST_F(MessageTest, MenuEscOnlyWhenAllowed) {
+  term.key(key::Esc);
+  EXPECT_EQ(run_menu(kMenu, 0, true), -1);
+  term.key(key::Esc).key(key::Down).key(key::Enter);
+  EXPECT_EQ(run_menu(kMenu, 0, false), 1);
+}
+
+TEST_F(MessageTest, MenuHighlightsTheCurrentItem) {
+  term.key(key::Down).then([] {
+    EXPECT_EQ(attr_at(16, 10), settings().csrbar);
+    EXPECT_EQ(attr_at(35, 10), settings().csrbar);
+    EXPECT_EQ(attr_at(16, 9), settings().fields);
+  }).key(key::Enter);
+  fill_attr(16, 9, 20, static_cast<uint8_t>(settings().fields));
+  EXPECT_EQ(run_menu(kMenu, 0, false), 1);
+}
+
+TEST_F(MessageTest, MenuOtherKeysSayPressEnter) {
+  std::string seen;
+  clock.on_sleep = [&] {
+    if (seen.empty()) seen = test::text_at(16, 13, 21);
+  };
+  term.type("x").key(key::Enter);
+  run_menu(kMenu, 0, false);
+  EXPECT_EQ(seen, "Press Enter to select");
+}
+
+}  // namespace
+}  // namespace kv
