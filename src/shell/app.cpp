@@ -30,9 +30,7 @@ constexpr const char* kUsage =
 
 // The configuration writer: kv keeps no generated configuration file, so it
 // writes nothing and reports success.
-int config_writer_hook(const char*) {
-  return 0;
-}
+int config_writer_hook(const char*) { return 0; }
 
 // Restores the terminal on every way out once the screen is set up.
 struct ScreenGuard {
