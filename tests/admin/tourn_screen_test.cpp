@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 #include <filesystem>
+#include <string>
 
 #include "admin/admin_session.h"
 #include "data/data_files.h"
