@@ -22,7 +22,7 @@ wait_for() {
   exit 1
 }
 
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work bash --norc --noprofile"
+tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
 tm send-keys -t kv "cd $work && stty -g > before && echo READY" Enter
 wait_for READY
 tm send-keys -t kv "$kv -i; echo EXIT=\$?; stty -g > after" Enter
