@@ -677,7 +677,8 @@ int event_delete_fic(EventRecord& r) {
 
 int event_check_entry(int player, int partner, int n) {
   if (!valid_event(n)) return kBadEventNumber;
-  if (!cache_ready() || block_header(n).tournament != tourn_current()) return kNoTournament;
+  const int owner = block_header(n).tournament;  // 0 in an empty block
+  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
   EventRecord e;
   if (!cached_event(n, e)) return kNoSuchEvent;
   const int t = tourn_current();
