@@ -385,15 +385,17 @@ std::vector<PairRef> main_pairs(DrawData& d, int draw_kind) {
   return pairs;
 }
 
+// Entries, draw nodes and group slots all hold the player at 0 and the
+// partner at 2.
 int16_t pair_first(const PairRef& p) {
-  return get_i16le(ConstBytes(p.at, 4), 0);
+  return get_i16le(ConstBytes(p.at, 4), kNodePlayer);
 }
 int16_t pair_second(const PairRef& p) {
-  return get_i16le(ConstBytes(p.at, 4), 2);
+  return get_i16le(ConstBytes(p.at, 4), kNodePartner);
 }
 void set_pair(const PairRef& p, int first, int second) {
-  put_i16le(Bytes(p.at, 4), 0, static_cast<int16_t>(first));
-  put_i16le(Bytes(p.at, 4), 2, static_cast<int16_t>(second));
+  put_i16le(Bytes(p.at, 4), kNodePlayer, static_cast<int16_t>(first));
+  put_i16le(Bytes(p.at, 4), kNodePartner, static_cast<int16_t>(second));
 }
 
 // Puts b in place of c in one pair, as the side s asks; true when c was there.

@@ -117,6 +117,10 @@ struct EventRecord {
   uint8_t reserved5[4] = {};
   bool operator==(const EventRecord&) const = default;
 };
+static_assert(2 + 1 + 1 + 1 + 1 + 2 + 2 + 2 + 26 + 26 + 7 + 1 + 6 * 2 + 1 + 1 + 26 + 26 + 7 + 1 +
+                  6 * 2 + 1 + 1 + 74 + 2 + 4 ==
+              kEventRecordSize);
+static_assert(2 + 2 + 2 == kEntryRecordSize);
 
 void encode_event(const EventRecord& r, std::span<uint8_t, kEventRecordSize> out);
 EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in);
