@@ -619,6 +619,15 @@ TEST_F(EventFile, DeletingAnEventWhoseFileIsMissingStillClearsIt) {
   ASSERT_EQ(event_load_all(), 0);
 }
 
+TEST_F(EventFile, AFailedRemoveIsReportedAndTheDeletionGoesOn) {
+  add_event(1, "S", "H");
+  fs_.fail_nth(FileOp::kRemove, 1, dos::kAccessDenied, "E01.DTA");
+  EXPECT_EQ(event_delete(event(1)), kOk);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Access denied"});
+  EXPECT_FALSE(has(tourn_working().event_set, 1));
+  EXPECT_EQ(tourn_working().events, 0);
+}
+
 TEST_F(EventFile, ADrawIsSavedAndLoadedWhole) {
   add_event(1, "S", "H");
   store_knockout(1, {{0, 0}, {5, 0}, {6, 0}}, 3);
