@@ -50,16 +50,6 @@ IndexCompare key_compare(const PlayerRecord& key) {
   return [&key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
 }
 
-bool in_set(const NumberSet& s, int n) {
-  return (s.bits[(n - 1) / 8] >> ((n - 1) % 8)) & 1;
-}
-void take_from_set(NumberSet& s, int n) {
-  s.bits[(n - 1) / 8] = static_cast<uint8_t>(s.bits[(n - 1) / 8] & ~(1u << ((n - 1) % 8)));
-}
-bool set_empty(const NumberSet& s) {
-  return s == NumberSet{};
-}
-
 void tell_listener(uint32_t stamp) {
   if (state().listener != nullptr) state().listener(stamp);
 }
@@ -273,9 +263,9 @@ int player_remove_tournament(int t) {
     if (!ix.read_record(number, s.raw)) return -1;
     s.buffer = decode_player(s.raw);
     NumberSet& events = s.buffer.tourn_events[t - 1];
-    if (set_empty(events) && !in_set(s.buffer.tourns, t)) continue;
-    events = NumberSet{};
-    take_from_set(s.buffer.tourns, t);
+    if (set_empty(events) && !set_test(s.buffer.tourns, t)) continue;
+    set_clear(events);
+    set_remove(s.buffer.tourns, t);
     encode_player(s.buffer, s.raw);
     ix.write_record(number, s.raw);
     ix.commit_data();
