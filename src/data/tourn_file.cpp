@@ -91,13 +91,6 @@ bool valid_number(int n) {
   return n >= 1 && n <= kTournamentCount;
 }
 
-bool set_has(const NumberSet& s, int n) {
-  return n >= 1 && n <= 64 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
-}
-bool set_empty(const NumberSet& s) {
-  return s == NumberSet{};
-}
-
 // Puts the player file's current copy of p into p.
 void refresh_player(PlayerRecord& p) {
   if (const PlayerRecord* now = player_get(p.rec_no)) p = *now;
@@ -264,7 +257,7 @@ int tourn_withdraw_player(PlayerRecord& p) {
   const NumberSet events = p.tourn_events[t - 1];
   if (set_empty(events)) return kOk;
   for (int n = 1; n <= kEventCount; ++n) {
-    if (!set_has(events, n)) continue;
+    if (!set_test(events, n)) continue;
     const int rc = event_withdraw_entry(n, p.rec_no);
     if (rc != kOk) {
       refresh_player(p);

@@ -28,13 +28,13 @@ TEST_F(DataFiles, CreateMakesAllFiveAndTheyOpen) {
 TEST_F(DataFiles, CreateNeverOverwritesAnExistingFile) {
   for (const char* existing : kFiles) {
     test::TempDir other;
-    set_data_dir(other.path());
+    set_data_dir(other.str());
     {
-      std::ofstream out(other.file(existing), std::ios::binary);
+      std::ofstream out((other.str() + "/" + existing), std::ios::binary);
       out << "keep";
     }
     EXPECT_FALSE(data_files_create()) << existing;
-    std::ifstream in(other.file(existing), std::ios::binary);
+    std::ifstream in((other.str() + "/" + existing), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep") << existing;
     test::reset_data_modules();
   }
