@@ -160,12 +160,12 @@ bool tourn_open() {
     return false;
   }
   const FileHeader h = decode_header(hb);
-  HeaderSpec spec;
-  spec.magic = kMagicData;
-  spec.tag = "KV";
-  spec.record_size = kTournamentRecordSize;
-  spec.body_bytes = 0;  // a short body is reported below and read as far as it goes
-  const HeaderFault fault = check_header(h, spec, -1);
+  HeaderSpec want;
+  want.magic = kMagicData;
+  want.tag = "KV";
+  want.record_size = kTournamentRecordSize;
+  want.body_bytes = 0;  // a short body is reported below and read as far as it goes
+  const HeaderFault fault = check_header(h, want, -1);
   if (fault != HeaderFault::kNone) {
     data_message(std::string(kTournFileName) + ": " + header_fault_text(fault));
     s.file.close();
