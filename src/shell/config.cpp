@@ -503,8 +503,8 @@ class Reader {
     c.next();
     c.skip_blanks();
     const std::string_view name = c.rest();
-    section_ = -1;
     if (name.find(']') == std::string_view::npos) return false;
+    section_ = -1;
     for (size_t i = 0; i < table_.size(); ++i) {
       if (table_[i].type == KeyType::Section && name_prefix_of(table_[i].name, name)) {
         section_ = static_cast<int>(i);
