@@ -413,28 +413,32 @@ class Reader {
 
   void read(std::string_view text) {
     size_t pos = 0;
-    std::string piece;
     while (pos < text.size()) {
-      // Up to kPieceMax characters, ending after a line end (CR LF is one).
-      piece.clear();
-      while (pos < text.size() && piece.size() < kPieceMax) {
-        const char ch = text[pos++];
-        if (ch == '\r' && pos < text.size() && text[pos] == '\n') {
-          ++pos;
-          piece += '\n';
-          break;
-        }
-        piece += ch;
-        if (ch == '\n') break;
-      }
       ++line_;
-      std::string_view line(piece);
-      if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+      std::string_view line = next_piece(text, pos);
       // The line ends at a NUL, as a C string would.
       if (const size_t nul = line.find('\0'); nul != std::string_view::npos)
         line = line.substr(0, nul);
       if (!parse_line(line)) report_rejected(line);
     }
+  }
+
+  // The next piece of text from pos, without its line end: a whole line
+  // when it fits in kPieceMax characters with its line end (CR LF counting
+  // as one), else the first kPieceMax characters.
+  static std::string_view next_piece(std::string_view text, size_t& pos) {
+    const std::string_view window = text.substr(pos, kPieceMax + 1);
+    const size_t lf = window.find('\n');
+    if (lf != std::string_view::npos) {
+      const size_t len = lf > 0 && window[lf - 1] == '\r' ? lf - 1 : lf;
+      if (len < kPieceMax) {
+        pos += lf + 1;
+        return window.substr(0, len);
+      }
+    }
+    const std::string_view piece = window.substr(0, kPieceMax);
+    pos += piece.size();
+    return piece;
   }
 
   void report_too_large() {
