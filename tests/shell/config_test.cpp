@@ -226,6 +226,13 @@ TEST_F(ConfigTest, PdfNameLength) {
   EXPECT_EQ(s.pdf[1], "ABCDEFGH.PDF");
 }
 
+TEST(ConfigErrorText, NumbersOutsideTheListAreUndefined) {
+  EXPECT_STREQ(config_error_text(0), "No error");
+  EXPECT_STREQ(config_error_text(5), "Undefined Error");
+  EXPECT_STREQ(config_error_text(-1), "Undefined Error");
+  EXPECT_STREQ(config_error_text(99), "Undefined Error");
+}
+
 // ---- the printer table -----------------------------------------------------
 
 struct NumberKey {
