@@ -6,8 +6,12 @@ namespace {
 Host g_host;
 }
 
-Host& host() { return g_host; }
-void set_host(const Host& h) { g_host = h; }
+Host& host() {
+  return g_host;
+}
+void set_host(const Host& h) {
+  g_host = h;
+}
 
 uint32_t bios_ticks() {
   // 1193180 / 65536 ticks a second, counted from local midnight.

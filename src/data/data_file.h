@@ -1,0 +1,54 @@
+// One open data file: its handle, its path and the name it is reported by
+// ("PLAYER.DTA", "T03/E12.DTA"). Every failed or short call is reported
+// with report_file_error naming the file; the answer says whether the call
+// did all it was asked, and the caller decides whether to carry on.
+// A file that is not open refuses every call without touching anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/bytes.h"
+#include "platform/files.h"
+
+namespace kv {
+
+class DataFile {
+ public:
+  DataFile() = default;
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  ~DataFile();  // forgets the handle, closing it silently
+
+  // name is the file's own name; path where it lies (dir/name).
+  bool open_rw(const std::string& dir, const std::string& name);
+  bool open_read(const std::string& dir, const std::string& name);
+  bool create(const std::string& dir, const std::string& name);
+  bool create_new(const std::string& dir, const std::string& name);
+
+  bool is_open() const { return handle_ != kNoFile; }
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+
+  // Reads or writes exactly bytes.size() bytes at offset.
+  bool read_at(int64_t offset, Bytes bytes);
+  bool write_at(int64_t offset, ConstBytes bytes);
+  // Truncates the file at offset.
+  bool truncate_at(int64_t offset);
+  bool commit();
+  // The length in bytes, or -1 (reported).
+  int64_t length();
+  // Closes the file; a failure is reported and the handle forgotten anyway.
+  bool close();
+  // Forgets the handle without a report (test resets).
+  void forget();
+
+ private:
+  bool opened(FileHandle h, const std::string& dir, const std::string& name);
+
+  FileHandle handle_ = kNoFile;
+  std::string name_;
+  std::string path_;
+};
+
+}  // namespace kv

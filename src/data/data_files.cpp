@@ -1,0 +1,51 @@
+#include "data/data_files.h"
+
+#include "data/event_file.h"
+#include "data/player_file.h"
+#include "data/postcode_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+
+namespace kv {
+
+namespace {
+
+std::string& dir_value() {
+  static std::string dir = ".";
+  return dir;
+}
+
+// Adding or deleting a player gives TOURN.DTA the player files' new stamp.
+void player_stamp_changed(uint32_t stamp) {
+  tourn_set_header_stamp(stamp);
+}
+
+}  // namespace
+
+void set_data_dir(const std::string& dir) {
+  dir_value() = dir.empty() ? "." : dir;
+}
+const std::string& data_dir() {
+  return dir_value();
+}
+
+bool data_files_create() {
+  return player_create(data_dir()) && tourn_create() && postcode_create(data_dir());
+}
+
+bool data_files_open() {
+  if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
+  set_player_stamp_listener(player_stamp_changed);
+  return true;
+}
+
+void data_files_close() {
+  venue_close();
+  event_forget_all();
+  tourn_close();
+  player_close();
+  postcode_close();
+  set_player_stamp_listener(nullptr);
+}
+
+}  // namespace kv

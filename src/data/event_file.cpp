@@ -1,0 +1,854 @@
+#include "data/event_file.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "data/app_error.h"
+#include "data/bytes.h"
+#include "data/data_file.h"
+#include "data/data_files.h"
+#include "data/file_error.h"
+#include "data/file_header.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+namespace kv {
+
+void encode_event(const EventRecord& r, std::span<uint8_t, kEventRecordSize> out) {
+  const Bytes b(out);
+  put_i16le(b, 0, r.number);
+  b[2] = r.max_age;
+  b[3] = r.min_age;
+  b[4] = r.status;
+  b[5] = r.reserved1;
+  put_text(b, 6, r.type);
+  put_text(b, 8, r.sex);
+  put_i16le(b, 10, r.seeds);
+  put_text(b, 12, r.name1);
+  put_text(b, 38, r.name2);
+  put_text(b, 64, r.abbrev);
+  b[71] = r.reserved2;
+  put_u16le(b, 72, r.main_count);
+  put_u16le(b, 74, r.main_size);
+  put_u16le(b, 76, r.entries);
+  put_i16le(b, 78, r.draw_size);
+  put_u16le(b, 80, r.main_matches);
+  put_u16le(b, 82, r.main_unplayed);
+  b[84] = r.group_size;
+  b[85] = r.draw_kind;
+  put_text(b, 86, r.fic_name1);
+  put_text(b, 112, r.fic_name2);
+  put_text(b, 138, r.fic_abbrev);
+  b[145] = r.reserved3;
+  put_u16le(b, 146, r.fic_count);
+  put_u16le(b, 148, r.fic_size);
+  put_u16le(b, 150, r.fic_entries);
+  put_i16le(b, 152, r.fic_draw_size);
+  put_u16le(b, 154, r.fic_matches);
+  put_u16le(b, 156, r.fic_unplayed);
+  b[158] = r.fic_reserved;
+  b[159] = r.fic_kind;
+  put_raw(b, 160, r.reserved4, 74);
+  put_u16le(b, 234, r.max_entries);
+  put_raw(b, 236, r.reserved5, 4);
+}
+
+EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in) {
+  const ConstBytes b(in);
+  EventRecord r;
+  r.number = get_i16le(b, 0);
+  r.max_age = b[2];
+  r.min_age = b[3];
+  r.status = b[4];
+  r.reserved1 = b[5];
+  get_text(b, 6, r.type);
+  get_text(b, 8, r.sex);
+  r.seeds = get_i16le(b, 10);
+  get_text(b, 12, r.name1);
+  get_text(b, 38, r.name2);
+  get_text(b, 64, r.abbrev);
+  r.reserved2 = b[71];
+  r.main_count = get_u16le(b, 72);
+  r.main_size = get_u16le(b, 74);
+  r.entries = get_u16le(b, 76);
+  r.draw_size = get_i16le(b, 78);
+  r.main_matches = get_u16le(b, 80);
+  r.main_unplayed = get_u16le(b, 82);
+  r.group_size = b[84];
+  r.draw_kind = b[85];
+  get_text(b, 86, r.fic_name1);
+  get_text(b, 112, r.fic_name2);
+  get_text(b, 138, r.fic_abbrev);
+  r.reserved3 = b[145];
+  r.fic_count = get_u16le(b, 146);
+  r.fic_size = get_u16le(b, 148);
+  r.fic_entries = get_u16le(b, 150);
+  r.fic_draw_size = get_i16le(b, 152);
+  r.fic_matches = get_u16le(b, 154);
+  r.fic_unplayed = get_u16le(b, 156);
+  r.fic_reserved = b[158];
+  r.fic_kind = b[159];
+  get_raw(b, 160, r.reserved4, 74);
+  r.max_entries = get_u16le(b, 234);
+  get_raw(b, 236, r.reserved5, 4);
+  return r;
+}
+
+void encode_entry(const EntryRecord& e, std::span<uint8_t, kEntryRecordSize> out) {
+  const Bytes b(out);
+  put_i16le(b, 0, e.player);
+  put_i16le(b, 2, e.partner);
+  put_i16le(b, 4, e.seed);
+}
+
+EntryRecord decode_entry(std::span<const uint8_t, kEntryRecordSize> in) {
+  const ConstBytes b(in);
+  return EntryRecord{get_i16le(b, 0), get_i16le(b, 2), get_i16le(b, 4)};
+}
+
+int main_record_size(int draw_kind) {
+  switch (draw_kind) {
+    case 0:
+      return kEntryRecordSize;
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+      return kDrawNodeBytes;
+    case 5:
+      return kGroupRecordBytes;
+    default:
+      return 0;
+  }
+}
+
+bool event_layout_fits(const EventRecord& r, int64_t file_length) {
+  const int size = main_record_size(r.draw_kind);
+  if (size == 0) return false;
+  if (r.main_count == 0 ? (r.main_size != 0 && r.main_size != size) : r.main_size != size) {
+    return false;
+  }
+  if (r.draw_kind == 0 && r.main_count > kMaxEntries) return false;
+  if (r.fic_count == 0) {
+    if (r.fic_size != 0 && r.fic_size != kDrawNodeBytes) return false;
+  } else if (r.fic_size != kDrawNodeBytes || size != kDrawNodeBytes) {
+    return false;
+  }
+  const int64_t need =
+      kEventHeaderBlock + int64_t{r.main_count} * r.main_size + int64_t{r.fic_count} * r.fic_size;
+  return file_length < 0 || need <= file_length;
+}
+
+namespace {
+
+// Field offsets inside the stored draw records that this file works on.
+constexpr size_t kNodePlayer = 0;
+constexpr size_t kNodePartner = 2;
+constexpr size_t kNodeMatch = 8;
+constexpr size_t kNodeVenue = 22;
+constexpr size_t kNodeLink = 30;
+constexpr size_t kGroupPlayers = 10;  // 8 slots of player, partner, seed
+constexpr int kGroupSlots = 8;
+constexpr int kMaxPlayerNumber = 30000;
+
+struct EventState {
+  uint8_t cache[kEventCount][kEventHeaderBlock] = {};
+  int owner = 0;
+};
+
+EventState& state() {
+  static EventState s;
+  return s;
+}
+
+Bytes block(int n) {
+  return Bytes(state().cache[n - 1], kEventHeaderBlock);
+}
+
+EventRecord block_record(int n) {
+  return decode_event(block(n).subspan<kFileHeaderSize, kEventRecordSize>());
+}
+
+FileHeader block_header(int n) {
+  return decode_header(block(n));
+}
+
+void zero_block(int n) {
+  std::memset(state().cache[n - 1], 0, kEventHeaderBlock);
+}
+
+bool cache_ready() {
+  const int t = tourn_current();
+  return t != 0 && state().owner == t;
+}
+
+bool valid_event(int n) {
+  return n >= 1 && n <= kEventCount;
+}
+
+// The cached record of event n of the current tournament, or none.
+bool cached_event(int n, EventRecord& out) {
+  if (!cache_ready() || !valid_event(n)) return false;
+  if (block_header(n).tournament != tourn_current()) return false;
+  out = block_record(n);
+  return out.number == n;
+}
+
+std::string event_name(int t, int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "/E%02u.DTA", static_cast<unsigned>(n));
+  return tourn_dir_name(t) + name;
+}
+
+void invalid_file(int n) {
+  data_message(event_name(tourn_current(), n) + ": Invalid Event File");
+}
+
+bool drawn(const EventRecord& r) {
+  return (r.status & kStatusDrawn) != 0 || r.draw_kind != 0;
+}
+
+bool is_doubles(const EventRecord& r) {
+  return r.type[0] == 'D';
+}
+
+// Number sets.
+bool set_has(const NumberSet& s, int n) {
+  return n >= 1 && n <= 64 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
+}
+void set_add(NumberSet& s, int n) {
+  if (n >= 1 && n <= 64) s.bits[(n - 1) / 8] |= static_cast<uint8_t>(1u << ((n - 1) % 8));
+}
+void set_remove(NumberSet& s, int n) {
+  if (n >= 1 && n <= 64) s.bits[(n - 1) / 8] &= static_cast<uint8_t>(~(1u << ((n - 1) % 8)));
+}
+bool set_empty(const NumberSet& s) {
+  return s == NumberSet{};
+}
+
+uint16_t dec(uint16_t v, unsigned by = 1) {
+  return v > by ? static_cast<uint16_t>(v - by) : 0;
+}
+
+// Today as a packed date, from the host's clock and time zone.
+PackedDate today() {
+  Clock* clock = host().clock;
+  if (clock == nullptr) return 0;
+  const int64_t wall = clock->wall_seconds();
+  const int64_t local = wall + clock->utc_offset(wall);
+  const auto days =
+      std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{std::chrono::seconds{local}});
+  const std::chrono::year_month_day ymd{days};
+  const unsigned y = static_cast<unsigned>(static_cast<int>(ymd.year()) % 100);
+  return static_cast<PackedDate>((y << 9) | (unsigned{ymd.month()} << 5) | unsigned{ymd.day()});
+}
+
+// Opens event n's file and reads its first 256 bytes into cache block n,
+// which is accepted only when it belongs to this event of the current
+// tournament, carries the stamp the tournament holds for it and describes
+// a draw area that fits the file. A refused file is closed and its block
+// zeroed.
+bool open_event(int n, bool rw, DataFile& f) {
+  if (!cache_ready() || !valid_event(n)) return false;
+  const int t = tourn_current();
+  const std::string name = event_name(t, n);
+  if (!(rw ? f.open_rw(data_dir(), name) : f.open_read(data_dir(), name))) return false;
+  bool ok = f.read_at(0, block(n));
+  if (ok) {
+    const FileHeader h = block_header(n);
+    const EventRecord r = block_record(n);
+    ok = h.magic == kMagicEvent && h.tag[0] == 'E' && h.tag[1] == 'D' &&
+         h.record_size == kEventRecordSize && h.tournament == t && r.number == n;
+    if (ok && h.stamp != tourn_get_stamp(n)) {
+      data_message("Non-mathing stamp event " + std::to_string(n));
+      ok = false;
+    }
+    if (ok && !event_layout_fits(r, f.length())) {
+      invalid_file(n);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    f.close();
+    zero_block(n);
+  }
+  return ok;
+}
+
+// Puts the record and a new stamp into cache block n; answers the stamp.
+uint32_t fill_block(int n, const EventRecord& r) {
+  const uint32_t stamp = new_stamp();
+  FileHeader h = make_header(kMagicEvent, "ED", kEventRecordSize);
+  h.tournament = static_cast<int16_t>(tourn_current());
+  h.stamp = stamp;
+  encode_header(h, block(n));
+  encode_event(r, block(n).subspan<kFileHeaderSize, kEventRecordSize>());
+  return stamp;
+}
+
+bool store_stamp(int n, uint32_t stamp) {
+  return tourn_save(n, stamp, &tourn_working());
+}
+
+// The player-side bookkeeping of an entry: event n in the player's set for
+// the current tournament, the tournament in the player's set, and the
+// tournament's count of players.
+bool read_player(int number, PlayerRecord& out) {
+  if (number <= 0) return false;
+  const PlayerRecord* p = player_get(number);
+  if (p == nullptr) return false;
+  out = *p;
+  return true;
+}
+
+void add_event_to_player(int number, int n, PackedDate entry_date) {
+  PlayerRecord p;
+  if (!read_player(number, p)) return;
+  const int t = tourn_current();
+  NumberSet& events = p.tourn_events[t - 1];
+  if (set_empty(events)) tourn_working().players++;
+  set_add(events, n);
+  set_add(p.tourns, t);
+  p.last_entry = entry_date;
+  player_update(p);
+}
+
+void remove_event_from_player(int number, int n) {
+  PlayerRecord p;
+  if (!read_player(number, p)) return;
+  const int t = tourn_current();
+  NumberSet& events = p.tourn_events[t - 1];
+  if (!set_has(events, n)) return;
+  set_remove(events, n);
+  if (set_empty(events)) {
+    set_remove(p.tourns, t);
+    tourn_working().players = dec(tourn_working().players);
+  }
+  player_update(p);
+}
+
+PackedDate entry_date() {
+  const PackedDate start = tourn_working().start_date;
+  return start != 0 ? start : today();
+}
+
+// Dates compared as (year, month, day) with two-digit years 00-19 in the
+// 2000s and 20-99 in the 1900s; years added to the year alone.
+int full_year(unsigned yy) {
+  return yy < 20 ? 2000 + int(yy) : 1900 + int(yy);
+}
+long date_key(PackedDate d, int add_years) {
+  const int y = full_year(d >> 9) + add_years;
+  return long{y} * 10000 + long{(d >> 5) & 0x0F} * 100 + (d & 0x1F);
+}
+
+bool old_enough_and_young_enough(PackedDate born, int max_age, int min_age, PackedDate age_date) {
+  if (max_age > 0 && date_key(born, max_age + 1) < date_key(age_date, 0)) return false;
+  if (min_age > 0 && date_key(born, min_age) > date_key(age_date, 0)) return false;
+  return true;
+}
+
+bool age_eligible(const PlayerRecord& p, const EventRecord& e, const TournamentRecord& t) {
+  const bool limited = e.max_age != 0 || e.min_age != 0 || t.max_age > 0 || t.min_age > 0;
+  if (!limited || t.age_date == 0) return true;
+  if (p.born == 0) return false;
+  return old_enough_and_young_enough(p.born, e.max_age, e.min_age, t.age_date) &&
+         old_enough_and_young_enough(p.born, t.max_age, t.min_age, t.age_date);
+}
+
+bool sex_is(const PlayerRecord& p, char sex) {
+  return p.sex[0] == sex;
+}
+
+// The pairs of player fields of a loaded draw area: every entry, every
+// knockout node, every group slot.
+struct PairRef {
+  uint8_t* at;  // player field; the partner follows
+};
+
+std::vector<PairRef> main_pairs(DrawData& d, int draw_kind) {
+  std::vector<PairRef> pairs;
+  const int size = main_record_size(draw_kind);
+  if (size == 0) return pairs;
+  for (int i = 0; i < d.main_count; ++i) {
+    uint8_t* rec = d.main.data() + size_t(i) * size_t(size);
+    if (draw_kind == 5) {
+      for (int k = 0; k < kGroupSlots; ++k) pairs.push_back({rec + kGroupPlayers + 6 * size_t(k)});
+    } else {
+      pairs.push_back({rec});
+    }
+  }
+  return pairs;
+}
+
+int16_t pair_first(const PairRef& p) {
+  return get_i16le(ConstBytes(p.at, 4), 0);
+}
+int16_t pair_second(const PairRef& p) {
+  return get_i16le(ConstBytes(p.at, 4), 2);
+}
+void set_pair(const PairRef& p, int first, int second) {
+  put_i16le(Bytes(p.at, 4), 0, static_cast<int16_t>(first));
+  put_i16le(Bytes(p.at, 4), 2, static_cast<int16_t>(second));
+}
+
+// Puts b in place of c in one pair, as the side s asks; true when c was there.
+bool replace_in_pair(const PairRef& p, int b, int c, int s) {
+  const int first = pair_first(p);
+  const int second = pair_second(p);
+  if (first == c) {
+    if (s < 0) {
+      set_pair(p, second, b);
+    } else {
+      set_pair(p, b, second);
+    }
+    return true;
+  }
+  if (second == c) {
+    if (s > 0) {
+      set_pair(p, b, first);
+    } else {
+      set_pair(p, first, b);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Size the buffers of d must have for the draw area record r describes.
+bool draw_fits(const EventRecord& r, const DrawData& d) {
+  if (!event_layout_fits(r, -1)) return false;
+  if (d.main.size() < size_t{r.main_count} * r.main_size) return false;
+  if (d.fic_count != 0) return d.fic.size() >= size_t{r.fic_count} * r.fic_size;
+  return r.fic_count == 0;
+}
+
+}  // namespace
+
+std::string event_path(int t, int n) {
+  return join_path(data_dir(), event_name(t, n));
+}
+
+int event_cache_owner() {
+  return state().owner;
+}
+
+int event_load_all() {
+  const int t = tourn_current();
+  event_forget_all();
+  if (t == 0) return -1;
+  state().owner = t;
+  const NumberSet events = tourn_working().event_set;
+  for (int n = 1; n <= kEventCount; ++n) {
+    if (!set_has(events, n)) continue;
+    DataFile f;
+    if (!open_event(n, false, f)) {
+      event_forget_all();
+      return -1;
+    }
+    f.close();
+  }
+  return 0;
+}
+
+void event_forget_all() {
+  EventState& s = state();
+  std::memset(s.cache, 0, sizeof s.cache);
+  s.owner = 0;
+}
+
+void event_remove_all() {
+  const int t = tourn_current();
+  if (t == 0) return;
+  const NumberSet events = tourn_working().event_set;
+  for (int n = 1; n <= kEventCount; ++n) {
+    const bool in_use = set_has(events, n);
+    // Files of numbers not in use can only be leftovers; they go silently.
+    if (!files().remove(event_path(t, n)) && in_use) report_file_error(event_name(t, n));
+  }
+}
+
+int event_get(EventRecord& r) {
+  EventRecord cached;
+  if (!cached_event(r.number, cached)) return 0;
+  r = cached;
+  return 1;
+}
+
+int event_add(EventRecord& r) {
+  const int n = r.number;
+  if (!cache_ready() || !valid_event(n)) return 0;
+  if (block_record(n).number != 0 || set_has(tourn_working().event_set, n)) return 0;
+  const int t = tourn_current();
+  DataFile f;
+  if (!f.create(data_dir(), event_name(t, n))) return 0;
+  r.main_count = 0;
+  r.main_size = 0;
+  r.fic_count = 0;
+  r.fic_size = 0;
+  const uint32_t stamp = fill_block(n, r);
+  const bool ok = f.write_at(0, block(n)) && f.commit();
+  f.close();
+  if (!ok) {
+    // A file that could not be written whole is not made part of the tournament.
+    files().remove(event_path(t, n));
+    zero_block(n);
+    return 0;
+  }
+  TournamentRecord& w = tourn_working();
+  set_add(is_doubles(r) ? w.doubles_set : w.singles_set, n);
+  set_add(w.event_set, n);
+  w.events++;
+  store_stamp(n, stamp);
+  return 1;
+}
+
+int event_save_header(const EventRecord& r) {
+  const int n = r.number;
+  DataFile f;
+  if (!open_event(n, true, f)) return 0;
+  if (!event_layout_fits(r, f.length())) {
+    f.close();
+    return 0;
+  }
+  const uint32_t stamp = fill_block(n, r);
+  const bool ok = f.write_at(0, block(n)) && f.commit();
+  f.close();
+  if (!ok) return 0;
+  store_stamp(n, stamp);
+  return 1;
+}
+
+int event_load_draw(const EventRecord& r, DrawData& d) {
+  d = DrawData{};
+  const int n = r.number;
+  DataFile f;
+  if (!open_event(n, false, f)) return 0;
+  const EventRecord e = block_record(n);
+  const size_t main_bytes = size_t{e.main_count} * e.main_size;
+  const size_t fic_bytes = size_t{e.fic_count} * e.fic_size;
+  if (main_bytes + fic_bytes == 0) {
+    f.close();
+    return 0;
+  }
+  std::vector<uint8_t> buffer(main_bytes + fic_bytes, 0);
+  if (!f.read_at(kEventHeaderBlock, buffer)) {
+    f.close();
+    return 0;
+  }
+  f.close();
+  if (e.draw_kind == 0) {
+    // Entries name players; numbers outside the player file's range mean damage.
+    for (size_t i = 0; i < e.main_count; ++i) {
+      const EntryRecord en = decode_entry(ConstBytes(buffer).subspan(i * 6).first<6>());
+      if (en.player < 1 || en.player > kMaxPlayerNumber || en.partner < 0 ||
+          en.partner > kMaxPlayerNumber || en.seed < 0 || en.seed > 16) {
+        invalid_file(n);
+        return 0;
+      }
+    }
+  }
+  d.main.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(main_bytes));
+  d.main_count = e.main_count;
+  d.draw_kind = e.draw_kind;
+  if (e.fic_count != 0) {
+    d.fic.assign(buffer.begin() + static_cast<std::ptrdiff_t>(main_bytes), buffer.end());
+    d.fic_count = e.fic_count;
+    d.fic_kind = e.fic_kind;
+  }
+  return 1;
+}
+
+int event_save_draw(const EventRecord& r, const DrawData& d) {
+  const int n = r.number;
+  if (!draw_fits(r, d)) return 0;
+  DataFile f;
+  if (!open_event(n, true, f)) return 0;
+  const uint32_t stamp = fill_block(n, r);
+  const size_t main_bytes = size_t{r.main_count} * r.main_size;
+  const size_t fic_bytes = d.fic_count != 0 ? size_t{r.fic_count} * r.fic_size : 0;
+  bool ok = f.write_at(0, block(n));
+  ok = ok && f.write_at(kEventHeaderBlock, ConstBytes(d.main).first(main_bytes));
+  ok =
+      ok && f.write_at(kEventHeaderBlock + int64_t(main_bytes), ConstBytes(d.fic).first(fic_bytes));
+  ok = ok && f.truncate_at(kEventHeaderBlock + int64_t(main_bytes + fic_bytes)) && f.commit();
+  f.close();
+  if (!ok) return 0;
+  store_stamp(n, stamp);
+  return 1;
+}
+
+int event_delete(const EventRecord& r) {
+  const int n = r.number;
+  EventRecord e;
+  if (!cached_event(n, e)) return kUndefinedError;
+  if (drawn(e)) return kEventDrawn;
+  const int t = tourn_current();
+  TournamentRecord& w = tourn_working();
+  if (e.entries != 0 || e.main_count != 0) {
+    DrawData d;
+    if (event_load_draw(e, d)) {
+      for (int i = 0; i < d.main_count; ++i) {
+        const EntryRecord en = decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<6>());
+        if (player_get(en.player) != nullptr) {
+          remove_event_from_player(en.player, n);
+          w.entries = dec(w.entries);
+        }
+        if (en.partner > 0) remove_event_from_player(en.partner, n);
+      }
+    } else {
+      // The entry list cannot be read: the players' own event sets say who
+      // was entered.
+      w.entries = dec(w.entries, e.entries);
+      const std::span<const IndexEntry> index = player_index();
+      for (const IndexEntry& entry : index) {
+        const int number = entry.number;
+        const PlayerRecord* p = player_get(number);
+        if (p != nullptr && set_has(p->tourn_events[t - 1], n)) remove_event_from_player(number, n);
+      }
+    }
+  }
+  if (!files().remove(event_path(t, n))) report_file_error(event_name(t, n));
+  set_remove(is_doubles(e) ? w.doubles_set : w.singles_set, n);
+  set_remove(w.event_set, n);
+  w.events = static_cast<int16_t>(w.events > 0 ? w.events - 1 : 0);
+  store_stamp(n, 0);
+  zero_block(n);
+  return kOk;
+}
+
+int event_delete_fic(EventRecord& r) {
+  const int n = r.number;
+  EventRecord e;
+  if (!cached_event(n, e)) return kUndefinedError;
+  if ((e.status & kStatusFic) == 0) return kNoFic;
+  if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
+  DrawData d;
+  if (!event_load_draw(e, d)) return kUndefinedError;
+
+  int scheduled[kVenueCount + 1] = {};
+  int unplayed[kVenueCount + 1] = {};
+  for (int i = 0; i < d.fic_count; ++i) {
+    const ConstBytes node = ConstBytes(d.fic).subspan(size_t(i) * kDrawNodeBytes, kDrawNodeBytes);
+    const int venue = get_i16le(node, kNodeVenue);
+    if (get_i16le(node, kNodeMatch) == 0 || venue < 1 || venue > kVenueCount) continue;
+    scheduled[venue]++;
+    if (get_i16le(node, kNodePlayer) == 0) unplayed[venue]++;
+  }
+  for (int v = 1; v <= kVenueCount; ++v) {
+    if (scheduled[v] == 0) continue;
+    VenueRecord venue;
+    venue.number = static_cast<int16_t>(v);
+    if (!venue_get(venue)) continue;
+    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
+    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
+    venue_update(venue);
+  }
+
+  d.fic.clear();
+  d.fic_count = 0;
+  d.fic_kind = 0;
+  if (e.main_size == kDrawNodeBytes) {
+    for (int i = 0; i < d.main_count; ++i) {
+      put_i16le(Bytes(d.main).subspan(size_t(i) * kDrawNodeBytes, kDrawNodeBytes), kNodeLink, 0);
+    }
+  }
+  TournamentRecord& w = tourn_working();
+  w.matches = dec(w.matches, e.fic_matches);
+  w.unplayed = dec(w.unplayed, e.fic_unplayed);
+
+  e.fic_count = 0;
+  e.fic_size = 0;
+  e.fic_entries = 0;
+  e.fic_draw_size = 0;
+  e.fic_matches = 0;
+  e.fic_unplayed = 0;
+  e.fic_reserved = 0;
+  e.fic_kind = 0;
+  e.status &= static_cast<uint8_t>(~kStatusFic);
+  if (!event_save_draw(e, d)) return kUndefinedError;
+  r = e;
+  return kOk;
+}
+
+int event_check_entry(int player, int partner, int n) {
+  if (!valid_event(n)) return kBadEventNumber;
+  const int owner = block_header(n).tournament;  // 0 in an empty block
+  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
+  EventRecord e;
+  if (!cached_event(n, e)) return kNoSuchEvent;
+  const int t = tourn_current();
+  PlayerRecord p;
+  if (!read_player(player, p)) return kUndefinedError;
+  if (set_has(p.tourn_events[t - 1], n)) return kAlreadyEntered;
+  PlayerRecord q;
+  const bool with_partner = partner != 0;
+  if (with_partner) {
+    if (!is_doubles(e)) return kUndefinedError;
+    if (partner == player) return kAlreadyEntered;
+    if (!read_player(partner, q)) return kUndefinedError;
+    if (set_has(q.tourn_events[t - 1], n)) return kAlreadyEntered;
+  }
+  const char sex = e.sex[0];
+  if (sex == 'X') {
+    if (with_partner && p.sex[0] == q.sex[0]) return kNotEligible;
+  } else if (sex != 'H') {
+    if (!sex_is(p, sex) || (with_partner && !sex_is(q, sex))) return kNotEligible;
+  }
+  const TournamentRecord& w = tourn_working();
+  if (with_partner && !age_eligible(q, e, w)) return kNotEligible;
+  if (!age_eligible(p, e, w)) return kNotEligible;
+  return kOk;
+}
+
+int event_add_entry(int n, int player, int partner) {
+  if (!cache_ready() || !valid_event(n)) return kUndefinedError;
+  EventRecord e;
+  if (cached_event(n, e) && drawn(e)) return kEventDrawn;
+  const int rc = event_check_entry(player, partner, n);
+  if (rc != kOk) return rc;
+  if (e.entries >= kMaxEntries || e.main_count >= kMaxEntries ||
+      (e.max_entries != 0 && e.entries >= e.max_entries)) {
+    return kTooManyEntries;
+  }
+  if (is_doubles(e) ? partner <= 0 : partner != 0) return kUndefinedError;
+
+  EntryRecord entry{static_cast<int16_t>(player), static_cast<int16_t>(partner), 0};
+  if (partner != 0) {
+    PlayerRecord p;
+    PlayerRecord q;
+    if (!read_player(player, p) || !read_player(partner, q)) return kUndefinedError;
+    const bool partner_first = q.sex[0] != p.sex[0]
+                                   ? static_cast<uint8_t>(q.sex[0]) < static_cast<uint8_t>(p.sex[0])
+                                   : player_order(partner, player) < 0;
+    if (partner_first) std::swap(entry.player, entry.partner);
+  }
+
+  DataFile f;
+  if (!open_event(n, true, f)) return kUndefinedError;
+  e = block_record(n);
+  uint8_t old_block[kEventHeaderBlock];
+  std::memcpy(old_block, block(n).data(), kEventHeaderBlock);
+  uint8_t eb[kEntryRecordSize];
+  encode_entry(entry, eb);
+  bool ok = f.write_at(kEventHeaderBlock + int64_t{kEntryRecordSize} * e.main_count, eb);
+  e.main_size = kEntryRecordSize;
+  e.entries++;
+  e.main_count++;
+  const uint32_t stamp = fill_block(n, e);
+  ok = ok && f.write_at(0, block(n)) && f.commit();
+  f.close();
+  if (!ok) {
+    std::memcpy(block(n).data(), old_block, kEventHeaderBlock);
+    return kUndefinedError;
+  }
+  const PackedDate date = entry_date();
+  add_event_to_player(entry.player, n, date);
+  if (entry.partner != 0) add_event_to_player(entry.partner, n, date);
+  tourn_working().entries++;
+  store_stamp(n, stamp);
+  return kOk;
+}
+
+int event_withdraw_entry(int n, int player) {
+  DataFile f;
+  if (!open_event(n, true, f)) return kUndefinedError;
+  EventRecord e = block_record(n);
+  if (drawn(e)) {
+    f.close();
+    return kEventDrawn;
+  }
+  if (e.entries == 0 || e.main_count == 0) {
+    f.close();
+    return kNoEntries;
+  }
+  std::vector<uint8_t> list(size_t{e.main_count} * kEntryRecordSize);
+  if (!f.read_at(kEventHeaderBlock, list)) {
+    f.close();
+    return kUndefinedError;
+  }
+  int found = -1;
+  EntryRecord entry;
+  for (int i = 0; i < e.main_count && found < 0; ++i) {
+    entry = decode_entry(ConstBytes(list).subspan(size_t(i) * 6).first<6>());
+    if (entry.player == player || entry.partner == player) found = i;
+  }
+  if (found < 0 || player <= 0) {
+    f.close();
+    return kUndefinedError;
+  }
+  uint8_t old_block[kEventHeaderBlock];
+  std::memcpy(old_block, block(n).data(), kEventHeaderBlock);
+  const int last = e.main_count - 1;
+  bool ok = true;
+  if (found != last) {
+    ok = f.write_at(kEventHeaderBlock + int64_t{kEntryRecordSize} * found,
+                    ConstBytes(list).subspan(size_t(last) * 6, 6));
+  }
+  if (entry.seed != 0 && e.seeds > 0) e.seeds--;
+  e.main_count--;
+  e.entries = dec(e.entries);
+  if (e.main_count == 0) e.main_size = 0;
+  const uint32_t stamp = fill_block(n, e);
+  ok = ok && f.write_at(0, block(n)) && f.commit();
+  f.close();
+  if (!ok) {
+    std::memcpy(block(n).data(), old_block, kEventHeaderBlock);
+    return kUndefinedError;
+  }
+  remove_event_from_player(entry.player, n);
+  if (entry.partner > 0) remove_event_from_player(entry.partner, n);
+  tourn_working().entries = dec(tourn_working().entries);
+  store_stamp(n, stamp);
+  return kOk;
+}
+
+int event_replace_player(int n, int new_player, int old_player, int side) {
+  const int b = new_player;
+  const int c = old_player;
+  if (b <= 0 || c <= 0 || b == c) return -1;
+  EventRecord e;
+  if (!cached_event(n, e)) return -1;
+  DrawData d;
+  if (!event_load_draw(e, d)) return -1;
+  bool found = false;
+  const std::vector<PairRef> pairs = main_pairs(d, e.draw_kind);
+  for (const PairRef& p : pairs) {
+    if (replace_in_pair(p, b, c, side)) {
+      found = true;
+      if (e.draw_kind == 5) break;  // a player stands in one group slot only
+    }
+  }
+  if (found && e.draw_kind != 0 && e.draw_kind != 5) {
+    for (int i = 0; i < d.fic_count; ++i) {
+      replace_in_pair({d.fic.data() + size_t(i) * kDrawNodeBytes}, b, c, side);
+    }
+  }
+  if (!found) return -1;
+  if (!event_save_draw(e, d)) return -1;
+  add_event_to_player(b, n, entry_date());
+  remove_event_from_player(c, n);
+  return 0;
+}
+
+int event_find_partner(int n, int player) {
+  EventRecord e;
+  if (!cached_event(n, e) || !is_doubles(e) || e.entries == 0 || player <= 0) return 0;
+  DrawData d;
+  if (!event_load_draw(e, d)) return 0;
+  for (const PairRef& p : main_pairs(d, e.draw_kind)) {
+    if (pair_first(p) == player) return pair_second(p);
+    if (pair_second(p) == player) return pair_first(p);
+  }
+  return 0;
+}
+
+void event_reset() {
+  event_forget_all();
+}
+
+}  // namespace kv

@@ -1,0 +1,171 @@
+// Event files "T%02u/E%02u.DTA": one per event of a tournament, holding the
+// event's record and its draw area, with the header cache of the current
+// tournament and the entry-list operations.
+//
+// File layout:
+//   offset                    size                   content
+//   0                         16                     FileHeader: magic 0x1238, tag "ED",
+//                                                    record_size 240, tournament, stamp
+//   16                        240                    EventRecord
+//   256                       main_count * main_size main block
+//   256 + main_count*main_size fic_count * 32        FIC block (when fic_count != 0)
+//
+// Main block by draw kind: 0 (not drawn) EntryRecords of 6 bytes in the
+// order of entering; 1, 3, 4, 6 draw nodes of 32 bytes; 5 groups of 786.
+// While not drawn the file may run on past the last entry (withdrawals do
+// not shorten it); a saved draw ends the file after its last block.
+//
+// EventRecord layout (240 bytes):
+//   0    int16     number        1..64, 0 = no event
+//   2    uint8     max_age
+//   3    uint8     min_age
+//   4    uint8     status        0x01 drawn, 0x02 main results, 0x04 FIC,
+//                                0x08 FIC results, 0x10 edited by hand
+//   5    uint8     reserved
+//   6    char[2]   type          "S" or "D"
+//   8    char[2]   sex           "F", "M", "X", "H"
+//   10   int16     seeds
+//   12   char[26]  name1
+//   38   char[26]  name2
+//   64   char[7]   abbrev
+//   71   1 byte    reserved
+//   72   uint16    main_count
+//   74   uint16    main_size     6, 32 or 786; 0 when the block is empty
+//   76   uint16    entries
+//   78   int16     draw_size
+//   80   uint16    main_matches
+//   82   uint16    main_unplayed
+//   84   uint8     group_size
+//   85   uint8     draw_kind
+//   86   char[26]  fic_name1
+//   112  char[26]  fic_name2
+//   138  char[7]   fic_abbrev
+//   145  1 byte    reserved
+//   146  uint16    fic_count
+//   148  uint16    fic_size      32 with a FIC, else 0
+//   150  uint16    fic_entries
+//   152  int16     fic_draw_size
+//   154  uint16    fic_matches
+//   156  uint16    fic_unplayed
+//   158  uint8     reserved2
+//   159  uint8     fic_kind      2 with a FIC, else 0
+//   160  74 bytes  reserved
+//   234  uint16    max_entries   0 = 256
+//   236  4 bytes   reserved
+//
+// EntryRecord layout (6 bytes): 0 int16 player, 2 int16 partner, 4 int16 seed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/entry_record.h"
+
+namespace kv {
+
+constexpr int kEventCount = 64;
+constexpr int kEventRecordSize = 240;
+constexpr int kEventHeaderBlock = 16 + kEventRecordSize;
+static_assert(kEventHeaderBlock == 256);
+constexpr int kMaxEntries = 256;
+constexpr int kDrawNodeBytes = 32;
+constexpr int kGroupRecordBytes = 786;
+
+constexpr uint8_t kStatusDrawn = 0x01;
+constexpr uint8_t kStatusMainResults = 0x02;
+constexpr uint8_t kStatusFic = 0x04;
+constexpr uint8_t kStatusFicResults = 0x08;
+constexpr uint8_t kStatusHandEdited = 0x10;
+
+struct EventRecord {
+  int16_t number = 0;
+  uint8_t max_age = 0;
+  uint8_t min_age = 0;
+  uint8_t status = 0;
+  uint8_t reserved1 = 0;
+  char type[2] = {};
+  char sex[2] = {};
+  int16_t seeds = 0;
+  char name1[26] = {};
+  char name2[26] = {};
+  char abbrev[7] = {};
+  uint8_t reserved2 = 0;
+  uint16_t main_count = 0;
+  uint16_t main_size = 0;
+  uint16_t entries = 0;
+  int16_t draw_size = 0;
+  uint16_t main_matches = 0;
+  uint16_t main_unplayed = 0;
+  uint8_t group_size = 0;
+  uint8_t draw_kind = 0;
+  char fic_name1[26] = {};
+  char fic_name2[26] = {};
+  char fic_abbrev[7] = {};
+  uint8_t reserved3 = 0;
+  uint16_t fic_count = 0;
+  uint16_t fic_size = 0;
+  uint16_t fic_entries = 0;
+  int16_t fic_draw_size = 0;
+  uint16_t fic_matches = 0;
+  uint16_t fic_unplayed = 0;
+  uint8_t fic_reserved = 0;
+  uint8_t fic_kind = 0;
+  uint8_t reserved4[74] = {};
+  uint16_t max_entries = 0;
+  uint8_t reserved5[4] = {};
+  bool operator==(const EventRecord&) const = default;
+};
+
+void encode_event(const EventRecord& r, std::span<uint8_t, kEventRecordSize> out);
+EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in);
+void encode_entry(const EntryRecord& e, std::span<uint8_t, kEntryRecordSize> out);
+EntryRecord decode_entry(std::span<const uint8_t, kEntryRecordSize> in);
+
+// The size of one main-block record that a draw kind implies: 6 for an
+// undrawn event, 32 for the knockout kinds, 786 for round robin; 0 for a
+// value that is no main draw kind.
+int main_record_size(int draw_kind);
+
+// True when the draw area the record describes is consistent with its draw
+// kind and fits a file of file_length bytes (-1: no length check).
+bool event_layout_fits(const EventRecord& r, int64_t file_length);
+
+// The in-memory image of an event's draw area. main holds main_count
+// records of the event's main_size, fic holds fic_count draw nodes.
+struct DrawData {
+  std::vector<uint8_t> main;
+  int main_count = 0;
+  int draw_kind = 0;
+  std::vector<uint8_t> fic;
+  int fic_count = 0;
+  int fic_kind = 0;
+};
+
+// "T%02u/E%02u.DTA" under the data directory.
+std::string event_path(int t, int n);
+
+int event_load_all();
+void event_forget_all();
+void event_remove_all();
+// The tournament whose headers the cache holds, 0 when none.
+int event_cache_owner();
+
+int event_get(EventRecord& r);
+int event_add(EventRecord& r);
+int event_save_header(const EventRecord& r);
+int event_load_draw(const EventRecord& r, DrawData& d);
+int event_save_draw(const EventRecord& r, const DrawData& d);
+int event_delete(const EventRecord& r);
+int event_delete_fic(EventRecord& r);
+
+int event_check_entry(int player, int partner, int n);
+int event_add_entry(int n, int player, int partner);
+int event_withdraw_entry(int n, int player);
+int event_replace_player(int n, int new_player, int old_player, int side);
+int event_find_partner(int n, int player);
+
+void event_reset();
+
+}  // namespace kv

@@ -1,0 +1,31 @@
+// Reporting of failed file calls and of damaged data files.
+//
+// A failed call, or a read or write that moved fewer bytes than asked, is
+// shown as "NAME: text" with the DOS error text of the last failed call; the
+// message waits for a key. Every such message of the data files goes through
+// one replaceable sink so tests can capture it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// The DOS text of an extended error code; "Unknown error" for one not listed.
+const char* dos_error_text(int code);
+
+// Shows "NAME: text" for the file layer's last error and answers its code.
+int report_file_error(std::string_view name);
+// The same for a given code.
+int report_file_error(std::string_view name, int code);
+
+// Shows a data-file message that waits for a key.
+void data_message(std::string_view text);
+
+// Where data messages go; an empty function puts the default back (the
+// message pop-up). Answers nothing; tests collect the texts.
+using DataMessageSink = std::function<void(std::string_view)>;
+void set_data_message_sink(DataMessageSink sink);
+
+}  // namespace kv

@@ -1,0 +1,125 @@
+// The player file: PLAYER.DTA holds one PlayerRecord per player, PLAYER.NDX
+// the index that keeps the players in name order. Players are known
+// everywhere by their record number, 1 to 30000, kept for life.
+//
+// PLAYER.DTA: header (magic 0x1236, tag "PD", record size 354), then
+// player k at 16 + (k-1) * 354:
+//   offset  size  field
+//   0       2     rec_no        the record's own number; 0 in a free slot
+//   2       21    sname         surname
+//   23      13    gname         given name
+//   36      2     born          PackedDate; 0 unknown
+//   38      2     sex           "M" or "F"
+//   40      26    addr1
+//   66      26    addr2
+//   92      26    addr3
+//   118     4     state         state code
+//   122     2     pcode         postcode 0..9999; 0 none
+//   124     4     player_id     0..9999999; 0 none
+//   128     16    rank          "I1", "I2", "N1".."N20" or empty
+//   144     16    phone_ah      phone after hours
+//   160     16    contact1
+//   176     16    phone_bh      phone business hours
+//   192     16    contact2
+//   208     8     tourns        NumberSet of the tournaments entered
+//   216     128   tourn_events  NumberSet of events entered, per tournament
+//   344     2     last_entry    PackedDate of the latest entry
+//   346     8     reserved      zero
+// PLAYER.NDX: header (magic 0x1235, tag "PN", entry size 2), then 2-byte
+// entries (see record_index.h).
+//
+// Key order: sname, then gname, letter case ignored; then born as a plain
+// unsigned number; then sex, case ignored.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/bytes.h"
+#include "data/record_index.h"
+#include "data/values.h"
+
+namespace kv {
+
+struct PlayerRecord {
+  int16_t rec_no = 0;
+  char sname[21] = {};
+  char gname[13] = {};
+  PackedDate born = 0;
+  char sex[2] = {};
+  char addr1[26] = {};
+  char addr2[26] = {};
+  char addr3[26] = {};
+  char state[4] = {};
+  int16_t pcode = 0;
+  uint32_t player_id = 0;
+  char rank[16] = {};
+  char phone_ah[16] = {};
+  char contact1[16] = {};
+  char phone_bh[16] = {};
+  char contact2[16] = {};
+  NumberSet tourns;
+  NumberSet tourn_events[16];
+  PackedDate last_entry = 0;
+  bool operator==(const PlayerRecord&) const = default;
+};
+
+constexpr int kPlayerRecordSize = 354;
+static_assert(2 + 21 + 13 + 2 + 2 + 3 * 26 + 4 + 2 + 4 + 16 + 4 * 16 + 8 + 16 * 8 + 2 + 8 ==
+              kPlayerRecordSize);
+constexpr int kPlayerCapacity = 30000;
+
+void encode_player(const PlayerRecord& p, Bytes out);  // out: 354 bytes
+PlayerRecord decode_player(ConstBytes in);
+
+// The key order of the index.
+int player_key_compare(const PlayerRecord& a, const PlayerRecord& b);
+
+// Creates PLAYER.DTA and PLAYER.NDX in dir as new files (stamp 0); fails
+// when the pair is open or either exists (what this call created is removed).
+bool player_create(const std::string& dir = {});
+// Opens and checks the pair in dir; a refusal is shown and both stay closed.
+bool player_open(const std::string& dir = {});
+bool player_close();
+bool player_is_open();
+// Forgets the pair without touching the disk (tests).
+void player_reset();
+
+// Puts a stamp into both headers and writes them.
+void player_set_stamp(uint32_t stamp);
+uint32_t player_stamp();
+// Called with the new stamp whenever a player is added or deleted, so the
+// header of TOURN.DTA can carry the same.
+void set_player_stamp_listener(void (*listener)(uint32_t stamp));
+
+// The record of a live number in the shared buffer (valid until the next
+// player read), or nullptr.
+const PlayerRecord* player_get(int number);
+// The number of the player with exactly that key, or 0.
+int player_find(const PlayerRecord& key);
+// The index position of the first player whose surname starts with the
+// prefix (case ignored), or -1.
+int player_find_prefix(const PlayerRecord& key);
+int player_find_prefix(std::string_view prefix);
+// The live entries in name order.
+std::span<const IndexEntry> player_index();
+// Position of a minus position of b in name order.
+int player_order(int a, int b);
+
+// Adds a player (clearing its tournaments and events): the new number, 0
+// when the key exists or the file is not open, -1 when 30000 are live.
+int player_add(PlayerRecord& rec);
+// Rewrites a live player in place: its number, or 0.
+int player_update(const PlayerRecord& rec);
+// Moves a player whose key may have changed: non-zero on success, 0 when
+// another player has the key or the number is not live.
+int player_rekey(const PlayerRecord& rec);
+// Deletes a player and zeroes rec: the number, or 0.
+int player_delete(PlayerRecord& rec);
+// Takes tournament t out of every player: the number of players changed,
+// or -1 when a slot holds another number than its entry (the pass stops).
+int player_remove_tournament(int t);
+
+}  // namespace kv

@@ -1,0 +1,222 @@
+#include "data/postcode_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "data/file_error.h"
+#include "data/text_compare.h"
+#include "platform/files.h"
+
+namespace kv {
+
+namespace {
+
+constexpr IndexLayout kPostcodeLayout = {
+    .data_name = "POSTCODE.DTA",
+    .data_magic = kMagicIndex,
+    .data_tag = "CD",
+    .record_size = kPostcodeRecordSize,
+    .index_name = "POSTCODE.NDX",
+    .index_magic = kMagicIndex,
+    .index_tag = "CN",
+    .entry_size = 4,
+    .capacity = kPostcodeCapacity,
+};
+
+struct PostcodeState {
+  RecordIndex index{kPostcodeLayout};
+  PostcodeRecord buffer;
+  std::array<uint8_t, kPostcodeRecordSize> raw{};
+};
+
+PostcodeState& state() {
+  static PostcodeState s;
+  return s;
+}
+
+const PostcodeRecord& probe(const IndexEntry& e) {
+  PostcodeState& s = state();
+  s.index.read_for_compare(e, s.raw);
+  s.buffer = decode_postcode(s.raw);
+  return s.buffer;
+}
+
+IndexCompare key_compare(const PostcodeRecord& key) {
+  return [&key](const IndexEntry& e) { return postcode_key_compare(key, probe(e)); };
+}
+
+struct Range {
+  int low;
+  int high;
+  const char* state;
+};
+// Tested in order: the ACT ranges lie inside the NSW one.
+constexpr Range kRanges[] = {
+    {800, 899, "NT"},    {2600, 2619, "ACT"}, {2900, 2919, "ACT"},
+    {2000, 2999, "NSW"}, {3000, 3999, "VIC"}, {4000, 4999, "QLD"},
+    {5000, 5999, "SA"},  {6000, 6999, "WA"},  {7000, 7999, "TAS"},
+};
+
+}  // namespace
+
+void encode_postcode(const PostcodeRecord& r, Bytes out) {
+  std::memset(out.data(), 0, kPostcodeRecordSize);
+  put_i16le(out, 0, r.number);
+  put_i16le(out, 2, r.postcode);
+  put_text(out, 4, r.locality);
+  put_text(out, 30, r.state);
+}
+
+PostcodeRecord decode_postcode(ConstBytes in) {
+  PostcodeRecord r;
+  r.number = get_i16le(in, 0);
+  r.postcode = get_i16le(in, 2);
+  get_text(in, 4, r.locality);
+  get_text(in, 30, r.state);
+  return r;
+}
+
+int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b) {
+  if (int c = compare_folded(a.locality, b.locality); c != 0) return c;
+  if (int c = compare_folded(a.state, b.state); c != 0) return c;
+  if (a.postcode != b.postcode) return a.postcode < b.postcode ? -1 : 1;
+  return 0;
+}
+
+const char* postcode_builtin_state(int postcode) {
+  for (const Range& r : kRanges) {
+    if (postcode >= r.low && postcode <= r.high) return r.state;
+  }
+  return "";
+}
+
+bool postcode_create(const std::string& dir) {
+  RecordIndex& ix = state().index;
+  if (ix.is_open()) return false;
+  if (!ix.create_data(dir)) return false;
+  if (!ix.create_index(dir)) {
+    files().remove(join_path(dir, kPostcodeLayout.data_name));
+    return false;
+  }
+  return true;
+}
+
+bool postcode_open(const std::string& dir) {
+  const OpenResult r = state().index.open(dir);
+  if (r == OpenResult::kFailed) return false;
+  // The index is the one in use; differing headers only warn.
+  if (r != OpenResult::kOk) data_message("Postcode stamp mis-match");
+  return true;
+}
+
+bool postcode_close() {
+  return state().index.close();
+}
+bool postcode_is_open() {
+  return state().index.is_open();
+}
+
+void postcode_reset() {
+  state().index.reset();
+  state().buffer = PostcodeRecord{};
+}
+
+const PostcodeRecord* postcode_get(int number) {
+  PostcodeState& s = state();
+  if (!s.index.is_open() || !s.index.is_live(number)) return nullptr;
+  const bool ok = s.index.read_record(number, s.raw);
+  s.buffer = decode_postcode(s.raw);
+  return ok ? &s.buffer : nullptr;
+}
+
+int postcode_find(const PostcodeRecord& key) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open()) return 0;
+  const int pos = ix.find(key_compare(key));
+  return pos < 0 ? 0 : ix.live_entries()[static_cast<size_t>(pos)].number;
+}
+
+int postcode_find_prefix(const PostcodeRecord& key) {
+  return postcode_find_prefix(text_of(key.locality));
+}
+
+int postcode_find_prefix(std::string_view prefix) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open()) return -1;
+  return ix.find_prefix(
+      [prefix](const IndexEntry& e) { return compare_prefix_folded(prefix, probe(e).locality); });
+}
+
+int postcode_find_code(int postcode) {
+  if (!postcode_is_open()) return 0;
+  for (const IndexEntry& e : postcode_index()) {
+    if (e.extra == postcode) return e.number;
+  }
+  return 0;
+}
+
+std::string postcode_state(int postcode) {
+  if (const int number = postcode_find_code(postcode); number != 0) {
+    if (const PostcodeRecord* r = postcode_get(number)) return std::string(text_of(r->state));
+  }
+  return postcode_builtin_state(postcode);
+}
+
+std::span<const IndexEntry> postcode_index() {
+  return state().index.live_entries();
+}
+
+int postcode_add(PostcodeRecord& rec) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open()) return 0;
+  std::array<uint8_t, kPostcodeRecordSize> raw{};
+  encode_postcode(rec, raw);
+  const int number = ix.insert(key_compare(rec), raw, rec.postcode);
+  if (number <= 0) return 0;
+  rec.number = static_cast<int16_t>(number);
+  return number;
+}
+
+int postcode_update(const PostcodeRecord& rec) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open() || !ix.is_live(rec.number)) return 0;
+  std::array<uint8_t, kPostcodeRecordSize> raw{};
+  encode_postcode(rec, raw);
+  ix.write_record(rec.number, raw);
+  ix.commit_data();
+  return rec.number;
+}
+
+int postcode_rekey(PostcodeRecord& rec) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open() || rec.number <= 0 || !ix.is_live(rec.number)) return 0;
+  const RecordIndex::MovePlan plan = ix.plan_move(rec.number, key_compare(rec));
+  if (plan.equal >= 0) {
+    rec.number = static_cast<int16_t>(ix.live_entries()[static_cast<size_t>(plan.equal)].number);
+    return 0;
+  }
+  ix.apply_move(plan, rec.postcode);
+  std::array<uint8_t, kPostcodeRecordSize> raw{};
+  encode_postcode(rec, raw);
+  ix.write_record(rec.number, raw);
+  ix.commit_data();
+  ix.stamp_headers(new_stamp());
+  ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
+  ix.write_index_header();
+  ix.write_data_header();
+  ix.commit_index();
+  ix.commit_data();
+  return rec.number;
+}
+
+int postcode_delete(PostcodeRecord& rec) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open()) return 0;
+  const int number = ix.remove(rec.number);
+  if (number == 0) return 0;
+  rec = PostcodeRecord{};
+  return number;
+}
+
+}  // namespace kv

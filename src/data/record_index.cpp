@@ -1,0 +1,356 @@
+#include "data/record_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/file_error.h"
+
+namespace kv {
+
+RecordIndex::RecordIndex(const IndexLayout& layout) : layout_(layout) {
+  clear_memory();
+}
+
+void RecordIndex::clear_memory() {
+  entries_.assign(static_cast<size_t>(layout_.capacity) + 1, IndexEntry{});
+  position_.assign(static_cast<size_t>(layout_.capacity) + 1, -1);
+  data_header_ = make_header(layout_.data_magic, layout_.data_tag, layout_.record_size);
+  index_header_ = make_header(layout_.index_magic, layout_.index_tag, layout_.entry_size);
+  live_ = 0;
+  last_probe_ = 0;
+  last_cmp_ = 0;
+}
+
+void RecordIndex::refuse(const DataFile& f, const char* why) {
+  data_message(f.name() + ": " + why);
+}
+
+namespace {
+bool create_one(DataFile& f, const std::string& dir, const char* name, const FileHeader& h) {
+  if (!f.create_new(dir, name)) return false;
+  uint8_t b[kFileHeaderSize];
+  encode_header(h, b);
+  bool ok = f.write_at(0, b);
+  ok = f.commit() && ok;
+  ok = f.close() && ok;
+  return ok;
+}
+}  // namespace
+
+bool RecordIndex::create_data(const std::string& dir) {
+  if (is_open() || data_.is_open()) return false;
+  DataFile f;
+  return create_one(f, dir, layout_.data_name,
+                    make_header(layout_.data_magic, layout_.data_tag, layout_.record_size));
+}
+
+bool RecordIndex::create_index(const std::string& dir) {
+  if (is_open() || index_.is_open()) return false;
+  DataFile f;
+  return create_one(f, dir, layout_.index_name,
+                    make_header(layout_.index_magic, layout_.index_tag, layout_.entry_size));
+}
+
+OpenResult RecordIndex::open(const std::string& dir) {
+  if (data_.is_open() || index_.is_open()) return OpenResult::kFailed;
+  clear_memory();
+  auto fail = [this] {
+    index_.forget();
+    data_.forget();
+    clear_memory();
+    return OpenResult::kFailed;
+  };
+  if (!index_.open_rw(dir, layout_.index_name)) return fail();
+  if (!data_.open_rw(dir, layout_.data_name)) return fail();
+
+  // Headers: the index first, then the data file, each checked in order.
+  struct Side {
+    DataFile& file;
+    FileHeader& header;
+    HeaderSpec spec;
+  };
+  Side sides[] = {
+      {index_,
+       index_header_,
+       {.magic = layout_.index_magic,
+        .tag = layout_.index_tag,
+        .record_size = layout_.entry_size,
+        .max_slots = layout_.capacity,
+        .live_counted = true}},
+      {data_,
+       data_header_,
+       {.magic = layout_.data_magic,
+        .tag = layout_.data_tag,
+        .record_size = layout_.record_size,
+        .max_slots = layout_.capacity,
+        .live_counted = true}},
+  };
+  for (Side& s : sides) {
+    const int64_t length = s.file.length();
+    if (length < 0) return fail();
+    uint8_t b[kFileHeaderSize] = {};
+    if (length >= kFileHeaderSize && !s.file.read_at(0, b)) return fail();
+    s.header = decode_header(b);
+    const HeaderFault fault = check_header(s.header, s.spec, length);
+    if (fault != HeaderFault::kNone) {
+      refuse(s.file, header_fault_text(fault));
+      return fail();
+    }
+  }
+  live_ = index_header_.live;
+  if (!load_entries()) return fail();
+  if (!check_entries()) {
+    refuse(index_, "index entries are damaged");
+    return fail();
+  }
+  if (data_header_.slots < index_header_.slots) {
+    // The data file cannot hold the records the index refers to.
+    refuse(data_, header_fault_text(HeaderFault::kSlots));
+    return fail();
+  }
+  const bool counts_differ =
+      data_header_.slots != index_header_.slots || data_header_.live != index_header_.live;
+  // From here on both headers count what the index holds.
+  data_header_.slots = index_header_.slots;
+  data_header_.live = index_header_.live;
+  if (data_header_.stamp != index_header_.stamp) return OpenResult::kStampsDiffer;
+  if (counts_differ) return OpenResult::kCountsDiffer;
+  return OpenResult::kOk;
+}
+
+bool RecordIndex::load_entries() {
+  const int slots = index_header_.slots;
+  const size_t es = static_cast<size_t>(layout_.entry_size);
+  std::vector<uint8_t> raw(static_cast<size_t>(slots) * es);
+  if (!raw.empty() && !index_.read_at(kFileHeaderSize, raw)) return false;
+  for (int i = 0; i < slots; ++i) {
+    const ConstBytes e(raw.data() + static_cast<size_t>(i) * es, es);
+    entries_[static_cast<size_t>(i)].number = get_u16le(e, 0);
+    entries_[static_cast<size_t>(i)].extra = es >= 4 ? get_i16le(e, 2) : 0;
+  }
+  return true;
+}
+
+// Every number 1..slots appears once: the first live entries plain, the
+// rest marked free.
+bool RecordIndex::check_entries() {
+  const int slots = index_header_.slots;
+  std::vector<bool> seen(static_cast<size_t>(slots) + 1, false);
+  for (int i = 0; i < slots; ++i) {
+    const uint16_t raw = entries_[static_cast<size_t>(i)].number;
+    const bool free = (raw & kFreeNumber) != 0;
+    const int number = raw & ~kFreeNumber;
+    if (free != (i >= live_) || number < 1 || number > slots) return false;
+    if (seen[static_cast<size_t>(number)]) return false;
+    seen[static_cast<size_t>(number)] = true;
+    if (!free) position_[static_cast<size_t>(number)] = i;
+  }
+  return true;
+}
+
+bool RecordIndex::close() {
+  bool ok = true;
+  if (index_.is_open()) ok = index_.close() && ok;
+  if (data_.is_open()) ok = data_.close() && ok;
+  clear_memory();
+  return ok;
+}
+
+void RecordIndex::reset() {
+  index_.forget();
+  data_.forget();
+  clear_memory();
+}
+
+int RecordIndex::find(const IndexCompare& compare) {
+  last_probe_ = 0;
+  last_cmp_ = 0;
+  if (live_ == 0) return -1;
+  int lo = 0;
+  int hi = live_ - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const int c = compare(entries_[static_cast<size_t>(mid)]);
+    last_probe_ = mid;
+    last_cmp_ = c;
+    if (c == 0) return mid;
+    if (c < 0) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  const int c = compare(entries_[static_cast<size_t>(lo)]);
+  last_probe_ = lo;
+  last_cmp_ = c;
+  return c == 0 ? lo : -1;
+}
+
+int RecordIndex::find_prefix(const IndexCompare& prefix_compare) {
+  int best = -1;
+  find([&](const IndexEntry& e) {
+    const int c = prefix_compare(e);
+    if (c != 0) return c;
+    // A match: remember it and keep looking to the left.
+    best = static_cast<int>(&e - entries_.data());
+    return -1;
+  });
+  return best;
+}
+
+int RecordIndex::order(int a, int b) const {
+  if (a == b) return 0;
+  const int pa = std::max(position_of(a), 0);
+  const int pb = std::max(position_of(b), 0);
+  return pa - pb;
+}
+
+void RecordIndex::set_entry(int pos, IndexEntry e) {
+  entries_[static_cast<size_t>(pos)] = e;
+  if (pos < live_ && (e.number & kFreeNumber) == 0 && e.number != 0) {
+    position_[e.number] = pos;
+  }
+}
+
+int RecordIndex::insert(const IndexCompare& compare, Bytes record, int16_t extra) {
+  if (!is_open() || live_ >= layout_.capacity) return kIndexFull;
+  if (find(compare) >= 0) return kIndexDuplicate;
+  const int ins = insertion_position();
+  const int cand = entries_[static_cast<size_t>(live_)].number & ~kFreeNumber;
+
+  std::copy_backward(entries_.begin() + ins, entries_.begin() + live_,
+                     entries_.begin() + live_ + 1);
+  ++live_;
+  index_header_.live = data_header_.live = static_cast<int16_t>(live_);
+  for (int i = ins + 1; i < live_; ++i) position_[entries_[static_cast<size_t>(i)].number] = i;
+
+  int number = cand;
+  if (number == 0) {
+    number = index_header_.slots + 1;
+    index_header_.slots = data_header_.slots = static_cast<int16_t>(number);
+  }
+  set_entry(ins, IndexEntry{static_cast<uint16_t>(number), extra});
+  put_i16le(record, 0, static_cast<int16_t>(number));
+
+  stamp_headers(new_stamp());
+  write_data_header();
+  write_record(number, record);
+  commit_data();
+  write_index_header();
+  write_entries(ins, slots());
+  commit_index();
+  return number;
+}
+
+int RecordIndex::remove(int number) {
+  if (!is_open()) return 0;
+  const int p = locate(number);
+  if (p < 0) return 0;
+  const int s = slots();
+  std::copy(entries_.begin() + p + 1, entries_.begin() + s + 1, entries_.begin() + p);
+  --live_;
+  index_header_.live = data_header_.live = static_cast<int16_t>(live_);
+  position_[static_cast<size_t>(number)] = -1;
+  for (int i = p; i < live_; ++i) position_[entries_[static_cast<size_t>(i)].number] = i;
+  entries_[static_cast<size_t>(s - 1)] = IndexEntry{static_cast<uint16_t>(kFreeNumber | number), 0};
+
+  stamp_headers(new_stamp());
+  write_index_header();
+  write_entries(p, s);
+  commit_index();
+  std::vector<uint8_t> zero(static_cast<size_t>(layout_.record_size), 0);
+  write_data_header();
+  write_record(number, zero);
+  commit_data();
+  return number;
+}
+
+RecordIndex::MovePlan RecordIndex::plan_move(int number, const IndexCompare& compare) {
+  MovePlan plan;
+  if (!is_open()) return plan;
+  const int p = locate(number);
+  if (p < 0) return plan;
+  plan.from = p;
+  plan.equal = find(compare);
+  const int ins = insertion_position();
+  plan.to = p < ins ? ins - 1 : ins;
+  return plan;
+}
+
+bool RecordIndex::apply_move(const MovePlan& plan, int16_t extra) {
+  const int p = plan.from;
+  const int q = plan.to;
+  if (p < 0 || p >= live_ || q < 0 || q >= live_) return false;
+  IndexEntry e = entries_[static_cast<size_t>(p)];
+  e.extra = extra;
+  if (p == q) {
+    entries_[static_cast<size_t>(p)] = e;
+    return false;
+  }
+  if (p < q) {
+    std::copy(entries_.begin() + p + 1, entries_.begin() + q + 1, entries_.begin() + p);
+  } else {
+    std::copy_backward(entries_.begin() + q, entries_.begin() + p, entries_.begin() + p + 1);
+  }
+  entries_[static_cast<size_t>(q)] = e;
+  for (int i = std::min(p, q); i <= std::max(p, q); ++i) {
+    position_[entries_[static_cast<size_t>(i)].number] = i;
+  }
+  return true;
+}
+
+bool RecordIndex::read_record(int number, Bytes out) {
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  if (number < 1 || number > slots()) return false;
+  if (!data_.read_at(slot_offset(number, layout_.record_size), out)) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    return false;
+  }
+  return record_is(out, number);
+}
+
+void RecordIndex::read_for_compare(const IndexEntry& e, Bytes out) {
+  const int number = e.number & ~kFreeNumber;
+  if (number < 1 || number > slots() ||
+      !data_.read_at(slot_offset(number, layout_.record_size), out)) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+  }
+}
+
+bool RecordIndex::write_record(int number, ConstBytes record) {
+  if (number < 1 || number > slots()) return false;
+  return data_.write_at(slot_offset(number, layout_.record_size), record);
+}
+
+bool RecordIndex::write_entries(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, layout_.capacity);
+  if (first > last) return true;
+  const size_t es = static_cast<size_t>(layout_.entry_size);
+  std::vector<uint8_t> raw(static_cast<size_t>(last - first + 1) * es);
+  for (int i = first; i <= last; ++i) {
+    const Bytes e(raw.data() + static_cast<size_t>(i - first) * es, es);
+    put_u16le(e, 0, entries_[static_cast<size_t>(i)].number);
+    if (es >= 4) put_i16le(e, 2, entries_[static_cast<size_t>(i)].extra);
+  }
+  return index_.write_at(kFileHeaderSize + int64_t{first} * layout_.entry_size, raw);
+}
+
+bool RecordIndex::write_data_header() {
+  uint8_t b[kFileHeaderSize];
+  encode_header(data_header_, b);
+  return data_.write_at(0, b);
+}
+
+bool RecordIndex::write_index_header() {
+  uint8_t b[kFileHeaderSize];
+  encode_header(index_header_, b);
+  return index_.write_at(0, b);
+}
+
+void RecordIndex::stamp_headers(uint32_t stamp) {
+  data_header_.stamp = stamp;
+  index_header_.stamp = stamp;
+}
+
+}  // namespace kv

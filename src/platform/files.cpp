@@ -1,0 +1,207 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+
+// True when the directory part of path exists (or there is none).
+bool parent_exists(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  struct stat st;
+  return ::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dos_code(int err, FileOp op, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      if (op == FileOp::kMakeDir) return dos::kPathNotFound;
+      return parent_exists(path) ? dos::kFileNotFound : dos::kPathNotFound;
+    case ENOTDIR:
+      return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return dos::kAccessDenied;
+    case EBADF:
+      return dos::kInvalidHandle;
+    case ENOMEM:
+      return dos::kInsufficientMemory;
+    case EEXIST:
+      return dos::kFileExists;
+    case EROFS:
+      return dos::kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos::kDiskFull;
+    case EIO:
+      return op == FileOp::kWrite  ? dos::kWriteFault
+             : op == FileOp::kRead ? dos::kReadFault
+                                   : dos::kGeneralFailure;
+    case EINVAL:
+      return op == FileOp::kSeek ? dos::kSeekError : dos::kInvalidParameter;
+    default:
+      return dos::kGeneralFailure;
+  }
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  FileHandle open_read(const std::string& path) override {
+    return open_with(path, O_RDONLY, FileOp::kOpen);
+  }
+  FileHandle open_rw(const std::string& path) override {
+    return open_with(path, O_RDWR, FileOp::kOpen);
+  }
+  FileHandle create(const std::string& path) override {
+    return open_with(path, O_RDWR | O_CREAT | O_TRUNC, FileOp::kCreate);
+  }
+  FileHandle create_new(const std::string& path) override {
+    return open_with(path, O_RDWR | O_CREAT | O_EXCL, FileOp::kCreateNew);
+  }
+
+  int64_t read(FileHandle h, void* buf, size_t n) override {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+      const ssize_t r = ::read(h, p + done, n - done);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return fail(FileOp::kRead);
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    if (done < n) last_ = dos::kDiskFull;
+    return static_cast<int64_t>(done);
+  }
+
+  int64_t write(FileHandle h, const void* buf, size_t n) override {
+    if (n == 0) {
+      const off_t pos = ::lseek(h, 0, SEEK_CUR);
+      if (pos < 0 || ::ftruncate(h, pos) != 0) return fail(FileOp::kWrite);
+      return 0;
+    }
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+      const ssize_t r = ::write(h, p + done, n - done);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        // Part of the data may be on the disk already: report the count.
+        const int64_t code = fail(FileOp::kWrite);
+        return done > 0 ? static_cast<int64_t>(done) : code;
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    if (done < n) last_ = dos::kDiskFull;
+    return static_cast<int64_t>(done);
+  }
+
+  bool seek(FileHandle h, int64_t offset) override {
+    if (offset < 0) {
+      last_ = dos::kSeekError;
+      return false;
+    }
+    if (::lseek(h, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+    fail(FileOp::kSeek);
+    return false;
+  }
+
+  int64_t tell(FileHandle h) override {
+    const off_t pos = ::lseek(h, 0, SEEK_CUR);
+    if (pos < 0) return fail(FileOp::kTell);
+    return pos;
+  }
+
+  bool commit(FileHandle h) override {
+    if (::fsync(h) == 0) return true;
+    fail(FileOp::kCommit);
+    return false;
+  }
+
+  bool close(FileHandle h) override {
+    if (::close(h) == 0) return true;
+    fail(FileOp::kClose);
+    return false;
+  }
+
+  bool remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) {
+      last_ = dos_code(errno, FileOp::kRemove, path);
+      return false;
+    }
+    return true;
+  }
+
+  bool make_dir(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+      last_ = dos_code(errno, FileOp::kMakeDir, path);
+      return false;
+    }
+    return true;
+  }
+
+  int64_t length(FileHandle h) override {
+    struct stat st;
+    if (::fstat(h, &st) != 0) return fail(FileOp::kLength);
+    return st.st_size;
+  }
+
+  int last_error() override { return last_; }
+  void set_last_error(int code) override { last_ = code; }
+
+ private:
+  FileHandle open_with(const std::string& path, int flags, FileOp op) {
+    for (;;) {
+      const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+      if (fd >= 0) return fd;
+      if (errno == EINTR) continue;
+      last_ = dos_code(errno, op, path);
+      return kNoFile;
+    }
+  }
+
+  // Records errno for op and answers -1.
+  int64_t fail(FileOp op) {
+    last_ = dos_code(errno, op, std::string());
+    return -1;
+  }
+
+  int last_ = 0;
+};
+
+PosixFileSystem g_posix;
+FileSystem* g_files = &g_posix;
+
+}  // namespace
+
+FileSystem& files() {
+  return *g_files;
+}
+void set_files(FileSystem* fs) {
+  g_files = fs != nullptr ? fs : &g_posix;
+}
+FileSystem& posix_files() {
+  return g_posix;
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+}  // namespace kv

@@ -1,0 +1,97 @@
+// The file layer: open, create, read, write, seek, commit, close, remove and
+// make-directory by handle, with the last failure kept as a DOS extended
+// error code (2 file not found, 5 access denied, 80 file exists, ...).
+//
+// Everything outside platform/ reaches files only through files(), so a
+// test can put a FileSystem in its place that fails chosen calls.
+// Paths are relative or absolute host paths with "/" as the separator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// DOS extended error codes the file layer produces.
+namespace dos {
+constexpr int kDiskFull = 0;  // also: fewer bytes moved without an error of its own
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kInsufficientMemory = 8;
+constexpr int kWriteProtected = 19;
+constexpr int kSeekError = 25;
+constexpr int kWriteFault = 29;
+constexpr int kReadFault = 30;
+constexpr int kGeneralFailure = 31;
+constexpr int kFileExists = 80;
+constexpr int kInvalidParameter = 87;
+}  // namespace dos
+
+// The kinds of call, for counting and for fault injection.
+enum class FileOp : int {
+  kOpen,  // open_read and open_rw
+  kCreate,
+  kCreateNew,
+  kRead,
+  kWrite,
+  kSeek,
+  kTell,
+  kCommit,
+  kClose,
+  kRemove,
+  kMakeDir,
+  kLength,
+  kCount
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file; kNoFile on failure.
+  virtual FileHandle open_read(const std::string& path) = 0;
+  virtual FileHandle open_rw(const std::string& path) = 0;
+  // Creates a file for reading and writing, truncating one that exists.
+  virtual FileHandle create(const std::string& path) = 0;
+  // Creates a file that must not exist yet.
+  virtual FileHandle create_new(const std::string& path) = 0;
+  // Reads up to n bytes at the current position: the count moved, or -1 on
+  // failure. Fewer than n at end of file is not a failure.
+  virtual int64_t read(FileHandle h, void* buf, size_t n) = 0;
+  // Writes n bytes at the current position: the count moved, or -1 on
+  // failure. Writing zero bytes truncates the file at the current position.
+  virtual int64_t write(FileHandle h, const void* buf, size_t n) = 0;
+  // Moves to an absolute offset.
+  virtual bool seek(FileHandle h, int64_t offset) = 0;
+  // The current position, or -1.
+  virtual int64_t tell(FileHandle h) = 0;
+  // Flushes the file to the disk.
+  virtual bool commit(FileHandle h) = 0;
+  virtual bool close(FileHandle h) = 0;
+  virtual bool remove(const std::string& path) = 0;
+  virtual bool make_dir(const std::string& path) = 0;
+  // The file's length in bytes, or -1.
+  virtual int64_t length(FileHandle h) = 0;
+  // The DOS extended error code of the last failed or short call.
+  virtual int last_error() = 0;
+  // Sets the last error (a short transfer with no error of its own is 0).
+  virtual void set_last_error(int code) = 0;
+};
+
+// The file system in use; the host's own unless a test put another in place.
+FileSystem& files();
+// Puts fs in place; nullptr restores the host's own.
+void set_files(FileSystem* fs);
+// The host's own file system (also the usual base of a test wrapper).
+FileSystem& posix_files();
+
+// dir + "/" + name, or name alone when dir is empty.
+std::string join_path(const std::string& dir, const std::string& name);
+
+}  // namespace kv

@@ -1,0 +1,131 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fault_files.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+using test::TempDir;
+
+std::string read_all(FileSystem& fs, const std::string& path) {
+  const FileHandle h = fs.open_read(path);
+  if (h == kNoFile) return "<none>";
+  std::string s(static_cast<size_t>(fs.length(h)), '\0');
+  fs.read(h, s.data(), s.size());
+  fs.close(h);
+  return s;
+}
+
+TEST(Files, ReadWriteSeekTellAndZeroByteTruncate) {
+  TempDir dir;
+  FileSystem& fs = posix_files();
+  const std::string path = dir.file("A.DTA");
+  FileHandle h = fs.create_new(path);
+  ASSERT_NE(h, kNoFile);
+  EXPECT_EQ(fs.write(h, "abcdefgh", 8), 8);
+  EXPECT_EQ(fs.tell(h), 8);
+  ASSERT_TRUE(fs.seek(h, 2));
+  char buf[4] = {};
+  EXPECT_EQ(fs.read(h, buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "cde");
+  // Reading past the end moves fewer bytes; the last error is then 0.
+  EXPECT_EQ(fs.read(h, buf, 4), 3);
+  EXPECT_EQ(fs.last_error(), dos::kDiskFull);
+  ASSERT_TRUE(fs.seek(h, 5));
+  EXPECT_EQ(fs.write(h, nullptr, 0), 0);
+  EXPECT_EQ(fs.length(h), 5);
+  EXPECT_TRUE(fs.commit(h));
+  EXPECT_TRUE(fs.close(h));
+  EXPECT_EQ(read_all(fs, path), "abcde");
+
+  // create truncates; create_new refuses an existing file.
+  EXPECT_EQ(fs.create_new(path), kNoFile);
+  EXPECT_EQ(fs.last_error(), dos::kFileExists);
+  h = fs.create(path);
+  ASSERT_NE(h, kNoFile);
+  EXPECT_EQ(fs.length(h), 0);
+  fs.close(h);
+}
+
+TEST(Files, HostErrorsBecomeDosCodes) {
+  TempDir dir;
+  FileSystem& fs = posix_files();
+  struct Case {
+    const char* what;
+    bool (*call)(FileSystem&, const TempDir&);
+    int code;
+  };
+  const Case cases[] = {
+      {"missing file",
+       [](FileSystem& f, const TempDir& d) { return f.open_rw(d.file("NONE.DTA")) != kNoFile; },
+       dos::kFileNotFound},
+      {"missing directory",
+       [](FileSystem& f, const TempDir& d) { return f.open_rw(d.file("T03/E12.DTA")) != kNoFile; },
+       dos::kPathNotFound},
+      {"create in missing directory",
+       [](FileSystem& f, const TempDir& d) {
+         return f.create_new(d.file("T09/VENUE.DTA")) != kNoFile;
+       },
+       dos::kPathNotFound},
+      {"remove missing file",
+       [](FileSystem& f, const TempDir& d) { return f.remove(d.file("NONE.DTA")); },
+       dos::kFileNotFound},
+      {"make existing directory",
+       [](FileSystem& f, const TempDir& d) { return f.make_dir(d.path()); }, dos::kFileExists},
+      {"bad handle", [](FileSystem& f, const TempDir&) { return f.commit(987654); },
+       dos::kInvalidHandle},
+      {"negative seek", [](FileSystem& f, const TempDir&) { return f.seek(0, -1); },
+       dos::kSeekError},
+  };
+  for (const Case& c : cases) {
+    fs.set_last_error(-1);
+    EXPECT_FALSE(c.call(fs, dir)) << c.what;
+    EXPECT_EQ(fs.last_error(), c.code) << c.what;
+  }
+  EXPECT_TRUE(fs.make_dir(dir.file("T01")));
+  EXPECT_TRUE(fs.remove(dir.file("NONE.DTA")) == false);
+}
+
+TEST(FaultyFiles, FailsTheNthCallOfAKindOnANamedFile) {
+  TempDir dir;
+  FaultyFileSystem fs;
+  const FileHandle a = fs.create(dir.file("A.DTA"));
+  const FileHandle b = fs.create(dir.file("B.NDX"));
+  ASSERT_NE(a, kNoFile);
+  ASSERT_NE(b, kNoFile);
+  fs.fail_nth(FileOp::kWrite, 2, dos::kWriteFault, "B.NDX");
+  EXPECT_EQ(fs.write(a, "x", 1), 1);   // other file: not counted
+  EXPECT_EQ(fs.write(b, "y", 1), 1);   // first on B
+  EXPECT_EQ(fs.write(b, "z", 1), -1);  // second on B fails
+  EXPECT_EQ(fs.last_error(), dos::kWriteFault);
+  EXPECT_EQ(fs.write(b, "z", 1), 1);  // a one-off fault
+  EXPECT_EQ(fs.pending(), 0);
+  EXPECT_EQ(fs.calls(FileOp::kWrite), 4);
+
+  fs.short_nth(FileOp::kWrite, 1, 2);
+  EXPECT_EQ(fs.write(a, "abcd", 4), 2);
+  EXPECT_EQ(fs.last_error(), dos::kDiskFull);
+  fs.short_nth(FileOp::kRead, 1, 1);
+  ASSERT_TRUE(fs.seek(a, 0));
+  char buf[3] = {};
+  EXPECT_EQ(fs.read(a, buf, 3), 1);
+  EXPECT_EQ(buf[0], 'x');
+
+  fs.fail_from(FileOp::kCommit, 1, dos::kGeneralFailure);
+  EXPECT_FALSE(fs.commit(a));
+  EXPECT_FALSE(fs.commit(b));
+  fs.clear();
+  EXPECT_TRUE(fs.commit(a));
+  fs.fail_nth(FileOp::kClose, 1, dos::kInvalidHandle);
+  EXPECT_FALSE(fs.close(a));
+  EXPECT_TRUE(fs.close(b));
+  EXPECT_EQ(read_all(fs, dir.file("A.DTA")), "xab");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,34 @@
+// Collects the data files' messages for the life of the object, and puts a
+// file system in place (restoring the host's own afterwards).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/file_error.h"
+#include "platform/files.h"
+
+namespace kv::test {
+
+class MessageCapture {
+ public:
+  MessageCapture() {
+    set_data_message_sink([this](std::string_view t) { texts.emplace_back(t); });
+  }
+  ~MessageCapture() { set_data_message_sink(nullptr); }
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+
+  std::vector<std::string> texts;
+};
+
+class FilesInPlace {
+ public:
+  explicit FilesInPlace(FileSystem& fs) { set_files(&fs); }
+  ~FilesInPlace() { set_files(nullptr); }
+  FilesInPlace(const FilesInPlace&) = delete;
+  FilesInPlace& operator=(const FilesInPlace&) = delete;
+};
+
+}  // namespace kv::test
