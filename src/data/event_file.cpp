@@ -220,15 +220,6 @@ bool is_doubles(const EventRecord& r) {
 bool set_has(const NumberSet& s, int n) {
   return n >= 1 && n <= 64 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
 }
-void set_add(NumberSet& s, int n) {
-  if (n >= 1 && n <= 64) s.bits[(n - 1) / 8] |= static_cast<uint8_t>(1u << ((n - 1) % 8));
-}
-void set_remove(NumberSet& s, int n) {
-  if (n >= 1 && n <= 64) s.bits[(n - 1) / 8] &= static_cast<uint8_t>(~(1u << ((n - 1) % 8)));
-}
-bool set_empty(const NumberSet& s) {
-  return s == NumberSet{};
-}
 
 uint16_t dec(uint16_t v, unsigned by = 1) {
   return v > by ? static_cast<uint16_t>(v - by) : 0;

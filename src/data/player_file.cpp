@@ -56,9 +56,6 @@ bool in_set(const NumberSet& s, int n) {
 void take_from_set(NumberSet& s, int n) {
   s.bits[(n - 1) / 8] = static_cast<uint8_t>(s.bits[(n - 1) / 8] & ~(1u << ((n - 1) % 8)));
 }
-bool set_empty(const NumberSet& s) {
-  return s == NumberSet{};
-}
 
 void tell_listener(uint32_t stamp) {
   if (state().listener != nullptr) state().listener(stamp);

@@ -94,9 +94,6 @@ bool valid_number(int n) {
 bool set_has(const NumberSet& s, int n) {
   return n >= 1 && n <= 64 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
 }
-bool set_empty(const NumberSet& s) {
-  return s == NumberSet{};
-}
 
 // Puts the player file's current copy of p into p.
 void refresh_player(PlayerRecord& p) {
