@@ -571,5 +571,276 @@ TEST_F(DrawMenuTest, OperationsAreRefusedWithTheirMessages) {
   EXPECT_EQ(run_kv({"-i"}), 0);
 }
 
+TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 9);
+    add_event(2, 5);
+    add_event(3, 20);
+    add_event(4, 10);
+  });
+  open_draw_screen();
+  auto prompt_shows = [](const char* prompt) {
+    return test::row_text(13).find(prompt) != std::string::npos;
+  };
+  // Each answer, what it must show, and whether the question comes again.
+  struct Answer {
+    std::vector<int> keys;
+    const char* message;  // nullptr: no message
+    bool asked_again;
+  };
+  struct Case {
+    int event;
+    int item;
+    const char* prompt;
+    std::vector<Answer> answers;
+  };
+  const std::vector<Case> cases = {
+      {1,
+       kKel,
+       "Number of Sections: ",
+       {{{'1', key::Enter}, "Number of Sections too Low", true},
+        {{'5', key::Enter}, "Number of Sections too High", true},
+        {{'4', key::Enter}, nullptr, false}}},
+      {1, kKel, "Number of Sections: ", {{{key::Enter}, nullptr, false}}},
+      {1, kKel, "Number of Sections: ", {{{key::Esc}, nullptr, false}}},
+      {2,
+       kRrobin,
+       "Number of Groups: ",
+       {{{'3', key::Enter}, "Number of Groups too High", true},
+        {{'0', key::Enter}, nullptr, true},
+        {{key::Enter}, nullptr, true},
+        {{key::Esc}, nullptr, false}}},
+      {3,
+       kRrobin,
+       "Number of Groups: ",
+       {{{'2', key::Enter}, "Number of Groups too Low", true}, {{key::Esc}, nullptr, false}}},
+      {4, kRrobin, "Number of Groups: ", {{{'3', key::Enter}, nullptr, false}}},
+  };
+  for (const Case& c : cases) {
+    choose(c.event);
+    item(c.item);
+    keys.then([&] {
+      EXPECT_TRUE(prompt_shows(c.prompt)) << c.event;
+      keys.rows.clear();
+    });
+    for (const Answer& a : c.answers) {
+      for (int k : a.keys) keys.key(k);
+      keys.then([&] {
+        const std::string what = std::to_string(c.event) + " after " + std::to_string(a.keys[0]);
+        if (a.message != nullptr) {
+          EXPECT_TRUE(saw(a.message)) << what;
+        } else {
+          EXPECT_TRUE(keys.rows.empty()) << what;
+        }
+        EXPECT_EQ(prompt_shows(c.prompt), a.asked_again) << what;
+        if (!a.asked_again) {
+          EXPECT_TRUE(bar_on(15, 10 + c.item)) << what;
+        }
+        keys.rows.clear();
+      });
+    }
+    keys.key(key::Esc);
+  }
+  keys.then([] { EXPECT_EQ(event(1).status, 0); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 8);
+  });
+  open_draw_screen();
+  ta_draw(1);  // 8 entries: 7 matches, nodes 0-6, first round 3-6
+  keys.then([] {
+    EventRecord e = event(1);
+    ASSERT_EQ(e.main_matches, 7);
+    std::vector<DrawNode> nodes = stored_nodes(1);
+    // Match at node 6 played at venue 1 (its upper entry won), node 5
+    // waiting at venue 1, node 4 waiting at venue 2.
+    nodes[6].venue = 1;
+    nodes[6].player = nodes[13].player;
+    nodes[13].state |= kNodeWon;
+    nodes[14].state |= kNodeLost;
+    nodes[5].venue = 1;
+    nodes[4].venue = 2;
+    // A FIC of two places with its one match waiting at venue 2.
+    DrawNode fic_final;
+    fic_final.match = 1;
+    fic_final.round = 1;
+    fic_final.venue = 2;
+    e.status |= kStatusMainResults | kStatusFic;
+    e.main_unplayed = 6;
+    e.fic_count = 3;
+    e.fic_size = 32;
+    e.fic_entries = 2;
+    e.fic_draw_size = 2;
+    e.fic_matches = 1;
+    e.fic_unplayed = 1;
+    e.fic_kind = 2;
+    tourn_working().matches = 8;
+    tourn_working().unplayed = 7;
+    store_nodes(e, nodes, {fic_final, DrawNode{}, DrawNode{}});
+    add_venue(1, 5, 4);  // 3 matches of other events, 3 of them unplayed
+    add_venue(2, 2, 2);
+  });
+  choose(1);
+  keys.then([] {
+    EXPECT_EQ(status(15), "2");
+    EXPECT_EQ(status(16), "1");
+  });
+  item(kUndraw);
+  keys.then([] {
+    EXPECT_NE(test::row_text(13).find("Results Exist! Continue (Y/N)"), std::string::npos);
+  });
+  keys.type("n");
+  keys.then([&] {
+    EXPECT_FALSE(saw("Confirm UNDRAW"));
+    EXPECT_EQ(event(1).status, kStatusDrawn | kStatusMainResults | kStatusFic);
+  });
+  item(kUndraw);
+  keys.type("y");
+  keys.then(
+      [] { EXPECT_NE(test::row_text(13).find("Confirm UNDRAW Event (Y/N)"), std::string::npos); });
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.draw_kind, 0);
+    EXPECT_EQ(e.main_count, 8);
+    EXPECT_EQ(e.fic_count, 0);
+    EXPECT_EQ(e.fic_size, 0);
+    EXPECT_EQ(e.fic_entries, 0);
+    EXPECT_EQ(e.fic_draw_size, 0);
+    EXPECT_EQ(e.fic_matches, 0);
+    EXPECT_EQ(e.fic_unplayed, 0);
+    EXPECT_EQ(e.fic_kind, 0);
+    EXPECT_EQ(status(15), "");
+    EXPECT_EQ(status(16), "");
+    EXPECT_EQ(stored_entries(1).size(), 8u);
+    EXPECT_EQ(tourn_working().matches, 0);
+    EXPECT_EQ(tourn_working().unplayed, 0);
+    EXPECT_EQ(venue(1).matches, 3);
+    EXPECT_EQ(venue(1).remaining, 3);
+    EXPECT_EQ(venue(2).matches, 0);
+    EXPECT_EQ(venue(2).remaining, 0);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + 8 * 6);
+}
+
+TEST_F(DrawMenuTest, ADamagedListEndsTheOperationWithoutChange) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 5);
+    add_event(2, 6);
+    // Event 2 claims 4 entries while 6 are stored.
+    EventRecord e = event(2);
+    DrawData d = stored(2);
+    e.entries = 4;
+    ASSERT_EQ(event_save_draw(e, d), 1);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  keys.then([] {
+    // One placed entry of event 1 loses its mark.
+    std::vector<DrawNode> nodes = stored_nodes(1);
+    for (DrawNode& n : nodes) {
+      if (n.state & kNodePlaced) {
+        n.state = 0;
+        break;
+      }
+    }
+    store_nodes(event(1), nodes);
+  });
+  choose(1);
+  item(kUndraw);
+  keys.type("y");
+  keys.then([&] {
+    EXPECT_TRUE(saw("ERROR Bad list build 2,0"));
+    EXPECT_EQ(event(1).status, kStatusDrawn);
+    EXPECT_EQ(event(1).draw_kind, 1);
+    EXPECT_EQ(status(10), "8");
+    EXPECT_EQ(tourn_working().matches, 4);
+    keys.rows.clear();
+  });
+  keys.key(key::Esc);
+  choose(2);
+  item(kTa);
+  keys.then([&] {
+    EXPECT_TRUE(saw("ERROR Bad list build 0,1"));
+    EXPECT_EQ(event(2).status, 0);
+    EXPECT_EQ(event(2).main_count, 6);
+    EXPECT_EQ(status(10), "");
+    EXPECT_EQ(tourn_working().matches, 4);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+TEST_F(DrawMenuTest, DeleteFicAsksAndTakesTheFicOut) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 17);
+  });
+  open_draw_screen();
+  ta_draw(1);  // 17 entries: a draw of 32, 16 matches
+  keys.then([] {
+    EventRecord e = event(1);
+    DrawNode fic_final;
+    fic_final.match = 1;
+    fic_final.venue = 1;
+    e.status |= kStatusFic | kStatusFicResults;
+    e.fic_count = 3;
+    e.fic_size = 32;
+    e.fic_entries = 2;
+    e.fic_draw_size = 2;
+    e.fic_matches = 1;
+    e.fic_unplayed = 1;
+    e.fic_kind = 2;
+    tourn_working().matches = 17;
+    tourn_working().unplayed = 17;
+    store_nodes(e, stored_nodes(1), {fic_final, DrawNode{}, DrawNode{}});
+    add_venue(1, 1, 1);
+  });
+  choose(1);
+  item(kDeleteFic);
+  keys.then([] { EXPECT_NE(test::row_text(13).find("Delete FIC (Y/N) ?"), std::string::npos); });
+  keys.type("y");
+  keys.then([&] {
+    // Results in the FIC keep it.
+    EXPECT_TRUE(saw("Results exist, can't delete Event"));
+    EXPECT_EQ(status(15), "2");
+    EventRecord e = event(1);
+    e.status &= static_cast<uint8_t>(~kStatusFicResults);
+    ASSERT_EQ(event_save_header(e), 1);
+  });
+  keys.key(key::Esc);
+  choose(1);
+  item(kDeleteFic);
+  keys.type("n");
+  keys.then([] { EXPECT_EQ(event(1).status & kStatusFic, kStatusFic); });
+  item(kDeleteFic);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn);
+    EXPECT_EQ(e.fic_count, 0);
+    EXPECT_EQ(e.fic_matches, 0);
+    EXPECT_EQ(status(15), "");
+    EXPECT_EQ(status(16), "");
+    EXPECT_EQ(status(14), "16");
+    EXPECT_EQ(tourn_working().matches, 16);
+    EXPECT_EQ(tourn_working().unplayed, 16);
+    EXPECT_EQ(venue(1).matches, 0);
+    EXPECT_EQ(venue(1).remaining, 0);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
 }  // namespace
 }  // namespace kv
