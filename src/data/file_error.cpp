@@ -1,8 +1,7 @@
 #include "data/file_error.h"
 
-#include <cstdio>
-
 #include "platform/files.h"
+#include "ui/message.h"
 
 namespace kv {
 
@@ -94,8 +93,9 @@ constexpr DosText kDosText[] = {
 
 DataMessageSink g_sink;
 
+// The message pop-up, waiting for any key.
 void default_sink(std::string_view text) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  message_printf("", "%.*s", static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace

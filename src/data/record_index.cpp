@@ -149,6 +149,7 @@ bool RecordIndex::check_entries() {
 }
 
 bool RecordIndex::close() {
+  if (!data_.is_open() && !index_.is_open()) return false;
   bool ok = true;
   if (index_.is_open()) ok = index_.close() && ok;
   if (data_.is_open()) ok = data_.close() && ok;

@@ -27,6 +27,7 @@
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/message.h"
+#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -153,11 +154,10 @@ bool load_event(int number, EventRecord& out) {
 
 // ------------------------------------------------------------ the event field
 
-int choose_listed_event(const char* typed, int (*filter)(const EventRecord&, int)) {
-  // The event pick list joins here; until then the field takes typed numbers.
-  (void)typed;
-  (void)filter;
-  const int item = 0;
+// The event list (the typed text, even an empty one, lets the user choose);
+// the chosen event becomes current.
+int choose_listed_event(const char* typed, EventFilter filter) {
+  const int item = pick_event(typed, filter, kEventListKind);
   if (item == 0) return 0;
   EventRecord r;
   if (!load_event(item & kEventItemMask, r)) {
@@ -674,7 +674,8 @@ int run_draw_menu() {
   for (;;) {
     clear_current();
     show_current();
-    if (select_form(kEventFields, &g_chosen, nullptr, event_lookup) == 0) break;
+    if (select_form(kEventFields, &g_chosen, nullptr, event_lookup, nullptr, event_list_help) == 0)
+      break;
     show_current();
     run_operations();
   }

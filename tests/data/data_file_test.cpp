@@ -7,7 +7,7 @@
 
 #include "platform/fault_files.h"
 #include "support/capture.h"
-#include "support/temp_dir.h"
+#include "support/session.h"
 
 namespace kv {
 namespace {
@@ -18,8 +18,8 @@ TEST(DataFile, FailedAndShortCallsAreReportedByName) {
   test::FilesInPlace in_place(fs);
   test::MessageCapture messages;
   DataFile f;
-  ASSERT_TRUE(f.create_new(dir.path(), "VENUE.DTA"));
-  EXPECT_EQ(f.path(), dir.file("VENUE.DTA"));
+  ASSERT_TRUE(f.create_new(dir.str(), "VENUE.DTA"));
+  EXPECT_EQ(f.path(), test::in_dir(dir, "VENUE.DTA"));
   std::array<uint8_t, 8> data = {1, 2, 3, 4, 5, 6, 7, 8};
   std::array<uint8_t, 8> back{};
 
@@ -69,8 +69,8 @@ TEST(DataFile, OpenFailureIsReported) {
   test::TempDir dir;
   test::MessageCapture messages;
   DataFile f;
-  EXPECT_FALSE(f.open_rw(dir.path(), "TOURN.DTA"));
-  EXPECT_FALSE(f.create_new(dir.path() + "/T01", "VENUE.DTA"));
+  EXPECT_FALSE(f.open_rw(dir.str(), "TOURN.DTA"));
+  EXPECT_FALSE(f.create_new(dir.str() + "/T01", "VENUE.DTA"));
   EXPECT_EQ(messages.texts,
             (std::vector<std::string>{"TOURN.DTA: File not found", "VENUE.DTA: Path not found"}));
 }

@@ -27,7 +27,7 @@ TEST_F(DataFiles, CreateMakesAllFiveAndTheyOpen) {
 
 TEST_F(DataFiles, CreateNeverOverwritesAnExistingFile) {
   for (const char* existing : kFiles) {
-    test::TempDir other;
+    test::scratch::TempDir other;
     set_data_dir(other.path());
     {
       std::ofstream out(other.file(existing), std::ios::binary);

@@ -6,7 +6,7 @@
 
 #include "platform/fault_files.h"
 #include "support/capture.h"
-#include "support/temp_dir.h"
+#include "support/session.h"
 
 namespace kv {
 namespace {
@@ -32,7 +32,7 @@ TEST(FileError, ReportsNameAndTextOfTheLastFailure) {
   FaultyFileSystem fs;
   test::FilesInPlace in_place(fs);
   test::MessageCapture messages;
-  EXPECT_EQ(files().open_rw(dir.file("PLAYER.DTA")), kNoFile);
+  EXPECT_EQ(files().open_rw(test::in_dir(dir, "PLAYER.DTA")), kNoFile);
   EXPECT_EQ(report_file_error("PLAYER.DTA"), 2);
   EXPECT_EQ(report_file_error("T03/E12.DTA", 0), 0);
   ASSERT_EQ(messages.texts.size(), 2u);

@@ -158,7 +158,7 @@ TEST_F(VenueFile, NothingWorksWithoutACurrentTournament) {
 TEST_F(VenueFile, AFileCopiedFromAnotherDataSetIsRefusedByItsStamp) {
   // Another data set, made an hour later, with its own venue.
   {
-    test::TempDir other;
+    test::scratch::TempDir other;
     set_data_dir(other.path());
     open_data();
     clock_.advance(3600000);

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/fault_files.h"
-#include "support/temp_dir.h"
+#include "support/capture.h"
+#include "support/session.h"
 
 namespace kv {
 namespace {
 
+using test::in_dir;
 using test::TempDir;
 
 std::string read_all(FileSystem& fs, const std::string& path) {
@@ -24,7 +26,7 @@ std::string read_all(FileSystem& fs, const std::string& path) {
 TEST(Files, ReadWriteSeekTellAndZeroByteTruncate) {
   TempDir dir;
   FileSystem& fs = posix_files();
-  const std::string path = dir.file("A.DTA");
+  const std::string path = test::in_dir(dir, "A.DTA");
   FileHandle h = fs.create_new(path);
   ASSERT_NE(h, kNoFile);
   EXPECT_EQ(fs.write(h, "abcdefgh", 8), 8);
@@ -62,21 +64,25 @@ TEST(Files, HostErrorsBecomeDosCodes) {
   };
   const Case cases[] = {
       {"missing file",
-       [](FileSystem& f, const TempDir& d) { return f.open_rw(d.file("NONE.DTA")) != kNoFile; },
+       [](FileSystem& f, const TempDir& d) {
+         return f.open_rw(test::in_dir(d, "NONE.DTA")) != kNoFile;
+       },
        dos::kFileNotFound},
       {"missing directory",
-       [](FileSystem& f, const TempDir& d) { return f.open_rw(d.file("T03/E12.DTA")) != kNoFile; },
+       [](FileSystem& f, const TempDir& d) {
+         return f.open_rw(test::in_dir(d, "T03/E12.DTA")) != kNoFile;
+       },
        dos::kPathNotFound},
       {"create in missing directory",
        [](FileSystem& f, const TempDir& d) {
-         return f.create_new(d.file("T09/VENUE.DTA")) != kNoFile;
+         return f.create_new(test::in_dir(d, "T09/VENUE.DTA")) != kNoFile;
        },
        dos::kPathNotFound},
       {"remove missing file",
-       [](FileSystem& f, const TempDir& d) { return f.remove(d.file("NONE.DTA")); },
+       [](FileSystem& f, const TempDir& d) { return f.remove(test::in_dir(d, "NONE.DTA")); },
        dos::kFileNotFound},
       {"make existing directory",
-       [](FileSystem& f, const TempDir& d) { return f.make_dir(d.path()); }, dos::kFileExists},
+       [](FileSystem& f, const TempDir& d) { return f.make_dir(d.str()); }, dos::kFileExists},
       {"bad handle", [](FileSystem& f, const TempDir&) { return f.commit(987654); },
        dos::kInvalidHandle},
       {"negative seek", [](FileSystem& f, const TempDir&) { return f.seek(0, -1); },
@@ -87,15 +93,15 @@ TEST(Files, HostErrorsBecomeDosCodes) {
     EXPECT_FALSE(c.call(fs, dir)) << c.what;
     EXPECT_EQ(fs.last_error(), c.code) << c.what;
   }
-  EXPECT_TRUE(fs.make_dir(dir.file("T01")));
-  EXPECT_TRUE(fs.remove(dir.file("NONE.DTA")) == false);
+  EXPECT_TRUE(fs.make_dir(test::in_dir(dir, "T01")));
+  EXPECT_TRUE(fs.remove(test::in_dir(dir, "NONE.DTA")) == false);
 }
 
 TEST(FaultyFiles, FailsTheNthCallOfAKindOnANamedFile) {
   TempDir dir;
   FaultyFileSystem fs;
-  const FileHandle a = fs.create(dir.file("A.DTA"));
-  const FileHandle b = fs.create(dir.file("B.NDX"));
+  const FileHandle a = fs.create(test::in_dir(dir, "A.DTA"));
+  const FileHandle b = fs.create(test::in_dir(dir, "B.NDX"));
   ASSERT_NE(a, kNoFile);
   ASSERT_NE(b, kNoFile);
   fs.fail_nth(FileOp::kWrite, 2, dos::kWriteFault, "B.NDX");
@@ -124,7 +130,7 @@ TEST(FaultyFiles, FailsTheNthCallOfAKindOnANamedFile) {
   fs.fail_nth(FileOp::kClose, 1, dos::kInvalidHandle);
   EXPECT_FALSE(fs.close(a));
   EXPECT_TRUE(fs.close(b));
-  EXPECT_EQ(read_all(fs, dir.file("A.DTA")), "xab");
+  EXPECT_EQ(read_all(fs, test::in_dir(dir, "A.DTA")), "xab");
 }
 
 }  // namespace

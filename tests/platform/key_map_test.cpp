@@ -13,11 +13,25 @@ TEST(KeyMap, CharactersFromTheTerminal) {
     int code;
   };
   const Case cases[] = {
-      {'a', 'a'},           {'~', '~'},           {'\r', key::Enter},     {'\n', key::CtrlEnter},
-      {127, key::Backspace}, {8, key::Backspace}, {3, key::CtrlC},       {0, key::CtrlC},
-      {9, key::Tab},        {27, key::Esc},       {'X' - 64, key::CtrlF10}, {'T' - 64, key::CtrlHome},
-      {'E' - 64, key::CtrlEnd}, {'B' - 64, key::CtrlLeft}, {'F' - 64, key::CtrlRight},
-      {'P' - 64, key::ShiftTab}, {'A' - 64, 0},   {0xE9, 130},            {0x4E00, 0},
+      {'a', 'a'},
+      {'~', '~'},
+      {'\r', key::Enter},
+      {'\n', key::CtrlEnter},
+      {127, key::Backspace},
+      {8, key::Backspace},
+      {3, key::CtrlC},
+      {0, key::CtrlC},
+      {9, key::Tab},
+      {27, key::Esc},
+      {'X' - 64, key::CtrlF10},
+      {'T' - 64, key::CtrlHome},
+      {'E' - 64, key::CtrlEnd},
+      {'B' - 64, key::CtrlLeft},
+      {'F' - 64, key::CtrlRight},
+      {'P' - 64, key::ShiftTab},
+      {'A' - 64, 0},
+      {0xE9, 130},
+      {0x4E00, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(key_from_char(c.ch), c.code) << c.ch;
 }

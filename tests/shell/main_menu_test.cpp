@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_files.h"
 #include "shell/settings.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -10,7 +11,11 @@
 namespace kv {
 namespace {
 
-using MainMenuTest = test::SessionTest;
+// The menu runs on a data folder made beforehand.
+class MainMenuTest : public test::SessionTest {
+ protected:
+  MainMenuTest() { EXPECT_TRUE(data_files_create()); }
+};
 
 TEST_F(MainMenuTest, MainScreenIsDrawnCellExact) {
   term.then([] {
@@ -29,13 +34,13 @@ TEST_F(MainMenuTest, MainScreenIsDrawnCellExact) {
       int col, row;
       const char* label;
     } items[] = {
-        {16, 9, "Tournament Details"}, {16, 10, "Event      Details"},
-        {16, 11, "Venue      Details"}, {16, 13, "Player Details"},
-        {16, 14, "Player Seeding"},     {16, 16, "Match Allocation"},
-        {16, 17, "Match Results"},      {42, 9, "Player/Mailing List"},
-        {42, 10, "Draw  Events"},       {42, 11, "Print Event Data"},
+        {16, 9, "Tournament Details"},   {16, 10, "Event      Details"},
+        {16, 11, "Venue      Details"},  {16, 13, "Player Details"},
+        {16, 14, "Player Seeding"},      {16, 16, "Match Allocation"},
+        {16, 17, "Match Results"},       {42, 9, "Player/Mailing List"},
+        {42, 10, "Draw  Events"},        {42, 11, "Print Event Data"},
         {42, 12, "Print Advice Labels"}, {42, 13, "Print Score Sheets"},
-        {42, 14, "Postcodes"},          {42, 17, "Quit"},
+        {42, 14, "Postcodes"},           {42, 17, "Quit"},
     };
     for (const auto& it : items)
       EXPECT_EQ(test::text_at(it.col, it.row, static_cast<int>(strlen(it.label))), it.label);

@@ -18,15 +18,16 @@ namespace {
 // Keys the screens use, weighted towards the ones that do most.
 int random_key(std::mt19937& gen) {
   static const int kSpecial[] = {
-      key::Enter, key::Enter, key::Enter, key::Esc,      key::Esc,      key::Tab,
-      key::ShiftTab, key::Up, key::Down,  key::Down,     key::Left,     key::Right,
-      key::Home,  key::End,   key::F1,    key::F2,       key::F2,       key::F3,
-      key::PgUp,  key::PgDn,  key::CtrlHome, key::CtrlF10, key::Backspace, key::Del,
-      key::Ins,   key::CtrlLeft, key::CtrlRight, key::CtrlEnd, key::CtrlEnter, key::CtrlC,
+      key::Enter,    key::Enter,    key::Enter,     key::Esc,     key::Esc,       key::Tab,
+      key::ShiftTab, key::Up,       key::Down,      key::Down,    key::Left,      key::Right,
+      key::Home,     key::End,      key::F1,        key::F2,      key::F2,        key::F3,
+      key::PgUp,     key::PgDn,     key::CtrlHome,  key::CtrlF10, key::Backspace, key::Del,
+      key::Ins,      key::CtrlLeft, key::CtrlRight, key::CtrlEnd, key::CtrlEnter, key::CtrlC,
   };
   std::uniform_int_distribution<int> kind(0, 99);
   const int k = kind(gen);
-  if (k < 30) return kSpecial[std::uniform_int_distribution<size_t>(0, std::size(kSpecial) - 1)(gen)];
+  if (k < 30)
+    return kSpecial[std::uniform_int_distribution<size_t>(0, std::size(kSpecial) - 1)(gen)];
   if (k < 50) return '0' + std::uniform_int_distribution<int>(0, 9)(gen);
   if (k < 60) return "YNyn"[std::uniform_int_distribution<int>(0, 3)(gen)];
   if (k < 90) return 'A' + std::uniform_int_distribution<int>(0, 25)(gen) + (k < 75 ? 0 : 32);
@@ -82,7 +83,8 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
 
   int runs = 0;
   while (sent < total && !lost) {
-    const int status = run_kv();
+    // The first run makes the data folder.
+    const int status = runs == 0 ? run_kv({"-i"}) : run_kv();
     ASSERT_EQ(status, 0) << "after " << sent << " keys";
     ++runs;
   }

@@ -8,8 +8,14 @@
 
 #include "data/file_error.h"
 #include "platform/files.h"
+#include "support/session.h"
 
 namespace kv::test {
+
+// The path of a file in a test directory.
+inline std::string in_dir(const TempDir& d, const std::string& name) {
+  return d.str() + "/" + name;
+}
 
 class MessageCapture {
  public:

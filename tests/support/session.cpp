@@ -19,7 +19,9 @@ std::string text_at(int col, int row, int count) {
   return s;
 }
 
-std::string row_text(int row) { return text_at(0, row, kScreenCols); }
+std::string row_text(int row) {
+  return text_at(0, row, kScreenCols);
+}
 
 std::string screen_dump() {
   std::string s;
@@ -76,6 +78,8 @@ SessionTest::SessionTest() {
   std::filesystem::current_path(dir.path());
 }
 
-SessionTest::~SessionTest() { std::filesystem::current_path(old_cwd_); }
+SessionTest::~SessionTest() {
+  std::filesystem::current_path(old_cwd_);
+}
 
 }  // namespace kv::test

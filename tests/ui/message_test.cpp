@@ -25,9 +25,7 @@ TEST_F(MessageTest, AskReturnsThePositionOfTheKey) {
 }
 
 TEST_F(MessageTest, AskBeepsAndWaitsOnOtherKeys) {
-  term.type("xq").then([&] {
-    EXPECT_TRUE(test::screen_contains("Delete Event (Y/N)"));
-  }).type("n");
+  term.type("xq").then([&] { EXPECT_TRUE(test::screen_contains("Delete Event (Y/N)")); }).type("n");
   const int bells = term.bells();
   EXPECT_EQ(ask("Delete Event (Y/N)", "\33NY"), 1);
   EXPECT_EQ(term.bells() - bells, 3);  // before each key read: x, q, n
@@ -41,12 +39,13 @@ TEST_F(MessageTest, AskWithoutKeysTakesAnyKey) {
 
 TEST_F(MessageTest, AskBoxIsSizedFromTheText) {
   term.then([&] {
-    // "Confirm" is 7 long: width 13 at column (74 - 7) / 2 = 33.
-    EXPECT_EQ(char_at(33, 12), 201);
-    EXPECT_EQ(char_at(45, 12), 187);
-    EXPECT_EQ(test::text_at(35, 13, 7), "Confirm");
-    EXPECT_EQ(screen_image().cursor_col, 33 + 7 + 3);
-  }).key(key::Esc);
+        // "Confirm" is 7 long: width 13 at column (74 - 7) / 2 = 33.
+        EXPECT_EQ(char_at(33, 12), 201);
+        EXPECT_EQ(char_at(45, 12), 187);
+        EXPECT_EQ(test::text_at(35, 13, 7), "Confirm");
+        EXPECT_EQ(screen_image().cursor_col, 33 + 7 + 3);
+      })
+      .key(key::Esc);
   ask("Confirm", "\33NY");
 }
 
@@ -102,7 +101,9 @@ TEST_F(MessageTest, StatusBoxOpensUpdatesAndCloses) {
 }
 
 // A two-column menu like the main menu's.
-int item(const FieldEntry&, int) { return 0; }
+int item(const FieldEntry&, int) {
+  return 0;
+}
 // clang-format off
 const FieldEntry kMenu[] = {
     {item, nullptr, 16, 9, 20, 0},   // 0
@@ -128,13 +129,13 @@ TEST_F(MessageTest, MenuMovesAndChooses) {
       {0, {key::End}, 6},
       {5, {key::Home}, 0},
       {6, {key::Down}, 6},
-      {1, {key::Right}, 5},   // no item on row 10 on the right: next one below
-      {2, {key::Right}, 6},   // row 13 -> row 17
-      {5, {key::Left}, 1},    // row 12 -> nearest above on the left
-      {4, {key::Left}, 0},    // same row
-      {0, {key::Left}, 0},    // nothing further left
-      {6, {key::Right}, 6},   // nothing further right
-      {99, {}, 6},            // a start beyond the end takes the last item
+      {1, {key::Right}, 5},  // no item on row 10 on the right: next one below
+      {2, {key::Right}, 6},  // row 13 -> row 17
+      {5, {key::Left}, 1},   // row 12 -> nearest above on the left
+      {4, {key::Left}, 0},   // same row
+      {0, {key::Left}, 0},   // nothing further left
+      {6, {key::Right}, 6},  // nothing further right
+      {99, {}, 6},           // a start beyond the end takes the last item
   };
   for (const auto& c : cases) {
     for (int k : c.keys) term.key(k);
@@ -151,11 +152,13 @@ TEST_F(MessageTest, MenuEscOnlyWhenAllowed) {
 }
 
 TEST_F(MessageTest, MenuHighlightsTheCurrentItem) {
-  term.key(key::Down).then([] {
-    EXPECT_EQ(attr_at(16, 10), settings().csrbar);
-    EXPECT_EQ(attr_at(35, 10), settings().csrbar);
-    EXPECT_EQ(attr_at(16, 9), settings().fields);
-  }).key(key::Enter);
+  term.key(key::Down)
+      .then([] {
+        EXPECT_EQ(attr_at(16, 10), settings().csrbar);
+        EXPECT_EQ(attr_at(35, 10), settings().csrbar);
+        EXPECT_EQ(attr_at(16, 9), settings().fields);
+      })
+      .key(key::Enter);
   fill_attr(16, 9, 20, static_cast<uint8_t>(settings().fields));
   EXPECT_EQ(run_menu(kMenu, 0, false), 1);
 }
