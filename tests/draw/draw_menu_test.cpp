@@ -842,5 +842,52 @@ TEST_F(DrawMenuTest, DeleteFicAsksAndTakesTheFicOut) {
   EXPECT_EQ(run_kv({"-i"}), 0);
 }
 
+TEST_F(DrawMenuTest, EventListsOfferDrawableAndOnEnterUndrawnEvents) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 5);
+    add_event(2, 1);
+    add_event(3, 3);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  keys.key(key::F2);
+  keys.then([] {
+    EXPECT_TRUE(test::screen_contains("Open Singles 1"));
+    EXPECT_FALSE(test::screen_contains("Open Singles 2"));
+    EXPECT_TRUE(test::screen_contains("Open Singles 3"));
+  });
+  keys.key(key::Down).key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(20, 5, 14), "Open Singles 3");
+    EXPECT_EQ(status(12), "3");
+    EXPECT_TRUE(bar_on(15, 10));
+  });
+  keys.key(key::Esc).key(key::Enter);  // Enter on the empty field
+  keys.then([] {
+    EXPECT_FALSE(test::screen_contains("Open Singles 1"));
+    EXPECT_TRUE(test::screen_contains("Open Singles 3"));
+  });
+  keys.key(key::Esc);
+  keys.then([] {
+    // Nothing chosen: the field waits again.
+    EXPECT_TRUE(bar_on(13, 5));
+    EXPECT_EQ(test::text_at(20, 5, 6), "      ");
+  });
+  // F2 while typing lists from the typed number on.
+  keys.type("3").key(key::F2);
+  keys.then([] {
+    EXPECT_FALSE(test::screen_contains("Open Singles 1"));
+    EXPECT_TRUE(test::screen_contains("Open Singles 3"));
+  });
+  keys.key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(20, 5, 14), "Open Singles 3");
+    EXPECT_TRUE(bar_on(15, 10));
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
 }  // namespace
 }  // namespace kv
