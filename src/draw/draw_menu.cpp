@@ -140,7 +140,8 @@ bool drawn(const EventRecord& e) {
   return (e.status & kStatusDrawn) != 0;
 }
 
-uint16_t less(uint16_t total, int by) {
+// A counter less a count, not below 0.
+uint16_t reduced(uint16_t total, int by) {
   return static_cast<uint16_t>(total > by ? total - by : 0);
 }
 
@@ -211,18 +212,22 @@ bool load_current_draw(DrawData& d) {
   return event_load_draw(g_event, d) != 0;
 }
 
+// The message of a stored draw that does not hold the event's entries;
+// answers false.
+bool show_bad_list(const EntryListBuild& b) {
+  char text[80];
+  std::snprintf(text, sizeof text, kBadListBuildFormat, b.places_left, b.unexamined);
+  show_message(text);
+  return false;
+}
+
 // The entry list of the current event, or false (with the damage message
 // when the stored draw does not hold exactly the event's entries).
 bool current_entry_list(std::vector<EntryRecord>& list) {
   DrawData d;
   if (!load_current_draw(d)) return false;
   EntryListBuild b = build_entry_list(g_event, d);
-  if (!b.ok) {
-    char text[80];
-    std::snprintf(text, sizeof text, kBadListBuildFormat, b.places_left, b.unexamined);
-    show_message(text);
-    return false;
-  }
+  if (!b.ok) return show_bad_list(b);
   list = std::move(b.list);
   return true;
 }
@@ -408,8 +413,8 @@ void give_back_venue_counts(const VenueMatchCounts& counts) {
     VenueRecord r;
     r.number = static_cast<int16_t>(v);
     if (venue_get(r) == 0) continue;
-    r.matches = less(r.matches, counts.matches[v]);
-    r.remaining = less(r.remaining, counts.unplayed[v]);
+    r.matches = reduced(r.matches, counts.matches[v]);
+    r.remaining = reduced(r.remaining, counts.unplayed[v]);
     venue_update(r);
   }
 }
@@ -427,20 +432,15 @@ int undraw_item(const FieldEntry&, int) {
   DrawData stored;
   if (!load_current_draw(stored)) return 0;
   EntryListBuild b = build_entry_list(g_event, stored);
-  if (!b.ok) {
-    char text[80];
-    std::snprintf(text, sizeof text, kBadListBuildFormat, b.places_left, b.unexamined);
-    show_message(text);
-    return 0;
-  }
+  if (!b.ok) return show_bad_list(b);
   const VenueMatchCounts venues = count_venue_matches(g_event, stored);
 
   EventRecord ev = g_event;
   TournamentRecord& t = tourn_working();
   const uint16_t old_matches = t.matches;
   const uint16_t old_unplayed = t.unplayed;
-  t.matches = less(t.matches, ev.main_matches + ev.fic_matches);
-  t.unplayed = less(t.unplayed, ev.main_unplayed + ev.fic_unplayed);
+  t.matches = reduced(t.matches, ev.main_matches + ev.fic_matches);
+  t.unplayed = reduced(t.unplayed, ev.main_unplayed + ev.fic_unplayed);
 
   // The entry list takes the draw's place; seeds stay as the draw gave them.
   DrawData data;
