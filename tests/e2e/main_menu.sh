@@ -11,6 +11,7 @@ cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   # The pane's shell may still be writing as the server goes; let it finish.
   for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
 }
 trap cleanup EXIT
 
