@@ -216,11 +216,6 @@ bool is_doubles(const EventRecord& r) {
   return r.type[0] == 'D';
 }
 
-// Number sets.
-bool set_has(const NumberSet& s, int n) {
-  return n >= 1 && n <= 64 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
-}
-
 uint16_t dec(uint16_t v, unsigned by = 1) {
   return v > by ? static_cast<uint16_t>(v - by) : 0;
 }
@@ -313,7 +308,7 @@ void remove_event_from_player(int number, int n) {
   if (!read_player(number, p)) return;
   const int t = tourn_current();
   NumberSet& events = p.tourn_events[t - 1];
-  if (!set_has(events, n)) return;
+  if (!set_test(events, n)) return;
   set_remove(events, n);
   if (set_empty(events)) {
     set_remove(p.tourns, t);
@@ -376,15 +371,17 @@ std::vector<PairRef> main_pairs(DrawData& d, int draw_kind) {
   return pairs;
 }
 
+// Entries, draw nodes and group slots all hold the player at 0 and the
+// partner at 2.
 int16_t pair_first(const PairRef& p) {
-  return get_i16le(ConstBytes(p.at, 4), 0);
+  return get_i16le(ConstBytes(p.at, 4), kNodePlayer);
 }
 int16_t pair_second(const PairRef& p) {
-  return get_i16le(ConstBytes(p.at, 4), 2);
+  return get_i16le(ConstBytes(p.at, 4), kNodePartner);
 }
 void set_pair(const PairRef& p, int first, int second) {
-  put_i16le(Bytes(p.at, 4), 0, static_cast<int16_t>(first));
-  put_i16le(Bytes(p.at, 4), 2, static_cast<int16_t>(second));
+  put_i16le(Bytes(p.at, 4), kNodePlayer, static_cast<int16_t>(first));
+  put_i16le(Bytes(p.at, 4), kNodePartner, static_cast<int16_t>(second));
 }
 
 // Puts b in place of c in one pair, as the side s asks; true when c was there.
@@ -435,7 +432,7 @@ int event_load_all() {
   state().owner = t;
   const NumberSet events = tourn_working().event_set;
   for (int n = 1; n <= kEventCount; ++n) {
-    if (!set_has(events, n)) continue;
+    if (!set_test(events, n)) continue;
     DataFile f;
     if (!open_event(n, false, f)) {
       event_forget_all();
@@ -457,7 +454,7 @@ void event_remove_all() {
   if (t == 0) return;
   const NumberSet events = tourn_working().event_set;
   for (int n = 1; n <= kEventCount; ++n) {
-    const bool in_use = set_has(events, n);
+    const bool in_use = set_test(events, n);
     // Files of numbers not in use can only be leftovers; they go silently.
     if (!files().remove(event_path(t, n)) && in_use) report_file_error(event_name(t, n));
   }
@@ -473,7 +470,7 @@ int event_get(EventRecord& r) {
 int event_add(EventRecord& r) {
   const int n = r.number;
   if (!cache_ready() || !valid_event(n)) return 0;
-  if (block_record(n).number != 0 || set_has(tourn_working().event_set, n)) return 0;
+  if (block_record(n).number != 0 || set_test(tourn_working().event_set, n)) return 0;
   const int t = tourn_current();
   DataFile f;
   if (!f.create(data_dir(), event_name(t, n))) return 0;
@@ -599,7 +596,8 @@ int event_delete(const EventRecord& r) {
       for (const IndexEntry& entry : index) {
         const int number = entry.number;
         const PlayerRecord* p = player_get(number);
-        if (p != nullptr && set_has(p->tourn_events[t - 1], n)) remove_event_from_player(number, n);
+        if (p != nullptr && set_test(p->tourn_events[t - 1], n))
+          remove_event_from_player(number, n);
       }
     }
   }
@@ -668,20 +666,21 @@ int event_delete_fic(EventRecord& r) {
 
 int event_check_entry(int player, int partner, int n) {
   if (!valid_event(n)) return kBadEventNumber;
-  if (!cache_ready() || block_header(n).tournament != tourn_current()) return kNoTournament;
+  const int owner = block_header(n).tournament;  // 0 in an empty block
+  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
   EventRecord e;
   if (!cached_event(n, e)) return kNoSuchEvent;
   const int t = tourn_current();
   PlayerRecord p;
   if (!read_player(player, p)) return kUndefinedError;
-  if (set_has(p.tourn_events[t - 1], n)) return kAlreadyEntered;
+  if (set_test(p.tourn_events[t - 1], n)) return kAlreadyEntered;
   PlayerRecord q;
   const bool with_partner = partner != 0;
   if (with_partner) {
     if (!is_doubles(e)) return kUndefinedError;
     if (partner == player) return kAlreadyEntered;
     if (!read_player(partner, q)) return kUndefinedError;
-    if (set_has(q.tourn_events[t - 1], n)) return kAlreadyEntered;
+    if (set_test(q.tourn_events[t - 1], n)) return kAlreadyEntered;
   }
   const char sex = e.sex[0];
   if (sex == 'X') {

@@ -117,6 +117,10 @@ struct EventRecord {
   uint8_t reserved5[4] = {};
   bool operator==(const EventRecord&) const = default;
 };
+static_assert(2 + 1 + 1 + 1 + 1 + 2 + 2 + 2 + 26 + 26 + 7 + 1 + 6 * 2 + 1 + 1 + 26 + 26 + 7 + 1 +
+                  6 * 2 + 1 + 1 + 74 + 2 + 4 ==
+              kEventRecordSize);
+static_assert(2 + 2 + 2 == kEntryRecordSize);
 
 void encode_event(const EventRecord& r, std::span<uint8_t, kEventRecordSize> out);
 EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in);
@@ -146,24 +150,48 @@ struct DrawData {
 // "T%02u/E%02u.DTA" under the data directory.
 std::string event_path(int t, int n);
 
+// Every operation works on the current tournament and needs the cache to
+// hold its headers.
+
+// Fills the cache from the files of the current tournament's events: 0, or
+// -1 (cache left empty) when one cannot be opened or is refused.
 int event_load_all();
 void event_forget_all();
+// Removes the files of the current tournament's events.
 void event_remove_all();
 // The tournament whose headers the cache holds, 0 when none.
 int event_cache_owner();
 
+// Copies the cached record of r.number: 1, or 0 when there is none.
 int event_get(EventRecord& r);
+// Creates the event's file and enters it in the tournament; r's block
+// counts are zeroed. 1 or 0.
 int event_add(EventRecord& r);
+// Writes the record, leaving the draw area as it is. 1 or 0.
 int event_save_header(const EventRecord& r);
+// Reads the draw area into d (zeroed first). 1, or 0 when the area is empty
+// or cannot be read.
 int event_load_draw(const EventRecord& r, DrawData& d);
+// Writes the record and the draw area and ends the file after it; the
+// record's counts and sizes say how much of d is written. 1 or 0.
 int event_save_draw(const EventRecord& r, const DrawData& d);
+// Deletes an undrawn event: kOk, kEventDrawn or kUndefinedError.
 int event_delete(const EventRecord& r);
+// Removes the FIC of a drawn event; r receives the new record. kOk,
+// kResultsExistDelete, kNoFic or kUndefinedError.
 int event_delete_fic(EventRecord& r);
 
+// Entry rules for a player and a partner (0 for none) in event n.
 int event_check_entry(int player, int partner, int n);
+// The entry operations answer an AppError code.
 int event_add_entry(int n, int player, int partner);
+// Withdraws the entry the player belongs to (a doubles partner goes too).
 int event_withdraw_entry(int n, int player);
+// Puts new_player where old_player stands in the entries or the draw; side
+// (doubles) < 0 keeps the old pair's other player first, > 0 puts the new
+// player first. 0, or -1 when refused.
 int event_replace_player(int n, int new_player, int old_player, int side);
+// The partner of the player in event n, or 0.
 int event_find_partner(int n, int player);
 
 void event_reset();

@@ -50,13 +50,6 @@ IndexCompare key_compare(const PlayerRecord& key) {
   return [&key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
 }
 
-bool in_set(const NumberSet& s, int n) {
-  return (s.bits[(n - 1) / 8] >> ((n - 1) % 8)) & 1;
-}
-void take_from_set(NumberSet& s, int n) {
-  s.bits[(n - 1) / 8] = static_cast<uint8_t>(s.bits[(n - 1) / 8] & ~(1u << ((n - 1) % 8)));
-}
-
 void tell_listener(uint32_t stamp) {
   if (state().listener != nullptr) state().listener(stamp);
 }
@@ -182,7 +175,7 @@ const PlayerRecord* player_get(int number) {
 int player_find(const PlayerRecord& key) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
-  const int pos = ix.find(key_compare(key));
+  const int pos = ix.index_find(key_compare(key));
   return pos < 0 ? 0 : ix.live_entries()[static_cast<size_t>(pos)].number;
 }
 
@@ -193,7 +186,7 @@ int player_find_prefix(const PlayerRecord& key) {
 int player_find_prefix(std::string_view prefix) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return -1;
-  return ix.find_prefix(
+  return ix.index_find_prefix(
       [prefix](const IndexEntry& e) { return compare_prefix_folded(prefix, probe(e).sname); });
 }
 
@@ -202,7 +195,7 @@ std::span<const IndexEntry> player_index() {
 }
 
 int player_order(int a, int b) {
-  return state().index.order(a, b);
+  return state().index.index_order(a, b);
 }
 
 int player_add(PlayerRecord& rec) {
@@ -214,7 +207,7 @@ int player_add(PlayerRecord& rec) {
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
   static_assert(kSetsEnd - kSetsOffset == 8 + 16 * 8);
-  const int number = ix.insert(key_compare(rec), raw);
+  const int number = ix.index_insert(key_compare(rec), raw);
   if (number <= 0) return number == kIndexFull ? -1 : 0;
   rec.rec_no = static_cast<int16_t>(number);
   tell_listener(ix.index_header().stamp);
@@ -234,17 +227,16 @@ int player_update(const PlayerRecord& rec) {
 int player_rekey(const PlayerRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
-  const RecordIndex::MovePlan plan = ix.plan_move(rec.rec_no, key_compare(rec));
+  const RecordIndex::Move plan = ix.index_move(rec.rec_no, key_compare(rec));
   if (plan.equal >= 0) {
     // The key is taken: by this very record (nothing to do) or by another.
     return ix.live_entries()[static_cast<size_t>(plan.equal)].number == rec.rec_no ? rec.rec_no : 0;
   }
-  const bool moved = ix.apply_move(plan, 0);
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
   ix.write_record(rec.rec_no, raw);
   ix.commit_data();
-  if (moved) {
+  if (plan.moved) {
     ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
     ix.commit_index();
   }
@@ -254,7 +246,7 @@ int player_rekey(const PlayerRecord& rec) {
 int player_delete(PlayerRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
-  const int number = ix.remove(rec.rec_no);
+  const int number = ix.index_remove(rec.rec_no);
   if (number == 0) return 0;
   rec = PlayerRecord{};
   tell_listener(ix.index_header().stamp);
@@ -271,9 +263,9 @@ int player_remove_tournament(int t) {
     if (!ix.read_record(number, s.raw)) return -1;
     s.buffer = decode_player(s.raw);
     NumberSet& events = s.buffer.tourn_events[t - 1];
-    if (set_empty(events) && !in_set(s.buffer.tourns, t)) continue;
-    events = NumberSet{};
-    take_from_set(s.buffer.tourns, t);
+    if (set_empty(events) && !set_test(s.buffer.tourns, t)) continue;
+    set_clear(events);
+    set_remove(s.buffer.tourns, t);
     encode_player(s.buffer, s.raw);
     ix.write_record(number, s.raw);
     ix.commit_data();

@@ -133,7 +133,7 @@ const PostcodeRecord* postcode_get(int number) {
 int postcode_find(const PostcodeRecord& key) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
-  const int pos = ix.find(key_compare(key));
+  const int pos = ix.index_find(key_compare(key));
   return pos < 0 ? 0 : ix.live_entries()[static_cast<size_t>(pos)].number;
 }
 
@@ -144,7 +144,7 @@ int postcode_find_prefix(const PostcodeRecord& key) {
 int postcode_find_prefix(std::string_view prefix) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return -1;
-  return ix.find_prefix(
+  return ix.index_find_prefix(
       [prefix](const IndexEntry& e) { return compare_prefix_folded(prefix, probe(e).locality); });
 }
 
@@ -172,7 +172,7 @@ int postcode_add(PostcodeRecord& rec) {
   if (!ix.is_open()) return 0;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
-  const int number = ix.insert(key_compare(rec), raw, rec.postcode);
+  const int number = ix.index_insert(key_compare(rec), raw, rec.postcode);
   if (number <= 0) return 0;
   rec.number = static_cast<int16_t>(number);
   return number;
@@ -191,12 +191,11 @@ int postcode_update(const PostcodeRecord& rec) {
 int postcode_rekey(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open() || rec.number <= 0 || !ix.is_live(rec.number)) return 0;
-  const RecordIndex::MovePlan plan = ix.plan_move(rec.number, key_compare(rec));
+  const RecordIndex::Move plan = ix.index_move(rec.number, key_compare(rec), rec.postcode);
   if (plan.equal >= 0) {
     rec.number = static_cast<int16_t>(ix.live_entries()[static_cast<size_t>(plan.equal)].number);
     return 0;
   }
-  ix.apply_move(plan, rec.postcode);
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
   ix.write_record(rec.number, raw);
@@ -213,7 +212,7 @@ int postcode_rekey(PostcodeRecord& rec) {
 int postcode_delete(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
-  const int number = ix.remove(rec.number);
+  const int number = ix.index_remove(rec.number);
   if (number == 0) return 0;
   rec = PostcodeRecord{};
   return number;

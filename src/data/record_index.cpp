@@ -163,7 +163,7 @@ void RecordIndex::reset() {
   clear_memory();
 }
 
-int RecordIndex::find(const IndexCompare& compare) {
+int RecordIndex::index_find(const IndexCompare& compare) {
   last_probe_ = 0;
   last_cmp_ = 0;
   if (live_ == 0) return -1;
@@ -187,9 +187,9 @@ int RecordIndex::find(const IndexCompare& compare) {
   return c == 0 ? lo : -1;
 }
 
-int RecordIndex::find_prefix(const IndexCompare& prefix_compare) {
+int RecordIndex::index_find_prefix(const IndexCompare& prefix_compare) {
   int best = -1;
-  find([&](const IndexEntry& e) {
+  index_find([&](const IndexEntry& e) {
     const int c = prefix_compare(e);
     if (c != 0) return c;
     // A match: remember it and keep looking to the left.
@@ -199,7 +199,7 @@ int RecordIndex::find_prefix(const IndexCompare& prefix_compare) {
   return best;
 }
 
-int RecordIndex::order(int a, int b) const {
+int RecordIndex::index_order(int a, int b) const {
   if (a == b) return 0;
   const int pa = std::max(position_of(a), 0);
   const int pb = std::max(position_of(b), 0);
@@ -213,9 +213,9 @@ void RecordIndex::set_entry(int pos, IndexEntry e) {
   }
 }
 
-int RecordIndex::insert(const IndexCompare& compare, Bytes record, int16_t extra) {
+int RecordIndex::index_insert(const IndexCompare& compare, Bytes record, int16_t extra) {
   if (!is_open() || live_ >= layout_.capacity) return kIndexFull;
-  if (find(compare) >= 0) return kIndexDuplicate;
+  if (index_find(compare) >= 0) return kIndexDuplicate;
   const int ins = insertion_position();
   const int cand = entries_[static_cast<size_t>(live_)].number & ~kFreeNumber;
 
@@ -243,9 +243,9 @@ int RecordIndex::insert(const IndexCompare& compare, Bytes record, int16_t extra
   return number;
 }
 
-int RecordIndex::remove(int number) {
+int RecordIndex::index_remove(int number) {
   if (!is_open()) return 0;
-  const int p = locate(number);
+  const int p = index_locate(number);
   if (p < 0) return 0;
   const int s = slots();
   std::copy(entries_.begin() + p + 1, entries_.begin() + s + 1, entries_.begin() + p);
@@ -266,38 +266,30 @@ int RecordIndex::remove(int number) {
   return number;
 }
 
-RecordIndex::MovePlan RecordIndex::plan_move(int number, const IndexCompare& compare) {
-  MovePlan plan;
-  if (!is_open()) return plan;
-  const int p = locate(number);
-  if (p < 0) return plan;
-  plan.from = p;
-  plan.equal = find(compare);
+RecordIndex::Move RecordIndex::index_move(int number, const IndexCompare& compare, int16_t extra) {
+  Move m;
+  if (!is_open()) return m;
+  const int p = index_locate(number);
+  if (p < 0) return m;
+  m.from = p;
+  m.equal = index_find(compare);
   const int ins = insertion_position();
-  plan.to = p < ins ? ins - 1 : ins;
-  return plan;
-}
-
-bool RecordIndex::apply_move(const MovePlan& plan, int16_t extra) {
-  const int p = plan.from;
-  const int q = plan.to;
-  if (p < 0 || p >= live_ || q < 0 || q >= live_) return false;
+  const int q = p < ins ? ins - 1 : ins;
+  m.to = q;
+  if (m.equal >= 0) return m;
   IndexEntry e = entries_[static_cast<size_t>(p)];
   e.extra = extra;
-  if (p == q) {
-    entries_[static_cast<size_t>(p)] = e;
-    return false;
-  }
   if (p < q) {
     std::copy(entries_.begin() + p + 1, entries_.begin() + q + 1, entries_.begin() + p);
-  } else {
+  } else if (q < p) {
     std::copy_backward(entries_.begin() + q, entries_.begin() + p, entries_.begin() + p + 1);
   }
   entries_[static_cast<size_t>(q)] = e;
   for (int i = std::min(p, q); i <= std::max(p, q); ++i) {
     position_[entries_[static_cast<size_t>(i)].number] = i;
   }
-  return true;
+  m.moved = p != q;
+  return m;
 }
 
 bool RecordIndex::read_record(int number, Bytes out) {

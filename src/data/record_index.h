@@ -101,38 +101,39 @@ class RecordIndex {
 
   // Binary search over the live entries: the position of the entry whose key
   // compares equal, or -1. Leaves the last probe and comparison behind.
-  int find(const IndexCompare& compare);
+  int index_find(const IndexCompare& compare);
   int last_probe() const { return last_probe_; }
   int last_comparison() const { return last_cmp_; }
-  // Where the key of the last unsuccessful find belongs.
+  // Where the key of the last unsuccessful index_find belongs.
   int insertion_position() const { return last_cmp_ <= 0 ? last_probe_ : last_probe_ + 1; }
   // The first live entry in key order for which prefix_compare answers 0,
   // or -1. prefix_compare compares the text with the entry's leading key
   // text over the text's length.
-  int find_prefix(const IndexCompare& prefix_compare);
+  int index_find_prefix(const IndexCompare& prefix_compare);
   // The position of a live record number, or -1.
-  int locate(int number) const { return position_of(number); }
+  int index_locate(int number) const { return position_of(number); }
   // Position of a minus position of b (a number not found counts as 0).
-  int order(int a, int b) const;
+  int index_order(int a, int b) const;
 
   // Adds an entry at its key position and gives the record its number (in
   // the record's first field): the number, kIndexDuplicate when the key is
   // there already, kIndexFull at capacity (also when not open).
-  int insert(const IndexCompare& compare, Bytes record, int16_t extra = 0);
+  int index_insert(const IndexCompare& compare, Bytes record, int16_t extra = 0);
   // Takes a live number out, zeroes its slot and frees the number: the
   // number, or 0 when it is not live.
-  int remove(int number);
+  int index_remove(int number);
 
-  // A move of a record's entry to the position of its new key.
-  struct MovePlan {
-    int from = -1;   // current position; -1: the number is not live
-    int to = -1;     // target position
+  // Moves the entry of a record whose key changed to the position of its
+  // new key, the entries between shifting one step towards its old place,
+  // and gives it the extra field. Nothing moves when the number is not live
+  // or an entry with an equal key exists (the owner decides then).
+  struct Move {
+    int from = -1;   // old position; -1: the number is not live
+    int to = -1;     // new position
     int equal = -1;  // position of an entry with an equal key, if any
+    bool moved = false;
   };
-  MovePlan plan_move(int number, const IndexCompare& compare);
-  // Shifts the entries between the plan's positions and places the entry at
-  // its target with the given extra field. Answers whether anything moved.
-  bool apply_move(const MovePlan& plan, int16_t extra);
+  Move index_move(int number, const IndexCompare& compare, int16_t extra = 0);
 
   // Reads record `number` into out (record_size bytes): false, with out
   // zeroed, when the number is outside 1..slots or the read fails, and false

@@ -91,10 +91,6 @@ bool valid_number(int n) {
   return n >= 1 && n <= kTournamentCount;
 }
 
-bool set_has(const NumberSet& s, int n) {
-  return n >= 1 && n <= 64 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
-}
-
 // Puts the player file's current copy of p into p.
 void refresh_player(PlayerRecord& p) {
   if (const PlayerRecord* now = player_get(p.rec_no)) p = *now;
@@ -164,12 +160,12 @@ bool tourn_open() {
     return false;
   }
   const FileHeader h = decode_header(hb);
-  HeaderSpec spec;
-  spec.magic = kMagicData;
-  spec.tag = "KV";
-  spec.record_size = kTournamentRecordSize;
-  spec.body_bytes = 0;  // a short body is reported below and read as far as it goes
-  const HeaderFault fault = check_header(h, spec, -1);
+  HeaderSpec want;
+  want.magic = kMagicData;
+  want.tag = "KV";
+  want.record_size = kTournamentRecordSize;
+  want.body_bytes = 0;  // a short body is reported below and read as far as it goes
+  const HeaderFault fault = check_header(h, want, -1);
   if (fault != HeaderFault::kNone) {
     data_message(std::string(kTournFileName) + ": " + header_fault_text(fault));
     s.file.close();
@@ -261,7 +257,7 @@ int tourn_withdraw_player(PlayerRecord& p) {
   const NumberSet events = p.tourn_events[t - 1];
   if (set_empty(events)) return kOk;
   for (int n = 1; n <= kEventCount; ++n) {
-    if (!set_has(events, n)) continue;
+    if (!set_test(events, n)) continue;
     const int rc = event_withdraw_entry(n, p.rec_no);
     if (rc != kOk) {
       refresh_player(p);

@@ -79,6 +79,8 @@ struct TournamentRecord {
   uint8_t reserved[24] = {};
   bool operator==(const TournamentRecord&) const = default;
 };
+static_assert(2 + 42 + 2 + 2 + 2 + 3 * 8 + 2 + 2 + 2 + 2 + 2 + 4 + 2 + 2 + 2 + 4 + 2 + 24 ==
+              kTournamentRecordSize);
 
 void encode_tournament(const TournamentRecord& r, std::span<uint8_t, kTournamentRecordSize> out);
 TournamentRecord decode_tournament(std::span<const uint8_t, kTournamentRecordSize> in);

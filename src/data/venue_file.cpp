@@ -130,14 +130,14 @@ int venue_open(int t) {
   uint8_t hb[kFileHeaderSize] = {};
   s.file.read_at(0, hb);  // a short read is reported and fails the checks below
   const FileHeader h = decode_header(hb);
-  HeaderSpec spec;
-  spec.magic = kMagicIndex;
-  spec.tag = "VD";
-  spec.record_size = kVenueRecordSize;
-  spec.fixed_slots = kVenueCount;
-  spec.tournament = t;
+  HeaderSpec want;
+  want.magic = kMagicIndex;
+  want.tag = "VD";
+  want.record_size = kVenueRecordSize;
+  want.fixed_slots = kVenueCount;
+  want.tournament = t;
   const int64_t length = s.file.length();
-  if (length < 0 || check_header(h, spec, length) != HeaderFault::kNone) {
+  if (length < 0 || check_header(h, want, length) != HeaderFault::kNone) {
     data_message("Invalid Venue File");
     s.file.close();
     forget_contents();

@@ -48,6 +48,7 @@ struct VenueRecord {
   char contact2[17] = {};
   bool operator==(const VenueRecord&) const = default;
 };
+static_assert(2 + 2 + 2 + 2 + 26 + 8 + 52 + 26 + 26 + 17 + 17 == kVenueRecordSize);
 
 void encode_venue(const VenueRecord& r, std::span<uint8_t, kVenueRecordSize> out);
 VenueRecord decode_venue(std::span<const uint8_t, kVenueRecordSize> in);

@@ -58,6 +58,7 @@ void HeadlessTerminal::wait_key(int timeout_ms) {
 }
 
 HeadlessTerminal& HeadlessTerminal::key(int k) {
+  if (k == 0) return *this;  // 0 means "no key" to the program
   ScriptStep s;
   s.kind = ScriptStep::Key;
   s.key = k;

@@ -42,3 +42,17 @@ TEST(FileError, ReportsNameAndTextOfTheLastFailure) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+class FileErrorScreenTest : public test::HeadlessTest {};
+
+TEST_F(FileErrorScreenTest, WithoutASinkTheReportWaitsForAKeyInThePopUp) {
+  term.then([] { EXPECT_TRUE(test::screen_contains("POSTCODE.NDX: Write fault")); }).key('x');
+  EXPECT_EQ(report_file_error("POSTCODE.NDX", 29), 29);
+  EXPECT_FALSE(test::screen_contains("Write fault"));
+}
+
+}  // namespace
+}  // namespace kv

@@ -268,6 +268,18 @@ TEST_F(TournFile, AFailedWriteIsReportedAndTheOperationCompletes) {
   EXPECT_EQ(tourn_get(1)->players, 3);
 }
 
+TEST_F(TournFile, AddCarriesOnPastAFailedWrite) {
+  open_data();
+  messages_.texts.clear();
+  fs_.fail_nth(FileOp::kWrite, 2, dos::kWriteProtected, "TOURN.DTA");  // the slot
+  TournamentRecord r;
+  r.number = 5;
+  EXPECT_EQ(tourn_add(r), 5);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"TOURN.DTA: Disk write-protected"});
+  EXPECT_EQ(size_of("T05/VENUE.DTA"), 7216);
+  EXPECT_TRUE(tourn_get(5).has_value());
+}
+
 TEST_F(TournFile, MakeCurrentNeedsATournamentInUse) {
   open_data();
   TournamentRecord r;

@@ -21,7 +21,7 @@
 #include "platform/fault_files.h"
 #include "platform/headless.h"
 #include "support/capture.h"
-#include "support/temp_dir.h"
+#include "support/session.h"
 
 namespace kv::test {
 
@@ -47,7 +47,7 @@ class TournFixture : public ::testing::Test {
     saved_host_ = host();
     set_host(Host{nullptr, &clock_, nullptr});
     reset_data_modules();
-    set_data_dir(dir_.path());
+    set_data_dir(dir_.str());
   }
   ~TournFixture() override {
     reset_data_modules();
@@ -117,7 +117,7 @@ class TournFixture : public ::testing::Test {
     return p ? *p : PlayerRecord{};
   }
 
-  std::string path(const std::string& name) const { return dir_.file(name); }
+  std::string path(const std::string& name) const { return dir_.str() + "/" + name; }
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
   int64_t size_of(const std::string& name) const {
     std::error_code ec;
@@ -135,7 +135,7 @@ class TournFixture : public ::testing::Test {
   static uint16_t u16(const std::vector<uint8_t>& b, size_t off) { return get_u16le(b, off); }
   static uint32_t u32(const std::vector<uint8_t>& b, size_t off) { return get_u32le(b, off); }
 
-  scratch::TempDir dir_;
+  TempDir dir_;
   VirtualClock clock_{915148800};  // 01-01-1999
   FaultyFileSystem fs_;
   FilesInPlace in_place_{fs_};

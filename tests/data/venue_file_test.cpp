@@ -158,15 +158,15 @@ TEST_F(VenueFile, NothingWorksWithoutACurrentTournament) {
 TEST_F(VenueFile, AFileCopiedFromAnotherDataSetIsRefusedByItsStamp) {
   // Another data set, made an hour later, with its own venue.
   {
-    test::scratch::TempDir other;
-    set_data_dir(other.path());
+    test::TempDir other;
+    set_data_dir(other.str());
     open_data();
     clock_.advance(3600000);
     add_current(1);
     ASSERT_EQ(venue_add(venue(1, "Elsewhere")), 1);
     data_files_close();
-    std::filesystem::copy_file(other.file("T01/VENUE.DTA"), dir_.file("elsewhere.dta"));
-    set_data_dir(dir_.path());
+    std::filesystem::copy_file((other.str() + "/" + "T01/VENUE.DTA"), path("elsewhere.dta"));
+    set_data_dir(dir_.str());
   }
   open_data();
   clock_.advance(60000);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "ui/form.h"
@@ -428,6 +431,82 @@ TEST_F(AskTextTest, NoRoomForThePopupGivesNothing) {
   close_popup();
   close_popup();
   close_popup();
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Random key sequences: the editors never write outside their buffers (the
+// sanitizers watch) and always answer within their contract.
+class EditorSoakTest : public test::FormTest {};
+
+TEST_F(EditorSoakTest, RandomKeysKeepTheEditorsInBounds) {
+  // (Key 0 cannot be scripted: the headless terminal reads it as "no key".)
+  // clang-format off
+  const int pool[] = {'a', 'Z', '5', ' ', '-', '0', '1', '2', 'A',
+                      key::Backspace, key::Del, key::Ins, key::Left, key::Right, key::Home,
+                      key::End, key::CtrlLeft, key::CtrlRight, key::CtrlEnd, key::CtrlHome,
+                      key::CtrlEnter, key::Tab, key::F2};
+  // clang-format on
+  std::mt19937 gen(7);
+  char value[120];
+  std::memset(value, 'v', sizeof value - 1);
+  value[sizeof value - 1] = '\0';
+  int outcomes[3] = {};  // left on Enter, with a value / on Enter, nothing / on the Esc
+  for (int round = 0; round < 90; ++round) {
+    const int width = std::array<int, 5>{1, 2, 8, 80, 100}[round % 5];
+    const int n = 1 + static_cast<int>(gen() % 40);
+    for (int i = 0; i < n; ++i) keys.key(pool[gen() % std::size(pool)]);
+    keys.key(key::Enter).key(key::Esc);  // Esc ends the edit when Enter was refused
+    const long taken = keys.keys_taken();
+    FieldEntry e;
+    e.data = value;
+    e.column = 0;
+    e.row = 3;
+    e.width = static_cast<int16_t>(width);
+    e.flags = round % 2 ? 0x001F : 0x0105;
+    bool got = false;
+    switch (round % 3) {
+      case 0: {
+        const char* t = edit_text(e);
+        got = t != nullptr;
+        if (got) {
+          EXPECT_LE(std::strlen(t), static_cast<size_t>(std::min(width, 80)));
+        }
+        break;
+      }
+      case 1: {
+        const PackedDate d = edit_date(e);
+        got = d != 0;
+        if (got && d != kUnknownValue) {
+          EXPECT_NE(parse_date(date_text(d)), 0);
+        }
+        break;
+      }
+      default: {
+        const PackedTime t = edit_time(e);
+        got = t != 0;
+        if (got && t != kUnknownValue) {
+          EXPECT_EQ(parse_time(time_text(t)), t);
+        }
+        break;
+      }
+    }
+    const bool esc_left = keys.keys_taken() - taken == n + 1;
+    ++outcomes[esc_left ? (got ? 0 : 1) : 2];
+    if (esc_left) {
+      ASSERT_EQ(edit_text(e), nullptr);  // takes the Esc
+    }
+    ASSERT_FALSE(shutdown_requested());
+  }
+  // The rounds went all three ways.
+  EXPECT_GT(outcomes[0], 0);
+  EXPECT_GT(outcomes[1], 0);
+  EXPECT_GT(outcomes[2], 0);
+  EXPECT_FALSE(keys.exhausted());
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// The player and postcode files at full size: 30000 players and 10000
+// localities, written once into a temporary folder with the record codecs.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/file_error.h"
+#include "data/file_header.h"
+#include "data/player_file.h"
+#include "data/postcode_file.h"
+#include "platform/fault_files.h"
+#include "platform/headless.h"
+
+namespace kv {
+namespace {
+
+using Raw = std::vector<uint8_t>;
+
+void put_file(const std::string& path, const Raw& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string player_name(int k) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%05d", k);
+  return name;
+}
+
+// Writes a pair of files holding n records in key order, numbered 1..n.
+template <typename Encode>
+void write_pair(const std::string& dir, const char* dta_name, const char* ndx_name, FileHeader hd,
+                FileHeader hn, int n, int record_size, Encode encode) {
+  Raw dta(16 + static_cast<size_t>(n) * static_cast<size_t>(record_size), 0);
+  Raw ndx(16 + static_cast<size_t>(n + 1) * static_cast<size_t>(hn.record_size), 0);
+  hd.slots = hn.slots = hd.live = hn.live = static_cast<int16_t>(n);
+  encode_header(hd, dta);
+  encode_header(hn, ndx);
+  for (int k = 1; k <= n; ++k) {
+    const int16_t extra =
+        encode(k, Bytes(dta).subspan(static_cast<size_t>(slot_offset(k, record_size)),
+                                     static_cast<size_t>(record_size)));
+    const size_t off = 16 + static_cast<size_t>(k - 1) * static_cast<size_t>(hn.record_size);
+    put_u16le(ndx, off, static_cast<uint16_t>(k));
+    if (hn.record_size == 4) put_i16le(ndx, off + 2, extra);
+  }
+  put_file(dir + "/" + dta_name, dta);
+  put_file(dir + "/" + ndx_name, ndx);
+}
+
+struct Folder {
+  std::string dir;
+  VirtualClock clock{1700000000};
+
+  Folder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kv_bench_XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    set_host(Host{nullptr, &clock, nullptr});
+    set_data_message_sink([](std::string_view text) {
+      std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()),
+                   text.data());
+    });
+    write_pair(dir, "PLAYER.DTA", "PLAYER.NDX", make_header(kMagicData, "PD", kPlayerRecordSize),
+               make_header(kMagicIndex, "PN", 2), kPlayerCapacity, kPlayerRecordSize,
+               [](int k, Bytes out) {
+                 PlayerRecord p;
+                 p.rec_no = static_cast<int16_t>(k);
+                 set_text(p.sname, player_name(k));
+                 set_text(p.gname, "Given");
+                 set_text(p.sex, "M");
+                 encode_player(p, out);
+                 return int16_t{0};
+               });
+    write_pair(dir, "POSTCODE.DTA", "POSTCODE.NDX",
+               make_header(kMagicIndex, "CD", kPostcodeRecordSize),
+               make_header(kMagicIndex, "CN", 4), kPostcodeCapacity, kPostcodeRecordSize,
+               [](int k, Bytes out) {
+                 PostcodeRecord r;
+                 r.number = static_cast<int16_t>(k);
+                 r.postcode = static_cast<int16_t>(800 + k % 9000);
+                 char name[16];
+                 std::snprintf(name, sizeof name, "PLACE%05d", k);
+                 set_text(r.locality, name);
+                 set_text(r.state, "NSW");
+                 encode_postcode(r, out);
+                 return r.postcode;
+               });
+  }
+  ~Folder() {
+    // The files' own state may be gone by now; only the folder is removed.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Folder& folder() {
+  static Folder f;
+  return f;
+}
+
+void open_both() {
+  if (!player_is_open()) player_open(folder().dir);
+  if (!postcode_is_open()) postcode_open(folder().dir);
+}
+
+void BM_OpenFolder(benchmark::State& state) {
+  const std::string& dir = folder().dir;
+  player_reset();
+  postcode_reset();
+  for (auto _ : state) {
+    const bool ok = player_open(dir) && postcode_open(dir);
+    benchmark::DoNotOptimize(ok);
+    if (!ok) state.SkipWithError("open failed");
+    player_close();
+    postcode_close();
+  }
+}
+BENCHMARK(BM_OpenFolder)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerFind(benchmark::State& state) {
+  open_both();
+  PlayerRecord key;
+  set_text(key.gname, "Given");
+  set_text(key.sex, "M");
+  // Counts the record reads through a pass-through file system.
+  FaultyFileSystem counting;
+  set_files(&counting);
+  int k = 1;
+  for (auto _ : state) {
+    set_text(key.sname, player_name(k));
+    if (player_find(key) != k) state.SkipWithError("not found");
+    k = (k + 7919) % kPlayerCapacity + 1;
+  }
+  set_files(nullptr);
+  state.counters["reads_per_find"] =
+      static_cast<double>(counting.calls(FileOp::kRead)) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlayerFind)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayerFindPrefix(benchmark::State& state) {
+  open_both();
+  const char* prefixes[] = {"n1", "N2999", "n0", "N1234", "n29"};
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(player_find_prefix(prefixes[i]));
+    i = (i + 1) % std::size(prefixes);
+  }
+}
+BENCHMARK(BM_PlayerFindPrefix)->Unit(benchmark::kMicrosecond);
+
+void BM_PostcodeFindPrefix(benchmark::State& state) {
+  open_both();
+  for (auto _ : state) benchmark::DoNotOptimize(postcode_find_prefix("place0123"));
+}
+BENCHMARK(BM_PostcodeFindPrefix)->Unit(benchmark::kMicrosecond);
+
+void BM_PostcodeState(benchmark::State& state) {
+  open_both();
+  int code = 800;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(postcode_state(code));
+    code = code == 9799 ? 800 : code + 1;
+  }
+}
+BENCHMARK(BM_PostcodeState)->Unit(benchmark::kMicrosecond);
+
+// At 29999 live players: adds the one missing player back (the delete that
+// makes room is not timed).
+void BM_PlayerAddAtFullSize(benchmark::State& state) {
+  open_both();
+  int k = 15000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PlayerRecord p = *player_get(k);
+    player_delete(p);
+    set_text(p.sname, player_name(k));
+    set_text(p.gname, "Given");
+    set_text(p.sex, "M");
+    state.ResumeTiming();
+    if (player_add(p) <= 0) state.SkipWithError("add failed");
+  }
+}
+BENCHMARK(BM_PlayerAddAtFullSize)->Unit(benchmark::kMillisecond);
+
+// At 30000 live players: deletes one (the add that refills is not timed).
+void BM_PlayerDeleteAtFullSize(benchmark::State& state) {
+  open_both();
+  int k = 15000;
+  for (auto _ : state) {
+    PlayerRecord p = *player_get(k);
+    if (player_delete(p) <= 0) state.SkipWithError("delete failed");
+    state.PauseTiming();
+    set_text(p.sname, player_name(k));
+    set_text(p.gname, "Given");
+    set_text(p.sex, "M");
+    k = player_add(p);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlayerDeleteAtFullSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kv
