@@ -37,7 +37,7 @@ class PostcodeLookupTest : public test::FormTest {
   PostcodeLookupTest() {
     test::reset_data_modules();
     postcode_lookup_reset();
-    set_data_dir(dir.path());
+    set_data_dir(dir.str());
     EXPECT_TRUE(data_files_create());
     EXPECT_TRUE(data_files_open());
     add("Springvale", "VIC", 3171);
@@ -82,7 +82,7 @@ class PostcodeLookupTest : public test::FormTest {
     });
   }
 
-  test::scratch::TempDir dir;
+  test::TempDir dir;
   int kew[26] = {};
 };
 

@@ -7,7 +7,13 @@ kv="$build/kv"
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 work="$(mktemp -d)"
 sock="kv-e2e-tourn-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  # The pane's shell may still be writing as the server goes; let it finish.
+  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
+}
+trap cleanup EXIT
 
 tm() { tmux -L "$sock" "$@"; }
 screen() { tm capture-pane -p -t kv; }

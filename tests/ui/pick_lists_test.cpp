@@ -51,7 +51,7 @@ class PickListTest : public test::FormTest {
  protected:
   PickListTest() {
     test::reset_data_modules();
-    set_data_dir(dir.path());
+    set_data_dir(dir.str());
     EXPECT_TRUE(data_files_create());
     EXPECT_TRUE(data_files_open());
     TournamentRecord t;
@@ -171,7 +171,7 @@ class PickListTest : public test::FormTest {
     save_knockout(e20, std::vector<Node>(7), 3);
   }
 
-  test::scratch::TempDir dir;
+  test::TempDir dir;
 };
 
 // ---------------------------------------------------------------- draw kinds
