@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "admin/postcode_lookup.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
 #include "platform/host.h"
@@ -133,6 +134,7 @@ int kv_main(int argc, char** argv) {
     return 2;
   }
   pick_lists_install();
+  postcode_lookup_reset();
 
   run_main_loop();
   shut_down();
