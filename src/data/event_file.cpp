@@ -664,15 +664,6 @@ int event_delete_fic(EventRecord& r) {
     scheduled[venue]++;
     if (get_i16le(node, kNodePlayer) == 0) unplayed[venue]++;
   }
-  for (int v = 1; v <= kVenueCount; ++v) {
-    if (scheduled[v] == 0) continue;
-    VenueRecord venue;
-    venue.number = static_cast<int16_t>(v);
-    if (!venue_get(venue)) continue;
-    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
-    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
-    venue_update(venue);
-  }
 
   d.fic.clear();
   d.fic_count = 0;
@@ -682,7 +673,11 @@ int event_delete_fic(EventRecord& r) {
       put_i16le(Bytes(d.main).subspan(size_t(i) * kDrawNodeBytes, kDrawNodeBytes), kNodeLink, 0);
     }
   }
+  // The totals go down with the save, which writes the tournament; a save
+  // that fails leaves the FIC in the file, so they and the venues stay.
   TournamentRecord& w = tourn_working();
+  const uint16_t matches = w.matches;
+  const uint16_t unplayed_total = w.unplayed;
   w.matches = dec(w.matches, e.fic_matches);
   w.unplayed = dec(w.unplayed, e.fic_unplayed);
 
@@ -695,7 +690,20 @@ int event_delete_fic(EventRecord& r) {
   e.fic_reserved = 0;
   e.fic_kind = 0;
   e.status &= static_cast<uint8_t>(~kStatusFic);
-  if (!event_save_draw(e, d)) return kUndefinedError;
+  if (!event_save_draw(e, d)) {
+    w.matches = matches;
+    w.unplayed = unplayed_total;
+    return kUndefinedError;
+  }
+  for (int v = 1; v <= kVenueCount; ++v) {
+    if (scheduled[v] == 0) continue;
+    VenueRecord venue;
+    venue.number = static_cast<int16_t>(v);
+    if (!venue_get(venue)) continue;
+    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
+    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
+    venue_update(venue);
+  }
   r = e;
   return kOk;
 }

@@ -834,6 +834,55 @@ TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
   EXPECT_EQ(size_of(file(1)), 256 + 3 * 32);
 }
 
+TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
+  add_event(1, "S", "H");
+  VenueRecord v;
+  v.number = 2;
+  v.matches = 10;
+  v.remaining = 6;
+  ASSERT_EQ(venue_add(v), 2);
+  store_knockout(1, {{0, 0}, {5, 0}, {6, 0}}, 2);
+  EventRecord e = event(1);
+  DrawData d;
+  ASSERT_EQ(event_load_draw(e, d), 1);
+  for (size_t i : {0, 1}) {  // two FIC matches at venue 2, one decided
+    put_i16le(d.fic, 32 * i + 8, static_cast<int16_t>(i + 1));
+    put_i16le(d.fic, 32 * i + 22, 2);
+  }
+  put_i16le(d.fic, 32, 9);
+  e.fic_matches = 2;
+  e.fic_unplayed = 1;
+  ASSERT_EQ(event_save_draw(e, d), 1);
+  TournamentRecord& w = tourn_working();
+  w.matches = 5;
+  w.unplayed = 3;
+  const auto venues_before = bytes_of("T01/VENUE.DTA");
+
+  // The save of the draw is the last write to the event file.
+  fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
+  messages_.texts.clear();
+  EXPECT_EQ(event_delete_fic(e), kUndefinedError);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Write fault"});
+  EXPECT_NE(event(1).status & kStatusFic, 0);
+  EXPECT_EQ(w.matches, 5);
+  EXPECT_EQ(w.unplayed, 3);
+  VenueRecord after;
+  after.number = 2;
+  ASSERT_EQ(venue_get(after), 2);
+  EXPECT_EQ(after.matches, 10);
+  EXPECT_EQ(after.remaining, 6);
+  EXPECT_TRUE(bytes_of("T01/VENUE.DTA") == venues_before);
+
+  // Once the disk takes it, the FIC goes with its counts.
+  EXPECT_EQ(event_delete_fic(e), kOk);
+  EXPECT_EQ(w.matches, 3);
+  EXPECT_EQ(w.unplayed, 2);
+  ASSERT_EQ(venue_get(after), 2);
+  EXPECT_EQ(after.matches, 8);
+  EXPECT_EQ(after.remaining, 5);
+  EXPECT_EQ(tourn_get(1)->matches, 3);
+}
+
 TEST_F(EventFile, AFicWithResultsStays) {
   add_event(1, "S", "H");
   store_knockout(1, {{0, 0}}, 1);
