@@ -265,7 +265,12 @@ int player_remove_tournament(int t) {
   int changed = 0;
   for (int pos = 0; pos < ix.live(); ++pos) {
     const int number = ix.live_entries()[static_cast<size_t>(pos)].number;
-    if (!ix.read_record(number, s.raw)) return -1;
+    if (!ix.read_record(number, s.raw)) {
+      // An empty slot (one a cut-short write never filled) holds nothing to
+      // clear; a slot holding another number is damage and stops the walk.
+      if (get_i16le(s.raw, 0) == 0) continue;
+      return -1;
+    }
     s.buffer = decode_player(s.raw);
     NumberSet& events = s.buffer.tourn_events[t - 1];
     if (set_empty(events) && !set_test(s.buffer.tourns, t)) continue;

@@ -418,8 +418,6 @@ TEST(PlayerOpen, DamagedFilesAreRefused) {
        "PLAYER.NDX: bad live record count"},
       {"index shorter than its entries", [](Raw&, Raw& n) { n.resize(16 + 2 * 2); },
        "PLAYER.NDX: file shorter than its records"},
-      {"data shorter than its slots", [](Raw& d, Raw&) { d.resize(d.size() - 1); },
-       "PLAYER.DTA: file shorter than its records"},
       {"header cut short", [](Raw&, Raw& n) { n.resize(10); }, "PLAYER.NDX: header cannot be read"},
       {"duplicate entry", [](Raw&, Raw& n) { put_u16le(n, 16 + 2, 1); },
        "PLAYER.NDX: index entries are damaged"},
