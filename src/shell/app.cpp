@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "data/data_files.h"
+#include "data/tourn_file.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
@@ -11,6 +13,7 @@
 #include "shell/random_coin.h"
 #include "shell/settings.h"
 #include "ui/message.h"
+#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -51,7 +54,10 @@ OptionsResult run_options(int argc, char** argv) {
     for (const char* p = word + 1; *p; ++p) {
       switch (*p) {
         case 'i':
-          // Data files join here as they are built.
+          if (!data_files_create()) {
+            ask("Failed to create data files");
+            return OptionsResult::Fail;
+          }
           show_message("New data Files Created");
           break;
         case 'm':
@@ -70,7 +76,11 @@ OptionsResult run_options(int argc, char** argv) {
 }
 
 void shut_down() {
-  // Working time and data files are saved here as they are built.
+  if (tourn_current() != 0) {
+    tourn_working().work_seconds = working_seconds();
+    tourn_save(-1, 0, &tourn_working());
+  }
+  data_files_close();
 }
 
 }  // namespace
@@ -113,9 +123,16 @@ int kv_main(int argc, char** argv) {
   if (screen_start() == 7) settings_use_monochrome();
 
   random_start(bios_ticks());
+  set_header_title("", false);
   draw_screen(kMainScreen);
 
   if (run_options(argc, argv) == OptionsResult::Fail) return 2;
+  if (!data_files_open()) {
+    data_files_close();
+    ask("Data Files Missing, any key to abort ");
+    return 2;
+  }
+  pick_lists_install();
 
   run_main_loop();
   shut_down();

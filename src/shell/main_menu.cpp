@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include "admin/event_screen.h"
+#include "admin/tourn_screen.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -11,8 +13,8 @@ namespace {
 int not_available(const FieldEntry&, int) { return 0; }
 int quit(const FieldEntry&, int) { return -1; }
 
-int tournament_details(const FieldEntry& e, int k) { return not_available(e, k); }
-int event_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int tournament_details(const FieldEntry&, int) { return tournament_screen(); }
+int event_details(const FieldEntry&, int) { return event_screen(); }
 int venue_details(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_details(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_seeding(const FieldEntry& e, int k) { return not_available(e, k); }

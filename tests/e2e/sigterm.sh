@@ -9,7 +9,8 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 tm() { tmux -L "$sock" "$@"; }
 for sig in TERM HUP; do
   rm -f "$work/status"
-  tm new-session -d -s "kv$sig" -x 80 -y 25 "cd $work && TERM=xterm-256color $kv; echo \$? > $work/status; sleep 2"
+  mkdir -p "$work/$sig"
+  tm new-session -d -s "kv$sig" -x 80 -y 25 "cd $work/$sig && TERM=xterm-256color $kv -i; echo \$? > $work/status; sleep 2"
   for _ in $(seq 1 50); do
     tm capture-pane -p -t "kv$sig" | grep -qF "Main Menu" && break
     sleep 0.1

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_files.h"
 #include "shell/settings.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -10,7 +11,11 @@
 namespace kv {
 namespace {
 
-using MainMenuTest = test::SessionTest;
+// The menu runs on a data folder made beforehand.
+class MainMenuTest : public test::SessionTest {
+ protected:
+  MainMenuTest() { EXPECT_TRUE(data_files_create()); }
+};
 
 TEST_F(MainMenuTest, MainScreenIsDrawnCellExact) {
   term.then([] {
