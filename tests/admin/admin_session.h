@@ -119,12 +119,13 @@ class AdminSession : public SessionTest {
   }
 
   static void add_event(int n, const char* type, const char* sex, const char* name,
-                        uint8_t max_age = 0) {
+                        uint8_t max_age = 0, const char* abbrev = "") {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
     std::memcpy(e.type, type, 1);
     std::memcpy(e.sex, sex, 1);
     std::strcpy(e.name1, name);
+    std::strcpy(e.abbrev, abbrev);
     e.max_age = max_age;
     EXPECT_EQ(event_add(e), 1) << n;
   }
@@ -163,6 +164,13 @@ class AdminSession : public SessionTest {
     en.seed = static_cast<int16_t>(seed_number);
     encode_entry(en, bytes);
     ASSERT_EQ(event_save_draw(e, d), 1);
+  }
+
+  // Marks event n drawn (its entry list stays as it is).
+  static void mark_drawn(int n) {
+    EventRecord e = event(n);
+    e.status |= kStatusDrawn;
+    EXPECT_EQ(event_save_header(e), 1);
   }
 
   static PlayerRecord player(int n) {
