@@ -57,11 +57,12 @@ class AdminSession : public SessionTest {
     postcode_lookup_reset();
     form_reset();
     set_data_dir(".");
-    // Every timed message is recorded while it stands.
+    // Every timed message is recorded while it stands (in the message box,
+    // whose corners tell it from a question).
     auto deliver = clock.on_sleep;
     clock.on_sleep = [this, deliver] {
-      if (window_depth() > 0) {
-        const std::string t = trimmed(row_text(13));
+      if (window_depth() > 0 && char_at(14, 12) == 201 && char_at(60, 12) == 187) {
+        const std::string t = trimmed(text_at(15, 13, 45));
         if (!t.empty() && (messages.empty() || messages.back() != t)) messages.push_back(t);
       }
       if (deliver) deliver();
