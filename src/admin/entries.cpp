@@ -108,8 +108,12 @@ FieldEntry cursor_entry(const EntriesList& l) {
   const bool singles = l.kind->type == 'S';
   const int row = kFirstRow + (singles ? c % kRowsPerColumn : c);
   const int col = kHeadingColumn + (singles ? kColumnStep * (c / kRowsPerColumn) : 0);
-  return FieldEntry{nullptr, nullptr, static_cast<uint8_t>(col), static_cast<uint8_t>(row), 2,
-                    0x0404};
+  FieldEntry f;
+  f.column = static_cast<uint8_t>(col);
+  f.row = static_cast<uint8_t>(row);
+  f.width = 2;
+  f.flags = 0x0404;  // digits, a 16-bit number
+  return f;
 }
 
 void clamp_cursor(EntriesList& l) {

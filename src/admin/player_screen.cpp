@@ -265,9 +265,8 @@ int rank_handler(const FieldEntry& e, int) {
     return 1;
   }
   const char* digits = text + 1;
-  const bool all_digits =
-      *digits != 0 && std::all_of(digits, digits + std::strlen(digits),
-                                  [](char c) { return c >= '0' && c <= '9'; });
+  const bool all_digits = *digits != 0 && std::all_of(digits, digits + std::strlen(digits),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
   const long value = all_digits ? decimal_value(digits) : 0;
   if (!all_digits || !valid_rank(text[0], value)) {
     show_error(kFieldInvalid);
@@ -577,7 +576,8 @@ int delete_player() {
   const int t = tourn_current();
   for (int k = 1; k <= kTournamentCount; ++k) {
     if (k != t && !set_empty(g_edit.tourn_events[k - 1])) {
-      show_message(t != 0 ? "Player entered in other Tournaments" : "Player entered in Tournaments");
+      show_message(t != 0 ? "Player entered in other Tournaments"
+                          : "Player entered in Tournaments");
       return 0;
     }
   }

@@ -78,10 +78,8 @@ void clear_event() {
 }
 
 int seeded_count() {
-  return static_cast<int>(
-      std::count_if(g_entries.begin(), g_entries.end(), [](const EntryRecord& e) {
-        return e.seed != 0;
-      }));
+  return static_cast<int>(std::count_if(g_entries.begin(), g_entries.end(),
+                                        [](const EntryRecord& e) { return e.seed != 0; }));
 }
 
 // ---------------------------------------------------------------- entry list
@@ -392,9 +390,9 @@ bool save_event() {
   DrawData d;
   d.main.resize(g_entries.size() * kEntryRecordSize);
   for (size_t i = 0; i < g_entries.size(); ++i) {
-    encode_entry(g_entries[i], std::span<uint8_t>(d.main)
-                                   .subspan(i * kEntryRecordSize)
-                                   .first<kEntryRecordSize>());
+    encode_entry(
+        g_entries[i],
+        std::span<uint8_t>(d.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
   }
   d.main_count = static_cast<int>(g_entries.size());
   return event_save_draw(g_event, d) != 0;

@@ -182,9 +182,7 @@ class AdminSession : public SessionTest {
 
   // Keys: tournament 1 made current from the main menu, which is left with
   // its bar on the first entry.
-  void choose_tournament() {
-    term.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc);
-  }
+  void choose_tournament() { term.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc); }
   // Keys: the main menu entry n rows below the first (3 Player Details,
   // 4 Player Seeding), from the first entry.
   void open_menu_item(int down) {

@@ -67,8 +67,7 @@ TEST_F(Entries, APartnerForAMixedPairIsChosenAmongThePlayersOfTheOtherSex) {
   });
   term.key(key::Enter).key(key::Esc).then([] {
     EXPECT_EQ(text_at(6, 1, 15), "Player Details ");
-    EXPECT_EQ(text_at(7, 11, 60),
-              " 3 Mixed Doubles             BAKER Sue" + std::string(22, ' '));
+    EXPECT_EQ(text_at(7, 11, 60), " 3 Mixed Doubles             BAKER Sue" + std::string(22, ' '));
   });
   term.key(key::Esc).then([] {
     EXPECT_EQ(window_depth(), 0);
@@ -260,9 +259,8 @@ TEST_F(Entries, AMixedPairsNewPartnerMustBeOfTheOtherSex) {
     messages.clear();
   });
   // Leaving the pick screen without a choice keeps the pair.
-  term.key(key::Esc).key(key::Esc).then([] {
-    EXPECT_EQ(text_at(7, 11, 38), " 2 Mixed Doubles             BAKER Sue");
-  });
+  term.key(key::Esc).key(key::Esc).then(
+      [] { EXPECT_EQ(text_at(7, 11, 38), " 2 Mixed Doubles             BAKER Sue"); });
   term.key(key::Enter).type("y");
   type_key("clark", "Amy", "", "F");
   term.key(key::Esc).then([this] {

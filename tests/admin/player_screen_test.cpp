@@ -20,10 +20,16 @@ TEST(PlayerNames, GivenNamesAreTidiedWordByWord) {
     const char* stored;
   };
   const Case cases[] = {
-      {"j r", "J.R."},         {"john r", "John r."},     {"j.r.", "J.R."},
-      {"j. r", "J.R."},        {"mary  ann", "Mary ann"}, {"  .j", "J."},
-      {"Ann-Marie", "Ann-Marie"}, {"a b c d e f", "A.B.C.D.E.F."},
-      {"..", ""},              {"john", "John"},
+      {"j r", "J.R."},
+      {"john r", "John r."},
+      {"j.r.", "J.R."},
+      {"j. r", "J.R."},
+      {"mary  ann", "Mary ann"},
+      {"  .j", "J."},
+      {"Ann-Marie", "Ann-Marie"},
+      {"a b c d e f", "A.B.C.D.E.F."},
+      {"..", ""},
+      {"john", "John"},
   };
   for (const auto& c : cases) EXPECT_EQ(tidy_given_name(c.typed, 12), c.stored) << c.typed;
   // No dot once the field is full.
@@ -160,8 +166,7 @@ TEST_F(PlayerScreen, F2ListsPlayersFromTheTypedPrefixAndTheChoiceIsShown) {
   term.type("sm").key(key::F2).then([] {
     EXPECT_EQ(text_at(18, 10, 2), "SM");
     EXPECT_EQ(text_at(15, 11, 9), "   SMITH ");
-    EXPECT_EQ(text_at(15, 12, 55),
-              " 1 SMITH John" + std::string(24, ' ') + "01-02-85 M 0001234");
+    EXPECT_EQ(text_at(15, 12, 55), " 1 SMITH John" + std::string(24, ' ') + "01-02-85 M 0001234");
     EXPECT_EQ(text_at(15, 13, 10), "   SMYTHE ");
     EXPECT_EQ(text_at(15, 14, 10), "          ");
   });
