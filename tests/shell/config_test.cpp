@@ -205,13 +205,15 @@ TEST_F(ConfigTest, SectionWithoutBracketKeepsTheCurrentSection) {
 
 TEST_F(ConfigTest, EleventhPdfIsAnErrorAndTheFirstTenStay) {
   std::string text = "[Printer]\n";
-  for (int i = 0; i < 11; ++i) text += "Pdf = \"P" + std::to_string(i) + ".PDF\"\n";
+  for (int i = 0; i < 11; ++i)
+    text += std::string("Pdf = \"P").append(std::to_string(i)).append(".PDF\"\n");
   EXPECT_EQ(parse_main(text), 2);
   EXPECT_EQ(out,
             "Error in KV.PRM   Line 12: String too long\n"
             "( 12) Pdf = \"P10.PDF\"\n");
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(s.pdf[static_cast<size_t>(i)], "P" + std::to_string(i) + ".PDF");
+    EXPECT_EQ(s.pdf[static_cast<size_t>(i)],
+              std::string("P").append(std::to_string(i)).append(".PDF"));
 }
 
 TEST_F(ConfigTest, PdfNameLength) {
