@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "admin/postcode_lookup.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
+#include "shell/config.h"
 #include "shell/main_menu.h"
 #include "shell/random_coin.h"
 #include "shell/settings.h"
@@ -27,10 +29,6 @@ constexpr const char* kUsage =
     "  -m  diagnostic mode (F10 shows stack and memory figures)\n"
     "  -u  call the configuration writer\n"
     "Options may also start with '/', and letters may be grouped (-mu).\n";
-
-// The configuration writer: kv keeps no generated configuration file, so it
-// writes nothing and reports success.
-int config_writer_hook(const char*) { return 0; }
 
 // Restores the terminal on every way out once the screen is set up.
 struct ScreenGuard {
@@ -64,7 +62,7 @@ OptionsResult run_options(int argc, char** argv) {
           option_flags() |= kDiagnosticFlag;
           break;
         case 'u':
-          config_writer_hook("kv.prm");
+          write_config("kv.prm", main_keywords());
           break;
         default:
           ask("Invalid command line option");
@@ -112,6 +110,8 @@ int kv_main(int argc, char** argv) {
 
   settings_reset();
   option_flags() = 0;
+  // KV.PRM is read before the screen is touched; its errors go to stderr.
+  if (load_startup_config(stderr) > 0) return 2;
 
   Terminal* term = host().terminal;
   if (!term || !term->start()) {
@@ -121,6 +121,7 @@ int kv_main(int argc, char** argv) {
   ScreenGuard guard;
   guard.active = true;
   if (screen_start() == 7) settings_use_monochrome();
+  apply_display_mode(term->has_colour());
 
   random_start(bios_ticks());
   set_header_title("", false);
@@ -133,6 +134,7 @@ int kv_main(int argc, char** argv) {
     return 2;
   }
   pick_lists_install();
+  postcode_lookup_reset();
 
   run_main_loop();
   shut_down();

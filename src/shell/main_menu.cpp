@@ -4,6 +4,7 @@
 #include "admin/player_screen.h"
 #include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
+#include "draw/draw_menu.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -26,7 +27,7 @@ int player_seeding(const FieldEntry&, int) { return seeding_screen(); }
 int match_allocation(const FieldEntry& e, int k) { return not_available(e, k); }
 int match_results(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_mailing_list(const FieldEntry& e, int k) { return not_available(e, k); }
-int draw_events(const FieldEntry& e, int k) { return not_available(e, k); }
+int draw_events(const FieldEntry&, int) { return run_draw_menu(); }
 int print_event_data(const FieldEntry& e, int k) { return not_available(e, k); }
 int print_advice_labels(const FieldEntry& e, int k) { return not_available(e, k); }
 int print_score_sheets(const FieldEntry& e, int k) { return not_available(e, k); }

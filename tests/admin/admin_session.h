@@ -1,219 +1,75 @@
-// Session tests of the administration screens: a data folder with a
-// tournament, events and a few made-up players is built with the data
-// operations, the whole program runs over it from a key script, and the
-// files are read back afterwards.
+// Sessions of the whole program over a data folder in a temporary
+// directory, with every beep's message recorded and helpers to read the
+// data files back.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "admin/player_screen.h"
-#include "admin/postcode_lookup.h"
-#include "admin/seeding_screen.h"
-#include "data/app_error.h"
-#include "data/data_files.h"
-#include "data/event_file.h"
-#include "data/player_file.h"
-#include "data/postcode_file.h"
-#include "data/tourn_file.h"
-#include "data/venue_file.h"
+#include "data/bytes.h"
+#include "shell/settings.h"
 #include "support/session.h"
-#include "ui/form.h"
+#include "ui/form_support.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv::test {
 
-inline void reset_data_modules() {
-  venue_reset();
-  event_reset();
-  tourn_reset();
-  player_reset();
-  postcode_reset();
-}
-
-inline PackedDate dmy(int d, int m, int y) {
-  return make_date(y, m, d);
+inline PackedDate packed(int d, int m, int y) {
+  return static_cast<PackedDate>(((y % 100) << 9) | (m << 5) | d);
 }
 
 inline std::string trimmed(std::string s) {
-  const auto keep = [](unsigned char c) { return c != ' ' && c != 186; };
-  while (!s.empty() && !keep(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && !keep(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
 }
 
 class AdminSession : public SessionTest {
  protected:
-  AdminSession() {
-    reset_data_modules();
-    player_screen_reset();
-    seeding_screen_reset();
-    postcode_lookup_reset();
-    form_reset();
-    set_data_dir(".");
-    // Every timed message is recorded while it stands (in the message box,
-    // whose corners tell it from a question).
-    auto deliver = clock.on_sleep;
-    clock.on_sleep = [this, deliver] {
-      if (window_depth() > 0 && char_at(14, 12) == 201 && char_at(60, 12) == 187) {
-        const std::string t = trimmed(text_at(15, 13, 45));
-        if (!t.empty() && (messages.empty() || messages.back() != t)) messages.push_back(t);
-      }
-      if (deliver) deliver();
-    };
+  AdminSession() { set_host(Host{&keys, &clock, &random}); }
+
+  // The file's bytes (empty when it does not exist).
+  static std::vector<uint8_t> bytes_of(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  ~AdminSession() override {
-    reset_data_modules();
-    player_screen_reset();
-    seeding_screen_reset();
+  static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+  static int16_t i16(const std::vector<uint8_t>& b, size_t off) { return get_i16le(b, off); }
+  static uint16_t u16(const std::vector<uint8_t>& b, size_t off) { return get_u16le(b, off); }
+  static uint32_t u32(const std::vector<uint8_t>& b, size_t off) { return get_u32le(b, off); }
+  static std::string text(const std::vector<uint8_t>& b, size_t off, size_t n) {
+    std::string s(reinterpret_cast<const char*>(b.data() + off), n);
+    return s.substr(0, s.find('\0'));
+  }
+  // True when the field at col, row carries the highlight bar.
+  static bool barred(int col, int row) { return attr_at(col, row) == settings().csrbar; }
+  // Checks, when the program next waits, that a message was shown since the
+  // last such check (each beep records the message standing at the time).
+  void expect_message(const std::string& text) {
+    keys.then([this, text] {
+      bool seen = false;
+      for (const auto& e : keys.events) seen = seen || e == text;
+      EXPECT_TRUE(seen) << "no message \"" << text << "\"";
+      keys.events.clear();
+    });
+  }
+  void expect_on_screen(const std::string& text) {
+    keys.then([text] { EXPECT_TRUE(screen_contains(text)) << text << "\n" << screen_dump(); });
   }
 
-  // Creates the data files with tournament 1 current, lets fill add what a
-  // test needs, and closes everything again.
-  void build(const std::function<void()>& fill) {
-    ASSERT_TRUE(data_files_create());
-    ASSERT_TRUE(data_files_open());
-    TournamentRecord t;
-    t.number = 1;
-    std::strcpy(t.title, "Spring Open");
-    t.start_date = dmy(10, 3, 99);
-    t.age_date = dmy(31, 12, 99);
-    ASSERT_EQ(tourn_add(t), 1);
-    make_current(1);
-    fill();
-    data_files_close();
-  }
+  // Main menu: leave the program from wherever the bar stands.
+  void quit() { keys.key(key::End).key(key::Enter); }
 
-  // Opens the files again with tournament 1 current for checks.
-  void inspect(const std::function<void()>& check) {
-    reset_data_modules();
-    ASSERT_TRUE(data_files_open());
-    make_current(1);
-    check();
-    data_files_close();
-  }
-
-  static void make_current(int n) {
-    const auto r = tourn_get(n);
-    ASSERT_TRUE(r.has_value());
-    ASSERT_TRUE(tourn_make_current(*r));
-    ASSERT_EQ(venue_open(n), 1);
-    ASSERT_EQ(event_load_all(), 0);
-  }
-
-  static int add_player(const char* surname, const char* given, const char* sex,
-                        PackedDate born = 0) {
-    PlayerRecord p;
-    std::strcpy(p.sname, surname);
-    std::strcpy(p.gname, given);
-    std::memcpy(p.sex, sex, 1);
-    p.born = born;
-    const int n = player_add(p);
-    EXPECT_GT(n, 0) << surname;
-    return n;
-  }
-
-  static void add_event(int n, const char* type, const char* sex, const char* name,
-                        uint8_t max_age = 0, const char* abbrev = "") {
-    EventRecord e;
-    e.number = static_cast<int16_t>(n);
-    std::memcpy(e.type, type, 1);
-    std::memcpy(e.sex, sex, 1);
-    std::strcpy(e.name1, name);
-    std::strcpy(e.abbrev, abbrev);
-    e.max_age = max_age;
-    EXPECT_EQ(event_add(e), 1) << n;
-  }
-
-  static void enter(int event, int player, int partner = 0) {
-    EXPECT_EQ(event_add_entry(event, player, partner), kOk) << event;
-  }
-
-  static EventRecord event(int n) {
-    EventRecord e;
-    e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1) << "event " << n;
-    return e;
-  }
-
-  static std::vector<EntryRecord> entries(int n) {
-    std::vector<EntryRecord> out;
-    const EventRecord e = event(n);
-    DrawData d;
-    if (e.entries == 0 || event_load_draw(e, d) == 0) return out;
-    for (int i = 0; i < d.main_count; ++i) {
-      out.push_back(decode_entry(
-          std::span<const uint8_t>(d.main).subspan(size_t(i) * 6).first<kEntryRecordSize>()));
-    }
-    return out;
-  }
-
-  // Gives entry i of event n a seed, counting it in the event's seeds.
-  static void seed(int n, int i, int seed_number) {
-    EventRecord e = event(n);
-    DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
-    auto bytes = std::span<uint8_t>(d.main).subspan(size_t(i) * 6).first<kEntryRecordSize>();
-    EntryRecord en = decode_entry(bytes);
-    if (en.seed == 0) e.seeds++;
-    en.seed = static_cast<int16_t>(seed_number);
-    encode_entry(en, bytes);
-    ASSERT_EQ(event_save_draw(e, d), 1);
-  }
-
-  // Marks event n drawn (its entry list stays as it is).
-  static void mark_drawn(int n) {
-    EventRecord e = event(n);
-    e.status |= kStatusDrawn;
-    EXPECT_EQ(event_save_header(e), 1);
-  }
-
-  static PlayerRecord player(int n) {
-    const PlayerRecord* p = player_get(n);
-    EXPECT_NE(p, nullptr) << "player " << n;
-    return p != nullptr ? *p : PlayerRecord{};
-  }
-
-  // Keys: tournament 1 made current from the main menu, which is left with
-  // its bar on the first entry.
-  void choose_tournament() { term.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc); }
-  // Keys: the main menu entry n rows below the first (3 Player Details,
-  // 4 Player Seeding), from the first entry.
-  void open_menu_item(int down) {
-    for (int i = 0; i < down; ++i) term.key(key::Down);
-    term.key(key::Enter);
-  }
-  void open_player_details() {
-    choose_tournament();
-    open_menu_item(3);
-  }
-  // Keys: a player's key typed into the key fields (born may be empty, or
-  // the digits of a date). When the script runs out every screen is left
-  // with Esc and the program ends as after Quit.
-  void type_key(const std::string& surname, const std::string& given, const std::string& born,
-                const std::string& sex) {
-    term.type(surname + "\r" + given + "\r");
-    if (born.empty()) {
-      term.key(key::Tab);
-    } else {
-      term.type(born + "\r");
-    }
-    term.type(sex + "\r");
-  }
-
-  bool saw(const std::string& text) const {
-    for (const auto& m : messages)
-      if (m.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  std::vector<std::string> messages;
+  RecordingTerminal keys{clock};
 };
+
+// The slot of tournament n in TOURN.DTA.
+constexpr size_t tourn_slot(int n) {
+  return 16 + static_cast<size_t>(n - 1) * 384;
+}
 
 }  // namespace kv::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "admin_session.h"
+#include "player_session.h"
 #include "shell/settings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -12,10 +12,10 @@
 namespace kv {
 namespace {
 
-using test::dmy;
+using test::players::dmy;
 using test::text_at;
 
-class Entries : public test::AdminSession {
+class Entries : public test::players::PlayerSession {
  protected:
   // Keys: ADAMS Tom found on the player screen and the singles or the
   // doubles list opened from his details.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin_session.h"
+#include "player_session.h"
 #include "shell/settings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -10,8 +10,8 @@
 namespace kv {
 namespace {
 
-using test::AdminSession;
-using test::dmy;
+using test::players::PlayerSession;
+using test::players::dmy;
 using test::text_at;
 
 TEST(PlayerNames, GivenNamesAreTidiedWordByWord) {
@@ -42,7 +42,7 @@ TEST(PlayerNames, SurnamesKeepSingleBlanks) {
   EXPECT_EQ(tidy_surname("O'BRIEN"), "O'BRIEN");
 }
 
-using PlayerScreen = AdminSession;
+using PlayerScreen = PlayerSession;
 
 TEST_F(PlayerScreen, NamesAreRewrittenAndTheNewPlayerIsAddedWhenSexIsAccepted) {
   build([] {});

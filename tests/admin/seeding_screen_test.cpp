@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "admin_session.h"
+#include "player_session.h"
 #include "shell/settings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -15,7 +15,7 @@ namespace {
 
 using test::text_at;
 
-class Seeding : public test::AdminSession {
+class Seeding : public test::players::PlayerSession {
  protected:
   // Event 1, singles, with ADAMS, BROWN and DAVIS entered in that order.
   void build_event(const std::function<void()>& more = [] {}) {

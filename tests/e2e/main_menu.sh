@@ -7,7 +7,13 @@ kv="$build/kv"
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 work="$(mktemp -d)"
 sock="kv-e2e-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  # The pane's shell may still be writing as the server goes; let it finish.
+  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
+}
+trap cleanup EXIT
 
 tm() { tmux -L "$sock" "$@"; }
 screen() { tm capture-pane -p -t kv; }
@@ -22,7 +28,7 @@ wait_for() {
   exit 1
 }
 
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work bash --norc --noprofile"
+tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
 tm send-keys -t kv "cd $work && stty -g > before && echo READY" Enter
 wait_for READY
 tm send-keys -t kv "$kv -i; echo EXIT=\$?; stty -g > after" Enter

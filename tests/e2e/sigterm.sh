@@ -5,7 +5,13 @@ build="$(cd "$1" && pwd)"
 kv="$build/kv"
 work="$(mktemp -d)"
 sock="kv-e2e-term-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  # The pane's shell may still be writing as the server goes; let it finish.
+  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
+}
+trap cleanup EXIT
 tm() { tmux -L "$sock" "$@"; }
 for sig in TERM HUP; do
   rm -f "$work/status"
