@@ -12,8 +12,8 @@
 namespace kv {
 namespace {
 
-using test::players::dmy;
 using test::text_at;
+using test::players::dmy;
 
 class Entries : public test::players::PlayerSession {
  protected:

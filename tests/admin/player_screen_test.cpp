@@ -10,9 +10,9 @@
 namespace kv {
 namespace {
 
-using test::players::PlayerSession;
-using test::players::dmy;
 using test::text_at;
+using test::players::dmy;
+using test::players::PlayerSession;
 
 TEST(PlayerNames, GivenNamesAreTidiedWordByWord) {
   struct Case {
