@@ -84,6 +84,40 @@ TEST_F(Entries, APartnerForAMixedPairIsChosenAmongThePlayersOfTheOtherSex) {
   });
 }
 
+TEST_F(Entries, ATypedNewPartnerIsCheckedBeforeBeingAdded) {
+  build([&] {
+    add_event(3, "D", "X", "Mixed Doubles");
+    adams = add_player("ADAMS", "Tom", "M");
+  });
+  open_doubles();
+  term.key(key::Enter).key(key::Enter);
+  type_key("ford", "ed", "", "M");
+  term.then([this] {
+    EXPECT_TRUE(saw("Not eligible to enter Event"));
+    EXPECT_EQ(attr_at(59, 8), settings().csrbar);
+  });
+  term.key(key::Esc);
+  type_key("evans", "kim", "", "F");
+  term.key(key::Tab).type("2 Low Rd\r").key(key::Esc).then([] {
+    EXPECT_EQ(text_at(7, 11, 38), " 3 Mixed Doubles             EVANS Kim");
+  });
+  EXPECT_EQ(run_kv(), 0);
+  inspect([&] {
+    ASSERT_EQ(player_index().size(), 2u);  // no FORD
+    PlayerRecord key;
+    std::strcpy(key.sname, "EVANS");
+    std::strcpy(key.gname, "Kim");
+    std::strcpy(key.sex, "F");
+    const int evans = player_find(key);
+    ASSERT_GT(evans, 0);
+    EXPECT_STREQ(player(evans).addr2, "2 Low Rd");
+    const auto list = entries(3);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].player, evans);
+    EXPECT_EQ(list[0].partner, adams);
+  });
+}
+
 TEST_F(Entries, ATwelveEntrySinglesListFillsTwoColumnsInsideTheFrame) {
   build([&] {
     adams = add_player("ADAMS", "Tom", "M");
