@@ -178,6 +178,8 @@ TEST_F(ConfigTest, RejectedLines) {
       {"[System]\n = 1\n", "(  2)  = 1\n"},
       // Control characters of a rejected line are shown as '?'.
       {"[System]\nx\x1b[2J\n", "(  2) x?[2J\n"},
+      // So are bytes above 127: a raw or UTF-8 encoded C1 control (CSI).
+      {"[System]\nx\x9b" "2J\xc2\x9b" "1m\n", "(  2) x?2J??1m\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_main(c.text), 1) << c.text;
@@ -205,13 +207,15 @@ TEST_F(ConfigTest, SectionWithoutBracketKeepsTheCurrentSection) {
 
 TEST_F(ConfigTest, EleventhPdfIsAnErrorAndTheFirstTenStay) {
   std::string text = "[Printer]\n";
-  for (int i = 0; i < 11; ++i) text += "Pdf = \"P" + std::to_string(i) + ".PDF\"\n";
+  for (int i = 0; i < 11; ++i)
+    text += std::string("Pdf = \"P").append(std::to_string(i)).append(".PDF\"\n");
   EXPECT_EQ(parse_main(text), 2);
   EXPECT_EQ(out,
             "Error in KV.PRM   Line 12: String too long\n"
             "( 12) Pdf = \"P10.PDF\"\n");
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(s.pdf[static_cast<size_t>(i)], "P" + std::to_string(i) + ".PDF");
+    EXPECT_EQ(s.pdf[static_cast<size_t>(i)],
+              std::string("P").append(std::to_string(i)).append(".PDF"));
 }
 
 TEST_F(ConfigTest, PdfNameLength) {
