@@ -878,8 +878,11 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   }
   if (!found) return -1;
   if (!event_save_draw(e, d)) return -1;
+  const uint16_t players = tourn_working().players;
   add_event_to_player(b, n, entry_date());
   remove_event_from_player(c, n);
+  // The players total may have moved; it must be on disk before we return.
+  if (tourn_working().players != players) tourn_save_working();
   return 0;
 }
 

@@ -990,3 +990,31 @@ TEST_F(EventFile, RoundRobinGroupsAreSearchedSlotBySlot) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Replacing a player can change the tournament's players total; the total
+// must reach TOURN.DTA before the operation returns.
+TEST_F(EventFile, ReplacingAPlayerStoresTheNewPlayersTotal) {
+  add_event(1, "S", "H");
+  add_event(2, "S", "H");
+  const int a = add_player("Adams", "F");
+  const int b = add_player("Brown", "F");
+  const int c = add_player("Clark", "F");
+  ASSERT_EQ(event_add_entry(1, a, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, c, 0), kOk);
+  ASSERT_EQ(event_add_entry(2, b, 0), kOk);
+  ASSERT_EQ(tourn_working().players, 3);
+  // Clark leaves the tournament; Brown was already in it.
+  ASSERT_EQ(event_replace_player(1, b, c, 0), 0);
+  EXPECT_EQ(tourn_working().players, 2);
+  const auto bytes = bytes_of("TOURN.DTA");
+  const TournamentRecord on_disk =
+      decode_tournament(std::span<const uint8_t, kTournamentRecordSize>(bytes.data() + 16,
+                                                                          kTournamentRecordSize));
+  EXPECT_EQ(on_disk.players, 2);
+}
+
+}  // namespace
+}  // namespace kv
