@@ -655,7 +655,7 @@ class Checker {
       }
       if (vr.remaining != totals.venues.unplayed[v]) {
         problem(venue_name(t), say("venue %d", v),
-                say("remaining %d, %d of its matches have no result", vr.remaining,
+                say("remaining %d, its draws count %d unplayed there", vr.remaining,
                     totals.venues.unplayed[v]));
       }
     }
@@ -944,9 +944,9 @@ class Checker {
       problem(c.name, where,
               say("main_matches %u, the draw numbers %d", e.main_matches, counts.matches));
     if (counts.unplayed != e.main_unplayed) {
-      problem(c.name, where,
-              say("main_unplayed %u, %d matches of the draw have no result", e.main_unplayed,
-                  counts.unplayed));
+      problem(
+          c.name, where,
+          say("main_unplayed %u, the draw counts %d unplayed", e.main_unplayed, counts.unplayed));
     }
     if (placed != e.entries)
       problem(c.name, where, say("entries %u, the draw places %d", e.entries, placed));
@@ -961,8 +961,7 @@ class Checker {
               say("fic_matches %u, the FIC numbers %d", e.fic_matches, counts.matches));
     if (counts.unplayed != e.fic_unplayed) {
       problem(c.name, "event record",
-              say("fic_unplayed %u, %d matches of the FIC have no result", e.fic_unplayed,
-                  counts.unplayed));
+              say("fic_unplayed %u, the FIC counts %d unplayed", e.fic_unplayed, counts.unplayed));
     }
   }
 
@@ -1086,7 +1085,7 @@ class Checker {
               say("main_matches %u, the groups number %d", e.main_matches, matches));
     if (unplayed != e.main_unplayed) {
       problem(c.name, "event record",
-              say("main_unplayed %u, %d group matches have no result", e.main_unplayed, unplayed));
+              say("main_unplayed %u, the groups count %d unplayed", e.main_unplayed, unplayed));
     }
     if (players != e.entries)
       problem(c.name, "event record", say("entries %u, the groups hold %d", e.entries, players));
