@@ -1,5 +1,6 @@
 #include "data/check.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -548,6 +549,17 @@ TEST_F(CheckTest, RandomDamageIsReadSafely) {
     }
     write_all(name, original);
   }
+}
+
+// Session tests run the checker over the folder they leave behind; a
+// problem fails the test.
+TEST_F(CheckTest, SessionCheckFailsTheTestOnProblems) {
+  test::expect_sound_data_folder(dir_.path());  // sound: no failure
+  put32("POSTCODE.DTA", 12, 77);
+  test::expect_sound_data_folder(dir_.path());  // a warning only: no failure
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  EXPECT_NONFATAL_FAILURE(test::expect_sound_data_folder(dir_.path()),
+                          "TOURN.DTA tournament 1: entries 13, its events add up to 12");
 }
 
 TEST(KvcheckProgram, CannotRunGivesStatusTwo) {
