@@ -367,8 +367,9 @@ TEST_F(EventFile, The256thEntryIsAcceptedAndThe257thRefused) {
   add_event(1, "S", "H");
   std::vector<int> players;
   for (int i = 0; i < 257; ++i) {
-    const std::string name = "P" + std::to_string(1000 + i);
-    players.push_back(add_player(name.c_str(), "M"));
+    char name[8];
+    std::snprintf(name, sizeof name, "P%d", 1000 + i);
+    players.push_back(add_player(name, "M"));
   }
   for (int i = 0; i < 256; ++i) ASSERT_EQ(event_add_entry(1, players[size_t(i)], 0), kOk) << i;
   EXPECT_EQ(event_add_entry(1, players[256], 0), kTooManyEntries);
@@ -379,8 +380,9 @@ TEST_F(EventFile, The256thEntryIsAcceptedAndThe257thRefused) {
 TEST_F(EventFile, MaxEntriesEightRefusesTheNinth) {
   add_event(1, "S", "H", 8);
   for (int i = 0; i < 9; ++i) {
-    const std::string name = "P" + std::to_string(i);
-    const int p = add_player(name.c_str(), "F");
+    char name[8];
+    std::snprintf(name, sizeof name, "P%d", i);
+    const int p = add_player(name, "F");
     EXPECT_EQ(event_add_entry(1, p, 0), i < 8 ? kOk : kTooManyEntries) << i;
   }
 }
@@ -464,8 +466,9 @@ TEST_F(EventFile, AgeRules) {
     e.max_age = c.event_max;
     e.min_age = c.event_min;
     ASSERT_EQ(event_add(e), 1);
-    const std::string name = "Born" + std::to_string(number);
-    const int p = add_player(name.c_str(), "M", c.born);
+    char name[8];
+    std::snprintf(name, sizeof name, "Born%d", number);
+    const int p = add_player(name, "M", c.born);
     EXPECT_EQ(event_check_entry(p, 0, number), c.expected) << c.what;
     ++number;
   }
