@@ -27,6 +27,10 @@ if command -v clang++ >/dev/null && [ "$fuzz_seconds" -gt 0 ] && [ -n "$(ls fuzz
     work="build/fuzz/corpus/${name#fuzz_}"
     mkdir -p "$work"
     echo "Fuzzing $name for ${fuzz_seconds}s"
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" 2>&1 | tail -n 3
+    dirs=("$work")
+    [ -d "$corpus" ] && dirs+=("$corpus")
+    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "${dirs[@]}" >"$work.log" 2>&1 ||
+      { tail -n 40 "$work.log"; echo "$name found a fault"; exit 1; }
+    tail -n 1 "$work.log"
   done
 fi

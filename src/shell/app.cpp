@@ -4,13 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "admin/postcode_lookup.h"
+#include "data/data_files.h"
+#include "data/tourn_file.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
+#include "shell/config.h"
 #include "shell/main_menu.h"
 #include "shell/random_coin.h"
 #include "shell/settings.h"
 #include "ui/message.h"
+#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -24,10 +29,6 @@ constexpr const char* kUsage =
     "  -m  diagnostic mode (F10 shows stack and memory figures)\n"
     "  -u  call the configuration writer\n"
     "Options may also start with '/', and letters may be grouped (-mu).\n";
-
-// The configuration writer: kv keeps no generated configuration file, so it
-// writes nothing and reports success.
-int config_writer_hook(const char*) { return 0; }
 
 // Restores the terminal on every way out once the screen is set up.
 struct ScreenGuard {
@@ -51,14 +52,17 @@ OptionsResult run_options(int argc, char** argv) {
     for (const char* p = word + 1; *p; ++p) {
       switch (*p) {
         case 'i':
-          // Data files join here as they are built.
+          if (!data_files_create()) {
+            ask("Failed to create data files");
+            return OptionsResult::Fail;
+          }
           show_message("New data Files Created");
           break;
         case 'm':
           option_flags() |= kDiagnosticFlag;
           break;
         case 'u':
-          config_writer_hook("kv.prm");
+          write_config("kv.prm", main_keywords());
           break;
         default:
           ask("Invalid command line option");
@@ -70,7 +74,11 @@ OptionsResult run_options(int argc, char** argv) {
 }
 
 void shut_down() {
-  // Working time and data files are saved here as they are built.
+  if (tourn_current() != 0) {
+    tourn_working().work_seconds = working_seconds();
+    tourn_save(-1, 0, &tourn_working());
+  }
+  data_files_close();
 }
 
 }  // namespace
@@ -102,6 +110,8 @@ int kv_main(int argc, char** argv) {
 
   settings_reset();
   option_flags() = 0;
+  // KV.PRM is read before the screen is touched; its errors go to stderr.
+  if (load_startup_config(stderr) > 0) return 2;
 
   Terminal* term = host().terminal;
   if (!term || !term->start()) {
@@ -111,11 +121,20 @@ int kv_main(int argc, char** argv) {
   ScreenGuard guard;
   guard.active = true;
   if (screen_start() == 7) settings_use_monochrome();
+  apply_display_mode(term->has_colour());
 
   random_start(bios_ticks());
+  set_header_title("", false);
   draw_screen(kMainScreen);
 
   if (run_options(argc, argv) == OptionsResult::Fail) return 2;
+  if (!data_files_open()) {
+    data_files_close();
+    ask("Data Files Missing, any key to abort ");
+    return 2;
+  }
+  pick_lists_install();
+  postcode_lookup_reset();
 
   run_main_loop();
   shut_down();

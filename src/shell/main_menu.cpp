@@ -1,5 +1,8 @@
 #include "shell/main_menu.h"
 
+#include "admin/event_screen.h"
+#include "admin/tourn_screen.h"
+#include "draw/draw_menu.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -11,15 +14,15 @@ namespace {
 int not_available(const FieldEntry&, int) { return 0; }
 int quit(const FieldEntry&, int) { return -1; }
 
-int tournament_details(const FieldEntry& e, int k) { return not_available(e, k); }
-int event_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int tournament_details(const FieldEntry&, int) { return tournament_screen(); }
+int event_details(const FieldEntry&, int) { return event_screen(); }
 int venue_details(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_details(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_seeding(const FieldEntry& e, int k) { return not_available(e, k); }
 int match_allocation(const FieldEntry& e, int k) { return not_available(e, k); }
 int match_results(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_mailing_list(const FieldEntry& e, int k) { return not_available(e, k); }
-int draw_events(const FieldEntry& e, int k) { return not_available(e, k); }
+int draw_events(const FieldEntry&, int) { return run_draw_menu(); }
 int print_event_data(const FieldEntry& e, int k) { return not_available(e, k); }
 int print_advice_labels(const FieldEntry& e, int k) { return not_available(e, k); }
 int print_score_sheets(const FieldEntry& e, int k) { return not_available(e, k); }

@@ -26,6 +26,9 @@ char g_text[kMaxText + 1];
 char g_date[kDateLength + 1];
 char g_time[kTimeLength + 1];
 bool g_insert = false;
+// The key that ended the last edit_text: Enter, Esc, or 0 when its lookup
+// dealt with the field.
+int g_text_end_key = 0;
 
 constexpr int kCursorBlock = 0;
 constexpr int kCursorUnderline = 1;
@@ -67,6 +70,10 @@ int char_accepted(int key, FieldFlags flags) {
   return 0;
 }
 
+int edit_text_end_key() {
+  return g_text_end_key;
+}
+
 const char* edit_text(const FieldEntry& e, TextLookup lookup) {
   const int max_len = std::clamp<int>(e.width, 0, kMaxText);
   const bool accepts_space = char_accepted(' ', e.flags) != 0;
@@ -94,8 +101,10 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
       case 0:
         break;
       case key::Esc:
+        g_text_end_key = key::Esc;
         return finish(nullptr);
       case key::Enter:
+        g_text_end_key = key::Enter;
         while (len > 0 && static_cast<unsigned char>(g_text[len - 1]) <= ' ') g_text[--len] = '\0';
         draw_buffer(e, g_text, len, pos);
         return finish(typed ? g_text : nullptr);
@@ -163,7 +172,10 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
           break;
         }
         set_cursor_shape(kCursorHidden);
-        if (lookup(e, g_text) != 0) return finish(nullptr);
+        if (lookup(e, g_text) != 0) {
+          g_text_end_key = 0;
+          return finish(nullptr);
+        }
         set_cursor_shape(g_insert ? kCursorBlock : kCursorUnderline);
         break;
       default: {
@@ -281,6 +293,7 @@ void editors_reset() {
   g_date[0] = '\0';
   g_time[0] = '\0';
   g_insert = false;
+  g_text_end_key = 0;
 }
 
 }  // namespace kv

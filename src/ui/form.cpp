@@ -13,7 +13,8 @@
 
 namespace kv {
 
-void editors_reset();  // editors.cpp
+void editors_reset();     // editors.cpp
+int edit_text_end_key();  // editors.cpp
 
 namespace {
 
@@ -364,6 +365,12 @@ void set_tournament_selected_query(bool (*query)()) {
 // ---------------------------------------------------------------- ask_text
 
 const char* ask_text(std::string_view prompt, const FieldEntry& field) {
+  bool cancelled = false;
+  return ask_text(prompt, field, cancelled);
+}
+
+const char* ask_text(std::string_view prompt, const FieldEntry& field, bool& cancelled) {
+  cancelled = true;
   static constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
   constexpr int kTextColumn = 16;
   constexpr int kTextRow = 13;
@@ -374,6 +381,7 @@ const char* ask_text(std::string_view prompt, const FieldEntry& field) {
   f.row = kTextRow;
   const char* text = edit_text(f);
   close_popup();
+  cancelled = text == nullptr && edit_text_end_key() != key::Enter;
   return text;
 }
 

@@ -67,6 +67,9 @@ void set_tournament_selected_query(bool (*query)());
 // The prompt in the message box with the field right behind it, edited
 // without a lookup; the text typed, or null (Esc, or no room for the pop-up).
 const char* ask_text(std::string_view prompt, const FieldEntry& field);
+// As above, telling an empty answer (null, cancelled false) from Esc or no
+// room for the pop-up (null, cancelled true).
+const char* ask_text(std::string_view prompt, const FieldEntry& field, bool& cancelled);
 
 // Puts the engine back to its state at start (tests).
 void form_reset();

@@ -7,7 +7,13 @@ kv="$build/kv"
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 work="$(mktemp -d)"
 sock="kv-e2e-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  # The pane's shell may still be writing as the server goes; let it finish.
+  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
+}
+trap cleanup EXIT
 
 tm() { tmux -L "$sock" "$@"; }
 screen() { tm capture-pane -p -t kv; }
@@ -22,17 +28,14 @@ wait_for() {
   exit 1
 }
 
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work bash --norc --noprofile"
+tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
 tm send-keys -t kv "cd $work && stty -g > before && echo READY" Enter
 wait_for READY
-tm send-keys -t kv "$kv; echo EXIT=\$?; stty -g > after" Enter
+tm send-keys -t kv "$kv -i; echo EXIT=\$?; stty -g > after" Enter
 wait_for "Main Menu"
 wait_for "Tournament Details"
 wait_for "Quit"
 
-# Ctrl-C is a key, not an interrupt.
-tm send-keys -t kv C-c
-wait_for "Press Enter to select"
 wait_gone() {
   for _ in $(seq 1 100); do
     if ! screen | grep -qF -- "$1"; then return 0; fi
@@ -41,14 +44,22 @@ wait_gone() {
   echo "still showing: $1"
   exit 1
 }
+# -i made the data files; keys typed while its message stands are lost.
+wait_gone "New data Files Created"
+
+# Ctrl-C is a key, not an interrupt.
+tm send-keys -t kv C-c
+wait_for "Press Enter to select"
 # Keys typed while a message stands are discarded, so wait for it to go.
 wait_gone "Press Enter to select"
 screen | grep -qF "Main Menu" || { echo "Ctrl-C ended kv"; screen; exit 1; }
 
-# Down then Enter on "Event Details" returns to the menu; End then Enter quits.
+# Down then Enter on "Event Details" says no tournament is selected and
+# returns to the menu; End then Enter quits.
 tm send-keys -t kv Down
 tm send-keys -t kv Enter
-sleep 0.2
+wait_for "No Tournament selected"
+wait_gone "No Tournament selected"
 screen | grep -qF "Main Menu" || { echo "menu gone after Enter"; exit 1; }
 tm send-keys -t kv End
 tm send-keys -t kv Enter

@@ -5,11 +5,18 @@ build="$(cd "$1" && pwd)"
 kv="$build/kv"
 work="$(mktemp -d)"
 sock="kv-e2e-term-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  # The pane's shell may still be writing as the server goes; let it finish.
+  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
+}
+trap cleanup EXIT
 tm() { tmux -L "$sock" "$@"; }
 for sig in TERM HUP; do
   rm -f "$work/status"
-  tm new-session -d -s "kv$sig" -x 80 -y 25 "cd $work && TERM=xterm-256color $kv; echo \$? > $work/status; sleep 2"
+  mkdir -p "$work/$sig"
+  tm new-session -d -s "kv$sig" -x 80 -y 25 "cd $work/$sig && TERM=xterm-256color $kv -i; echo \$? > $work/status; sleep 2"
   for _ in $(seq 1 50); do
     tm capture-pane -p -t "kv$sig" | grep -qF "Main Menu" && break
     sleep 0.1

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_files.h"
 #include "shell/settings.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -10,7 +11,11 @@
 namespace kv {
 namespace {
 
-using MainMenuTest = test::SessionTest;
+// The menu runs on a data folder made beforehand.
+class MainMenuTest : public test::SessionTest {
+ protected:
+  MainMenuTest() { EXPECT_TRUE(data_files_create()); }
+};
 
 TEST_F(MainMenuTest, MainScreenIsDrawnCellExact) {
   term.then([] {
@@ -102,6 +107,54 @@ TEST_F(MainMenuTest, OptionScanningRules) {
     EXPECT_EQ(run_kv(c.args), c.status) << c.args[0];
     EXPECT_EQ((option_flags() & kDiagnosticFlag) != 0, c.diagnostic) << c.args[0];
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+using StartupTest = test::SessionTest;
+
+void write_file(const char* name, const std::string& text) {
+  FILE* f = std::fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(StartupTest, ABadConfigurationLineStopsTheStartBeforeTheScreen) {
+  write_file("KV.PRM", "[System]\nMsg_delay = 40\nNo_such_key = 1\n");
+  term.key(key::End).key(key::Enter);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_kv(), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error in KV.PRM   Line 2: Value out of range"), std::string::npos) << err;
+  EXPECT_NE(err.find("(  3) No_such_key = 1"), std::string::npos) << err;
+  EXPECT_FALSE(term.started());
+  EXPECT_EQ(term.keys_taken(), 0);
+}
+
+TEST_F(StartupTest, ConfigurationTakesEffect) {
+  write_file("KV.PRM", "[system]\nmsg_delay=20\n[Display]\nCsrbar = 31\n");
+  term.then([] { EXPECT_EQ(attr_at(16, 9), 31); }).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_EQ(settings().msg_delay, 20u);
+}
+
+TEST_F(StartupTest, NoColourGivesTheMonochromeSet) {
+  write_file("KV.PRM", "[Display]\nCsrbar = 31\n");
+  setenv("NO_COLOR", "1", 1);
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  unsetenv("NO_COLOR");
+  EXPECT_EQ(settings().csrbar, 1u);
+  EXPECT_EQ(settings().backgnd, 2u);
+  term.set_colour(false);
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+  EXPECT_EQ(settings().errmsg, 42u);
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
 
   int runs = 0;
   while (sent < total && !lost) {
-    const int status = run_kv();
+    // The first run makes the data folder.
+    const int status = runs == 0 ? run_kv({"-i"}) : run_kv();
     ASSERT_EQ(status, 0) << "after " << sent << " keys";
     ++runs;
   }

@@ -1,0 +1,302 @@
+// The event details screen: its layout, the event form and the limit form
+// with their handlers and callbacks.
+
+#include "admin/event_screen.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "admin/field_values.h"
+#include "data/app_error.h"
+#include "data/event_file.h"
+#include "data/tourn_file.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/message.h"
+#include "ui/pick_lists.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// The edit copy and the found flag (the result word of select_form): 1 an
+// existing event was chosen or the limits were confirmed, 2 a new event
+// was created.
+EventRecord g_edit;
+int g_found = 0;
+
+// The list kind of the event screen's lists.
+constexpr int kEventListKind = 5;
+
+bool is_doubles() {
+  return g_edit.type[0] == 'D';
+}
+
+// Fills the edit copy from event n; true when the event exists.
+bool choose_event(int n) {
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (event_get(e) == 0) return false;
+  g_edit = e;
+  g_found = 1;
+  return true;
+}
+
+// A number typed into a field, or -1 when nothing was typed.
+long typed_number(const FieldEntry& e) {
+  const char* text = edit_text(e);
+  return text == nullptr ? -1 : decimal_value(text);
+}
+
+// ---------------------------------------------------------------- handlers
+
+int number_lookup_in_edit(const FieldEntry&, const char* typed) {
+  const int item = pick_event(typed, nullptr, kEventListKind);
+  return item != 0 && choose_event(item % 128) ? 1 : 0;
+}
+
+int number_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, number_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (n < 1 || n > kEventCount) {
+    show_error(kBadEventNumber);
+    return 0;
+  }
+  if (!choose_event(static_cast<int>(n))) g_edit.number = static_cast<int16_t>(n);
+  return 1;
+}
+
+int type_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  if (std::strcmp(text, "D") != 0 && std::strcmp(text, "S") != 0) {
+    show_message("Valid entry is D or S");
+    return 0;
+  }
+  store_field_text(e.data, e.width, text);
+  // "Any" sex belongs to doubles only.
+  if (!is_doubles() && g_edit.sex[0] == 'H') std::memset(g_edit.sex, 0, sizeof g_edit.sex);
+  return 1;
+}
+
+int sex_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const std::string_view s(text);
+  if (s == "F" || s == "M" || s == "X" || (s == "H" && is_doubles())) {
+    store_field_text(e.data, e.width, s);
+    return 1;
+  }
+  show_message(is_doubles() ? "Valid entry is F, M, H or X" : "Valid entry is F, M or X");
+  return 0;
+}
+
+int age_handler(const FieldEntry& e, int) {
+  const long v = typed_number(e);
+  if (v < 0 || v > 99) return 0;
+  *static_cast<uint8_t*>(e.data) = static_cast<uint8_t>(v);
+  return 1;
+}
+
+int text_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+int max_entries_handler(const FieldEntry& e, int) {
+  const long v = typed_number(e);
+  if (v < 0 || v == 1 || v > kMaxEntries) return 0;
+  g_edit.max_entries = static_cast<uint16_t>(v);
+  return 1;
+}
+
+bool ages_disagree() {
+  return g_edit.max_age != 0 && g_edit.min_age != 0 && g_edit.max_age < g_edit.min_age;
+}
+
+bool is_min_age(const FieldEntry& e) {
+  return e.data == &g_edit.min_age;
+}
+
+// ---------------------------------------------------------------- event form callbacks
+
+int event_reset() {
+  const int held = g_edit.number;
+  g_edit = EventRecord{};
+  return held;
+}
+
+int event_lookup(const FieldEntry& e, int) {
+  if (e.data != &g_edit.number) return 0;
+  const int item = pick_event("", nullptr, kEventListKind);
+  return item != 0 && choose_event(item % 128) ? item : 0;
+}
+
+int event_done(const FieldEntry& e) {
+  if (g_edit.number == 0) return 0;
+  if (!is_min_age(e)) return 1;
+  if (ages_disagree() || g_edit.type[0] == 0 || g_edit.sex[0] == 0) return 0;
+  if (event_add(g_edit) == 0) return 0;
+  g_found = 2;
+  return 2;
+}
+
+void event_help() {
+  pick_event(nullptr, nullptr, kEventListKind);
+}
+
+// ---------------------------------------------------------------- limit form
+
+int limit_done(const FieldEntry& e);
+
+// clang-format off
+const FieldEntry kLimitForm[] = {
+    {sex_handler, g_edit.sex,      23, 7, 1, 0x4001},
+    {age_handler, &g_edit.max_age, 28, 7, 2, 0x0804},
+    {age_handler, &g_edit.min_age, 32, 7, 2, 0x0804},
+    {nullptr,     nullptr,         0,  0, 0, 0},
+};
+// clang-format on
+
+int limit_done(const FieldEntry& e) {
+  if (g_edit.number == 0) return 0;
+  if (!is_min_age(e)) return 1;
+  show_fields(kLimitForm);
+  if (ages_disagree()) return 0;
+  g_found = 1;
+  return 1;
+}
+
+// ---------------------------------------------------------------- edit_form keys
+
+int change_limits() {
+  const EventRecord kept = g_edit;
+  if (select_form(kLimitForm, &g_found, nullptr, nullptr, limit_done, event_help) == 0) {
+    g_edit = kept;
+    show_fields(kLimitForm);
+  }
+  return 0;
+}
+
+int delete_event() {
+  if (g_edit.status & kStatusDrawn) {
+    show_error(kEventDrawn);
+    return 0;
+  }
+  if (ask("Delete Event (Y/N) ? ", "\33NY") != 2) return 0;
+  const int r = event_delete(g_edit);
+  if (r != kOk) {
+    show_error(r);
+    return 0;
+  }
+  g_edit = EventRecord{};
+  return 1;
+}
+
+int delete_fic() {
+  if ((g_edit.status & kStatusFic) == 0) {
+    show_error(kNoFic);
+    return 0;
+  }
+  if (ask("Delete FIC (Y/N) ?", "\33NY") != 2) return 0;
+  const int r = event_delete_fic(g_edit);
+  if (r != kOk) {
+    show_error(r);
+    return 0;
+  }
+  std::memset(g_edit.fic_name1, 0, sizeof g_edit.fic_name1);
+  std::memset(g_edit.fic_name2, 0, sizeof g_edit.fic_name2);
+  std::memset(g_edit.fic_abbrev, 0, sizeof g_edit.fic_abbrev);
+  return 0;
+}
+
+int event_other_key(const FieldEntry& e, int key) {
+  if (key == key::CtrlHome) return change_limits();
+  if (key == key::CtrlF10 && e.data == g_edit.name1) return delete_event();
+  if (key == key::CtrlF10 && e.data == g_edit.fic_name1) return delete_fic();
+  return -1;
+}
+
+// ---------------------------------------------------------------- tables
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, "Event Details"},
+    {13, 6, "No  Type  Sex  Max Min age"},
+    {4, 7, "Event"},
+    {15, 9, "Name"},
+    {40, 9, "Abbrev."},
+    {51, 9, "Max Ent."},
+    {4, 10, "Main"},
+    {4, 13, "FIC"},
+    {13, 16, "Draw  Seeds  Matches Unplayed"},
+    {4, 17, "Main"},
+    {4, 18, "FIC"},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 7, 2, 1},
+    {18, 7, 2, 1},
+    {23, 7, 2, 1},
+    {28, 7, 2, 1},
+    {32, 7, 2, 1},
+    {13, 10, 25, 2},
+    {40, 10, 6, 1},
+    {52, 10, 4, 1},
+    {13, 13, 25, 2},
+    {40, 13, 6, 1},
+    {13, 17, 30, 2},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+// select_form runs from the first entry, edit_form from the main name.
+const FieldEntry kEventForm[] = {
+    {number_handler,      &g_edit.number,        13, 7,  2,  0x4404},
+    {type_handler,        g_edit.type,           18, 7,  1,  0x4001},
+    {sex_handler,         g_edit.sex,            23, 7,  1,  0x4001},
+    {age_handler,         &g_edit.max_age,       28, 7,  2,  0x0804},
+    {age_handler,         &g_edit.min_age,       32, 7,  2,  0x0804},
+    {text_handler,        g_edit.name1,          13, 10, 25, 0x001F},
+    {text_handler,        g_edit.abbrev,         40, 10, 6,  0x001F},
+    {max_entries_handler, &g_edit.max_entries,   52, 10, 4,  0x0404},
+    {text_handler,        g_edit.name2,          13, 11, 25, 0x001F},
+    {text_handler,        g_edit.fic_name1,      13, 13, 25, 0x001F},
+    {text_handler,        g_edit.fic_abbrev,     40, 13, 6,  0x001D},
+    {text_handler,        g_edit.fic_name2,      13, 14, 25, 0x001F},
+    {nullptr,             &g_edit.draw_size,     13, 17, 4,  0x0404},
+    {nullptr,             &g_edit.seeds,         19, 17, 3,  0x0404},
+    {nullptr,             &g_edit.main_matches,  25, 17, 5,  0x0404},
+    {nullptr,             &g_edit.main_unplayed, 34, 17, 5,  0x0404},
+    {nullptr,             &g_edit.fic_draw_size, 13, 18, 4,  0x0404},
+    {nullptr,             &g_edit.fic_matches,   25, 18, 5,  0x0404},
+    {nullptr,             &g_edit.fic_unplayed,  34, 18, 5,  0x0404},
+    {nullptr,             nullptr,               0,  0,  0,  0},
+};
+constexpr int kDetailStart = 5;
+// clang-format on
+
+}  // namespace
+
+int event_screen() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  g_edit = EventRecord{};
+  draw_screen(kLayout);
+  while (select_form(kEventForm, &g_found, event_reset, event_lookup, event_done, event_help) ==
+         1) {
+    if (edit_form(&kEventForm[kDetailStart], event_other_key) == 1) event_save_header(g_edit);
+    g_edit = EventRecord{};
+  }
+  return 1;
+}
+
+}  // namespace kv

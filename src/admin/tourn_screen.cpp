@@ -1,0 +1,329 @@
+// The tournament details screen: its layout, its two forms and their
+// handlers.
+
+#include "admin/tourn_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "admin/field_values.h"
+#include "data/app_error.h"
+#include "data/event_file.h"
+#include "data/tourn_file.h"
+#include "data/values.h"
+#include "data/venue_file.h"
+#include "platform/host.h"
+#include "shell/settings.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/list.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// The edit copy, apart from the current tournament's working copy, and the
+// found flag (the result word of the key form): 1 an existing tournament
+// was chosen, 2 a new one was added.
+TournamentRecord g_edit;
+int g_found = 0;
+
+constexpr const char* kTitle = "Tournament Details";
+constexpr const char* kStates[] = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"};
+
+void update_header() {
+  const bool current = tourn_current() != 0;
+  set_header_title(current ? tourn_working().title : "", current);
+  draw_header();
+  put_text(6, 1, kTitle);
+}
+
+// 31 December of the current year.
+PackedDate end_of_this_year() {
+  int year = 99;
+  if (Clock* clock = host().clock) {
+    const int64_t wall = clock->wall_seconds();
+    const std::time_t t = static_cast<std::time_t>(wall + clock->utc_offset(wall));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    year = tm.tm_year + 1900;
+  }
+  return make_date(year, 12, 31);
+}
+
+// ---------------------------------------------------------------- tournament list
+
+bool load_tournaments(ListDescriptor& d) {
+  for (int32_t n = 1; n <= kTournamentCount; ++n)
+    if (tourn_get(n)) d.add(n);
+  return d.count > 0;
+}
+
+const char* format_tournament(ListDescriptor&, char* line, const void* item) {
+  if (item == nullptr) {
+    std::snprintf(line, kListLineSize, " #     Tournament Name ");
+    return line;
+  }
+  const auto n = list_item<int32_t>(item);
+  if (const auto r = tourn_get(n)) {
+    std::snprintf(line, kListLineSize, "%2u  %.42s", static_cast<unsigned>(n), r->title);
+  } else {
+    std::snprintf(line, kListLineSize, "%2u  ** File Error **", static_cast<unsigned>(n));
+  }
+  return line;
+}
+
+// The tournament list; a choice fills the edit copy (found flag 1).
+int choose_tournament() {
+  ListDescriptor d;
+  d.colour = static_cast<uint8_t>(settings().fields);
+  d.box = BoxEntry{12, 9, 48, 12 | kFrame};
+  d.load = load_tournaments;
+  d.format = format_tournament;
+  if (run_list(d) != 1) return 0;
+  g_edit.number = static_cast<int16_t>(list_item<int32_t>(d.chosen));
+  if (const auto r = tourn_get(g_edit.number)) {
+    g_edit = *r;
+    g_found = 1;
+    return 1;
+  }
+  g_edit.number = 0;
+  return 0;
+}
+
+// ---------------------------------------------------------------- key form
+
+int number_lookup_in_edit(const FieldEntry&, const char*) {
+  return choose_tournament();
+}
+
+int number_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, number_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (n < 1 || n > kTournamentCount) {
+    show_error(kBadTournamentNumber);
+    return 0;
+  }
+  if (const auto r = tourn_get(static_cast<int>(n))) {
+    g_edit = *r;
+    g_found = 1;
+  } else {
+    g_edit = TournamentRecord{};
+    g_edit.number = static_cast<int16_t>(n);
+  }
+  return 1;
+}
+
+int key_reset() {
+  const int held = g_edit.number;
+  g_edit = TournamentRecord{};
+  return held;
+}
+
+int key_lookup(const FieldEntry&, int) {
+  return choose_tournament();
+}
+
+int key_done(const FieldEntry&) {
+  if (g_edit.number == 0 || g_found != 0) return 0;
+  if (ask("Add NEW Tournament (Y/N) ?", "\33NY") != 2) return 0;
+  if (tourn_add(g_edit) == 0) return 0;
+  g_found = 2;
+  return 2;
+}
+
+// ---------------------------------------------------------------- detail form
+
+int title_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  store_text(g_edit.title, std::string_view(text).substr(0, 40));
+  return 1;
+}
+
+int date_handler(const FieldEntry& e, int) {
+  const PackedDate d = edit_date(e);
+  if (d == 0 || d == kUnknownValue) return 0;
+  std::memcpy(e.data, &d, sizeof d);
+  return 1;
+}
+
+// A number typed into a field, or -1 when nothing was typed.
+long typed_number(const FieldEntry& e) {
+  const char* text = edit_text(e);
+  return text == nullptr ? -1 : decimal_value(text);
+}
+
+int max_age_handler(const FieldEntry& e, int) {
+  const long v = typed_number(e);
+  if (v < 0 || v > 99) return 0;
+  g_edit.max_age = static_cast<int16_t>(v);
+  if (g_edit.min_age != 0 && g_edit.min_age > g_edit.max_age) g_edit.min_age = 0;
+  return 1;
+}
+
+int min_age_handler(const FieldEntry& e, int) {
+  const long v = typed_number(e);
+  if (v < 0 || v > 99) return 0;
+  g_edit.min_age = static_cast<int16_t>(v);
+  if (g_edit.max_age != 0 && g_edit.max_age < g_edit.min_age) g_edit.max_age = 0;
+  return 1;
+}
+
+int group_handler(const FieldEntry& e, int) {
+  const long v = typed_number(e);
+  if (v >= 0 && v <= 9) g_edit.group = static_cast<int16_t>(v);
+  return 1;
+}
+
+int state_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  if (text[0] == '0') {
+    std::memset(g_edit.state, 0, sizeof g_edit.state);
+    return 1;
+  }
+  for (const char* s : kStates) {
+    if (std::strcmp(text, s) == 0) {
+      store_text(g_edit.state, s);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int detail_other_key(const FieldEntry&, int key) {
+  if (key != key::CtrlF10) return -1;
+  if (ask("Delete Tournament (Y/N) ?", "\33NY") != 2) return 0;
+  const bool shown = open_popup(BoxEntry{14, 12, 47, 3 | kFrame}) != 0;
+  if (shown) {
+    put_text(16, 13, "Please wait, Deleting Tournament...");
+    screen_present();
+  }
+  const int r = tourn_delete(g_edit);
+  if (shown) close_popup();
+  if (r == 0) return 0;
+  g_edit = TournamentRecord{};
+  return 1;
+}
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, kTitle},
+    {13, 6, "No       Title"},
+    {4, 7, "Tourn."},
+    {4, 10, "Start Date"},
+    {4, 11, "End Date"},
+    {4, 12, "Max Age"},
+    {4, 13, "Min Age"},
+    {4, 14, "Age by Date"},
+    {4, 15, "Group"},
+    {4, 16, "State"},
+    {44, 10, "Players"},
+    {44, 11, "Entries"},
+    {44, 12, "Events"},
+    {44, 13, "Matches"},
+    {44, 14, "Remaining"},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 7, 2, 1},
+    {17, 7, 40, 1},
+    {18, 10, 8, 7},
+    {57, 10, 5, 5},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+const FieldEntry kKeyForm[] = {
+    {number_handler, &g_edit.number, 13, 7, 2, 0x4404},
+    {nullptr, nullptr, 0, 0, 0, 0},
+};
+
+const FieldEntry kDetailForm[] = {
+    {title_handler,   g_edit.title,       17, 7,  40, 0x401F},
+    {date_handler,    &g_edit.start_date, 18, 10, 8,  0x4104},
+    {date_handler,    &g_edit.end_date,   18, 11, 8,  0x0104},
+    {max_age_handler, &g_edit.max_age,    23, 12, 2,  0x0404},
+    {min_age_handler, &g_edit.min_age,    23, 13, 2,  0x0404},
+    {date_handler,    &g_edit.age_date,   18, 14, 8,  0x0104},
+    {group_handler,   &g_edit.group,      23, 15, 2,  0x0404},
+    {state_handler,   g_edit.state,       22, 16, 3,  0x0005},
+    {nullptr,         &g_edit.players,    57, 10, 5,  0x0404},
+    {nullptr,         &g_edit.entries,    57, 11, 5,  0x0404},
+    {nullptr,         &g_edit.events,     57, 12, 5,  0x0404},
+    {nullptr,         &g_edit.matches,    57, 13, 5,  0x0404},
+    {nullptr,         &g_edit.unplayed,   57, 14, 5,  0x0404},
+    {nullptr,         nullptr,            0,  0,  0,  0},
+};
+// clang-format on
+
+// Opens the current tournament's venue file and loads its event headers;
+// when either fails, says so and leaves no tournament current.
+bool open_current_files() {
+  const int n = tourn_current();
+  if (venue_open(n) == 1 && event_load_all() == 0) return true;
+  venue_close();
+  event_forget_all();
+  ask("ERROR: Missing data files !");
+  tourn_clear_current();
+  set_header_title("", false);
+  return false;
+}
+
+// The chosen tournament (the edit copy) becomes current.
+bool make_chosen_current() {
+  if (tourn_current() != 0 && tourn_current() != g_edit.number) {
+    tourn_working().work_seconds = working_seconds();
+    tourn_save(-1, 0, &tourn_working());
+  } else if (tourn_current() == g_edit.number) {
+    // Choosing the current tournament again keeps the time run up since it
+    // was last saved.
+    g_edit.work_seconds = working_seconds();
+  }
+  if (!tourn_make_current(g_edit)) {
+    set_header_title("", false);
+    return false;
+  }
+  set_working_seconds(g_edit.work_seconds);
+  return open_current_files();
+}
+
+}  // namespace
+
+int tournament_screen() {
+  g_edit = TournamentRecord{};
+  g_found = 0;
+  draw_screen(kLayout);
+  while (select_form(kKeyForm, &g_found, key_reset, key_lookup, key_done) == 1) {
+    if (g_edit.age_date == 0) {
+      g_edit.age_date = g_edit.start_date != 0 ? make_date(date_year(g_edit.start_date), 12, 31)
+                                               : end_of_this_year();
+    }
+    if (make_chosen_current()) {
+      update_header();
+      show_fields(kKeyForm);
+      if (edit_form(kDetailForm, detail_other_key) == 1) {
+        g_edit.work_seconds = working_seconds();
+        tourn_save(-1, 0, &g_edit);
+        tourn_working() = g_edit;
+      }
+    }
+    update_header();
+    g_edit = TournamentRecord{};
+    show_fields(kDetailForm);
+  }
+  if (tourn_current() != 0) open_current_files();
+  update_header();
+  g_edit = TournamentRecord{};
+  return 1;
+}
+
+}  // namespace kv
