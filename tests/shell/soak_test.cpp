@@ -93,8 +93,7 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
 
   int runs = 0;
   while (sent < total && !lost) {
-    // The first run makes the data folder.
-    const int status = runs == 0 ? run_kv({"-i"}) : run_kv();
+    const int status = run_kv();
     ASSERT_EQ(status, 0) << "after " << sent << " keys";
     ++runs;
   }
