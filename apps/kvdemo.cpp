@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "data/demo_data.h"
+#include "shell/demo_data.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 

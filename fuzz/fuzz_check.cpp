@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/check.h"
-#include "data/demo_data.h"
+#include "shell/demo_data.h"
 #include "data/file_error.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "data/demo_data.h"
+#include "shell/demo_data.h"
 #include "support/session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -1,4 +1,4 @@
-#include "data/demo_data.h"
+#include "shell/demo_data.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
+#include "data/tourn_fixture.h"
 #include "support/session.h"
 #include "support/test_clock.h"
-#include "tourn_fixture.h"
 
 namespace kv {
 namespace {
@@ -53,6 +53,7 @@ TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
   EXPECT_EQ(r.tournaments, 1);
   EXPECT_EQ(r.venues, 3);
   EXPECT_EQ(r.events, 5);
+  EXPECT_EQ(r.drawn, 1);
   EXPECT_EQ(r.entries, 72);
 
   const CheckResult check = check_data_folder(dir.str());
@@ -102,6 +103,18 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(set_count(t->doubles_set), 3);
   EXPECT_EQ(t->entries, 72);
   EXPECT_EQ(t->players, entered);
+  // The women's singles are drawn: 18 entries on 32 lines, 17 matches.
+  EXPECT_EQ(t->matches, 17);
+  EXPECT_EQ(t->unplayed, 17);
+  ASSERT_TRUE(tourn_make_current(*t));
+  ASSERT_EQ(event_load_all(), 0);
+  EventRecord ws;
+  ws.number = 2;
+  ASSERT_EQ(event_get(ws), 1);
+  EXPECT_EQ(ws.draw_kind, 1);
+  EXPECT_EQ(ws.draw_size, 32);
+  EXPECT_EQ(ws.entries, 18);
+  EXPECT_EQ(ws.main_matches, 17);
   data_files_close();
   set_data_dir(".");
 }
@@ -173,10 +186,10 @@ TEST_F(DemoTest, Program) {
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 0);
-  EXPECT_EQ(out.str(), "kvdemo: " + dir.str() + ": " +
-                           std::to_string(check_data_folder(dir.str()).postcodes) +
-                           " localities, 320 players, 1 tournament with 3 venues, 5 events and "
-                           "72 entries\n");
+  EXPECT_EQ(out.str(),
+            "kvdemo: " + dir.str() + ": " + std::to_string(check_data_folder(dir.str()).postcodes) +
+                " localities, 320 players, 1 tournament with 3 venues, 5 events (1 drawn) and "
+                "72 entries\n");
   EXPECT_EQ(err.str(), "");
   out.str("");
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 1);

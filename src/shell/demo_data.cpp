@@ -1,4 +1,4 @@
-#include "data/demo_data.h"
+#include "shell/demo_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,11 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
+#include "draw/draw_menu.h"
+#include "draw/draw_random.h"
+#include "draw/knockout.h"
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -43,6 +47,17 @@ class DemoRandom {
 
  private:
   uint64_t state_;
+};
+
+// The same numbers as a source for the draw engine.
+class DemoDrawSource final : public Random {
+ public:
+  explicit DemoDrawSource(DemoRandom& rng) : rng_(rng) {}
+  void seed(uint32_t) override {}
+  int next() override { return static_cast<int>(rng_.next() & 0x7FFF); }
+
+ private:
+  DemoRandom& rng_;
 };
 
 constexpr uint64_t kDemoSeed = 19990101;
@@ -377,15 +392,16 @@ struct EventPlan {
   const char* abbrev;
   int entries;  // entries (pairs in doubles) to make
   uint16_t max_entries;
+  bool drawn;  // made into a TA draw, as the draw menu does
 };
 
 // clang-format off
 const EventPlan kEvents[] = {
-    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32},
-    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32},
-    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16},
-    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16},
-    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16},
+    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, false},
+    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, true},
+    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, false},
+    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, false},
+    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, false},
 };
 
 const VenueRecord kVenues[] = {
@@ -493,6 +509,32 @@ class DemoBuilder {
       made++;
       out_.entries++;
     }
+    return !plan.drawn || draw_event(plan);
+  }
+
+  // Draws the event from its entry list and stores the tree, the event's
+  // new figures and the tournament's totals, as the draw menu does.
+  bool draw_event(const EventPlan& plan) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(plan.number);
+    DrawData stored;
+    if (event_get(e) != 1 || event_load_draw(e, stored) != 1)
+      return fail(std::string("could not read the entries of ") + plan.name1);
+    EntryListBuild list = build_entry_list(e, stored);
+    if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
+    DemoDrawSource source(rng_);
+    DrawRandom draw_rng(source);
+    const KnockoutDraw d = draw_ta(list.list, 0, draw_rng);
+    if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
+    TournamentRecord& t = tourn_working();
+    apply_draw_to_event(d, e, t.matches, t.unplayed);
+    DrawData data;
+    data.main.resize(d.nodes.size() * kDrawNodeSize);
+    data.main_count = static_cast<int>(d.nodes.size());
+    data.draw_kind = d.draw_kind;
+    if (!draw_nodes_encode(d.nodes, data.main) || event_save_draw(e, data) != 1)
+      return fail(std::string("could not store the draw of ") + plan.name1);
+    out_.drawn++;
     return true;
   }
 
@@ -586,8 +628,8 @@ int kvdemo_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return 1;
   }
   out << "kvdemo: " << dir << ": " << r.postcodes << " localities, " << r.players << " players, "
-      << r.tournaments << " tournament with " << r.venues << " venues, " << r.events
-      << " events and " << r.entries << " entries\n";
+      << r.tournaments << " tournament with " << r.venues << " venues, " << r.events << " events ("
+      << r.drawn << " drawn) and " << r.entries << " entries\n";
   return 0;
 }
 

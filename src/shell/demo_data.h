@@ -19,12 +19,13 @@ struct DemoResult {
   int tournaments = 0;
   int venues = 0;
   int events = 0;
+  int drawn = 0;  // events made into draws
   int entries = 0;
 };
 
 // Fills the data folder dir: creates the data files when none are there,
 // then adds the localities, the players and one sample tournament with its
-// venues, events and entries. Refuses files that already hold players,
+// venues, events and entries, one of the events drawn. Refuses files that already hold players,
 // postcodes or tournaments, and data files that are open in this process.
 // The data files are closed again afterwards; messages of the data files
 // are collected, not shown.
