@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 #include <ostream>
-#include <set>
 
 #include "data/bytes.h"
 #include "data/event_file.h"
@@ -130,14 +129,11 @@ bool valid_rank(std::string_view r) {
   return r[1] != '0' && n >= 1 && n <= 20;
 }
 
-std::string tourn_dir(int t) {
-  return tourn_dir_name(t);
-}
 std::string venue_name(int t) {
-  return tourn_dir(t) + "/VENUE.DTA";
+  return tourn_dir_name(t) + "/VENUE.DTA";
 }
 std::string event_name(int t, int k) {
-  return tourn_dir(t) + say("/E%02d.DTA", k);
+  return tourn_dir_name(t) + say("/E%02d.DTA", k);
 }
 
 // What one record index pair looks like, and how its records are judged.
@@ -746,7 +742,7 @@ class Checker {
     const char sex = e.sex[0];
     if (!((sex == 'F' || sex == 'M' || sex == 'X' || sex == 'H') && e.sex[1] == 0))
       problem(name, where, "sex \"" + std::string(text_of(e.sex)) + "\" is not F, M, X or H");
-    else if (sex == 'H' && !doubles && e.type[0] == 'S')
+    else if (sex == 'H' && e.type[0] == 'S')
       problem(name, where, "sex H is for doubles events only");
     if (e.max_age > 99) problem(name, where, say("max_age %u above 99", e.max_age));
     if (e.min_age > 99) problem(name, where, say("min_age %u above 99", e.min_age));
