@@ -670,26 +670,40 @@ int event_check_entry(int player, int partner, int n) {
   if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
   EventRecord e;
   if (!cached_event(n, e)) return kNoSuchEvent;
-  const int t = tourn_current();
   PlayerRecord p;
   if (!read_player(player, p)) return kUndefinedError;
-  if (set_test(p.tourn_events[t - 1], n)) return kAlreadyEntered;
+  if (partner == 0) return event_check_entry(p, nullptr, n);
+  if (set_test(p.tourn_events[tourn_current() - 1], n)) return kAlreadyEntered;
+  if (!is_doubles(e)) return kUndefinedError;
+  if (partner == player) return kAlreadyEntered;
   PlayerRecord q;
-  const bool with_partner = partner != 0;
+  if (!read_player(partner, q)) return kUndefinedError;
+  return event_check_entry(p, &q, n);
+}
+
+int event_check_entry(const PlayerRecord& p, const PlayerRecord* partner, int n) {
+  if (!valid_event(n)) return kBadEventNumber;
+  const int owner = block_header(n).tournament;  // 0 in an empty block
+  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
+  EventRecord e;
+  if (!cached_event(n, e)) return kNoSuchEvent;
+  const int t = tourn_current();
+  if (set_test(p.tourn_events[t - 1], n)) return kAlreadyEntered;
+  const bool with_partner = partner != nullptr;
   if (with_partner) {
+    const PlayerRecord& q = *partner;
     if (!is_doubles(e)) return kUndefinedError;
-    if (partner == player) return kAlreadyEntered;
-    if (!read_player(partner, q)) return kUndefinedError;
+    if (q.rec_no != 0 && q.rec_no == p.rec_no) return kAlreadyEntered;
     if (set_test(q.tourn_events[t - 1], n)) return kAlreadyEntered;
   }
   const char sex = e.sex[0];
   if (sex == 'X') {
-    if (with_partner && p.sex[0] == q.sex[0]) return kNotEligible;
+    if (with_partner && p.sex[0] == partner->sex[0]) return kNotEligible;
   } else if (sex != 'H') {
-    if (!sex_is(p, sex) || (with_partner && !sex_is(q, sex))) return kNotEligible;
+    if (!sex_is(p, sex) || (with_partner && !sex_is(*partner, sex))) return kNotEligible;
   }
   const TournamentRecord& w = tourn_working();
-  if (with_partner && !age_eligible(q, e, w)) return kNotEligible;
+  if (with_partner && !age_eligible(*partner, e, w)) return kNotEligible;
   if (!age_eligible(p, e, w)) return kNotEligible;
   return kOk;
 }

@@ -65,6 +65,8 @@
 
 namespace kv {
 
+struct PlayerRecord;
+
 constexpr int kEventCount = 64;
 constexpr int kEventRecordSize = 240;
 constexpr int kEventHeaderBlock = 16 + kEventRecordSize;
@@ -183,6 +185,10 @@ int event_delete_fic(EventRecord& r);
 
 // Entry rules for a player and a partner (0 for none) in event n.
 int event_check_entry(int player, int partner, int n);
+// The same rules for records as they stand in memory (a player not yet in
+// the file, or one whose event set the caller has changed for the moment);
+// partner null for none.
+int event_check_entry(const PlayerRecord& player, const PlayerRecord* partner, int n);
 // The entry operations answer an AppError code.
 int event_add_entry(int n, int player, int partner);
 // Withdraws the entry the player belongs to (a doubles partner goes too).

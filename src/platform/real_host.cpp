@@ -1,5 +1,6 @@
 #include "platform/real_host.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -26,8 +28,11 @@ namespace {
 
 bool g_curses_active = false;
 
-// Private curses codes for sequences that terminfo may not name.
-constexpr int kPrivateBase = KEY_MAX + 1;
+// Curses codes for the sequences this layer binds itself: far above the
+// codes curses hands out for the terminal's own extended keys, which are
+// just above KEY_MAX and must never be taken for ours.
+constexpr int kPrivateBase = 0x6000;
+constexpr int kPrivateEnd = kPrivateBase + 512;
 
 struct SequenceKey {
   const char* sequence;
@@ -51,7 +56,7 @@ constexpr SequenceKey kSequences[] = {
 // clang-format on
 
 int curses_key_code(int k) {
-  if (k >= kPrivateBase && k < kPrivateBase + 1000) return k - kPrivateBase;
+  if (k >= kPrivateBase && k < kPrivateEnd) return k - kPrivateBase;
   if (k >= KEY_F(1) && k <= KEY_F(10)) return key::F1 + (k - KEY_F(1));
   if (k == KEY_F(11)) return 256 + 133;
   if (k == KEY_F(12)) return key::CtrlF10;  // alternative for Ctrl-F10
@@ -79,7 +84,11 @@ class NcursesTerminal : public Terminal {
  public:
   bool start() override {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-    std::setlocale(LC_ALL, "");
+    // Only the character set follows the user's locale; the clock keeps
+    // its fixed English form.
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     if (!initscr()) return false;
     g_curses_active = true;
     raw();
@@ -88,15 +97,14 @@ class NcursesTerminal : public Terminal {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(50);
-    int next = kPrivateBase;
-    (void)next;
-    for (const auto& s : kSequences)
-      if (key_defined(s.sequence) == 0) define_key(s.sequence, kPrivateBase + s.code);
+    // Our bindings replace whatever terminfo says for these sequences.
+    for (const auto& s : kSequences) define_key(s.sequence, kPrivateBase + s.code);
     bind_extended("kLFT5", key::CtrlLeft);
     bind_extended("kRIT5", key::CtrlRight);
     bind_extended("kHOM5", key::CtrlHome);
     bind_extended("kEND5", key::CtrlEnd);
-    colour_ = has_colors();
+    const char* no_colour = std::getenv("NO_COLOR");
+    colour_ = has_colors() && !(no_colour && *no_colour);
     if (colour_) {
       start_color();
       wide_colours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
@@ -137,13 +145,10 @@ class NcursesTerminal : public Terminal {
       const Cell& c = image.cells[i];
       if (c == shown_.cells[i]) continue;
       shown_.cells[i] = c;
-      wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
-      cchar_t cc;
       attr_t attrs = A_NORMAL;
       short pair = 0;
       colour_of(c.attr, attrs, pair);
-      setcchar(&cc, text, attrs, pair, nullptr);
-      mvadd_wch(i / kScreenCols, i % kScreenCols, &cc);
+      put_cell(i / kScreenCols, i % kScreenCols, c.ch, attrs, pair);
     }
     if (image.cursor_row >= kScreenRows || image.cursor_shape == 2) {
       curs_set(0);
@@ -185,6 +190,31 @@ class NcursesTerminal : public Terminal {
     if (seq && seq != reinterpret_cast<char*>(-1)) define_key(seq, kPrivateBase + code);
   }
 
+  // Writes one cell: its Unicode glyph in a UTF-8 locale, else the
+  // terminal's line-drawing set or a plain ASCII stand-in.
+  void put_cell(int row, int col, uint8_t code, attr_t attrs, short pair) const {
+    if (!utf8_ && (code < 32 || code >= 127)) {
+      chtype line = 0;
+      switch (code) {
+        case 201: case 218: case 213: case 214: line = ACS_ULCORNER; break;
+        case 187: case 191: case 184: case 183: line = ACS_URCORNER; break;
+        case 200: case 192: case 212: case 211: line = ACS_LLCORNER; break;
+        case 188: case 217: case 190: case 189: line = ACS_LRCORNER; break;
+        case 205: case 196: line = ACS_HLINE; break;
+        case 186: case 179: line = ACS_VLINE; break;
+        case 219: case 220: case 223: case 221: case 222: line = ACS_BLOCK; break;
+        case 176: case 177: case 178: line = ACS_CKBOARD; break;
+        default: line = code == 0 ? ' ' : '?'; break;
+      }
+      mvaddch(row, col, line | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+      return;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(code)), 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvadd_wch(row, col, &cc);
+  }
+
   static bool too_small() { return LINES < kScreenRows || COLS < kScreenCols; }
 
   void show_size_notice() {
@@ -204,11 +234,21 @@ class NcursesTerminal : public Terminal {
     if (!read_one(0) && timeout_ms > 0) {
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
       const int r = ::poll(&pfd, 1, timeout_ms);
-      if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLIN)) {
-        hung_up_ = true;
+      if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        // Whatever was typed before the hang-up is still taken.
+        if (!read_one(0)) hung_up_ = true;
         return;
       }
-      if (r > 0 || (r < 0 && errno == EINTR)) read_one(0);
+      if (r > 0) {
+        // Readable but nothing to read, again and again: the terminal is gone.
+        if (read_one(0)) {
+          empty_reads_ = 0;
+        } else if (++empty_reads_ > 50) {
+          hung_up_ = true;
+        }
+      } else if (r < 0 && errno == EINTR) {
+        read_one(0);
+      }
     }
     while (read_one(0)) {
     }
@@ -232,9 +272,34 @@ class NcursesTerminal : public Terminal {
       if (k && !too_small()) keys_.push_back(k);
       return true;
     }
+    if (ch == 27 && swallow_unknown_sequence()) return true;
     const int k = key_from_char(static_cast<uint32_t>(ch));
     if (k && !too_small()) keys_.push_back(k);
     return true;
+  }
+
+  // An Esc that curses did not recognise as the start of a key: when a
+  // control sequence follows at once (a modified key this program has no
+  // use for, or a terminal report), drop it whole rather than deliver Esc
+  // followed by its characters as typing.
+  bool swallow_unknown_sequence() {
+    timeout(0);
+    wint_t next = 0;
+    const int r = wget_wch(stdscr, &next);
+    if (r == ERR) return false;  // a lone Esc
+    if (r == OK && (next == '[' || next == 'O')) {
+      const bool ss3 = next == 'O';
+      for (int i = 0; i < 32; ++i) {
+        wint_t c = 0;
+        if (wget_wch(stdscr, &c) != OK) break;
+        if (ss3 || (c >= 0x40 && c <= 0x7E)) break;
+      }
+      return true;
+    }
+    // Esc then an ordinary key (Alt-letter): Esc now, the key after it.
+    if (r == OK) unget_wch(static_cast<wchar_t>(next));
+    else ungetch(static_cast<int>(next));
+    return false;
   }
 
   void colour_of(uint8_t attr, attr_t& attrs, short& pair) const {
@@ -263,6 +328,8 @@ class NcursesTerminal : public Terminal {
   bool colour_ = false;
   bool wide_colours_ = false;
   bool hung_up_ = false;
+  bool utf8_ = true;
+  int empty_reads_ = 0;
 };
 
 class SystemClock : public Clock {

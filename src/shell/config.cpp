@@ -461,11 +461,14 @@ class Reader {
       message_printf({}, "Error in %.*s Line %u", name_len(), file_name_.data(), line_);
       return;
     }
-    // The line is echoed with its control characters made visible, so that
-    // a damaged file cannot send terminal commands.
+    // The line is echoed with control characters and bytes above 127 made
+    // visible, so that a damaged file cannot send terminal commands (C1
+    // controls included, raw or UTF-8 encoded).
     std::string shown(line);
-    for (char& ch : shown)
-      if (is_control(static_cast<unsigned char>(ch)) && ch != '\t') ch = '?';
+    for (char& ch : shown) {
+      const auto c = static_cast<unsigned char>(ch);
+      if ((is_control(c) && ch != '\t') || c >= 0x80) ch = '?';
+    }
     out_.write(format("(%3u) %s\n", line_, shown.c_str()));
   }
 

@@ -1,6 +1,8 @@
 #include "shell/main_menu.h"
 
 #include "admin/event_screen.h"
+#include "admin/player_screen.h"
+#include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
 #include "draw/draw_menu.h"
 #include "ui/message.h"
@@ -17,8 +19,11 @@ int quit(const FieldEntry&, int) { return -1; }
 int tournament_details(const FieldEntry&, int) { return tournament_screen(); }
 int event_details(const FieldEntry&, int) { return event_screen(); }
 int venue_details(const FieldEntry& e, int k) { return not_available(e, k); }
-int player_details(const FieldEntry& e, int k) { return not_available(e, k); }
-int player_seeding(const FieldEntry& e, int k) { return not_available(e, k); }
+int player_details(const FieldEntry&, int) {
+  player_screen(nullptr, nullptr);
+  return 1;
+}
+int player_seeding(const FieldEntry&, int) { return seeding_screen(); }
 int match_allocation(const FieldEntry& e, int k) { return not_available(e, k); }
 int match_results(const FieldEntry& e, int k) { return not_available(e, k); }
 int player_mailing_list(const FieldEntry& e, int k) { return not_available(e, k); }

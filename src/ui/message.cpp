@@ -54,7 +54,9 @@ int ask(std::string_view text, std::string_view keys) {
       close_popup();
       return 0;
     }
-    const auto pos = keys.find(static_cast<char>(k & 0xFF));
+    // Only character keys answer: an extended key's low byte could match
+    // a letter of the list (F7 is 321, whose low byte is "A").
+    const auto pos = k < 256 ? keys.find(static_cast<char>(k)) : std::string_view::npos;
     if (pos != std::string_view::npos) {
       close_popup();
       return static_cast<int>(pos);
@@ -95,6 +97,8 @@ int status_box(const char* text, int mode) {
 }
 
 int status_count() { return g_status_count; }
+
+void message_reset() { g_status_count = 0; }
 
 void highlight(const FieldEntry& item) {
   set_cursor(item.column, item.row);

@@ -16,6 +16,8 @@ int message_printf(std::string_view keys, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 int status_box(const char* text, int mode);
 int status_count();
+// Forgets open status pop-ups (start of a run, tests).
+void message_reset();
 void highlight(const FieldEntry& item);
 void unhighlight(const FieldEntry& item);
 // Returns the index chosen with Enter, or -1 for Esc when allowed.

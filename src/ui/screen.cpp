@@ -407,6 +407,7 @@ bool shutdown_requested() { return g.shutdown; }
 
 void screen_reset() {
   g = ScreenState{};
+  message_reset();
 }
 
 }  // namespace kv

@@ -47,6 +47,13 @@ wait_gone() {
 # -i made the data files; keys typed while its message stands are lost.
 wait_gone "New data Files Created"
 
+# Modified keys the program has no use for arrive as nothing at all: not as
+# stray characters (which would say "Press Enter to select") nor as Esc.
+tm send-keys -t kv C-Up M-Left C-PgUp M-Delete C-S-Delete
+sleep 0.4
+if screen | grep -qF "Press Enter to select"; then echo "a modified key arrived as a character"; screen; exit 1; fi
+screen | grep -qF "Main Menu" || { echo "a modified key left the menu"; exit 1; }
+
 # Ctrl-C is a key, not an interrupt.
 tm send-keys -t kv C-c
 wait_for "Press Enter to select"

@@ -32,6 +32,12 @@ TEST_F(MessageTest, AskBeepsAndWaitsOnOtherKeys) {
   EXPECT_FALSE(test::screen_contains("Delete Event"));
 }
 
+TEST_F(MessageTest, ExtendedKeysNeverAnswerAQuestion) {
+  // F7 is 321 (low byte "A") and Del 339 (low byte "S").
+  term.key(key::F7).key(key::Del).key('s');
+  EXPECT_EQ(ask("Save or Abandon (S/A) ?", "\33SA"), 1);
+}
+
 TEST_F(MessageTest, AskWithoutKeysTakesAnyKey) {
   term.key(key::F3);
   EXPECT_EQ(ask("Data Files Missing, any key to abort "), 0);

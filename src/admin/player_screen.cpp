@@ -1,0 +1,722 @@
+// The player details screen: its layout, the player form with its field
+// handlers, the callbacks of the key and detail loops, pick mode and the
+// match list.
+
+#include "admin/player_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "admin/entries.h"
+#include "admin/field_values.h"
+#include "admin/postcode_lookup.h"
+#include "data/app_error.h"
+#include "data/event_file.h"
+#include "data/player_file.h"
+#include "data/postcode_file.h"
+#include "data/text_compare.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "shell/settings.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/list.h"
+#include "ui/message.h"
+#include "ui/pick_lists.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// ---------------------------------------------------------------- state
+
+// The edit copy, the player's doubles and singles events in the current
+// tournament, and the found flag (the result word of select_form): 1 a
+// player was chosen, 2 a player was added.
+PlayerRecord g_edit;
+NumberSet g_doubles;
+NumberSet g_singles;
+int g_found = 0;
+
+// Pick mode: the event served and the other player (the one who wants a
+// partner, or the one being replaced), with the two lines shown for them.
+struct PickMode {
+  bool active = false;
+  bool with_partner = false;  // doubles: the other player is the partner
+  EventRecord event;
+  PlayerRecord other;
+};
+PickMode g_pick;
+char g_event_line[40] = {};
+char g_other_line[40] = {};
+
+// True while Ctrl-Home has the key fields open again.
+bool g_rekeying = false;
+
+NextMatchFinder g_finder = nullptr;
+
+// Everything above, kept while a nested pick-mode call runs.
+struct SavedState {
+  PlayerRecord edit;
+  NumberSet doubles;
+  NumberSet singles;
+  int found;
+  PickMode pick;
+  bool rekeying;
+};
+
+SavedState save_state() {
+  return {g_edit, g_doubles, g_singles, g_found, g_pick, g_rekeying};
+}
+
+void restore_state(const SavedState& s) {
+  g_edit = s.edit;
+  g_doubles = s.doubles;
+  g_singles = s.singles;
+  g_found = s.found;
+  g_pick = s.pick;
+  g_rekeying = s.rekeying;
+}
+
+uint8_t fields_colour() {
+  return static_cast<uint8_t>(settings().fields);
+}
+
+void clear_edit() {
+  g_edit = PlayerRecord{};
+  set_clear(g_doubles);
+  set_clear(g_singles);
+}
+
+// The edit copy's events in the current tournament, split by type.
+void compute_sets() {
+  set_clear(g_doubles);
+  set_clear(g_singles);
+  const int t = tourn_current();
+  if (t < 1 || t > kTournamentCount) return;
+  const NumberSet& events = g_edit.tourn_events[t - 1];
+  g_doubles = events;
+  set_intersect(g_doubles, tourn_working().doubles_set);
+  g_singles = events;
+  set_intersect(g_singles, tourn_working().singles_set);
+}
+
+// Fills the edit copy from player number; true when the player exists.
+bool choose_player(int number) {
+  const PlayerRecord* p = number > 0 ? player_get(number) : nullptr;
+  if (p == nullptr) return false;
+  g_edit = *p;
+  compute_sets();
+  g_found = 1;
+  return true;
+}
+
+// The entry rules of the pick-mode event for a candidate.
+int pick_check(const PlayerRecord& candidate) {
+  return event_check_entry(candidate, g_pick.with_partner ? &g_pick.other : nullptr,
+                           g_pick.event.number);
+}
+
+// ---------------------------------------------------------------- player list
+
+// One line of the player pick list: the number of events in the current
+// tournament, name, birth date, sex and ID. In pick mode players who could
+// not be taken for the event are left out.
+int player_line(const char* prefix, char* line, const PlayerRecord& p, int) {
+  if (compare_prefix_folded(prefix, p.sname) != 0) return -1;
+  if (g_pick.active && pick_check(p) != kOk) return 1;
+  const int t = tourn_current();
+  const int events = t >= 1 && t <= kTournamentCount ? set_count(p.tourn_events[t - 1]) : 0;
+  int n = events != 0 ? std::snprintf(line, kListLineSize, "%2d ", events)
+                      : std::snprintf(line, kListLineSize, "   ");
+  const int pad = std::max(0, 32 - static_cast<int>(std::strlen(p.sname)));
+  n += std::snprintf(line + n, static_cast<size_t>(kListLineSize - n), "%s %-*s %s %c", p.sname,
+                     pad, p.gname, date_text(p.born), p.sex[0] != 0 ? p.sex[0] : ' ');
+  if (p.player_id != 0 && n < kListLineSize) {
+    std::snprintf(line + n, static_cast<size_t>(kListLineSize - n), " %07lu",
+                  static_cast<unsigned long>(p.player_id));
+  }
+  return 0;
+}
+
+int pick_from_list(const char* prefix) {
+  return choose_player(pick_player(prefix, player_line)) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- postcodes
+
+bool is_address(const FieldEntry& e) {
+  return e.data == g_edit.addr1 || e.data == g_edit.addr2 || e.data == g_edit.addr3;
+}
+
+// The postcode lookup from an address line: the chosen locality (without
+// any bracketed note) replaces the line, and its state and postcode go into
+// the record. Answers 1 when a locality was chosen.
+int fill_from_postcode(const FieldEntry& e, const char* text) {
+  const int number = postcode_lookup(text);
+  const PostcodeRecord* r = number > 0 ? postcode_get(number) : nullptr;
+  if (r == nullptr) return 0;
+  std::string locality(r->locality, strnlen(r->locality, sizeof r->locality));
+  if (const size_t bracket = locality.find('('); bracket != std::string::npos) {
+    locality.erase(bracket);
+  }
+  while (!locality.empty() && locality.back() == ' ') locality.pop_back();
+  store_field_text(e.data, e.width, locality);
+  store_text(g_edit.state, std::string_view(r->state, strnlen(r->state, sizeof r->state)));
+  g_edit.pcode = r->postcode;
+  return 1;
+}
+
+// ---------------------------------------------------------------- field handlers
+
+int surname_in_edit(const FieldEntry&, const char* typed) {
+  return pick_from_list(typed);
+}
+
+int surname_handler(const FieldEntry& e, int) {
+  // While the key is changed the lookup would swap the player being edited.
+  const char* text = edit_text(e, g_rekeying ? nullptr : surname_in_edit);
+  if (text == nullptr) return 0;
+  store_text(g_edit.sname, tidy_surname(text));
+  return 1;
+}
+
+int given_name_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const std::string name = tidy_given_name(text, e.width);
+  if (name.empty()) return 0;
+  store_text(g_edit.gname, name);
+  return 1;
+}
+
+int born_handler(const FieldEntry& e, int) {
+  const PackedDate d = edit_date(e);
+  if (d == 0) return 0;
+  g_edit.born = d == kUnknownValue ? 0 : d;
+  return 1;
+}
+
+int sex_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  if (std::strcmp(text, "M") != 0 && std::strcmp(text, "F") != 0) {
+    show_message("Entry must be M or F");
+    return 0;
+  }
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+int address_in_edit(const FieldEntry& e, const char* typed) {
+  return fill_from_postcode(e, typed);
+}
+
+int address_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, address_in_edit);
+  if (text == nullptr) return 0;
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+int code_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const long code = decimal_value(text);
+  g_edit.pcode = static_cast<int16_t>(std::min<long>(code, 9999));
+  store_text(g_edit.state, postcode_state(g_edit.pcode));
+  return 1;
+}
+
+int text_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+constexpr long kMaxPlayerId = 9999999;
+
+int id_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const long id = decimal_value(text);
+  if (id > kMaxPlayerId) {
+    show_error(kOutOfRange);
+    return 0;
+  }
+  g_edit.player_id = static_cast<uint32_t>(id);
+  return 1;
+}
+
+// A rank is empty, I1 or I2 (international), or N1 to N20 (national).
+bool valid_rank(char kind, long value) {
+  return (kind == 'I' && value >= 1 && value <= 2) || (kind == 'N' && value >= 1 && value <= 20);
+}
+
+int rank_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  if (text[0] == 0) {
+    std::memset(g_edit.rank, 0, sizeof g_edit.rank);
+    return 1;
+  }
+  const char* digits = text + 1;
+  const bool all_digits = *digits != 0 && std::all_of(digits, digits + std::strlen(digits),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+  const long value = all_digits ? decimal_value(digits) : 0;
+  if (!all_digits || !valid_rank(text[0], value)) {
+    show_error(kFieldInvalid);
+    return 0;
+  }
+  char rank[16];
+  std::snprintf(rank, sizeof rank, "%c%ld", text[0], value);
+  store_text(g_edit.rank, rank);
+  return 1;
+}
+
+// The doubles and singles lines act on Enter only (through the other-key
+// callback); nothing can be typed into them.
+int entries_handler(const FieldEntry&, int) {
+  return 0;
+}
+
+// ---------------------------------------------------------------- tables
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, "Player Details"},
+    {15, 7, "Last Name"},
+    {35, 7, "First Name"},
+    {51, 7, "Born"},
+    {58, 7, "Sex"},
+    {4, 10, "Address"},
+    {40, 11, "Code State  ID No   Rank"},
+    {4, 14, "Phone AH"},
+    {31, 14, "Contact"},
+    {10, 15, "BH"},
+    {4, 17, "Doubles"},
+    {4, 18, "Singles"},
+    {4, 20, "Tourn."},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 8, 20, 1},
+    {35, 8, 12, 1},
+    {49, 8, 8, 1},
+    {59, 8, 2, 1},
+    {13, 10, 25, 3},
+    {40, 12, 4, 1},
+    {46, 12, 3, 1},
+    {51, 12, 7, 1},
+    {60, 12, 3, 1},
+    {13, 14, 15, 2},
+    {40, 14, 15, 2},
+    {13, 17, 42, 2},
+    {13, 20, 42, 1},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+// select_form runs from the surname, edit_form from address line 1.
+const FieldEntry kPlayerForm[] = {
+    {surname_handler,    g_edit.sname,      13, 8,  20, 0x4029},
+    {given_name_handler, g_edit.gname,      35, 8,  12, 0x402B},
+    {born_handler,       &g_edit.born,      49, 8,  8,  0x0105},
+    {sex_handler,        g_edit.sex,        59, 8,  1,  0x4001},
+    {address_handler,    g_edit.addr1,      13, 10, 25, 0x001F},
+    {address_handler,    g_edit.addr2,      13, 11, 25, 0x001F},
+    {address_handler,    g_edit.addr3,      13, 12, 25, 0x001F},
+    {code_handler,       &g_edit.pcode,     40, 12, 4,  0x0404},
+    {text_handler,       g_edit.state,      46, 12, 3,  0x0001},
+    {id_handler,         &g_edit.player_id, 51, 12, 7,  0x1004},
+    {rank_handler,       g_edit.rank,       60, 12, 3,  0x000D},
+    {text_handler,       g_edit.phone_ah,   13, 14, 15, 0x001F},
+    {text_handler,       g_edit.contact1,   40, 14, 15, 0x001F},
+    {text_handler,       g_edit.phone_bh,   13, 15, 15, 0x001F},
+    {text_handler,       g_edit.contact2,   40, 15, 15, 0x001F},
+    {entries_handler,    &g_doubles,        13, 17, 42, 0x2080},
+    {entries_handler,    &g_singles,        13, 18, 42, 0x2080},
+    {nullptr,            &g_edit.tourns,    13, 20, 42, 0x0080},
+    {nullptr,            nullptr,           0,  0,  0,  0},
+};
+constexpr int kDetailStart = 4;
+
+// The key fields alone, for changing the key with Ctrl-Home.
+const FieldEntry kKeyForm[] = {
+    kPlayerForm[0], kPlayerForm[1], kPlayerForm[2], kPlayerForm[3],
+    {nullptr, nullptr, 0, 0, 0, 0},
+};
+
+// Pick mode: the event served and the other player, over the key fields.
+constexpr BoxEntry kPickBox{13, 5, 34, 2};
+const FieldEntry kPickFields[] = {
+    {nullptr, g_event_line, 13, 5, 29, 0},
+    {nullptr, g_other_line, 13, 6, 33, 0},
+    {nullptr, nullptr,      0,  0, 0,  0},
+};
+// clang-format on
+
+void draw_player_screen() {
+  draw_screen(kLayout);
+  if (g_pick.active) {
+    draw_box(kPickBox, fields_colour());
+    const bool doubles = g_pick.event.type[0] == 'D';
+    put_text(6, 1, doubles ? "Partner Details" : "Replace Player");
+    put_text(4, 5, "Event");
+    put_text(4, 6, doubles ? "Partner" : "Player");
+    show_fields(kPickFields);
+  }
+  show_fields(kPlayerForm);
+}
+
+// ---------------------------------------------------------------- key loop callbacks
+
+int key_reset() {
+  const int held = static_cast<unsigned char>(g_edit.sname[0]);
+  clear_edit();
+  return held;
+}
+
+int key_lookup(const FieldEntry&, int) {
+  return pick_from_list(g_edit.sname);
+}
+
+// Leaving the sex field finds the player with the typed key, or adds one.
+int key_done(const FieldEntry& e) {
+  if (e.data != g_edit.sex) return 1;
+  const int number = player_find(g_edit);
+  if (number > 0) {
+    const PlayerRecord* p = player_get(number);
+    if (p == nullptr) {
+      show_error(kUndefinedError);
+      return 0;
+    }
+    const PlayerRecord found = *p;
+    if (g_pick.active) {
+      if (const int rc = pick_check(found); rc != kOk) {
+        show_error(rc);
+        return 0;
+      }
+    }
+    g_edit = found;
+    compute_sets();
+    g_found = 1;
+    return 1;
+  }
+  if (g_pick.active) {
+    if (const int rc = pick_check(g_edit); rc != kOk) {
+      show_error(rc);
+      return 0;
+    }
+  }
+  const int added = player_add(g_edit);
+  if (added < 0) {
+    show_error(kRecordLimit);
+    return 0;
+  }
+  if (added == 0) {
+    show_error(kUndefinedError);
+    return 0;
+  }
+  compute_sets();
+  g_found = 2;
+  return 1;
+}
+
+void key_help() {
+  event_list_help();
+}
+
+// Leaving sex in the Ctrl-Home form moves the player to the new key.
+int rekey_done(const FieldEntry& e) {
+  if (e.data != g_edit.sex) return 1;
+  show_fields(kKeyForm);
+  if (player_rekey(g_edit) == 0) {
+    show_message("Duplicate Record");
+    return 0;
+  }
+  g_found = 1;
+  return 1;
+}
+
+// ---------------------------------------------------------------- match list
+
+const char* kMatchHeading = "  Event     Match  Date          Time    Venue ";
+constexpr BoxEntry kMatchBox{13, 10, 52, 12 | kFrame};
+
+bool load_matches(ListDescriptor& d) {
+  const int t = tourn_current();
+  if (t < 1 || t > kTournamentCount) return false;
+  const NumberSet events = g_edit.tourn_events[t - 1];
+  for (int n = 1; n <= kEventCount; ++n) {
+    if (!set_test(events, n)) continue;
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    if (event_get(e) == 0) continue;
+    NextMatchItem item;
+    item.event = static_cast<uint8_t>(n);
+    item.drawn = (e.status & kStatusDrawn) != 0 || e.draw_kind != 0;
+    if (item.drawn && g_finder != nullptr && !g_finder(e, g_edit.rec_no, item)) {
+      item = NextMatchItem{};
+      item.event = static_cast<uint8_t>(n);
+      item.drawn = 1;
+    }
+    d.add(item);
+  }
+  return d.count > 0;
+}
+
+// Undrawn events first by number; then the matches of drawn events by
+// date, time, event, and match from the last round played backwards. The
+// sort is stable, so equal items keep the order they were loaded in.
+int compare_matches(const void* a, const void* b) {
+  const auto x = list_item<NextMatchItem>(a);
+  const auto y = list_item<NextMatchItem>(b);
+  if (x.drawn && y.drawn) {
+    if (x.date != y.date) return x.date < y.date ? -1 : 1;
+    if (x.time != y.time) return x.time < y.time ? -1 : 1;
+    if (x.event != y.event) return x.event < y.event ? -1 : 1;
+    return y.match - x.match;
+  }
+  if ((x.drawn != 0) != (y.drawn != 0)) return x.drawn ? 1 : -1;
+  return (x.event & 0x7F) - (y.event & 0x7F);
+}
+
+const char* format_match(ListDescriptor&, char* line, const void* p) {
+  if (p == nullptr) return std::strcpy(line, kMatchHeading);
+  const auto item = list_item<NextMatchItem>(p);
+  const bool fic = (item.event & kFicEventFlag) != 0;
+  EventRecord e;
+  e.number = static_cast<int16_t>(item.event & 0x7F);
+  event_get(e);
+  int n = std::snprintf(line, kListLineSize, fic ? "F%2d %-6s " : " %2d %-6s ", e.number,
+                        fic ? e.fic_abbrev : e.abbrev);
+  const auto rest = [&](const char* format, auto... args) {
+    if (n < kListLineSize)
+      n += std::snprintf(line + n, static_cast<size_t>(kListLineSize - n), format, args...);
+  };
+  if (!item.drawn) {
+    rest("       EVENT NOT DRAWN");
+  } else if (g_finder == nullptr) {
+    // Without the next-match search a drawn event shows its name only.
+  } else if (item.match != 0) {
+    rest("%3d %2d", item.match, item.round);
+    rest("  %s %s %s", day_name(item.date), date_text(item.date), time_text_12(item.time));
+    VenueRecord v;
+    v.number = item.venue;
+    if (item.venue != 0 && venue_get(v) != 0) rest("  %s", v.abbrev);
+  } else {
+    rest("       No more Matches");
+  }
+  return line;
+}
+
+void match_list() {
+  ListDescriptor d;
+  d.colour = static_cast<uint8_t>(settings().browse);
+  d.box = kMatchBox;
+  d.load = load_matches;
+  d.format = format_match;
+  d.compare = compare_matches;
+  run_list(d);
+}
+
+// ---------------------------------------------------------------- detail loop callbacks
+
+// F2 on an address line, or Enter on an empty one while no postcode is set:
+// the postcode lookup. Enter on any other empty field just moves on.
+int detail_lookup(const FieldEntry& e, int key) {
+  if (is_address(e)) {
+    if (key != key::Enter || g_edit.pcode == 0) {
+      fill_from_postcode(e, static_cast<const char*>(e.data));
+    }
+    return 1;
+  }
+  if (key == key::F2) show_error(kInvalidKey);
+  return 1;
+}
+
+int change_key() {
+  const PlayerRecord kept = g_edit;
+  g_rekeying = true;
+  const int r = select_form(kKeyForm, &g_found, nullptr, nullptr, rekey_done, key_help);
+  g_rekeying = false;
+  if (r == 0) {
+    g_edit = kept;
+    show_fields(kKeyForm);
+  }
+  return 0;
+}
+
+int open_entries(const FieldEntry& e) {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  player_update(g_edit);
+  const int number = g_edit.rec_no;
+  if (e.data == &g_doubles) {
+    doubles_entries(g_edit, player_screen_redraw);
+  } else {
+    singles_entries(g_edit, player_screen_redraw);
+  }
+  if (const PlayerRecord* p = player_get(number)) g_edit = *p;
+  compute_sets();
+  draw_player_screen();
+  return 0;
+}
+
+int delete_player() {
+  const int t = tourn_current();
+  for (int k = 1; k <= kTournamentCount; ++k) {
+    if (k != t && !set_empty(g_edit.tourn_events[k - 1])) {
+      show_message(t != 0 ? "Player entered in other Tournaments"
+                          : "Player entered in Tournaments");
+      return 0;
+    }
+  }
+  if (ask("Delete record (Y/N) ?", "\33NY") != 2) return 0;
+  if (t != 0) {
+    if (const int rc = tourn_withdraw_player(g_edit); rc != kOk) {
+      show_error(rc);
+      return 0;
+    }
+  }
+  if (player_delete(g_edit) == 0) return 0;
+  clear_edit();
+  return 1;
+}
+
+int detail_other_key(const FieldEntry& e, int key) {
+  switch (key) {
+    case key::CtrlHome:
+      return change_key();
+    case key::Enter:
+      if (!g_pick.active && (e.data == &g_doubles || e.data == &g_singles)) return open_entries(e);
+      break;
+    case key::CtrlF10:
+      if (!g_pick.active) return delete_player();
+      break;
+    case key::F3:
+      if (tourn_current() != 0) {
+        match_list();
+      } else {
+        show_error(kNoTournament);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return -1;
+}
+
+void enter_pick_mode(const EventRecord* event, const PlayerRecord* other) {
+  g_pick = PickMode{};
+  std::memset(g_event_line, 0, sizeof g_event_line);
+  std::memset(g_other_line, 0, sizeof g_other_line);
+  if (event == nullptr) return;
+  g_pick.active = true;
+  g_pick.event = *event;
+  if (other != nullptr) g_pick.other = *other;
+  g_pick.with_partner = event->type[0] == 'D' && other != nullptr && other->rec_no != 0;
+  std::snprintf(g_event_line, sizeof g_event_line, "%2u  %.29s",
+                static_cast<unsigned>(event->number), event->name1);
+  if (other != nullptr) {
+    std::snprintf(g_other_line, sizeof g_other_line, "%s %s", other->sname, other->gname);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the screen
+
+std::optional<PlayerRecord> player_screen(const EventRecord* event, const PlayerRecord* other) {
+  const SavedState outer = save_state();
+  enter_pick_mode(event, other);
+  g_rekeying = false;
+  clear_edit();
+  draw_player_screen();
+  for (;;) {
+    clear_edit();
+    if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help) == 0) break;
+    if (edit_form(&kPlayerForm[kDetailStart], detail_other_key, detail_lookup) == 1) {
+      player_update(g_edit);
+    }
+    if (g_pick.active) break;
+  }
+  std::optional<PlayerRecord> chosen;
+  if (g_edit.rec_no != 0) chosen = g_edit;
+  restore_state(outer);
+  return chosen;
+}
+
+void player_screen_redraw(const PlayerRecord& p) {
+  g_edit = p;
+  compute_sets();
+  draw_player_screen();
+}
+
+void set_next_match_finder(NextMatchFinder finder) {
+  g_finder = finder;
+}
+
+std::string tidy_surname(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+std::string tidy_given_name(std::string_view text, int width) {
+  const std::string_view s = text;
+  const auto separator = [](char c) { return c == ' ' || c == '.'; };
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const size_t room = static_cast<size_t>(std::max(width, 0));
+  std::string out;
+  bool after_initial = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && separator(s[i])) ++i;  // dots and blanks before a word
+    if (i >= s.size()) break;
+    const size_t start = i;
+    while (i < s.size() && !separator(s[i])) ++i;
+    // The name starts with a capital, and so does an initial after another.
+    const bool initial = i - start == 1;
+    const char first = out.empty() || (initial && after_initial) ? upper(s[start]) : s[start];
+    if (initial) {
+      // An initial: a capital when it follows another one, then a dot in
+      // place of the separator after it.
+      out += first;
+      if (out.size() < room) out += '.';
+      if (i < s.size()) ++i;
+      after_initial = true;
+    } else {
+      out += first;
+      out.append(s.substr(start + 1, i - start - 1));
+      if (i < s.size()) out += s[i++];
+      after_initial = false;
+    }
+  }
+  if (out.size() > room) out.resize(room);
+  return out;
+}
+
+void player_screen_reset() {
+  clear_edit();
+  g_found = 0;
+  g_pick = PickMode{};
+  g_rekeying = false;
+  g_finder = nullptr;
+  std::memset(g_event_line, 0, sizeof g_event_line);
+  std::memset(g_other_line, 0, sizeof g_other_line);
+}
+
+}  // namespace kv

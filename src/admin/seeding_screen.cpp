@@ -1,0 +1,440 @@
+// The seeding screen: its layout, the event, seed and player forms with
+// their handlers, and the list of an event's entries to choose from.
+
+#include "admin/seeding_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "admin/field_values.h"
+#include "data/app_error.h"
+#include "data/event_file.h"
+#include "data/player_file.h"
+#include "data/text_compare.h"
+#include "data/tourn_file.h"
+#include "shell/settings.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/list.h"
+#include "ui/message.h"
+#include "ui/pick_lists.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kMaxSeed = 16;
+// The event list of this screen shows seeds and entries.
+constexpr int kEventListKind = 2;
+
+// ---------------------------------------------------------------- state
+
+// The chosen event (all zero while none is) and its entry list; changed
+// once a seed has been completed, so that leaving the event writes it back.
+EventRecord g_event;
+std::vector<EntryRecord> g_entries;
+bool g_changed = false;
+int g_event_found = 0;
+
+// The seed being edited, the entry that held it when it was chosen, the
+// entry chosen for it (indexes into the list, -1 for none), and the
+// candidate's player as shown.
+uint16_t g_seed = 0;
+int g_seed_found = 0;
+int g_holder = -1;
+int g_candidate = -1;
+PlayerRecord g_shown;
+
+bool is_doubles() {
+  return g_event.type[0] == 'D';
+}
+
+EntryRecord& entry(int i) {
+  return g_entries[static_cast<size_t>(i)];
+}
+
+void show_candidate(int i) {
+  g_candidate = i;
+  g_shown = PlayerRecord{};
+  if (i < 0) return;
+  if (const PlayerRecord* p = player_get(entry(i).player)) g_shown = *p;
+}
+
+void clear_seed() {
+  g_seed = 0;
+  g_holder = -1;
+  g_candidate = -1;
+  g_shown = PlayerRecord{};
+}
+
+void clear_event() {
+  g_event = EventRecord{};
+  g_entries.clear();
+  g_changed = false;
+  clear_seed();
+}
+
+int seeded_count() {
+  return static_cast<int>(std::count_if(g_entries.begin(), g_entries.end(),
+                                        [](const EntryRecord& e) { return e.seed != 0; }));
+}
+
+// ---------------------------------------------------------------- entry list
+
+// Which entries the list offers: the seeded ones, or those whose player's
+// surname starts with a prefix (case ignored).
+bool g_only_seeded = false;
+const char* g_prefix = "";
+
+bool load_entries(ListDescriptor& d) {
+  for (int i = 0; i < static_cast<int>(g_entries.size()); ++i) {
+    const EntryRecord& e = entry(i);
+    if (g_only_seeded) {
+      if (e.seed == 0) continue;
+    } else {
+      const PlayerRecord* p = player_get(e.player);
+      if (p == nullptr || compare_prefix_folded(g_prefix, p->sname) != 0) continue;
+    }
+    d.add(static_cast<int16_t>(i));
+  }
+  return d.count > 0;
+}
+
+// Seeded entries first by seed, then the others in name order.
+int compare_entries(const void* a, const void* b) {
+  const EntryRecord& x = entry(list_item<int16_t>(a));
+  const EntryRecord& y = entry(list_item<int16_t>(b));
+  if (x.seed != 0 && y.seed != 0) return x.seed - y.seed;
+  if (x.seed != 0) return -1;
+  if (y.seed != 0) return 1;
+  return player_order(x.player, y.player);
+}
+
+const char* format_entry(ListDescriptor&, char* line, const void* item) {
+  if (item == nullptr) {
+    std::strcpy(line, is_doubles() ? " Seed  Name                  Partner " : " Seed  Name  ");
+    return line;
+  }
+  const EntryRecord& e = entry(list_item<int16_t>(item));
+  int n = e.seed != 0 ? std::snprintf(line, kListLineSize, " %3u  ", static_cast<unsigned>(e.seed))
+                      : std::snprintf(line, kListLineSize, "      ");
+  PlayerRecord first;
+  if (const PlayerRecord* p = player_get(e.player)) first = *p;
+  if (is_doubles()) {
+    const PlayerRecord* q = player_get(e.partner);
+    std::snprintf(line + n, static_cast<size_t>(kListLineSize - n), "%-20s  %s", first.sname,
+                  q != nullptr ? q->sname : "");
+  } else {
+    std::snprintf(line + n, static_cast<size_t>(kListLineSize - n), "%s %s", first.sname,
+                  first.gname);
+  }
+  return line;
+}
+
+constexpr BoxEntry kEntryBox{13, 11, 52, 12 | kFrame};
+
+// The index of the chosen entry, or -1.
+int pick_entry(bool only_seeded, const char* prefix) {
+  g_only_seeded = only_seeded;
+  g_prefix = prefix != nullptr ? prefix : "";
+  ListDescriptor d;
+  d.colour = static_cast<uint8_t>(settings().fields);
+  d.box = kEntryBox;
+  d.load = load_entries;
+  d.format = format_entry;
+  d.compare = compare_entries;
+  const int r = run_list(d);
+  g_prefix = "";
+  return r == 1 ? list_item<int16_t>(d.chosen) : -1;
+}
+
+// ---------------------------------------------------------------- event field
+
+bool drawn(const EventRecord& e) {
+  return (e.status & kStatusDrawn) != 0 || e.draw_kind != 0;
+}
+
+// Events whose seeds can be given: with entries, not drawn.
+int seedable(const EventRecord& e, int fic) {
+  return fic == 0 && e.entries != 0 && !drawn(e) ? 1 : 0;
+}
+
+// Takes event n with its entry list; a refusal is shown and leaves no event.
+int choose_event(long n) {
+  clear_event();
+  if (n < 1 || n > kEventCount) {
+    show_error(kBadEventNumber);
+    return 0;
+  }
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (event_get(e) == 0) {
+    show_error(kNoSuchEvent);
+    return 0;
+  }
+  if (e.entries == 0) {
+    show_error(kNoEntries);
+    return 0;
+  }
+  if (drawn(e)) {
+    show_error(kEventDrawn);
+    return 0;
+  }
+  DrawData d;
+  if (event_load_draw(e, d) == 0 || e.main_size != kEntryRecordSize) return 0;
+  std::vector<EntryRecord> list;
+  for (int i = 0; i < d.main_count; ++i) {
+    const auto bytes = std::span<const uint8_t>(d.main).subspan(size_t(i) * kEntryRecordSize);
+    list.push_back(decode_entry(bytes.first<kEntryRecordSize>()));
+  }
+  g_event = e;
+  g_entries = std::move(list);
+  g_event_found = 1;
+  return 1;
+}
+
+int event_in_edit(const FieldEntry&, const char* typed) {
+  const int item = pick_event(typed, seedable, kEventListKind);
+  return item != 0 && choose_event(item % kFicItem) ? 1 : 0;
+}
+
+int event_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, event_in_edit);
+  if (text == nullptr) return 0;
+  return choose_event(decimal_value(text));
+}
+
+int event_lookup(const FieldEntry&, int) {
+  const int item = pick_event("", seedable, kEventListKind);
+  return item != 0 && choose_event(item % kFicItem) ? 1 : 0;
+}
+
+int event_reset() {
+  const int held = g_event.number;
+  clear_event();
+  return held;
+}
+
+void help() {
+  event_list_help();
+}
+
+// ---------------------------------------------------------------- seed field
+
+// The seed and its holder, with the holder shown as the candidate.
+void take_seed(int seed) {
+  g_seed = static_cast<uint16_t>(seed);
+  g_holder = -1;
+  for (int i = 0; i < static_cast<int>(g_entries.size()); ++i) {
+    if (entry(i).seed == seed) g_holder = i;
+  }
+  show_candidate(g_holder);
+  g_seed_found = 1;
+}
+
+int seed_from_list() {
+  const int i = pick_entry(true, nullptr);
+  if (i < 0) return 0;
+  take_seed(entry(i).seed);
+  return 1;
+}
+
+int seed_in_edit(const FieldEntry&, const char*) {
+  return seed_from_list();
+}
+
+int seed_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, seed_in_edit);
+  if (text == nullptr) return 0;
+  const long seed = decimal_value(text);
+  if (seed < 1 || seed > kMaxSeed || seed > g_event.entries) {
+    show_error(kBadSeed);
+    return 0;
+  }
+  take_seed(static_cast<int>(seed));
+  return 1;
+}
+
+int seed_lookup(const FieldEntry&, int) {
+  return seed_from_list();
+}
+
+// ---------------------------------------------------------------- player fields
+
+// The candidate from the entries whose surname starts with the text.
+int candidate_from_list(const char* prefix) {
+  const int i = pick_entry(false, prefix);
+  if (i < 0) return 0;
+  show_candidate(i);
+  return 1;
+}
+
+int surname_in_edit(const FieldEntry&, const char* typed) {
+  return candidate_from_list(typed);
+}
+
+int surname_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, surname_in_edit);
+  if (text == nullptr) return 0;
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+// The other player fields only change what is shown.
+int text_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+int born_handler(const FieldEntry& e, int) {
+  const PackedDate d = edit_date(e);
+  if (d == 0) return 0;
+  g_shown.born = d == kUnknownValue ? 0 : d;
+  return 1;
+}
+
+int player_lookup(const FieldEntry& e, int key) {
+  if (e.data == g_shown.sname) {
+    candidate_from_list(g_shown.sname);
+  } else if (key == key::F2) {
+    show_error(kInvalidKey);
+  }
+  return 1;
+}
+
+// Ctrl-F10 takes the seed from its holder; without one it does nothing.
+int player_other_key(const FieldEntry&, int key) {
+  if (key != key::CtrlF10) return -1;
+  if (g_holder < 0 || entry(g_holder).seed == 0) return 0;
+  entry(g_holder).seed = 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------- tables
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, "Player Seeding"},
+    {4, 6, "Event"},
+    {4, 7, "Seed"},
+    {52, 6, "Entries"},
+    {52, 7, "Seeds"},
+    {15, 9, "Last Name"},
+    {35, 9, "First Name"},
+    {51, 9, "Born"},
+    {58, 9, "Sex"},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 6, 3, 2},
+    {20, 6, 25, 2},
+    {47, 6, 3, 2},
+    {13, 10, 20, 1},
+    {35, 10, 12, 1},
+    {49, 10, 8, 1},
+    {59, 10, 2, 1},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+const FieldEntry kEventForm[] = {
+    {event_handler, &g_event.number,  13, 6, 3,  0x4404},
+    {nullptr,       g_event.name1,    20, 6, 25, 0},
+    {nullptr,       g_event.name2,    20, 7, 25, 0},
+    {nullptr,       &g_event.entries, 47, 6, 3,  0x0404},
+    {nullptr,       &g_event.seeds,   47, 7, 3,  0x0404},
+    {nullptr,       nullptr,          0,  0, 0,  0},
+};
+
+const FieldEntry kSeedForm[] = {
+    {seed_handler, &g_seed, 13, 7, 3, 0x4404},
+    {nullptr,      nullptr, 0,  0, 0, 0},
+};
+
+const FieldEntry kPlayerForm[] = {
+    {surname_handler, g_shown.sname, 13, 10, 20, 0x0029},
+    {text_handler,    g_shown.gname, 35, 10, 12, 0x002B},
+    {born_handler,    &g_shown.born, 49, 10, 8,  0x0105},
+    {text_handler,    g_shown.sex,   59, 10, 1,  0x0001},
+    {nullptr,         nullptr,       0,  0,  0,  0},
+};
+// clang-format on
+
+void show_all() {
+  show_fields(kEventForm);
+  show_fields(kSeedForm);
+  show_fields(kPlayerForm);
+}
+
+// The seed is given (Esc) or taken away (Ctrl-F10) as the player fields end.
+void edit_candidate() {
+  show_fields(kPlayerForm);
+  if (edit_form(kPlayerForm, player_other_key, player_lookup) == 1) {
+    if (g_holder >= 0 && g_holder != g_candidate) entry(g_holder).seed = 0;
+    if (g_candidate >= 0 && entry(g_candidate).seed != g_seed) {
+      entry(g_candidate).seed = static_cast<int16_t>(g_seed);
+    }
+  }
+  g_changed = true;
+  g_event.seeds = static_cast<int16_t>(seeded_count());
+}
+
+bool save_event() {
+  DrawData d;
+  d.main.resize(g_entries.size() * kEntryRecordSize);
+  for (size_t i = 0; i < g_entries.size(); ++i) {
+    encode_entry(
+        g_entries[i],
+        std::span<uint8_t>(d.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
+  }
+  d.main_count = static_cast<int>(g_entries.size());
+  return event_save_draw(g_event, d) != 0;
+}
+
+// The seeds of the chosen event, until Esc in the seed field.
+void seed_event() {
+  g_changed = false;
+  for (;;) {
+    clear_seed();
+    show_all();
+    if (select_form(kSeedForm, &g_seed_found, nullptr, seed_lookup, nullptr, help) == 0) break;
+    show_all();
+    edit_candidate();
+  }
+  if (g_changed) save_event();
+  clear_event();
+  show_all();
+}
+
+}  // namespace
+
+int seeding_screen() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  clear_event();
+  draw_screen(kLayout);
+  while (select_form(kEventForm, &g_event_found, event_reset, event_lookup, nullptr, help) == 1) {
+    seed_event();
+  }
+  clear_event();
+  return 1;
+}
+
+void seeding_screen_reset() {
+  clear_event();
+  g_event_found = 0;
+  g_seed_found = 0;
+  g_only_seeded = false;
+  g_prefix = "";
+}
+
+}  // namespace kv

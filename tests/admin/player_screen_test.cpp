@@ -1,0 +1,322 @@
+#include "admin/player_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "player_session.h"
+#include "shell/settings.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+using test::text_at;
+using test::players::dmy;
+using test::players::PlayerSession;
+
+TEST(PlayerNames, GivenNamesAreTidiedWordByWord) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"j r", "J.R."},
+      {"john r", "John r."},
+      {"j.r.", "J.R."},
+      {"j. r", "J.R."},
+      {"mary  ann", "Mary ann"},
+      {"  .j", "J."},
+      {"Ann-Marie", "Ann-Marie"},
+      {"a b c d e f", "A.B.C.D.E.F."},
+      {"..", ""},
+      {"john", "John"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tidy_given_name(c.typed, 12), c.stored) << c.typed;
+  // No dot once the field is full.
+  EXPECT_EQ(tidy_given_name("abcdefghijk l", 12), "Abcdefghijk ");
+  EXPECT_EQ(tidy_given_name("abcdefghij k", 12), "Abcdefghij k");
+}
+
+TEST(PlayerNames, SurnamesKeepSingleBlanks) {
+  EXPECT_EQ(tidy_surname("VAN  DER   BERG"), "VAN DER BERG");
+  EXPECT_EQ(tidy_surname("O'BRIEN"), "O'BRIEN");
+}
+
+using PlayerScreen = PlayerSession;
+
+TEST_F(PlayerScreen, NamesAreRewrittenAndTheNewPlayerIsAddedWhenSexIsAccepted) {
+  build([] {});
+  open_player_details();
+  type_key("smith  jones", "j r", "A", "X");
+  term.then([this] {
+    EXPECT_TRUE(saw("Entry must be M or F"));
+    EXPECT_EQ(text_at(13, 8, 20), "SMITH JONES         ");
+    EXPECT_EQ(text_at(35, 8, 12), "J.R.        ");
+    EXPECT_EQ(text_at(6, 1, 14), "Player Details");
+    // The cursor stayed on sex, which is still empty.
+    EXPECT_EQ(attr_at(59, 8), settings().csrbar);
+    EXPECT_EQ(text_at(59, 8, 1), " ");
+  });
+  term.type("M\r");
+  term.then([] {
+    // The details are open from address line 1.
+    EXPECT_EQ(attr_at(13, 10), settings().csrbar);
+  });
+  EXPECT_EQ(run_kv(), 0);
+  inspect([] {
+    ASSERT_EQ(player_index().size(), 1u);
+    const PlayerRecord p = player(player_index()[0].number);
+    EXPECT_STREQ(p.sname, "SMITH JONES");
+    EXPECT_STREQ(p.gname, "J.R.");
+    EXPECT_EQ(p.born, 0);
+    EXPECT_STREQ(p.sex, "M");
+  });
+}
+
+// The detail fields, counted from address line 1 with Tab.
+constexpr int kCodeTabs = 3;
+constexpr int kRankTabs = 6;
+
+TEST_F(PlayerScreen, ThePostcodeSetsTheState) {
+  build([] {});
+  open_player_details();
+  type_key("brown", "ann", "", "F");
+  for (int i = 0; i < kCodeTabs; ++i) term.key(key::Tab);
+  term.type("3000\r").then([] {
+    EXPECT_EQ(text_at(40, 12, 4), "3000");
+    EXPECT_EQ(text_at(46, 12, 3), "VIC");
+  });
+  term.key(key::ShiftTab).type("9999\r").then([] {
+    EXPECT_EQ(text_at(40, 12, 4), "9999");
+    EXPECT_EQ(text_at(46, 12, 3), "   ");
+  });
+  term.key(key::ShiftTab).type("2612\r").key(key::Esc);
+  EXPECT_EQ(run_kv(), 0);
+  inspect([] {
+    const PlayerRecord p = player(player_index()[0].number);
+    EXPECT_EQ(p.pcode, 2612);
+    EXPECT_STREQ(p.state, "ACT");
+  });
+}
+
+TEST_F(PlayerScreen, AnEmptyAddressLineIsFilledFromThePostcodeFile) {
+  build([] {
+    PostcodeRecord r;
+    r.postcode = 3000;
+    std::strcpy(r.locality, "MELBOURNE (CITY)");
+    std::strcpy(r.state, "VIC");
+    EXPECT_GT(postcode_add(r), 0);
+  });
+  open_player_details();
+  type_key("brown", "ann", "", "F");
+  term.key(key::Enter).then([] {
+    EXPECT_TRUE(test::screen_contains("MELBOURNE (CITY)          VIC 3000"));
+  });
+  term.key(key::Enter).then([] {
+    EXPECT_EQ(text_at(13, 10, 10), "MELBOURNE ");
+    EXPECT_EQ(text_at(40, 12, 4), "3000");
+    EXPECT_EQ(text_at(46, 12, 3), "VIC");
+    EXPECT_EQ(attr_at(13, 11), settings().csrbar);  // on to line 2
+  });
+  term.key(key::Esc);
+  EXPECT_EQ(run_kv(), 0);
+  inspect([] {
+    const PlayerRecord p = player(player_index()[0].number);
+    EXPECT_STREQ(p.addr1, "MELBOURNE");
+    EXPECT_EQ(p.pcode, 3000);
+    EXPECT_STREQ(p.state, "VIC");
+  });
+}
+
+TEST_F(PlayerScreen, OnlyInternationalAndNationalRanksAreStored) {
+  build([] {});
+  open_player_details();
+  type_key("brown", "ann", "", "F");
+  for (int i = 0; i < kRankTabs; ++i) term.key(key::Tab);
+  const char* refused[] = {"N21", "I3", "N0", "X1", "N"};
+  for (const char* r : refused) {
+    term.type(std::string(r) + "\r").then([this, r] {
+      EXPECT_EQ(messages.size(), 1u) << r;
+      EXPECT_TRUE(saw("Field invalid or not complete")) << r;
+      EXPECT_EQ(text_at(60, 12, 3), "   ") << r;
+      messages.clear();
+    });
+  }
+  term.type("N07\r").then([] { EXPECT_EQ(text_at(60, 12, 3), "N7 "); });
+  term.key(key::ShiftTab).type("I2\r").then([] { EXPECT_EQ(text_at(60, 12, 3), "I2 "); });
+  term.key(key::Esc);
+  EXPECT_EQ(run_kv(), 0);
+  inspect([] { EXPECT_STREQ(player(player_index()[0].number).rank, "I2"); });
+}
+
+TEST_F(PlayerScreen, F2ListsPlayersFromTheTypedPrefixAndTheChoiceIsShown) {
+  int john = 0;
+  build([&] {
+    add_event(1, "S", "M", "Men's Singles");
+    add_player("JONES", "Al", "M");
+    add_player("SMITH", "Ann", "F");
+    john = add_player("SMITH", "John", "M", dmy(1, 2, 85));
+    add_player("SMYTHE", "Bob", "M");
+    PlayerRecord p = player(john);
+    p.player_id = 1234;
+    player_update(p);
+    enter(1, john);
+  });
+  open_player_details();
+  term.type("sm").key(key::F2).then([] {
+    EXPECT_EQ(text_at(18, 10, 2), "SM");
+    EXPECT_EQ(text_at(15, 11, 9), "   SMITH ");
+    EXPECT_EQ(text_at(15, 12, 55), " 1 SMITH John" + std::string(24, ' ') + "01-02-85 M 0001234");
+    EXPECT_EQ(text_at(15, 13, 10), "   SMYTHE ");
+    EXPECT_EQ(text_at(15, 14, 10), "          ");
+  });
+  term.type("I").then([] { EXPECT_EQ(text_at(15, 13, 10), "          "); });
+  term.key(key::Down).key(key::Enter).then([] {
+    EXPECT_EQ(text_at(13, 8, 6), "SMITH ");
+    EXPECT_EQ(text_at(35, 8, 5), "John ");
+    EXPECT_EQ(text_at(49, 8, 8), "01-02-85");
+    EXPECT_EQ(text_at(13, 18, 1), "1");  // the singles entry
+  });
+  EXPECT_EQ(run_kv(), 0);
+}
+
+TEST_F(PlayerScreen, CtrlHomeChangesTheKeyButNeverOntoAnotherPlayer) {
+  int tom = 0;
+  build([&] {
+    tom = add_player("ADAMS", "Tom", "M");
+    add_player("ADAMS", "Tim", "M");
+  });
+  open_player_details();
+  type_key("adams", "Tom", "", "M");
+  term.key(key::CtrlHome).key(key::Enter).type("Tim\r").key(key::Tab).key(key::Enter);
+  term.then([this] {
+    EXPECT_TRUE(saw("Duplicate Record"));
+    EXPECT_EQ(attr_at(59, 8), settings().csrbar);
+  });
+  term.key(key::Esc).then([] { EXPECT_EQ(text_at(35, 8, 4), "Tom "); });
+  term.key(key::CtrlHome).key(key::Enter).type("thomas\r").key(key::Tab).key(key::Enter);
+  term.key(key::Tab).type("1 High St\r").key(key::Esc);
+  EXPECT_EQ(run_kv(), 0);
+  inspect([&] {
+    const PlayerRecord p = player(tom);
+    EXPECT_STREQ(p.gname, "Thomas");
+    EXPECT_STREQ(p.addr2, "1 High St");
+    PlayerRecord key;
+    std::strcpy(key.sname, "ADAMS");
+    std::strcpy(key.gname, "Thomas");
+    std::strcpy(key.sex, "M");
+    EXPECT_EQ(player_find(key), tom);
+    EXPECT_EQ(player_index().size(), 2u);
+  });
+}
+
+TEST_F(PlayerScreen, DeletingWithdrawsTheEntriesOfTheCurrentTournament) {
+  int adams = 0;
+  int baker = 0;
+  build([&] {
+    add_event(1, "S", "M", "Men's Singles");
+    add_event(2, "D", "X", "Mixed Doubles");
+    adams = add_player("ADAMS", "Tom", "M");
+    baker = add_player("BAKER", "Sue", "F");
+    enter(1, adams);
+    enter(2, adams, baker);
+  });
+  open_player_details();
+  type_key("adams", "Tom", "", "M");
+  term.then([] { EXPECT_EQ(text_at(13, 17, 1), "2"); });
+  term.key(key::CtrlF10).then([] { EXPECT_TRUE(test::screen_contains("Delete record (Y/N) ?")); });
+  term.type("y").then([] {
+    EXPECT_EQ(text_at(13, 8, 20), std::string(20, ' '));
+    EXPECT_EQ(attr_at(13, 8), settings().csrbar);
+  });
+  EXPECT_EQ(run_kv(), 0);
+  inspect([&] {
+    EXPECT_EQ(player_get(adams), nullptr);
+    EXPECT_EQ(player_index().size(), 1u);
+    EXPECT_EQ(event(1).entries, 0);
+    EXPECT_EQ(event(2).entries, 0);
+    const PlayerRecord b = player(baker);
+    EXPECT_TRUE(set_empty(b.tourn_events[0]));
+    EXPECT_TRUE(set_empty(b.tourns));
+    EXPECT_EQ(tourn_working().entries, 0);
+    EXPECT_EQ(tourn_working().players, 0);
+  });
+}
+
+TEST_F(PlayerScreen, APlayerEnteredInAnotherTournamentIsNotDeleted) {
+  int adams = 0;
+  build([&] {
+    add_event(1, "S", "M", "Men's Singles");
+    adams = add_player("ADAMS", "Tom", "M");
+    enter(1, adams);
+    TournamentRecord t;
+    t.number = 2;
+    std::strcpy(t.title, "Winter Cup");
+    ASSERT_EQ(tourn_add(t), 2);
+    make_current(2);
+    add_event(1, "S", "M", "Men's Singles");
+    enter(1, adams);
+    make_current(1);
+  });
+  // With no tournament current, then with tournament 1.
+  open_menu_item(3);
+  type_key("adams", "Tom", "", "M");
+  term.key(key::CtrlF10).then([this] {
+    EXPECT_TRUE(saw("Player entered in Tournaments"));
+    messages.clear();
+  });
+  term.key(key::Esc).key(key::Esc).key(key::Up).key(key::Up).key(key::Up);
+  open_player_details();
+  type_key("adams", "Tom", "", "M");
+  term.key(key::CtrlF10).then([this] {
+    EXPECT_TRUE(saw("Player entered in other Tournaments"));
+    EXPECT_FALSE(test::screen_contains("Delete record"));
+  });
+  EXPECT_EQ(run_kv(), 0);
+  inspect([&] {
+    EXPECT_NE(player_get(adams), nullptr);
+    EXPECT_EQ(event(1).entries, 1);
+  });
+}
+
+// A next-match search standing in for the advice labels' one.
+bool fake_finder(const EventRecord& e, int, NextMatchItem& item) {
+  if (e.number == 2) return false;
+  item.match = 5;
+  item.round = 2;
+  item.date = dmy(10, 3, 99);
+  item.time = make_time(e.number == 4 ? 9 : 10, 30);
+  return true;
+}
+
+TEST_F(PlayerScreen, F3ListsThePlayersEventsUndrawnFirst) {
+  build([&] {
+    add_event(1, "S", "M", "Men's Singles", 0, "MS");
+    add_event(2, "S", "X", "Open Singles", 0, "OS");
+    add_event(3, "S", "X", "Plate", 0, "PL");
+    add_event(4, "S", "X", "Cup", 0, "CU");
+    const int adams = add_player("ADAMS", "Tom", "M");
+    for (int n = 1; n <= 4; ++n) enter(n, adams);
+    for (int n = 2; n <= 4; ++n) mark_drawn(n);
+  });
+  open_player_details();
+  type_key("adams", "Tom", "", "M");
+  term.key(key::F3).then([] {
+    EXPECT_EQ(text_at(15, 10, 47), "  Event     Match  Date          Time    Venue ");
+    EXPECT_EQ(text_at(15, 11, 33), "  1 MS            EVENT NOT DRAWN");
+    // Until the next-match search exists drawn events show their name only.
+    EXPECT_EQ(text_at(15, 12, 20), "  2 OS              ");
+    EXPECT_EQ(text_at(15, 14, 20), "  4 CU              ");
+  });
+  term.key(key::Esc).then([] { set_next_match_finder(fake_finder); });
+  term.key(key::F3).then([] {
+    EXPECT_EQ(text_at(15, 11, 33), "  1 MS            EVENT NOT DRAWN");
+    EXPECT_EQ(text_at(15, 12, 33), "  2 OS            No more Matches");
+    EXPECT_EQ(text_at(15, 13, 40), "  4 CU       5  2  Wed 10-03-99  9:30 AM");
+    EXPECT_EQ(text_at(15, 14, 40), "  3 PL       5  2  Wed 10-03-99 10:30 AM");
+  });
+  EXPECT_EQ(run_kv(), 0);
+}
+
+}  // namespace
+}  // namespace kv
