@@ -5,6 +5,7 @@
 #include "admin/player_screen.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -488,6 +489,16 @@ int compare_matches(const void* a, const void* b) {
   return (x.event & 0x7F) - (y.event & 0x7F);
 }
 
+// Appends to a list line of kListLineSize characters, n holding its length.
+__attribute__((format(printf, 3, 4))) void append_line(char* line, int& n, const char* format,
+                                                       ...) {
+  if (n < 0 || n >= kListLineSize) return;
+  va_list args;
+  va_start(args, format);
+  n += std::vsnprintf(line + n, static_cast<size_t>(kListLineSize - n), format, args);
+  va_end(args);
+}
+
 const char* format_match(ListDescriptor&, char* line, const void* p) {
   if (p == nullptr) return std::strcpy(line, kMatchHeading);
   const auto item = list_item<NextMatchItem>(p);
@@ -497,22 +508,19 @@ const char* format_match(ListDescriptor&, char* line, const void* p) {
   event_get(e);
   int n = std::snprintf(line, kListLineSize, fic ? "F%2d %-6s " : " %2d %-6s ", e.number,
                         fic ? e.fic_abbrev : e.abbrev);
-  const auto rest = [&](const char* format, auto... args) {
-    if (n < kListLineSize)
-      n += std::snprintf(line + n, static_cast<size_t>(kListLineSize - n), format, args...);
-  };
   if (!item.drawn) {
-    rest("       EVENT NOT DRAWN");
+    append_line(line, n, "       EVENT NOT DRAWN");
   } else if (g_finder == nullptr) {
     // Without the next-match search a drawn event shows its name only.
   } else if (item.match != 0) {
-    rest("%3d %2d", item.match, item.round);
-    rest("  %s %s %s", day_name(item.date), date_text(item.date), time_text_12(item.time));
+    append_line(line, n, "%3d %2d", item.match, item.round);
+    append_line(line, n, "  %s %s %s", day_name(item.date), date_text(item.date),
+                time_text_12(item.time));
     VenueRecord v;
     v.number = item.venue;
-    if (item.venue != 0 && venue_get(v) != 0) rest("  %s", v.abbrev);
+    if (item.venue != 0 && venue_get(v) != 0) append_line(line, n, "  %s", v.abbrev);
   } else {
-    rest("       No more Matches");
+    append_line(line, n, "       No more Matches");
   }
   return line;
 }

@@ -54,6 +54,18 @@ bool DataFile::read_at(int64_t offset, Bytes bytes) {
   return true;
 }
 
+int64_t DataFile::read_some(int64_t offset, Bytes bytes) {
+  if (!is_open()) return -1;
+  FileSystem& fs = files();
+  if (!fs.seek(handle_, offset)) {
+    report_file_error(name_);
+    return -1;
+  }
+  const int64_t n = fs.read(handle_, bytes.data(), bytes.size());
+  if (n < 0) report_file_error(name_);
+  return n;
+}
+
 bool DataFile::write_at(int64_t offset, ConstBytes bytes) {
   if (!is_open()) return false;
   if (bytes.empty()) return true;  // a zero-byte write would truncate

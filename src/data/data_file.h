@@ -32,6 +32,9 @@ class DataFile {
 
   // Reads or writes exactly bytes.size() bytes at offset.
   bool read_at(int64_t offset, Bytes bytes);
+  // Reads up to bytes.size() bytes at offset: the count read, fewer at the
+  // end of the file without a report, or -1 after a failure (reported).
+  int64_t read_some(int64_t offset, Bytes bytes);
   bool write_at(int64_t offset, ConstBytes bytes);
   // Truncates the file at offset.
   bool truncate_at(int64_t offset);

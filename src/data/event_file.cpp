@@ -1,5 +1,6 @@
 #include "data/event_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -266,6 +267,7 @@ bool open_event(int n, bool rw, DataFile& f) {
 }
 
 // Puts the record and a new stamp into cache block n; answers the stamp.
+// A caller whose write then fails puts the saved block back (SavedBlock).
 uint32_t fill_block(int n, const EventRecord& r) {
   const uint32_t stamp = new_stamp();
   FileHeader h = make_header(kMagicEvent, "ED", kEventRecordSize);
@@ -275,6 +277,18 @@ uint32_t fill_block(int n, const EventRecord& r) {
   encode_event(r, block(n).subspan<kFileHeaderSize, kEventRecordSize>());
   return stamp;
 }
+
+// A copy of cache block n, so that a write that fails leaves the cache
+// holding what the file still holds.
+class SavedBlock {
+ public:
+  explicit SavedBlock(int n) : n_(n) { std::memcpy(bytes_, block(n).data(), kEventHeaderBlock); }
+  void restore() const { std::memcpy(block(n_).data(), bytes_, kEventHeaderBlock); }
+
+ private:
+  int n_;
+  uint8_t bytes_[kEventHeaderBlock];
+};
 
 bool store_stamp(int n, uint32_t stamp) {
   return tourn_save(n, stamp, &tourn_working());
@@ -356,13 +370,16 @@ struct PairRef {
   uint8_t* at;  // player field; the partner follows
 };
 
-std::vector<PairRef> main_pairs(DrawData& d, int draw_kind) {
+// The kind and the record size come from the loaded draw itself, never from
+// a record held elsewhere, so the walk stays inside d.main.
+std::vector<PairRef> main_pairs(DrawData& d) {
   std::vector<PairRef> pairs;
-  const int size = main_record_size(draw_kind);
-  if (size == 0) return pairs;
-  for (int i = 0; i < d.main_count; ++i) {
-    uint8_t* rec = d.main.data() + size_t(i) * size_t(size);
-    if (draw_kind == 5) {
+  const size_t size = size_t(main_record_size(d.draw_kind));
+  if (size == 0 || d.main_count <= 0) return pairs;
+  const size_t count = std::min(size_t(d.main_count), d.main.size() / size);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* rec = d.main.data() + i * size;
+    if (d.draw_kind == 5) {
       for (int k = 0; k < kGroupSlots; ++k) pairs.push_back({rec + kGroupPlayers + 6 * size_t(k)});
     } else {
       pairs.push_back({rec});
@@ -413,6 +430,14 @@ bool draw_fits(const EventRecord& r, const DrawData& d) {
   if (d.main.size() < size_t{r.main_count} * r.main_size) return false;
   if (d.fic_count != 0) return d.fic.size() >= size_t{r.fic_count} * r.fic_size;
   return r.fic_count == 0;
+}
+
+// Loads the draw area of event n and takes its record from the header just
+// read with it, so the record and the draw always agree.
+bool load_event_draw(int n, EventRecord& e, DrawData& d) {
+  if (!event_load_draw(e, d)) return false;
+  e = block_record(n);
+  return e.number == n && e.draw_kind == d.draw_kind && e.main_count == d.main_count;
 }
 
 }  // namespace
@@ -503,10 +528,14 @@ int event_save_header(const EventRecord& r) {
     f.close();
     return 0;
   }
+  const SavedBlock saved(n);
   const uint32_t stamp = fill_block(n, r);
   const bool ok = f.write_at(0, block(n)) && f.commit();
   f.close();
-  if (!ok) return 0;
+  if (!ok) {
+    saved.restore();
+    return 0;
+  }
   store_stamp(n, stamp);
   return 1;
 }
@@ -556,6 +585,7 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
   if (!draw_fits(r, d)) return 0;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
+  const SavedBlock saved(n);
   const uint32_t stamp = fill_block(n, r);
   const size_t main_bytes = size_t{r.main_count} * r.main_size;
   const size_t fic_bytes = d.fic_count != 0 ? size_t{r.fic_count} * r.fic_size : 0;
@@ -565,7 +595,10 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
       ok && f.write_at(kEventHeaderBlock + int64_t(main_bytes), ConstBytes(d.fic).first(fic_bytes));
   ok = ok && f.truncate_at(kEventHeaderBlock + int64_t(main_bytes + fic_bytes)) && f.commit();
   f.close();
-  if (!ok) return 0;
+  if (!ok) {
+    saved.restore();
+    return 0;
+  }
   store_stamp(n, stamp);
   return 1;
 }
@@ -579,7 +612,8 @@ int event_delete(const EventRecord& r) {
   TournamentRecord& w = tourn_working();
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
-    if (event_load_draw(e, d)) {
+    if (load_event_draw(n, e, d)) {
+      if (drawn(e)) return kEventDrawn;
       for (int i = 0; i < d.main_count; ++i) {
         const EntryRecord en = decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<6>());
         if (player_get(en.player) != nullptr) {
@@ -617,7 +651,9 @@ int event_delete_fic(EventRecord& r) {
   if ((e.status & kStatusFic) == 0) return kNoFic;
   if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
   DrawData d;
-  if (!event_load_draw(e, d)) return kUndefinedError;
+  if (!load_event_draw(n, e, d)) return kUndefinedError;
+  if ((e.status & kStatusFic) == 0) return kNoFic;
+  if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
 
   int scheduled[kVenueCount + 1] = {};
   int unplayed[kVenueCount + 1] = {};
@@ -628,25 +664,20 @@ int event_delete_fic(EventRecord& r) {
     scheduled[venue]++;
     if (get_i16le(node, kNodePlayer) == 0) unplayed[venue]++;
   }
-  for (int v = 1; v <= kVenueCount; ++v) {
-    if (scheduled[v] == 0) continue;
-    VenueRecord venue;
-    venue.number = static_cast<int16_t>(v);
-    if (!venue_get(venue)) continue;
-    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
-    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
-    venue_update(venue);
-  }
 
   d.fic.clear();
   d.fic_count = 0;
   d.fic_kind = 0;
-  if (e.main_size == kDrawNodeBytes) {
+  if (main_record_size(d.draw_kind) == kDrawNodeBytes) {
     for (int i = 0; i < d.main_count; ++i) {
       put_i16le(Bytes(d.main).subspan(size_t(i) * kDrawNodeBytes, kDrawNodeBytes), kNodeLink, 0);
     }
   }
+  // The totals go down with the save, which writes the tournament; a save
+  // that fails leaves the FIC in the file, so they and the venues stay.
   TournamentRecord& w = tourn_working();
+  const uint16_t matches = w.matches;
+  const uint16_t unplayed_total = w.unplayed;
   w.matches = dec(w.matches, e.fic_matches);
   w.unplayed = dec(w.unplayed, e.fic_unplayed);
 
@@ -659,7 +690,20 @@ int event_delete_fic(EventRecord& r) {
   e.fic_reserved = 0;
   e.fic_kind = 0;
   e.status &= static_cast<uint8_t>(~kStatusFic);
-  if (!event_save_draw(e, d)) return kUndefinedError;
+  if (!event_save_draw(e, d)) {
+    w.matches = matches;
+    w.unplayed = unplayed_total;
+    return kUndefinedError;
+  }
+  for (int v = 1; v <= kVenueCount; ++v) {
+    if (scheduled[v] == 0) continue;
+    VenueRecord venue;
+    venue.number = static_cast<int16_t>(v);
+    if (!venue_get(venue)) continue;
+    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
+    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
+    venue_update(venue);
+  }
   r = e;
   return kOk;
 }
@@ -817,18 +861,19 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   EventRecord e;
   if (!cached_event(n, e)) return -1;
   DrawData d;
-  if (!event_load_draw(e, d)) return -1;
+  if (!load_event_draw(n, e, d)) return -1;
   bool found = false;
-  const std::vector<PairRef> pairs = main_pairs(d, e.draw_kind);
+  const std::vector<PairRef> pairs = main_pairs(d);
   for (const PairRef& p : pairs) {
     if (replace_in_pair(p, b, c, side)) {
       found = true;
-      if (e.draw_kind == 5) break;  // a player stands in one group slot only
+      if (d.draw_kind == 5) break;  // a player stands in one group slot only
     }
   }
-  if (found && e.draw_kind != 0 && e.draw_kind != 5) {
-    for (int i = 0; i < d.fic_count; ++i) {
-      replace_in_pair({d.fic.data() + size_t(i) * kDrawNodeBytes}, b, c, side);
+  if (found && d.draw_kind != 0 && d.draw_kind != 5) {
+    const size_t fic_nodes = std::min(size_t(d.fic_count), d.fic.size() / kDrawNodeBytes);
+    for (size_t i = 0; i < fic_nodes; ++i) {
+      replace_in_pair({d.fic.data() + i * kDrawNodeBytes}, b, c, side);
     }
   }
   if (!found) return -1;
@@ -842,8 +887,8 @@ int event_find_partner(int n, int player) {
   EventRecord e;
   if (!cached_event(n, e) || !is_doubles(e) || e.entries == 0 || player <= 0) return 0;
   DrawData d;
-  if (!event_load_draw(e, d)) return 0;
-  for (const PairRef& p : main_pairs(d, e.draw_kind)) {
+  if (!load_event_draw(n, e, d)) return 0;
+  for (const PairRef& p : main_pairs(d)) {
     if (pair_first(p) == player) return pair_second(p);
     if (pair_second(p) == player) return pair_first(p);
   }

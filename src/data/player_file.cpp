@@ -46,8 +46,10 @@ const PlayerRecord& probe(const IndexEntry& e) {
   return s.buffer;
 }
 
+// The key is copied: it may be the shared buffer itself (a record from
+// player_get), which every probe overwrites.
 IndexCompare key_compare(const PlayerRecord& key) {
-  return [&key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
+  return [key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
 }
 
 void tell_listener(uint32_t stamp) {
@@ -186,8 +188,10 @@ int player_find_prefix(const PlayerRecord& key) {
 int player_find_prefix(std::string_view prefix) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return -1;
+  // A copy, since the text may lie in the buffer the probes read into.
+  const std::string text(prefix);
   return ix.index_find_prefix(
-      [prefix](const IndexEntry& e) { return compare_prefix_folded(prefix, probe(e).sname); });
+      [&text](const IndexEntry& e) { return compare_prefix_folded(text, probe(e).sname); });
 }
 
 std::span<const IndexEntry> player_index() {
@@ -224,7 +228,8 @@ int player_update(const PlayerRecord& rec) {
   return rec.rec_no;
 }
 
-int player_rekey(const PlayerRecord& rec) {
+int player_rekey(const PlayerRecord& record) {
+  const PlayerRecord rec = record;  // the search below overwrites the shared buffer
   RecordIndex& ix = state().index;
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
   const RecordIndex::Move plan = ix.index_move(rec.rec_no, key_compare(rec));
@@ -260,7 +265,12 @@ int player_remove_tournament(int t) {
   int changed = 0;
   for (int pos = 0; pos < ix.live(); ++pos) {
     const int number = ix.live_entries()[static_cast<size_t>(pos)].number;
-    if (!ix.read_record(number, s.raw)) return -1;
+    if (!ix.read_record(number, s.raw)) {
+      // An empty slot (one a cut-short write never filled) holds nothing to
+      // clear; a slot holding another number is damage and stops the walk.
+      if (get_i16le(s.raw, 0) == 0) continue;
+      return -1;
+    }
     s.buffer = decode_player(s.raw);
     NumberSet& events = s.buffer.tourn_events[t - 1];
     if (set_empty(events) && !set_test(s.buffer.tourns, t)) continue;

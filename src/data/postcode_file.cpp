@@ -42,8 +42,10 @@ const PostcodeRecord& probe(const IndexEntry& e) {
   return s.buffer;
 }
 
+// The key is copied: it may be the shared buffer itself (a record from
+// postcode_get), which every probe overwrites.
 IndexCompare key_compare(const PostcodeRecord& key) {
-  return [&key](const IndexEntry& e) { return postcode_key_compare(key, probe(e)); };
+  return [key](const IndexEntry& e) { return postcode_key_compare(key, probe(e)); };
 }
 
 struct Range {
@@ -144,8 +146,10 @@ int postcode_find_prefix(const PostcodeRecord& key) {
 int postcode_find_prefix(std::string_view prefix) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return -1;
+  // A copy, since the text may lie in the buffer the probes read into.
+  const std::string text(prefix);
   return ix.index_find_prefix(
-      [prefix](const IndexEntry& e) { return compare_prefix_folded(prefix, probe(e).locality); });
+      [&text](const IndexEntry& e) { return compare_prefix_folded(text, probe(e).locality); });
 }
 
 int postcode_find_code(int postcode) {
@@ -191,11 +195,15 @@ int postcode_update(const PostcodeRecord& rec) {
 int postcode_rekey(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open() || rec.number <= 0 || !ix.is_live(rec.number)) return 0;
-  const RecordIndex::Move plan = ix.index_move(rec.number, key_compare(rec), rec.postcode);
+  const PostcodeRecord changed = rec;  // the search below overwrites the shared buffer
+  const RecordIndex::Move plan =
+      ix.index_move(changed.number, key_compare(changed), changed.postcode);
   if (plan.equal >= 0) {
+    rec = changed;
     rec.number = static_cast<int16_t>(ix.live_entries()[static_cast<size_t>(plan.equal)].number);
     return 0;
   }
+  rec = changed;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
   ix.write_record(rec.number, raw);

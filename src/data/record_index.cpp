@@ -77,13 +77,16 @@ OpenResult RecordIndex::open(const std::string& dir) {
         .record_size = layout_.entry_size,
         .max_slots = layout_.capacity,
         .live_counted = true}},
+      // The data file may be shorter than its slots (a record write cut
+      // short); the missing slots read as empty.
       {data_,
        data_header_,
        {.magic = layout_.data_magic,
         .tag = layout_.data_tag,
         .record_size = layout_.record_size,
         .max_slots = layout_.capacity,
-        .live_counted = true}},
+        .live_counted = true,
+        .body_bytes = 0}},
   };
   for (Side& s : sides) {
     const int64_t length = s.file.length();
@@ -292,22 +295,26 @@ RecordIndex::Move RecordIndex::index_move(int number, const IndexCompare& compar
   return m;
 }
 
-bool RecordIndex::read_record(int number, Bytes out) {
-  std::fill(out.begin(), out.end(), uint8_t{0});
-  if (number < 1 || number > slots()) return false;
-  if (!data_.read_at(slot_offset(number, layout_.record_size), out)) {
-    std::fill(out.begin(), out.end(), uint8_t{0});
-    return false;
+// Bytes of a slot that the file does not hold (it ends before or inside the
+// slot, after a write cut short) read as zero without a report, as they will
+// once the file grows past them; a missing slot is thus an empty one. A
+// failed read is reported and gives an empty slot too.
+bool RecordIndex::read_slot(int number, Bytes out) {
+  int64_t got = -1;
+  if (number >= 1 && number <= slots()) {
+    got = data_.read_some(slot_offset(number, layout_.record_size), out);
   }
-  return record_is(out, number);
+  const size_t keep = got > 0 ? static_cast<size_t>(got) : 0;
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(keep), out.end(), uint8_t{0});
+  return got >= 0;
+}
+
+bool RecordIndex::read_record(int number, Bytes out) {
+  return read_slot(number, out) && record_is(out, number);
 }
 
 void RecordIndex::read_for_compare(const IndexEntry& e, Bytes out) {
-  const int number = e.number & ~kFreeNumber;
-  if (number < 1 || number > slots() ||
-      !data_.read_at(slot_offset(number, layout_.record_size), out)) {
-    std::fill(out.begin(), out.end(), uint8_t{0});
-  }
+  read_slot(e.number & ~kFreeNumber, out);
 }
 
 bool RecordIndex::write_record(int number, ConstBytes record) {

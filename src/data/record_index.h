@@ -137,7 +137,8 @@ class RecordIndex {
 
   // Reads record `number` into out (record_size bytes): false, with out
   // zeroed, when the number is outside 1..slots or the read fails, and false
-  // when the slot holds another number.
+  // when the slot holds another number. Bytes beyond the end of the file
+  // read as zero, so a slot the file does not hold is an empty one.
   bool read_record(int number, Bytes out);
   // Reads the record an index entry refers to, without the number check
   // (comparisons during searches).
@@ -161,6 +162,7 @@ class RecordIndex {
                ? position_[static_cast<size_t>(number)]
                : -1;
   }
+  bool read_slot(int number, Bytes out);
   void set_entry(int pos, IndexEntry e);
   bool load_entries();
   bool check_entries();

@@ -11,6 +11,17 @@ namespace kv {
 
 namespace {
 
+DirectorySync directory_sync();
+
+// The directory a path's name lies in: "." for a bare name.
+std::string parent_of(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 // True when the directory part of path exists (or there is none).
 bool parent_exists(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -64,11 +75,21 @@ class PosixFileSystem final : public FileSystem {
   FileHandle open_rw(const std::string& path) override {
     return open_with(path, O_RDWR, FileOp::kOpen);
   }
+  // The new name is flushed with its directory before the call answers.
+  // When that fails the call fails; a file create_new made is taken away
+  // again, so the call leaves nothing behind.
   FileHandle create(const std::string& path) override {
-    return open_with(path, O_RDWR | O_CREAT | O_TRUNC, FileOp::kCreate);
+    const FileHandle h = open_with(path, O_RDWR | O_CREAT | O_TRUNC, FileOp::kCreate);
+    if (h == kNoFile || sync_parent(path, FileOp::kCreate)) return h;
+    ::close(h);
+    return kNoFile;
   }
   FileHandle create_new(const std::string& path) override {
-    return open_with(path, O_RDWR | O_CREAT | O_EXCL, FileOp::kCreateNew);
+    const FileHandle h = open_with(path, O_RDWR | O_CREAT | O_EXCL, FileOp::kCreateNew);
+    if (h == kNoFile || sync_parent(path, FileOp::kCreateNew)) return h;
+    ::close(h);
+    ::unlink(path.c_str());
+    return kNoFile;
   }
 
   int64_t read(FileHandle h, void* buf, size_t n) override {
@@ -143,7 +164,7 @@ class PosixFileSystem final : public FileSystem {
       last_ = dos_code(errno, FileOp::kRemove, path);
       return false;
     }
-    return true;
+    return sync_parent(path, FileOp::kRemove);
   }
 
   bool make_dir(const std::string& path) override {
@@ -151,7 +172,7 @@ class PosixFileSystem final : public FileSystem {
       last_ = dos_code(errno, FileOp::kMakeDir, path);
       return false;
     }
-    return true;
+    return sync_parent(path, FileOp::kMakeDir);
   }
 
   int64_t length(FileHandle h) override {
@@ -174,6 +195,13 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
+  // Flushes the directory holding path; a failure is recorded for op.
+  bool sync_parent(const std::string& path, FileOp op) {
+    if (directory_sync()(parent_of(path))) return true;
+    last_ = dos_code(errno, op, std::string());
+    return false;
+  }
+
   // Records errno for op and answers -1.
   int64_t fail(FileOp op) {
     last_ = dos_code(errno, op, std::string());
@@ -185,8 +213,34 @@ class PosixFileSystem final : public FileSystem {
 
 PosixFileSystem g_posix;
 FileSystem* g_files = &g_posix;
+DirectorySync g_directory_sync = sync_directory;
+
+DirectorySync directory_sync() {
+  return g_directory_sync;
+}
 
 }  // namespace
+
+bool sync_directory(const std::string& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  // A file system that cannot flush a directory has nothing more to do.
+  if (!ok && (errno == EINVAL || errno == ENOTSUP)) ok = true;
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return ok;
+}
+
+DirectorySync set_directory_sync(DirectorySync sync) {
+  const DirectorySync before = g_directory_sync;
+  g_directory_sync = sync != nullptr ? sync : sync_directory;
+  return before;
+}
 
 FileSystem& files() {
   return *g_files;

@@ -91,6 +91,15 @@ void set_files(FileSystem* fs);
 // The host's own file system (also the usual base of a test wrapper).
 FileSystem& posix_files();
 
+// Flushes a directory's entries (the names made or removed in it) to the
+// disk; false, with errno set, on failure. The host's file system calls it
+// for the parent after create, create_new, remove and make_dir.
+bool sync_directory(const std::string& dir);
+// Puts another flush in place of sync_directory (tests watch or fail it);
+// nullptr restores the host's own. Answers the one in place before.
+using DirectorySync = bool (*)(const std::string& dir);
+DirectorySync set_directory_sync(DirectorySync sync);
+
 // dir + "/" + name, or name alone when dir is empty.
 std::string join_path(const std::string& dir, const std::string& name);
 

@@ -693,6 +693,94 @@ TEST_F(EventFile, AFailedDrawWriteLeavesTheStampSoTheFileIsRefused) {
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"Non-mathing stamp event 1"});
 }
 
+// A save that never reached the disk must not leave its record in the cache:
+// the operations that read the draw back would walk the entry list as the
+// unsaved record's draw.
+TEST_F(EventFile, AFailedSaveLeavesTheCachedRecordAsOnDisk) {
+  struct Case {
+    const char* what;
+    bool header_only;
+    uint8_t status;
+  };
+  const Case cases[] = {
+      {"draw", false, kStatusDrawn},
+      {"draw with a FIC", false, kStatusDrawn | kStatusFic},
+      {"header", true, kStatusDrawn | kStatusFic},
+  };
+  add_event(1, "D", "H");
+  const int a = add_player("Adams", "F");
+  const int b = add_player("Brown", "F");
+  const int c = add_player("Clark", "F");
+  const int d4 = add_player("Dunn", "F");
+  const int f = add_player("Frost", "F");
+  ASSERT_EQ(event_add_entry(1, a, b), kOk);
+  ASSERT_EQ(event_add_entry(1, c, d4), kOk);
+  const EventRecord before = event(1);
+  for (const Case& k : cases) {
+    EventRecord e = before;
+    e.status = k.status;
+    e.draw_kind = 1;
+    DrawData d;
+    if (k.header_only) {
+      // A record that fits the file but names a knockout draw.
+      e.main_count = 0;
+      e.main_size = 0;
+      fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
+      EXPECT_EQ(event_save_header(e), 0) << k.what;
+    } else {
+      e.main_count = 3;
+      e.main_size = 32;
+      e.fic_count = (k.status & kStatusFic) ? 1 : 0;
+      e.fic_size = e.fic_count ? 32 : 0;
+      e.fic_kind = e.fic_count ? 2 : 0;
+      d.main.assign(96, 0);
+      d.main_count = 3;
+      d.draw_kind = 1;
+      d.fic.assign(size_t(e.fic_count) * 32, 0);
+      d.fic_count = e.fic_count;
+      fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
+      EXPECT_EQ(event_save_draw(e, d), 0) << k.what;
+    }
+    EXPECT_EQ(event(1), before) << k.what;
+    EXPECT_EQ(event_find_partner(1, d4), c) << k.what;
+    EXPECT_EQ(event_find_partner(1, a), b) << k.what;
+    EventRecord r = event(1);
+    EXPECT_EQ(event_delete_fic(r), kNoFic) << k.what;
+    EXPECT_EQ(event_replace_player(1, f, d4, 0), 0) << k.what;
+    EXPECT_EQ(entries_on_disk(1),
+              (std::vector<EntryRecord>{{int16_t(a), int16_t(b), 0}, {int16_t(c), int16_t(f), 0}}))
+        << k.what;
+    ASSERT_EQ(event_replace_player(1, d4, f, 0), 0) << k.what;
+  }
+  ASSERT_EQ(event_load_all(), 0);
+}
+
+// The draw is walked as the file describes it, whatever the cache held: here
+// the file goes back to its entry list behind the cache's knockout record.
+TEST_F(EventFile, ALoadedDrawIsWalkedByItsOwnKind) {
+  add_event(1, "D", "H");
+  const int a = add_player("Adams", "F");
+  const int b = add_player("Brown", "F");
+  const int c = add_player("Clark", "F");
+  const int d4 = add_player("Dunn", "F");
+  const int f = add_player("Frost", "F");
+  ASSERT_EQ(event_add_entry(1, a, b), kOk);
+  ASSERT_EQ(event_add_entry(1, c, d4), kOk);
+  auto list = bytes_of(file(1));
+  store_knockout(1, {{a, b}, {c, d4}, {0, 0}});
+  put_u32le(list, 12, u32(bytes_of(file(1)), 12));  // the stamp the tournament holds
+  write_bytes(file(1), list);
+  ASSERT_EQ(event(1).draw_kind, 1);  // the cache still holds the draw
+  EXPECT_EQ(event_find_partner(1, d4), c);
+  EXPECT_EQ(event_replace_player(1, f, d4, 0), 0);
+  EXPECT_EQ(entries_on_disk(1),
+            (std::vector<EntryRecord>{{int16_t(a), int16_t(b), 0}, {int16_t(c), int16_t(f), 0}}));
+  EventRecord r = event(1);
+  EXPECT_EQ(r.draw_kind, 0);
+  r.status = kStatusDrawn | kStatusFic;  // as a stale copy would say
+  EXPECT_EQ(event_delete_fic(r), kNoFic);
+}
+
 TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
   add_event(1, "S", "H");
   VenueRecord v;
@@ -744,6 +832,55 @@ TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
   // A later save of the draw keeps the file at its main block.
   ASSERT_EQ(event_save_draw(e, d), 1);
   EXPECT_EQ(size_of(file(1)), 256 + 3 * 32);
+}
+
+TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
+  add_event(1, "S", "H");
+  VenueRecord v;
+  v.number = 2;
+  v.matches = 10;
+  v.remaining = 6;
+  ASSERT_EQ(venue_add(v), 2);
+  store_knockout(1, {{0, 0}, {5, 0}, {6, 0}}, 2);
+  EventRecord e = event(1);
+  DrawData d;
+  ASSERT_EQ(event_load_draw(e, d), 1);
+  for (size_t i : {0, 1}) {  // two FIC matches at venue 2, one decided
+    put_i16le(d.fic, 32 * i + 8, static_cast<int16_t>(i + 1));
+    put_i16le(d.fic, 32 * i + 22, 2);
+  }
+  put_i16le(d.fic, 32, 9);
+  e.fic_matches = 2;
+  e.fic_unplayed = 1;
+  ASSERT_EQ(event_save_draw(e, d), 1);
+  TournamentRecord& w = tourn_working();
+  w.matches = 5;
+  w.unplayed = 3;
+  const auto venues_before = bytes_of("T01/VENUE.DTA");
+
+  // The save of the draw is the last write to the event file.
+  fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
+  messages_.texts.clear();
+  EXPECT_EQ(event_delete_fic(e), kUndefinedError);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Write fault"});
+  EXPECT_NE(event(1).status & kStatusFic, 0);
+  EXPECT_EQ(w.matches, 5);
+  EXPECT_EQ(w.unplayed, 3);
+  VenueRecord after;
+  after.number = 2;
+  ASSERT_EQ(venue_get(after), 2);
+  EXPECT_EQ(after.matches, 10);
+  EXPECT_EQ(after.remaining, 6);
+  EXPECT_TRUE(bytes_of("T01/VENUE.DTA") == venues_before);
+
+  // Once the disk takes it, the FIC goes with its counts.
+  EXPECT_EQ(event_delete_fic(e), kOk);
+  EXPECT_EQ(w.matches, 3);
+  EXPECT_EQ(w.unplayed, 2);
+  ASSERT_EQ(venue_get(after), 2);
+  EXPECT_EQ(after.matches, 8);
+  EXPECT_EQ(after.remaining, 5);
+  EXPECT_EQ(tourn_get(1)->matches, 3);
 }
 
 TEST_F(EventFile, AFicWithResultsStays) {

@@ -305,6 +305,22 @@ TEST_F(PlayerFileTest, RekeyMovesTheEntryOrRefuses) {
   EXPECT_EQ(index_numbers(), (std::vector<int>{2, 3, 1}));
 }
 
+// The record a read hands out lives in the buffer every search probe reads
+// into; a search with that record as its key must still find it.
+TEST_F(PlayerFileTest, TheSharedRecordServesAsASearchKey) {
+  for (const char* s : {"Adams", "Brown", "Clark", "Dunn", "Evans"}) add(s, "x");
+  const std::span<const IndexEntry> ix = player_index();
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(player_find(*player_get(n)), n) << n;
+    const int pos = player_find_prefix(*player_get(n));
+    ASSERT_GE(pos, 0) << n;
+    EXPECT_EQ(ix[static_cast<size_t>(pos)].number, n) << n;
+    EXPECT_EQ(player_rekey(*player_get(n)), n) << n;  // its own key: nothing moves
+  }
+  EXPECT_EQ(index_numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(player_get(n)->rec_no, n) << n;
+}
+
 TEST_F(PlayerFileTest, StampsOfAddsAndDeletesReachTheListener) {
   static uint32_t heard = 0;
   heard = 0;
@@ -402,8 +418,6 @@ TEST(PlayerOpen, DamagedFilesAreRefused) {
        "PLAYER.NDX: bad live record count"},
       {"index shorter than its entries", [](Raw&, Raw& n) { n.resize(16 + 2 * 2); },
        "PLAYER.NDX: file shorter than its records"},
-      {"data shorter than its slots", [](Raw& d, Raw&) { d.resize(d.size() - 1); },
-       "PLAYER.DTA: file shorter than its records"},
       {"header cut short", [](Raw&, Raw& n) { n.resize(10); }, "PLAYER.NDX: header cannot be read"},
       {"duplicate entry", [](Raw&, Raw& n) { put_u16le(n, 16 + 2, 1); },
        "PLAYER.NDX: index entries are damaged"},

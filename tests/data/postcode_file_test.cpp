@@ -157,6 +157,21 @@ TEST_F(PostcodeFileTest, PrefixFindsTheFirstLocality) {
   EXPECT_EQ(postcode_find_prefix(locality("acT", "", 0)), 0);
 }
 
+// A record handed out by postcode_get lives in the buffer the search probes
+// read into; used as a key it must still find itself.
+TEST_F(PostcodeFileTest, TheSharedRecordServesAsASearchKey) {
+  for (const char* name : {"ACTON", "BRADDON", "CURTIN", "DEAKIN", "FARRER"}) {
+    add(name, "ACT", 2600);
+  }
+  const std::span<const IndexEntry> ix = postcode_index();
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(postcode_find(*postcode_get(n)), n) << n;
+    const int pos = postcode_find_prefix(*postcode_get(n));
+    ASSERT_GE(pos, 0) << n;
+    EXPECT_EQ(ix[static_cast<size_t>(pos)].number, n) << n;
+  }
+}
+
 TEST_F(PostcodeFileTest, ChangingThePostcodeMovesTheCodeInTheIndex) {
   add("CARLTON", "VIC", 3053);    // 1
   add("MELBOURNE", "VIC", 3000);  // 2

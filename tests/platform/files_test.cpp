@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/fault_files.h"
 #include "support/capture.h"
@@ -95,6 +97,56 @@ TEST(Files, HostErrorsBecomeDosCodes) {
   }
   EXPECT_TRUE(fs.make_dir(test::in_dir(dir, "T01")));
   EXPECT_TRUE(fs.remove(test::in_dir(dir, "NONE.DTA")) == false);
+}
+
+// Names made or removed are flushed with their directory, so a created file
+// cannot vanish after a power loss once the call has answered.
+std::vector<std::string> g_synced;
+bool g_sync_fails = false;
+bool watch_sync(const std::string& dir) {
+  g_synced.push_back(dir);
+  if (g_sync_fails) errno = EIO;
+  return !g_sync_fails;
+}
+
+TEST(Files, CreateRemoveAndMakeDirFlushTheDirectory) {
+  TempDir dir;
+  FileSystem& fs = posix_files();
+  g_synced.clear();
+  g_sync_fails = false;
+  const DirectorySync host_sync = set_directory_sync(watch_sync);
+  const std::string sub = in_dir(dir, "T01");
+  ASSERT_TRUE(fs.make_dir(sub));
+  FileHandle h = fs.create_new(sub + "/E01.DTA");
+  ASSERT_NE(h, kNoFile);
+  fs.close(h);
+  h = fs.create(in_dir(dir, "VENUE.DTA"));
+  ASSERT_NE(h, kNoFile);
+  fs.close(h);
+  ASSERT_TRUE(fs.remove(sub + "/E01.DTA"));
+  // Opening and failed calls change no directory.
+  h = fs.open_rw(in_dir(dir, "VENUE.DTA"));
+  ASSERT_NE(h, kNoFile);
+  fs.close(h);
+  EXPECT_FALSE(fs.remove(sub + "/E01.DTA"));
+  EXPECT_EQ(g_synced, (std::vector<std::string>{dir.str(), sub, dir.str(), sub}));
+
+  // A directory that cannot be flushed fails the call with its error.
+  g_sync_fails = true;
+  EXPECT_EQ(fs.create(in_dir(dir, "NEW.DTA")), kNoFile);
+  EXPECT_EQ(fs.last_error(), dos::kGeneralFailure);
+  EXPECT_EQ(fs.create_new(in_dir(dir, "NEW2.DTA")), kNoFile);
+  EXPECT_EQ(g_synced.back(), dir.str());
+  g_sync_fails = false;
+  h = fs.create_new(in_dir(dir, "NEW2.DTA"));  // the failed one left nothing behind
+  EXPECT_NE(h, kNoFile);
+  fs.close(h);
+  set_directory_sync(host_sync);
+
+  // The host's own flush works on a real directory, and on "." for a bare name.
+  EXPECT_TRUE(sync_directory(dir.str()));
+  EXPECT_TRUE(sync_directory("."));
+  EXPECT_FALSE(sync_directory(in_dir(dir, "none")));
 }
 
 TEST(FaultyFiles, FailsTheNthCallOfAKindOnANamedFile) {
