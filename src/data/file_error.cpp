@@ -132,4 +132,8 @@ void set_data_message_sink(DataMessageSink sink) {
   g_sink = std::move(sink);
 }
 
+DataMessageSink data_message_sink() {
+  return g_sink;
+}
+
 }  // namespace kv

@@ -27,5 +27,7 @@ void data_message(std::string_view text);
 // message pop-up). Answers nothing; tests collect the texts.
 using DataMessageSink = std::function<void(std::string_view)>;
 void set_data_message_sink(DataMessageSink sink);
+// The sink in place (empty for the default), so a caller can put it back.
+DataMessageSink data_message_sink();
 
 }  // namespace kv

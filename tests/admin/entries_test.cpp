@@ -191,6 +191,7 @@ TEST_F(Entries, TheEleventhDoublesEntryCannotBeMade) {
 }
 
 TEST_F(Entries, TypedEventNumbersAreChecked) {
+  check_data_at_end = false;  // mark_drawn sets the drawn flag without making a draw
   build([&] {
     adams = add_player("ADAMS", "Tom", "M");
     add_event(1, "S", "M", "Men's Singles");

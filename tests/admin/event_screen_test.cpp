@@ -177,6 +177,7 @@ TEST_F(EventScreenTest, CreateNameChangeAndDeleteEvents) {
 }
 
 TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
+  check_data_at_end = false;  // the draw is a shell of empty nodes behind made-up counts
   // A drawn event with a FIC, stored through the data files.
   ASSERT_TRUE(data_files_open());
   ASSERT_TRUE(tourn_make_current(*tourn_get(1)));

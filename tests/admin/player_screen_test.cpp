@@ -290,6 +290,7 @@ bool fake_finder(const EventRecord& e, int, NextMatchItem& item) {
 }
 
 TEST_F(PlayerScreen, F3ListsThePlayersEventsUndrawnFirst) {
+  check_data_at_end = false;  // mark_drawn sets the drawn flag without making a draw
   build([&] {
     add_event(1, "S", "M", "Men's Singles", 0, "MS");
     add_event(2, "S", "X", "Open Singles", 0, "OS");

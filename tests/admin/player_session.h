@@ -169,7 +169,8 @@ class PlayerSession : public SessionTest {
     ASSERT_EQ(event_save_draw(e, d), 1);
   }
 
-  // Marks event n drawn (its entry list stays as it is).
+  // Marks event n drawn (its entry list stays as it is). The files are then
+  // not sound; a test using this sets check_data_at_end = false.
   static void mark_drawn(int n) {
     EventRecord e = event(n);
     e.status |= kStatusDrawn;

@@ -161,6 +161,7 @@ TEST_F(TournScreenTest, AddATournamentAndItsDetails) {
 }
 
 TEST_F(TournScreenTest, ChooseEditAndDelete) {
+  check_data_at_end = false;  // tournament 6 loses its venue file on purpose
   quit();
   ASSERT_EQ(run_kv({"-i"}), 0);
   add_tournament(5, "Winter Cup", packed(5, 1, 1), 100);

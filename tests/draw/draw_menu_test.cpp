@@ -648,6 +648,7 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
 }
 
 TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
+  check_data_at_end = false;  // venue 1 counts matches of events that are not made
   keys.then([&] {
     open_tournament();
     add_event(1, 8);
@@ -733,6 +734,7 @@ TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
 }
 
 TEST_F(DrawMenuTest, ADamagedListEndsTheOperationWithoutChange) {
+  check_data_at_end = false;  // both events are damaged on purpose
   keys.then([&] {
     open_tournament();
     add_event(1, 5);

@@ -1,13 +1,15 @@
-// Random keystrokes against the whole program: it must never crash, trip a
-// sanitizer or leave the data files unsound, and must always find its way
-// back to the main menu. KV_SOAK_KEYS sets the number of keys (default
-// 30000), KV_SOAK_SEED the random seed (printed on failure).
+// Random keystrokes against the whole program on the demo data: it must
+// never crash, trip a sanitizer or leave the data files unsound (the session
+// checks them at the end), and must always find its way back to the main
+// menu. KV_SOAK_KEYS sets the number of keys (default 30000), KV_SOAK_SEED
+// the random seed (printed on failure).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "shell/demo_data.h"
 #include "support/session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -44,7 +46,15 @@ bool at_main_menu() {
          test::text_at(16, 9, 18) == "Tournament Details";
 }
 
-class SoakTest : public test::SessionTest {};
+// The keys work on the demo data, so the screens have players, localities
+// and a tournament to show and change.
+class SoakTest : public test::SessionTest {
+ protected:
+  SoakTest() {
+    const DemoResult demo = make_demo_data(dir.str());
+    EXPECT_TRUE(demo.ok) << demo.failure;
+  }
+};
 
 TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
   const long total = env_number("KV_SOAK_KEYS", 30000);
@@ -83,8 +93,7 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
 
   int runs = 0;
   while (sent < total && !lost) {
-    // The first run makes the data folder.
-    const int status = runs == 0 ? run_kv({"-i"}) : run_kv();
+    const int status = run_kv();
     ASSERT_EQ(status, 0) << "after " << sent << " keys";
     ++runs;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "data/check.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
@@ -80,6 +81,16 @@ SessionTest::SessionTest() {
 
 SessionTest::~SessionTest() {
   std::filesystem::current_path(old_cwd_);
+  if (check_data_at_end) expect_sound_data_folder(dir.path());
+}
+
+void expect_sound_data_folder(const std::filesystem::path& folder) {
+  const CheckResult r = check_data_folder(folder.string());
+  if (!r.ran || r.problems() == 0) return;
+  std::string lines;
+  for (const CheckFinding& f : r.findings) lines += "  " + check_finding_line(f) + "\n";
+  ADD_FAILURE() << "the data files left behind are not sound:\n"
+                << lines << "  " << check_summary_line(r, folder.string());
 }
 
 }  // namespace kv::test

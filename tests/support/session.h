@@ -35,6 +35,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Runs the data checker over dir when it holds data files; every problem
+// it finds fails the current test, with the checker's lines.
+void expect_sound_data_folder(const std::filesystem::path& dir);
+
 // Sets up the headless host and clean program state for each test.
 class HeadlessTest : public ::testing::Test {
  protected:
@@ -49,12 +53,15 @@ class HeadlessTest : public ::testing::Test {
   SeededRandom random{12345};
 };
 
-// As HeadlessTest, working in a fresh temporary directory.
+// As HeadlessTest, working in a fresh temporary directory. The data files
+// a session leaves there are checked at the end of the test.
 class SessionTest : public HeadlessTest {
  protected:
   SessionTest();
   ~SessionTest() override;
   TempDir dir;
+  // A test that damages the data files on purpose turns this off.
+  bool check_data_at_end = true;
 
  private:
   std::filesystem::path old_cwd_;

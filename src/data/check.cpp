@@ -1,0 +1,1200 @@
+#include "data/check.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <ostream>
+
+#include "data/bytes.h"
+#include "data/event_file.h"
+#include "data/file_error.h"
+#include "data/file_header.h"
+#include "data/player_file.h"
+#include "data/postcode_file.h"
+#include "data/record_index.h"
+#include "data/tourn_file.h"
+#include "data/values.h"
+#include "data/venue_file.h"
+#include "draw/draw_node.h"
+#include "platform/files.h"
+
+namespace kv {
+
+int CheckResult::problems() const {
+  int n = 0;
+  for (const CheckFinding& f : findings) n += f.severity == CheckSeverity::kProblem;
+  return n;
+}
+
+int CheckResult::warnings() const {
+  return static_cast<int>(findings.size()) - problems();
+}
+
+namespace {
+
+// printf into a string.
+__attribute__((format(printf, 1, 2))) std::string say(const char* format, ...) {
+  char buf[320];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return buf;
+}
+
+// No data file comes near this; a larger one is refused rather than loaded.
+constexpr int64_t kLargestFile = int64_t{64} << 20;
+
+enum class Load { kOk, kMissing, kFailed, kTooLarge };
+
+struct FileImage {
+  Load load = Load::kMissing;
+  int error = 0;  // DOS error code of a failed open or read
+  std::vector<uint8_t> bytes;
+  int64_t length() const { return static_cast<int64_t>(bytes.size()); }
+};
+
+// Reads a whole file, opened read-only.
+FileImage read_file(const std::string& path) {
+  FileImage img;
+  FileSystem& fs = files();
+  const FileHandle h = fs.open_read(path);
+  if (h == kNoFile) {
+    img.error = fs.last_error();
+    img.load = img.error == dos::kFileNotFound || img.error == dos::kPathNotFound ? Load::kMissing
+                                                                                  : Load::kFailed;
+    return img;
+  }
+  const int64_t length = fs.length(h);
+  if (length < 0) {
+    img.load = Load::kFailed;
+    img.error = fs.last_error();
+  } else if (length > kLargestFile) {
+    img.load = Load::kTooLarge;
+  } else {
+    img.bytes.resize(static_cast<size_t>(length));
+    const int64_t got = img.bytes.empty() ? 0 : fs.read(h, img.bytes.data(), img.bytes.size());
+    if (got == length) {
+      img.load = Load::kOk;
+    } else {
+      img.load = Load::kFailed;
+      img.error = fs.last_error();
+      img.bytes.clear();
+    }
+  }
+  fs.close(h);
+  return img;
+}
+
+bool all_zero(ConstBytes b) {
+  for (uint8_t c : b)
+    if (c != 0) return false;
+  return true;
+}
+
+std::string tag_text(const char tag[2]) {
+  std::string s;
+  for (int i = 0; i < 2; ++i) {
+    const auto c = static_cast<unsigned char>(tag[i]);
+    s += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : say("\\x%02X", c);
+  }
+  return s;
+}
+
+bool is_power_of_two(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
+
+bool valid_date(PackedDate d) {
+  return make_date(date_year(d), date_month(d), date_day(d)) == d;
+}
+
+bool valid_state(std::string_view s) {
+  static const char* const kStates[] = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"};
+  for (const char* k : kStates)
+    if (s == k) return true;
+  return false;
+}
+
+bool valid_rank(std::string_view r) {
+  if (r.empty()) return true;
+  if (r == "I1" || r == "I2") return true;
+  if (r.size() < 2 || r.size() > 3 || r[0] != 'N') return false;
+  int n = 0;
+  for (char c : r.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return r[1] != '0' && n >= 1 && n <= 20;
+}
+
+std::string venue_name(int t) {
+  return tourn_dir_name(t) + "/VENUE.DTA";
+}
+std::string event_name(int t, int k) {
+  return tourn_dir_name(t) + say("/E%02d.DTA", k);
+}
+
+// What one record index pair looks like, and how its records are judged.
+enum class PairKind { kPlayers, kPostcodes };
+
+struct PairSpec {
+  PairKind kind;
+  const char* data_name;
+  uint16_t data_magic;
+  const char* data_tag;
+  int record_size;
+  const char* index_name;
+  uint16_t index_magic;
+  const char* index_tag;
+  int entry_size;
+  int capacity;
+};
+
+constexpr PairSpec kPlayerPair = {
+    PairKind::kPlayers, "PLAYER.DTA", kMagicData, "PD", kPlayerRecordSize,
+    "PLAYER.NDX",       kMagicIndex,  "PN",       2,    kPlayerCapacity};
+constexpr PairSpec kPostcodePair = {
+    PairKind::kPostcodes, "POSTCODE.DTA", kMagicIndex, "CD", kPostcodeRecordSize,
+    "POSTCODE.NDX",       kMagicIndex,    "CN",        4,    kPostcodeCapacity};
+
+// A pair as read: the headers, the data file and which numbers are live
+// records that hold their own number.
+struct Pair {
+  bool data_ok = false;  // data file read and its header sound
+  bool usable = false;   // both sound: the entries and records were judged
+  FileHeader data_header;
+  int slots = 0;
+  std::vector<uint8_t> data;
+  std::vector<char> live;  // by number: a live record that holds its number
+  int live_count = 0;
+
+  bool is_live(int number) const {
+    return number > 0 && number < static_cast<int>(live.size()) && live[size_t(number)] != 0;
+  }
+  ConstBytes record(int number, int record_size) const {
+    return ConstBytes(data).subspan(size_t(slot_offset(number, record_size)), size_t(record_size));
+  }
+};
+
+// The venues of one tournament as its venue file holds them.
+struct Venues {
+  bool known = false;
+  bool used[kVenueCount + 1] = {};
+  VenueRecord records[kVenueCount + 1];
+};
+
+// Matches counted from the draws, per venue.
+struct VenueCounts {
+  int allocated[kVenueCount + 1] = {};
+  int unplayed[kVenueCount + 1] = {};
+};
+
+// What a tournament's event files add up to.
+struct EventTotals {
+  bool complete = true;  // every event file was read and its blocks judged
+  long entries = 0;
+  long matches = 0;
+  long unplayed = 0;
+  std::map<int, NumberSet> holders;  // player -> events whose entries or draw hold them
+  VenueCounts venues;
+};
+
+class Checker {
+ public:
+  Checker(const std::string& dir, CheckResult& out) : dir_(dir.empty() ? "." : dir), out_(out) {}
+
+  void run() {
+    if (!folder_exists()) return;
+    FileImage tourn = read_file(path(kTournFileName));
+    const bool any = tourn.load != Load::kMissing || exists(kPlayerPair.data_name) ||
+                     exists(kPlayerPair.index_name) || exists(kPostcodePair.data_name) ||
+                     exists(kPostcodePair.index_name);
+    if (!any) {
+      out_.failure = "no data files in " + dir_;
+      return;
+    }
+    out_.ran = true;
+    check_pair(kPlayerPair, players_);
+    check_pair(kPostcodePair, postcodes_);
+    check_tourn_file(tourn);
+    check_players_against_events();
+  }
+
+ private:
+  // ---- findings ----
+  void problem(const std::string& file, const std::string& where, const std::string& text) {
+    out_.findings.push_back({CheckSeverity::kProblem, file, where, text});
+  }
+  void warning(const std::string& file, const std::string& where, const std::string& text) {
+    out_.findings.push_back({CheckSeverity::kWarning, file, where, text});
+  }
+
+  std::string path(const std::string& name) const { return join_path(dir_, name); }
+
+  bool folder_exists() {
+    FileSystem& fs = files();
+    const FileHandle h = fs.open_read(dir_);
+    if (h == kNoFile) {
+      out_.failure = dos_error_text(fs.last_error());
+      return false;
+    }
+    fs.close(h);
+    return true;
+  }
+
+  bool exists(const std::string& name) {
+    FileSystem& fs = files();
+    const FileHandle h = fs.open_read(path(name));
+    if (h == kNoFile) return false;
+    fs.close(h);
+    return true;
+  }
+
+  // Reports a file that is missing or cannot be read; true when it was read.
+  bool loaded(const std::string& name, const FileImage& img) {
+    switch (img.load) {
+      case Load::kOk:
+        return true;
+      case Load::kMissing:
+        problem(name, "", "missing");
+        return false;
+      case Load::kTooLarge:
+        problem(name, "", "far too large for a data file");
+        return false;
+      case Load::kFailed:
+        problem(name, "", std::string("cannot be read: ") + dos_error_text(img.error));
+        return false;
+    }
+    return false;
+  }
+
+  // Checks a header against what the file must hold, in a fixed order; one
+  // finding for the first check that fails. True when the header is sound.
+  bool header_sound(const std::string& name, const FileImage& img, const HeaderSpec& spec,
+                    FileHeader& out) {
+    if (img.length() < kFileHeaderSize) {
+      problem(name, "header",
+              say("file of %lld bytes is shorter than its header",
+                  static_cast<long long>(img.length())));
+      return false;
+    }
+    out = decode_header(img.bytes);
+    const FileHeader& h = out;
+    const HeaderFault fault = check_header(h, spec, img.length());
+    std::string detail;
+    switch (fault) {
+      case HeaderFault::kNone:
+        return true;
+      case HeaderFault::kShort:
+        break;
+      case HeaderFault::kMagic:
+        detail = say(" 0x%04X (0x%04X expected)", h.magic, spec.magic);
+        break;
+      case HeaderFault::kTag:
+        detail = " \"" + tag_text(h.tag) + "\" (\"" + spec.tag + "\" expected)";
+        break;
+      case HeaderFault::kRecordSize:
+        detail = say(" %d (%d expected)", h.record_size, spec.record_size);
+        break;
+      case HeaderFault::kSlots:
+        detail = spec.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, spec.fixed_slots)
+                                       : say(" %d (0 to %d allowed)", h.slots, spec.max_slots);
+        break;
+      case HeaderFault::kLive:
+        detail = spec.live_counted ? say(" %d with %d slots", h.live, h.slots)
+                                   : say(" %d (0 expected)", h.live);
+        break;
+      case HeaderFault::kTournament:
+        detail = say(" %d (%d expected)", h.tournament, spec.tournament);
+        break;
+      case HeaderFault::kLength: {
+        const int64_t body =
+            spec.body_bytes >= 0 ? spec.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
+        detail = say(": %lld bytes, the header counts %lld", static_cast<long long>(img.length()),
+                     static_cast<long long>(kFileHeaderSize + body));
+        break;
+      }
+    }
+    problem(name, "header", header_fault_text(fault) + detail);
+    return false;
+  }
+
+  // A file that must be exactly `want` bytes long (its header said it may
+  // not be shorter).
+  void exact_length(const std::string& name, const FileImage& img, int64_t want) {
+    if (img.length() != want) {
+      problem(name, "header",
+              say("file of %lld bytes, %lld expected", static_cast<long long>(img.length()),
+                  static_cast<long long>(want)));
+    }
+  }
+
+  // ---- record index pairs ----
+  void check_pair(const PairSpec& spec, Pair& pair) {
+    const FileImage data = read_file(path(spec.data_name));
+    const FileImage index = read_file(path(spec.index_name));
+    FileHeader dh;
+    FileHeader ih;
+    HeaderSpec ds{.magic = spec.data_magic,
+                  .tag = spec.data_tag,
+                  .record_size = static_cast<int16_t>(spec.record_size),
+                  .max_slots = spec.capacity,
+                  .live_counted = true,
+                  .tournament = 0};
+    HeaderSpec is = ds;
+    is.magic = spec.index_magic;
+    is.tag = spec.index_tag;
+    is.record_size = static_cast<int16_t>(spec.entry_size);
+    const bool data_ok = loaded(spec.data_name, data) && header_sound(spec.data_name, data, ds, dh);
+    const bool index_ok =
+        loaded(spec.index_name, index) && header_sound(spec.index_name, index, is, ih);
+    if (data_ok) {
+      exact_length(spec.data_name, data, slot_offset(dh.slots + 1, spec.record_size));
+      pair.data_ok = true;
+      pair.data_header = dh;
+      pair.data = data.bytes;
+    }
+    if (index_ok) {
+      // The entries, and the terminator once a write has reached the end.
+      const int64_t bare = slot_offset(ih.slots + 1, spec.entry_size);
+      if (index.length() != bare && index.length() != bare + spec.entry_size) {
+        problem(spec.index_name, "header",
+                say("file of %lld bytes holds neither %d entries nor %d with the terminator",
+                    static_cast<long long>(index.length()), ih.slots, ih.slots + 1));
+      } else if (index.length() == bare + spec.entry_size &&
+                 !all_zero(ConstBytes(index.bytes).subspan(size_t(bare)))) {
+        problem(spec.index_name, say("entry %d", ih.slots), "the terminator is not zero");
+      }
+    }
+    if (!data_ok || !index_ok) return;
+    if (dh.slots != ih.slots || dh.live != ih.live) {
+      problem(spec.index_name, "header",
+              say("counts %d slots and %d live, %s counts %d and %d", ih.slots, ih.live,
+                  spec.data_name, dh.slots, dh.live));
+    }
+    if (dh.stamp != ih.stamp) {
+      const std::string text =
+          say("stamp %u differs from %s (%u)", ih.stamp, spec.data_name, dh.stamp);
+      // The program refuses a player pair whose stamps differ, but only
+      // warns about a postcode pair.
+      if (spec.kind == PairKind::kPostcodes) {
+        warning(spec.index_name, "header", text);
+      } else {
+        problem(spec.index_name, "header", text);
+      }
+    }
+    if (dh.slots < ih.slots) return;  // reported: the data file lacks slots the index counts
+    pair.usable = true;
+    check_entries(spec, pair, index, ih);
+  }
+
+  void check_entries(const PairSpec& spec, Pair& pair, const FileImage& index,
+                     const FileHeader& ih) {
+    const int slots = ih.slots;
+    const int live = ih.live;
+    const size_t es = static_cast<size_t>(spec.entry_size);
+    const char* noun = spec.kind == PairKind::kPlayers ? "player" : "postcode";
+    pair.slots = slots;
+    pair.live.assign(size_t(slots) + 1, 0);
+
+    struct Entry {
+      int position;
+      int number;
+      int extra;
+    };
+    std::vector<Entry> live_entries;
+    std::vector<Entry> free_entries;
+    std::vector<char> seen(size_t(slots) + 1, 0);
+    for (int i = 0; i < slots; ++i) {
+      const ConstBytes e = ConstBytes(index.bytes).subspan(kFileHeaderSize + size_t(i) * es, es);
+      const uint16_t raw = get_u16le(e, 0);
+      const int extra = es >= 4 ? get_i16le(e, 2) : 0;
+      const bool is_free = (raw & kFreeNumber) != 0;
+      const int number = raw & ~kFreeNumber;
+      const std::string where = say("entry %d", i);
+      if (i < live && is_free) {
+        problem(spec.index_name, where, say("live entry holds free number %d", number));
+        continue;
+      }
+      if (i >= live && !is_free) {
+        problem(spec.index_name, where,
+                say("entry after the live ones holds %d without the free mark", raw));
+        continue;
+      }
+      if (number < 1 || number > slots) {
+        problem(spec.index_name, where, say("number %d outside 1 to %d", number, slots));
+        continue;
+      }
+      if (seen[size_t(number)]) {
+        problem(spec.index_name, where, say("number %d appears twice", number));
+        continue;
+      }
+      seen[size_t(number)] = 1;
+      (i < live ? live_entries : free_entries).push_back({i, number, extra});
+    }
+    for (int k = 1; k <= slots; ++k) {
+      if (!seen[size_t(k)])
+        problem(spec.index_name, "", say("number %d is neither live nor free", k));
+    }
+
+    // Every live entry names a record that holds its own number, in strict
+    // key order; every free number names an empty slot.
+    const Entry* prev = nullptr;
+    for (const Entry& e : live_entries) {
+      const ConstBytes rec = pair.record(e.number, spec.record_size);
+      const int own = get_i16le(rec, 0);
+      if (own != e.number) {
+        problem(spec.data_name, say("%s %d", noun, e.number),
+                say("slot holds number %d, but index entry %d names it", own, e.position));
+        continue;
+      }
+      pair.live[size_t(e.number)] = 1;
+      pair.live_count++;
+      if (spec.kind == PairKind::kPostcodes) {
+        const PostcodeRecord pc = decode_postcode(rec);
+        if (e.extra != pc.postcode) {
+          problem(spec.index_name, say("entry %d", e.position),
+                  say("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
+                      pc.postcode));
+        }
+      }
+      if (prev != nullptr) {
+        const ConstBytes before = pair.record(prev->number, spec.record_size);
+        const int c = spec.kind == PairKind::kPlayers
+                          ? player_key_compare(decode_player(before), decode_player(rec))
+                          : postcode_key_compare(decode_postcode(before), decode_postcode(rec));
+        if (c >= 0) {
+          problem(spec.index_name, say("entry %d", e.position),
+                  c == 0
+                      ? say("%s %d has the same key as %s %d", noun, e.number, noun, prev->number)
+                      : say("%s %d is out of key order after %s %d", noun, e.number, noun,
+                            prev->number));
+        }
+      }
+      prev = &e;
+      if (spec.kind == PairKind::kPlayers) {
+        check_player_fields(e.number, decode_player(rec));
+      } else {
+        check_postcode_fields(e.number, decode_postcode(rec));
+      }
+    }
+    for (const Entry& e : free_entries) {
+      if (!all_zero(pair.record(e.number, spec.record_size))) {
+        problem(spec.data_name, say("slot %d", e.number), "on the free list but not empty");
+      }
+      if (e.extra != 0) {
+        problem(spec.index_name, say("entry %d", e.position),
+                say("free entry carries postcode %d", e.extra));
+      }
+    }
+  }
+
+  void check_player_fields(int n, const PlayerRecord& p) {
+    const std::string where = say("player %d", n);
+    const char* f = kPlayerPair.data_name;
+    if (!((p.sex[0] == 'M' || p.sex[0] == 'F') && p.sex[1] == 0))
+      problem(f, where, "sex \"" + std::string(text_of(p.sex)) + "\" is neither M nor F");
+    if (p.born != 0 && !valid_date(p.born))
+      problem(f, where, say("birth date 0x%04X is not a date", p.born));
+    if (p.pcode < 0 || p.pcode > 9999)
+      problem(f, where, say("postcode %d outside 0 to 9999", p.pcode));
+    if (p.player_id > 9999999) problem(f, where, say("player ID %u above 9999999", p.player_id));
+    if (!valid_rank(text_of(p.rank)))
+      problem(f, where, "rank \"" + std::string(text_of(p.rank)) + "\" is not I1, I2 or N1 to N20");
+    for (int t = kTournamentCount + 1; t <= 64; ++t) {
+      if (set_test(p.tourns, t)) problem(f, where, say("Tourns holds %d, beyond tournament 16", t));
+    }
+    for (int t = 1; t <= kTournamentCount; ++t) {
+      const bool member = set_test(p.tourns, t);
+      const bool entered = !set_empty(p.tourn_events[t - 1]);
+      if (member && !entered)
+        problem(f, where,
+                say("Tourns holds %d, but its event set for tournament %d is empty", t, t));
+      if (!member && entered)
+        problem(f, where,
+                say("event set for tournament %d is not empty, but Tourns lacks %d", t, t));
+    }
+  }
+
+  void check_postcode_fields(int n, const PostcodeRecord& r) {
+    const std::string where = say("postcode %d", n);
+    const char* f = kPostcodePair.data_name;
+    if (r.postcode < 800 || r.postcode > 9999)
+      problem(f, where, say("postcode %d outside 800 to 9999", r.postcode));
+    if (!valid_state(text_of(r.state)))
+      problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code");
+    if (r.locality[0] == 0) problem(f, where, "no locality");
+  }
+
+  // ---- TOURN.DTA and the tournaments ----
+  void check_tourn_file(const FileImage& img) {
+    const char* name = kTournFileName;
+    if (!loaded(name, img)) return;
+    const HeaderSpec spec{.magic = kMagicData,
+                          .tag = "KV",
+                          .record_size = kTournamentRecordSize,
+                          .fixed_slots = 0,
+                          .tournament = 0,
+                          .body_bytes = kTournFileSize - kFileHeaderSize};
+    FileHeader h;
+    if (!header_sound(name, img, spec, h)) return;
+    exact_length(name, img, kTournFileSize);
+    if (players_.data_ok && h.stamp != players_.data_header.stamp) {
+      warning(name, "header",
+              say("stamp %u differs from the player files' stamp %u", h.stamp,
+                  players_.data_header.stamp));
+    }
+    for (int t = 1; t <= kTournamentCount; ++t) {
+      const ConstBytes slot = ConstBytes(img.bytes).subspan(
+          kFileHeaderSize + size_t(t - 1) * kTournamentSlotSize, kTournamentSlotSize);
+      check_slot(t, slot);
+    }
+  }
+
+  void check_slot(int t, ConstBytes slot) {
+    const TournamentRecord r = decode_tournament(slot.first<kTournamentRecordSize>());
+    uint32_t stamps[kTournamentStampCount];
+    for (int k = 0; k < kTournamentStampCount; ++k)
+      stamps[k] = get_u32le(slot, kTournamentRecordSize + 4 * size_t(k));
+    const std::string where = say("tournament %d", t);
+    if (r.number == 0) {
+      slot_state_[t] = SlotState::kEmpty;
+      if (!all_zero(slot)) problem(kTournFileName, where, "empty slot is not all zero");
+      check_no_files_of(t);
+      return;
+    }
+    if (r.number != t) {
+      problem(kTournFileName, where, say("slot holds number %d", r.number));
+      return;
+    }
+    out_.tournaments++;
+    check_tournament(t, r, stamps);
+  }
+
+  // The folder of a tournament that does not exist holds no data files.
+  void check_no_files_of(int t) {
+    if (exists(venue_name(t)))
+      problem(venue_name(t), "", "file of a tournament that does not exist");
+    for (int k = 1; k <= kEventCount; ++k) {
+      if (exists(event_name(t, k)))
+        problem(event_name(t, k), "", "file of a tournament that does not exist");
+    }
+  }
+
+  void check_tournament(int t, const TournamentRecord& r, const uint32_t* stamps) {
+    const std::string where = say("tournament %d", t);
+    const char* f = kTournFileName;
+    if (r.events != set_count(r.event_set)) {
+      problem(f, where, say("events %d, event_set holds %d", r.events, set_count(r.event_set)));
+    }
+    for (int k = 1; k <= kEventCount; ++k) {
+      const bool in_all = set_test(r.event_set, k);
+      const bool d = set_test(r.doubles_set, k);
+      const bool s = set_test(r.singles_set, k);
+      if (in_all && d && s)
+        problem(f, where, say("event %d is in both singles_set and doubles_set", k));
+      if (in_all && !d && !s)
+        problem(f, where, say("event %d is in neither singles_set nor doubles_set", k));
+      if (!in_all && (d || s))
+        problem(
+            f, where,
+            say("event %d is in %s but not in event_set", k, d ? "doubles_set" : "singles_set"));
+      if (!in_all && stamps[k] != 0)
+        problem(f, where,
+                say("stamp of event %d is set, but the tournament has no event %d", k, k));
+    }
+    if (r.max_age < 0 || r.max_age > 99)
+      problem(f, where, say("max_age %d outside 0 to 99", r.max_age));
+    if (r.min_age < 0 || r.min_age > 99)
+      problem(f, where, say("min_age %d outside 0 to 99", r.min_age));
+    if (r.group < 0 || r.group > 9)
+      problem(f, where, say("points category %d outside 0 to 9", r.group));
+    if (r.state[0] != 0 && !valid_state(text_of(r.state)))
+      problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code");
+
+    Venues venues;
+    check_venue_file(t, stamps[0], venues);
+
+    EventTotals totals;
+    for (int k = 1; k <= kEventCount; ++k) {
+      if (set_test(r.event_set, k)) {
+        out_.events++;
+        if (!check_event_file(t, k, r, stamps[k], venues, totals)) totals.complete = false;
+      } else if (exists(event_name(t, k))) {
+        problem(event_name(t, k), "", say("file of an event that tournament %d does not have", t));
+      }
+    }
+    known_[t] = totals.complete;
+    if (!totals.complete) return;
+    holders_[t] = totals.holders;
+    if (r.entries != totals.entries)
+      problem(f, where, say("entries %d, its events add up to %ld", r.entries, totals.entries));
+    if (r.players != static_cast<long>(totals.holders.size())) {
+      problem(f, where,
+              say("players %d, its events hold %zu different players", r.players,
+                  totals.holders.size()));
+    }
+    if (r.matches != totals.matches)
+      problem(f, where, say("matches %d, its events add up to %ld", r.matches, totals.matches));
+    if (r.unplayed != totals.unplayed)
+      problem(f, where, say("unplayed %d, its events add up to %ld", r.unplayed, totals.unplayed));
+    if (!venues.known) return;
+    for (int v = 1; v <= kVenueCount; ++v) {
+      if (!venues.used[v]) continue;
+      const VenueRecord& vr = venues.records[v];
+      if (vr.matches != totals.venues.allocated[v]) {
+        problem(
+            venue_name(t), say("venue %d", v),
+            say("matches %d, its draws allocate %d to it", vr.matches, totals.venues.allocated[v]));
+      }
+      if (vr.remaining != totals.venues.unplayed[v]) {
+        problem(venue_name(t), say("venue %d", v),
+                say("remaining %d, its draws count %d unplayed there", vr.remaining,
+                    totals.venues.unplayed[v]));
+      }
+    }
+  }
+
+  void check_venue_file(int t, uint32_t stamp, Venues& venues) {
+    const std::string name = venue_name(t);
+    const FileImage img = read_file(path(name));
+    if (!loaded(name, img)) return;
+    const HeaderSpec spec{.magic = kMagicIndex,
+                          .tag = "VD",
+                          .record_size = kVenueRecordSize,
+                          .fixed_slots = kVenueCount,
+                          .tournament = t,
+                          .body_bytes = kVenueFileSize - kFileHeaderSize};
+    FileHeader h;
+    if (!header_sound(name, img, spec, h)) return;
+    exact_length(name, img, kVenueFileSize);
+    if (h.stamp != stamp)
+      problem(name, "header",
+              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp));
+    venues.known = true;
+    for (int v = 1; v <= kVenueCount; ++v) {
+      const ConstBytes rec =
+          ConstBytes(img.bytes).subspan(size_t(slot_offset(v, kVenueRecordSize)), kVenueRecordSize);
+      const VenueRecord vr = decode_venue(rec.first<kVenueRecordSize>());
+      if (vr.number == 0) {
+        if (!all_zero(rec)) problem(name, say("venue %d", v), "unused slot is not all zero");
+        continue;
+      }
+      if (vr.number != v) {
+        problem(name, say("venue %d", v), say("slot holds number %d", vr.number));
+        continue;
+      }
+      if (vr.remaining > vr.matches) {
+        problem(name, say("venue %d", v),
+                say("remaining %u above its matches %u", vr.remaining, vr.matches));
+      }
+      venues.used[v] = true;
+      venues.records[v] = vr;
+    }
+  }
+
+  // ---- event files ----
+  struct EventContext {
+    int t;
+    int k;
+    std::string name;
+    EventRecord e;
+    bool doubles;
+    const Venues* venues;
+    EventTotals* totals;
+  };
+
+  // Judges event file k and adds it to the totals; false when its blocks
+  // could not be read, which leaves the tournament's totals unknown.
+  bool check_event_file(int t, int k, const TournamentRecord& r, uint32_t stamp,
+                        const Venues& venues, EventTotals& totals) {
+    const std::string name = event_name(t, k);
+    const FileImage img = read_file(path(name));
+    if (!loaded(name, img)) return false;
+    const HeaderSpec spec{.magic = kMagicEvent,
+                          .tag = "ED",
+                          .record_size = kEventRecordSize,
+                          .fixed_slots = 0,
+                          .tournament = t,
+                          .body_bytes = kEventRecordSize};
+    FileHeader h;
+    if (!header_sound(name, img, spec, h)) return false;
+    if (h.stamp != stamp)
+      problem(name, "header",
+              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp));
+    const EventRecord e =
+        decode_event(ConstBytes(img.bytes).subspan<kFileHeaderSize, kEventRecordSize>());
+    const std::string where = "event record";
+    if (e.number != k) {
+      problem(name, where, say("holds number %d", e.number));
+      return false;
+    }
+    const bool doubles = e.type[0] == 'D';
+    if (!((e.type[0] == 'S' || e.type[0] == 'D') && e.type[1] == 0)) {
+      problem(name, where, "type \"" + std::string(text_of(e.type)) + "\" is neither S nor D");
+    } else if (!set_test(doubles ? r.doubles_set : r.singles_set, k)) {
+      problem(kTournFileName, say("tournament %d", t),
+              say("event %d of type %c is not in %s", k, e.type[0],
+                  doubles ? "doubles_set" : "singles_set"));
+    }
+    const char sex = e.sex[0];
+    if (!((sex == 'F' || sex == 'M' || sex == 'X' || sex == 'H') && e.sex[1] == 0))
+      problem(name, where, "sex \"" + std::string(text_of(e.sex)) + "\" is not F, M, X or H");
+    else if (sex == 'H' && e.type[0] == 'S')
+      problem(name, where, "sex H is for doubles events only");
+    if (e.max_age > 99) problem(name, where, say("max_age %u above 99", e.max_age));
+    if (e.min_age > 99) problem(name, where, say("min_age %u above 99", e.min_age));
+    if (e.max_entries == 1 || e.max_entries > kMaxEntries)
+      problem(name, where, say("max_entries %u outside 2 to 256", e.max_entries));
+    if (e.entries > kMaxEntries) problem(name, where, say("entries %u above 256", e.entries));
+
+    if (!layout_sound(name, e, img.length())) return false;
+    EventContext c{t, k, name, e, doubles, &venues, &totals};
+    const ConstBytes main =
+        ConstBytes(img.bytes).subspan(kEventHeaderBlock, size_t(e.main_count) * e.main_size);
+    bool judged = true;
+    switch (e.draw_kind) {
+      case 0:
+        check_entry_list(c, main);
+        break;
+      case 5:
+        judged = check_groups(c, main);
+        break;
+      default:
+        judged = check_tree(c, main);
+        break;
+    }
+    if (e.fic_count != 0) {
+      const ConstBytes fic = ConstBytes(img.bytes).subspan(kEventHeaderBlock + main.size(),
+                                                           size_t(e.fic_count) * e.fic_size);
+      check_fic(c, fic);
+    }
+    totals.entries += e.entries;
+    totals.matches += e.main_matches + e.fic_matches;
+    totals.unplayed += e.main_unplayed + e.fic_unplayed;
+    return judged;
+  }
+
+  // Status, draw kind, block sizes and the file's length agree. False when
+  // the blocks cannot be read as the record describes them.
+  bool layout_sound(const std::string& name, const EventRecord& e, int64_t length) {
+    const std::string where = "event record";
+    bool sound = true;
+    const bool drawn = e.draw_kind != 0;
+    if ((e.status & ~0x1F) != 0) problem(name, where, say("unknown status bits 0x%02X", e.status));
+    if (((e.status & kStatusDrawn) != 0) != drawn) {
+      problem(name, where,
+              drawn ? say("draw kind %u, but the drawn flag is clear", e.draw_kind)
+                    : std::string("drawn flag set, but no draw kind"));
+    }
+    if (!drawn && (e.status & (kStatusMainResults | kStatusHandEdited)) != 0)
+      problem(name, where, say("status 0x%02X claims results or edits of no draw", e.status));
+    const int size = main_record_size(e.draw_kind);
+    if (e.draw_kind == 2 || size == 0) {
+      problem(name, where, say("draw kind %u is not a main draw kind", e.draw_kind));
+      return false;
+    }
+    if (e.main_count == 0 ? (e.main_size != 0 && e.main_size != size) : e.main_size != size) {
+      problem(name, where,
+              say("main_size %u does not fit draw kind %u (%d expected)", e.main_size, e.draw_kind,
+                  size));
+      sound = false;
+    }
+    if (!drawn) {
+      if (e.main_matches != 0 || e.main_unplayed != 0)
+        problem(
+            name, where,
+            say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed));
+      if (e.main_count > kMaxEntries)
+        problem(name, where, say("entry list of %u records, above 256", e.main_count));
+    }
+
+    const bool has_fic = e.fic_count != 0;
+    const bool fic_flag = (e.status & kStatusFic) != 0;
+    if (has_fic != fic_flag) {
+      problem(name, where,
+              has_fic ? std::string("FIC nodes stored, but the FIC flag is clear")
+                      : std::string("FIC flag set, but no FIC nodes stored"));
+    }
+    if ((e.status & kStatusFicResults) != 0 && !fic_flag)
+      problem(name, where, "FIC results flag set without a FIC");
+    if (has_fic) {
+      if (e.fic_size != kDrawNodeBytes) {
+        problem(name, where, say("fic_size %u (32 expected)", e.fic_size));
+        sound = false;
+      }
+      if (e.fic_kind != 2) problem(name, where, say("fic_kind %u (2 expected)", e.fic_kind));
+      if (e.draw_kind != 1 && e.draw_kind != 3)
+        problem(name, where, say("a FIC on draw kind %u (TA or Masters only)", e.draw_kind));
+    } else if (e.fic_size != 0 || e.fic_kind != 0 || e.fic_entries != 0 || e.fic_draw_size != 0 ||
+               e.fic_matches != 0 || e.fic_unplayed != 0) {
+      problem(name, where, "FIC fields set, but no FIC nodes stored");
+    }
+    if (!sound) return false;
+
+    const int64_t need =
+        kEventHeaderBlock + int64_t{e.main_count} * e.main_size + int64_t{e.fic_count} * e.fic_size;
+    if (length < need) {
+      problem(name, "header",
+              say("file of %lld bytes, its blocks need %lld", static_cast<long long>(length),
+                  static_cast<long long>(need)));
+      return false;
+    }
+    // Withdrawals leave old entries beyond the list of an undrawn event; a
+    // saved draw ends the file.
+    const bool fits = drawn ? length == need : (length - kEventHeaderBlock) % kEntryRecordSize == 0;
+    if (!fits) {
+      problem(name, "header",
+              say("file of %lld bytes, its blocks need %lld", static_cast<long long>(length),
+                  static_cast<long long>(need)));
+    }
+    return true;
+  }
+
+  // A player number from a block: a live player, or a finding.
+  void player_ref(const EventContext& c, const std::string& where, int number, bool partner) {
+    if (number <= 0) {
+      problem(c.name, where,
+              say("%s %d is not a player number", partner ? "partner" : "player", number));
+      return;
+    }
+    if (players_.usable && !players_.is_live(number)) {
+      problem(c.name, where,
+              say("%s %d is not a live player", partner ? "partner" : "player", number));
+    }
+    set_add(c.totals->holders[number], c.k);
+  }
+
+  void count_venue(const EventContext& c, const std::string& where, int match, int venue,
+                   bool played) {
+    if (venue == 0) return;
+    if (venue < 1 || venue > kVenueCount) {
+      problem(c.name, where, say("match %d has venue %d, outside 1 to 40", match, venue));
+      return;
+    }
+    if (c.venues->known && !c.venues->used[venue]) {
+      problem(c.name, where,
+              say("match %d is allocated to venue %d, which does not exist", match, venue));
+      return;
+    }
+    c.totals->venues.allocated[venue]++;
+    if (!played) c.totals->venues.unplayed[venue]++;
+  }
+
+  void check_entry_list(const EventContext& c, ConstBytes list) {
+    const EventRecord& e = c.e;
+    if (e.entries != e.main_count)
+      problem(c.name, "event record",
+              say("entries %u, the entry list holds %u", e.entries, e.main_count));
+    std::map<int, int> entered;  // player -> entry
+    for (int i = 0; i < e.main_count; ++i) {
+      const EntryRecord en =
+          decode_entry(list.subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
+      const std::string where = say("entry %d", i + 1);
+      player_ref(c, where, en.player, false);
+      if (c.doubles) {
+        player_ref(c, where, en.partner, true);
+        if (en.partner == en.player)
+          problem(c.name, where, say("player %d is partnered with itself", en.player));
+      } else if (en.partner != 0) {
+        problem(c.name, where, say("partner %d in a singles event", en.partner));
+      }
+      if (en.seed < 0 || en.seed > 16)
+        problem(c.name, where, say("seed %d outside 0 to 16", en.seed));
+      for (int p : {int{en.player}, int{en.partner}}) {
+        if (p <= 0 || (p == en.partner && p == en.player)) continue;
+        const auto [it, added] = entered.emplace(p, i + 1);
+        if (!added) problem(c.name, where, say("player %d is also in entry %d", p, it->second));
+      }
+    }
+  }
+
+  // Knockout-style trees (TA, Masters, Compass, KEL): the counts the event
+  // record keeps agree with the nodes.
+  bool check_tree(const EventContext& c, ConstBytes block) {
+    const EventRecord& e = c.e;
+    const int n = e.draw_size;
+    const std::string where = "event record";
+    bool shaped = true;
+    switch (e.draw_kind) {
+      case 1:
+        shaped = is_power_of_two(n) && n <= 512 && e.main_count == 2 * n - 1;
+        break;
+      case 3:
+        shaped = (n == 32 || n == 64 || n == 128) && e.main_count == 2 * n - 1;
+        break;
+      default:  // sections follow the main section's tree
+        shaped = is_power_of_two(n) && n <= 512 && e.main_count >= 2 * n - 1;
+        break;
+    }
+    if (!shaped) {
+      problem(c.name, where,
+              say("%u nodes do not fit a draw of kind %u with draw size %d", e.main_count,
+                  e.draw_kind, n));
+    }
+    int placed = 0;
+    const NodeCounts counts = check_nodes(c, block, "node", e.main_matches, &placed);
+    if (counts.matches != e.main_matches)
+      problem(c.name, where,
+              say("main_matches %u, the draw numbers %d", e.main_matches, counts.matches));
+    if (counts.unplayed != e.main_unplayed) {
+      problem(
+          c.name, where,
+          say("main_unplayed %u, the draw counts %d unplayed", e.main_unplayed, counts.unplayed));
+    }
+    if (placed != e.entries)
+      problem(c.name, where, say("entries %u, the draw places %d", e.entries, placed));
+    return true;
+  }
+
+  void check_fic(const EventContext& c, ConstBytes block) {
+    const EventRecord& e = c.e;
+    const NodeCounts counts = check_nodes(c, block, "FIC node", e.fic_matches, nullptr);
+    if (counts.matches != e.fic_matches)
+      problem(c.name, "event record",
+              say("fic_matches %u, the FIC numbers %d", e.fic_matches, counts.matches));
+    if (counts.unplayed != e.fic_unplayed) {
+      problem(c.name, "event record",
+              say("fic_unplayed %u, the FIC counts %d unplayed", e.fic_unplayed, counts.unplayed));
+    }
+  }
+
+  struct NodeCounts {
+    int matches = 0;
+    int unplayed = 0;
+  };
+
+  NodeCounts check_nodes(const EventContext& c, ConstBytes block, const char* noun, int numbered,
+                         int* placed) {
+    NodeCounts counts;
+    std::vector<char> seen(size_t(numbered) + 1, 0);
+    const int count = static_cast<int>(block.size() / kDrawNodeSize);
+    for (int i = 0; i < count; ++i) {
+      const DrawNode node =
+          draw_node_decode(block.subspan(size_t(i) * kDrawNodeSize).first<kDrawNodeSize>());
+      const std::string where = say("%s %d", noun, i);
+      if (node.player > 0) player_ref(c, where, node.player, false);
+      if (node.partner != 0) {
+        if (!c.doubles) {
+          problem(c.name, where, say("partner %d in a singles event", node.partner));
+        } else {
+          player_ref(c, where, node.partner, true);
+        }
+      }
+      if (node.seed > 16) problem(c.name, where, say("seed %u above 16", node.seed));
+      if (placed != nullptr && (node.state & kNodePlaced) != 0 && node.player > 0) ++*placed;
+      if (node.match == 0) continue;
+      if (node.match < 0 || node.match > numbered) {
+        problem(c.name, where, say("match number %d outside 1 to %d", node.match, numbered));
+        continue;
+      }
+      if (seen[size_t(node.match)]) {
+        problem(c.name, where, say("match number %d appears twice", node.match));
+        continue;
+      }
+      seen[size_t(node.match)] = 1;
+      counts.matches++;
+      const bool played = (node.state & kNodePlayed) != 0;
+      if (!played) counts.unplayed++;
+      if (played && node.player <= 0)
+        problem(c.name, where, say("match %d is marked played but holds no winner", node.match));
+      count_venue(c, where, node.match, node.venue, played);
+    }
+    return counts;
+  }
+
+  // Round robin groups, read field by field:
+  //   group: 0 uint16 number, 4 int16 players, 6 int16 matches,
+  //          10 8 x (int16 player, int16 partner, int16 seed), 58 28 x match
+  //   match: 0 uint8 slot a, 1 uint8 slot b, 2 uint8 number in group,
+  //          3 uint8 winner slot, 4 int16 event match number, 6 int16 venue,
+  //          24 uint8 flags (0x10 result recorded)
+  bool check_groups(const EventContext& c, ConstBytes block) {
+    const EventRecord& e = c.e;
+    if (e.main_count != e.draw_size) {
+      problem(c.name, "event record",
+              say("%u groups stored, draw size %d", e.main_count, e.draw_size));
+    }
+    int players = 0;
+    int matches = 0;
+    int unplayed = 0;
+    std::vector<char> seen(size_t(e.main_matches) + 1, 0);
+    for (int g = 0; g < e.main_count; ++g) {
+      const ConstBytes rec = block.subspan(size_t(g) * kGroupRecordBytes, kGroupRecordBytes);
+      const std::string where = say("group %d", g + 1);
+      if (get_u16le(rec, 0) != g + 1)
+        problem(c.name, where, say("holds group number %u", get_u16le(rec, 0)));
+      const int np = get_i16le(rec, 4);
+      const int nm = get_i16le(rec, 6);
+      if (np < 0 || np > 8 || nm < 0 || nm > 28) {
+        problem(c.name, where, say("%d players and %d matches do not fit a group", np, nm));
+        continue;
+      }
+      const int want = np * (np - 1) / 2;
+      if (nm != want)
+        problem(c.name, where, say("%d matches for %d players (%d expected)", nm, np, want));
+      players += np;
+      for (int s = 0; s < np; ++s) {
+        const std::string at = where + say(" slot %d", s + 1);
+        player_ref(c, at, get_i16le(rec, 10 + 6 * size_t(s)), false);
+        const int partner = get_i16le(rec, 12 + 6 * size_t(s));
+        if (c.doubles) {
+          player_ref(c, at, partner, true);
+        } else if (partner != 0) {
+          problem(c.name, at, say("partner %d in a singles event", partner));
+        }
+      }
+      for (int m = 0; m < nm; ++m) {
+        const ConstBytes mr = rec.subspan(58 + size_t(m) * 26, 26);
+        const std::string at = where + say(" match %d", m + 1);
+        const int a = mr[0];
+        const int b = mr[1];
+        const int winner = mr[3];
+        const int number = get_i16le(mr, 4);
+        const bool played = (mr[24] & 0x10) != 0;
+        if (a < 1 || a > np || b < 1 || b > np || a == b)
+          problem(c.name, at, say("slots %d and %d do not fit %d players", a, b, np));
+        if (winner != 0 && winner != a && winner != b)
+          problem(c.name, at, say("winner slot %d is neither %d nor %d", winner, a, b));
+        if ((winner != 0) != played)
+          problem(c.name, at,
+                  played ? std::string("marked played without a winner")
+                         : std::string("has a winner but is not marked played"));
+        if (number < 1 || number > e.main_matches) {
+          problem(c.name, at, say("match number %d outside 1 to %u", number, e.main_matches));
+          continue;
+        }
+        if (seen[size_t(number)]) {
+          problem(c.name, at, say("match number %d appears twice", number));
+          continue;
+        }
+        seen[size_t(number)] = 1;
+        matches++;
+        if (!played) unplayed++;
+        count_venue(c, at, number, get_i16le(mr, 6), played);
+      }
+    }
+    if (matches != e.main_matches)
+      problem(c.name, "event record",
+              say("main_matches %u, the groups number %d", e.main_matches, matches));
+    if (unplayed != e.main_unplayed) {
+      problem(c.name, "event record",
+              say("main_unplayed %u, the groups count %d unplayed", e.main_unplayed, unplayed));
+    }
+    if (players != e.entries)
+      problem(c.name, "event record", say("entries %u, the groups hold %d", e.entries, players));
+    return true;
+  }
+
+  // ---- players against the tournaments' entries ----
+  void check_players_against_events() {
+    out_.players = players_.live_count;
+    out_.postcodes = postcodes_.live_count;
+    if (!players_.usable) return;
+    for (int n = 1; n <= players_.slots; ++n) {
+      if (!players_.is_live(n)) continue;
+      const PlayerRecord p = decode_player(players_.record(n, kPlayerRecordSize));
+      const std::string where = say("player %d", n);
+      for (int t = 1; t <= kTournamentCount; ++t) {
+        const NumberSet& have = p.tourn_events[t - 1];
+        if (slot_state_[t] == SlotState::kEmpty) {
+          if (!set_empty(have))
+            problem(kPlayerPair.data_name, where,
+                    say("holds events of tournament %d, which does not exist", t));
+          continue;
+        }
+        if (!known_[t]) continue;
+        NumberSet want;
+        const auto it = holders_[t].find(n);
+        if (it != holders_[t].end()) want = it->second;
+        for (int k = 1; k <= kEventCount; ++k) {
+          const bool h = set_test(have, k);
+          const bool w = set_test(want, k);
+          if (h && !w) {
+            problem(kPlayerPair.data_name, where,
+                    say("event set of tournament %d holds event %d, but no entry of it holds the "
+                        "player",
+                        t, k));
+          } else if (w && !h) {
+            problem(
+                kPlayerPair.data_name, where,
+                say("entered in event %d of tournament %d, but its event set lacks %d", k, t, k));
+          }
+        }
+      }
+    }
+  }
+
+  enum class SlotState { kUnknown, kEmpty };
+
+  std::string dir_;
+  CheckResult& out_;
+  Pair players_;
+  Pair postcodes_;
+  SlotState slot_state_[kTournamentCount + 1] = {};
+  bool known_[kTournamentCount + 1] = {};
+  std::map<int, NumberSet> holders_[kTournamentCount + 1];
+};
+
+}  // namespace
+
+CheckResult check_data_folder(const std::string& dir) {
+  CheckResult r;
+  Checker(dir, r).run();
+  return r;
+}
+
+std::string check_finding_line(const CheckFinding& f) {
+  std::string s = f.file;
+  if (!f.where.empty()) s += " " + f.where;
+  s += ": ";
+  if (f.severity == CheckSeverity::kWarning) s += "warning: ";
+  return s + f.text;
+}
+
+std::string check_summary_line(const CheckResult& r, const std::string& dir) {
+  const std::string folder = dir.empty() ? "." : dir;
+  if (!r.ran) return "kvcheck: cannot check " + folder + ": " + r.failure;
+  auto plural = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  const std::string what = "(" + plural(r.players, "player", "players") + ", " +
+                           plural(r.postcodes, "postcode", "postcodes") + ", " +
+                           plural(r.tournaments, "tournament", "tournaments") + ", " +
+                           plural(r.events, "event", "events") + ")";
+  std::string verdict = r.problems() == 0 ? "sound" : plural(r.problems(), "problem", "problems");
+  if (r.warnings() > 0) verdict += ", " + plural(r.warnings(), "warning", "warnings");
+  return "kvcheck: " + folder + ": " + verdict + " " + what;
+}
+
+int check_exit_status(const CheckResult& r) {
+  if (!r.ran) return 2;
+  return r.problems() == 0 ? 0 : 1;
+}
+
+int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string dir = ".";
+  bool have_dir = false;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      out << "Usage: kvcheck [DIR]\n"
+             "Checks the kv data files in DIR (default: the current directory) without\n"
+             "changing them. Exit status: 0 sound, 1 problems found, 2 could not run.\n";
+      return 0;
+    }
+    if ((!a.empty() && a[0] == '-' && a != "-") || have_dir) {
+      err << "kvcheck: unexpected argument \"" << a << "\"\nUsage: kvcheck [DIR]\n";
+      return 2;
+    }
+    dir = a;
+    have_dir = true;
+  }
+  const CheckResult r = check_data_folder(dir);
+  for (const CheckFinding& f : r.findings) out << check_finding_line(f) << "\n";
+  (r.ran ? out : err) << check_summary_line(r, dir) << "\n";
+  return check_exit_status(r);
+}
+
+}  // namespace kv

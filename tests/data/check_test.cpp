@@ -1,0 +1,582 @@
+#include "data/check.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <tuple>
+
+#include "data/app_error.h"
+#include "data/file_header.h"
+#include "draw/knockout.h"
+#include "tourn_fixture.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Players of the sound folder, by the number the player file gives them.
+enum Player : int16_t {
+  kAdams = 1,  // F
+  kBrown,      // M
+  kClark,      // F
+  kDavis,      // M
+  kEvans,      // F
+  kFord,       // M
+  kGrant,      // M
+  kHill,       // F
+  kJones,      // M, entered nowhere
+  kIrwin,      // M, deleted: number 10 is on the free list
+};
+
+constexpr int64_t kTournSlot1 = 16;  // tournament 1's slot in TOURN.DTA
+int64_t player_at(int n) {
+  return slot_offset(n, kPlayerRecordSize);
+}
+
+std::vector<std::string> lines_of(const CheckResult& r) {
+  std::vector<std::string> lines;
+  for (const CheckFinding& f : r.findings) lines.push_back(check_finding_line(f));
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += "  " + l + "\n";
+  return s;
+}
+
+// A data folder made with the data operations, holding every kind of thing
+// the checker judges: a freed player and postcode, a deleted tournament, an
+// entry list that a withdrawal left longer than its entries, a doubles
+// entry list, a knockout draw with a result and allocated matches, and a
+// round robin group.
+class CheckTest : public test::TournFixture {
+ protected:
+  void SetUp() override {
+    open_data();
+    const char* names[] = {"ADAMS", "BROWN", "CLARK", "DAVIS", "EVANS",
+                           "FORD",  "GRANT", "HILL",  "JONES", "IRWIN"};
+    const char* sexes = "FMFMFMMFMM";
+    for (int i = 0; i < 10; ++i) {
+      tick();
+      ASSERT_EQ(add_player(names[i], std::string(1, sexes[i]).c_str(), test::date(3, 4, 90)),
+                i + 1);
+    }
+    tick();
+    PlayerRecord irwin = player(kIrwin);
+    ASSERT_EQ(player_delete(irwin), kIrwin);
+
+    for (auto [name, state, code] :
+         {std::tuple{"CANBERRA", "ACT", 2600}, std::tuple{"DICKSON", "ACT", 2602},
+          std::tuple{"QUEANBEYAN", "NSW", 2620}}) {
+      tick();
+      PostcodeRecord r;
+      std::strcpy(r.locality, name);
+      std::strcpy(r.state, state);
+      r.postcode = static_cast<int16_t>(code);
+      ASSERT_GT(postcode_add(r), 0);
+    }
+    tick();
+    PostcodeRecord dickson = *postcode_get(2);
+    ASSERT_EQ(postcode_delete(dickson), 2);
+
+    // Tournament 2 comes and goes, leaving its empty folder.
+    tick();
+    add_current(2);
+    tick();
+    TournamentRecord two = tourn_working();
+    ASSERT_EQ(tourn_delete(two), 1);
+
+    TournamentRecord base;
+    base.start_date = test::date(10, 1, 99);
+    tick();
+    add_current(1, base);
+    for (int v : {1, 2}) {
+      VenueRecord r;
+      r.number = static_cast<int16_t>(v);
+      std::strcpy(r.name, v == 1 ? "Centre Courts" : "Lakeside");
+      tick();
+      ASSERT_EQ(venue_add(r), v);
+    }
+
+    add_event(1, "S", "M");
+    for (int p : {kBrown, kDavis, kFord, kGrant}) enter(1, p);
+    tick();
+    ASSERT_EQ(event_withdraw_entry(1, kDavis), kOk);
+
+    add_event(2, "D", "X");
+    enter(2, kAdams, kBrown);
+    enter(2, kClark, kDavis);
+
+    add_event(3, "S", "F");
+    for (int p : {kAdams, kClark, kEvans, kHill}) enter(3, p);
+    draw_and_play(3);
+
+    add_event(4, "S", "M");
+    for (int p : {kDavis, kFord, kGrant}) enter(4, p);
+    make_group(4);
+
+    data_files_close();
+    ASSERT_TRUE(messages_.texts.empty()) << messages_.texts.front();
+  }
+
+  // Every change gets a stamp of its own.
+  void tick() { clock_.advance(1000); }
+
+  void enter(int n, int player, int partner = 0) {
+    tick();
+    ASSERT_EQ(event_add_entry(n, player, partner), kOk);
+  }
+
+  void save(const EventRecord& e, const DrawData& d) {
+    tick();
+    ASSERT_EQ(event_save_draw(e, d), 1);
+  }
+
+  void allocate(int venue, bool played) {
+    VenueRecord v;
+    v.number = static_cast<int16_t>(venue);
+    ASSERT_EQ(venue_get(v), venue);
+    v.matches++;
+    if (!played) v.remaining++;
+    tick();
+    ASSERT_EQ(venue_update(v), venue);
+  }
+
+  std::vector<EntryRecord> entry_list(const EventRecord& e) {
+    DrawData d;
+    EXPECT_EQ(event_load_draw(e, d), 1);
+    std::vector<EntryRecord> list;
+    for (int i = 0; i < d.main_count; ++i)
+      list.push_back(decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<6>()));
+    return list;
+  }
+
+  // A TA draw of four, the upper semi-final (match 3, node 1) played at
+  // venue 2 and the final (match 1) allocated to venue 1.
+  void draw_and_play(int n) {
+    EventRecord e = event(n);
+    std::vector<EntryRecord> list = entry_list(e);
+    SeededRandom source(7);
+    DrawRandom rng(source);
+    KnockoutDraw kd = draw_ta(list, 0, rng);
+    ASSERT_EQ(kd.status, DrawStatus::kDrawn);
+    ASSERT_EQ(kd.nodes.size(), 7u);
+    ASSERT_EQ(kd.nodes[1].match, 3);
+    TournamentRecord& w = tourn_working();
+    apply_draw_to_event(kd, e, w.matches, w.unplayed);
+
+    DrawNode& semi = kd.nodes[1];
+    semi.player = kd.nodes[3].player;
+    semi.state |= kNodePlayed;
+    semi.venue = 2;
+    kd.nodes[3].state |= kNodeWon;
+    kd.nodes[4].state |= kNodeLost;
+    kd.nodes[0].venue = 1;
+    e.main_unplayed--;
+    e.status |= kStatusMainResults;
+    w.unplayed--;
+
+    DrawData d;
+    d.main.resize(kd.nodes.size() * kDrawNodeSize);
+    ASSERT_TRUE(draw_nodes_encode(kd.nodes, d.main));
+    d.main_count = static_cast<int>(kd.nodes.size());
+    d.draw_kind = kd.draw_kind;
+    save(e, d);
+    allocate(2, true);
+    allocate(1, false);
+  }
+
+  // One round robin group of the three entries; its first match played at
+  // venue 1.
+  void make_group(int n) {
+    EventRecord e = event(n);
+    const std::vector<EntryRecord> list = entry_list(e);
+    DrawData d;
+    d.main.assign(kGroupRecordBytes, 0);
+    const Bytes g(d.main);
+    put_u16le(g, 0, 1);
+    put_i16le(g, 4, 3);
+    put_i16le(g, 6, 3);
+    for (int s = 0; s < 3; ++s) put_i16le(g, 10 + 6 * size_t(s), list[size_t(s)].player);
+    const int pairs[3][2] = {{1, 2}, {2, 3}, {1, 3}};
+    for (int m = 0; m < 3; ++m) {
+      const Bytes mr = g.subspan(58 + 26 * size_t(m), 26);
+      mr[0] = static_cast<uint8_t>(pairs[m][0]);
+      mr[1] = static_cast<uint8_t>(pairs[m][1]);
+      mr[2] = static_cast<uint8_t>(m + 1);
+      put_i16le(mr, 4, static_cast<int16_t>(m + 1));
+    }
+    const Bytes first = g.subspan(58, 26);
+    first[3] = 1;
+    first[24] = 0x10;
+    put_i16le(first, 6, 1);
+    d.main_count = 1;
+    d.draw_kind = 5;
+    e.status = kStatusDrawn | kStatusMainResults;
+    e.draw_kind = 5;
+    e.main_count = 1;
+    e.main_size = kGroupRecordBytes;
+    e.draw_size = 1;
+    e.group_size = 3;
+    e.main_matches = 3;
+    e.main_unplayed = 2;
+    tourn_working().matches += 3;
+    tourn_working().unplayed += 2;
+    save(e, d);
+    allocate(1, true);
+  }
+
+  // ---- damage, done in the folder at root_ (the cases' lambdas call these) ----
+ public:
+  std::string file(const std::string& name) const { return (root_ / name).string(); }
+  std::vector<uint8_t> read_all(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  void write_all(const std::string& name, const std::vector<uint8_t>& b) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  void patch(const std::string& name, int64_t offset, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> b = read_all(name);
+    ASSERT_LE(offset + int64_t(bytes.size()), int64_t(b.size())) << name;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + offset);
+    write_all(name, b);
+  }
+  uint16_t read16(const std::string& name, int64_t offset) {
+    return u16(read_all(name), size_t(offset));
+  }
+  void put16(const std::string& name, int64_t offset, uint16_t v) {
+    patch(name, offset, {uint8_t(v), uint8_t(v >> 8)});
+  }
+  void add16(const std::string& name, int64_t offset, int by) {
+    put16(name, offset, static_cast<uint16_t>(read16(name, offset) + by));
+  }
+  void put32(const std::string& name, int64_t offset, uint32_t v) {
+    patch(name, offset, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  }
+  void set_bit(const std::string& name, int64_t set_offset, int n, bool on) {
+    std::vector<uint8_t> b = read_all(name);
+    uint8_t& byte = b[size_t(set_offset) + size_t(n - 1) / 8];
+    const auto bit = static_cast<uint8_t>(1u << ((n - 1) % 8));
+    byte = static_cast<uint8_t>(on ? byte | bit : byte & ~bit);
+    write_all(name, b);
+  }
+  void append(const std::string& name, size_t count) {
+    std::vector<uint8_t> b = read_all(name);
+    b.resize(b.size() + count, 0);
+    write_all(name, b);
+  }
+  // The position of player n in PLAYER.NDX.
+  int index_position(int n) {
+    const std::vector<uint8_t> b = read_all("PLAYER.NDX");
+    for (size_t i = 16; i + 1 < b.size(); i += 2)
+      if (u16(b, i) == n) return static_cast<int>((i - 16) / 2);
+    ADD_FAILURE() << "player " << n << " not in the index";
+    return 0;
+  }
+
+  fs::path root_ = dir_.path();
+
+  CheckResult check() { return check_data_folder(dir_.str()); }
+};
+
+TEST_F(CheckTest, SoundFolderHasNoFindings) {
+  const CheckResult r = check();
+  EXPECT_TRUE(r.ran);
+  EXPECT_TRUE(r.findings.empty()) << joined(lines_of(r));
+  EXPECT_EQ(r.players, 9);
+  EXPECT_EQ(r.postcodes, 2);
+  EXPECT_EQ(r.tournaments, 1);
+  EXPECT_EQ(r.events, 4);
+  EXPECT_EQ(check_exit_status(r), 0);
+  EXPECT_EQ(check_summary_line(r, "data"),
+            "kvcheck: data: sound (9 players, 2 postcodes, 1 tournament, 4 events)");
+}
+
+// True when the pieces of pattern between its "*"s appear in line in order.
+bool line_matches(const std::string& line, const std::string& pattern) {
+  size_t at = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t star = pattern.find('*', start);
+    const std::string piece =
+        pattern.substr(start, star == std::string::npos ? star : star - start);
+    at = line.find(piece, at);
+    if (at == std::string::npos) return false;
+    at += piece.size();
+    if (star == std::string::npos) return true;
+    start = star + 1;
+  }
+}
+
+// One field damaged at a time; each gives exactly the lines expected (as
+// parts of the lines, "*" for a varying part, in any order) and no others.
+TEST_F(CheckTest, EachDamageGivesItsLines) {
+  const std::string e1 = "T01/E01.DTA";
+  const std::string e3 = "T01/E03.DTA";
+  struct Case {
+    const char* name;
+    std::function<void(CheckTest&)> damage;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      // headers and lengths
+      {"bad magic",
+       [](CheckTest& t) { t.put16("PLAYER.DTA", 0, 0x1234); },
+       {"PLAYER.DTA header: bad magic number 0x1234 (0x1236 expected)"}},
+      {"wrong tag",
+       [](CheckTest& t) {
+         t.patch("TOURN.DTA", 2, {'X', 'Y'});
+       },
+       {"TOURN.DTA header: wrong kind of file \"XY\" (\"KV\" expected)"}},
+      {"wrong record size",
+       [](CheckTest& t) { t.put16("T01/VENUE.DTA", 6, 181); },
+       {"T01/VENUE.DTA header: wrong record size 181 (180 expected)"}},
+      {"event of another tournament",
+       [](CheckTest& t) { t.put16("T01/E02.DTA", 10, 2); },
+       {"T01/E02.DTA header: belongs to another tournament 2 (1 expected)"}},
+      {"counts beyond the length",
+       [](CheckTest& t) { t.add16("PLAYER.DTA", 4, 5); },
+       {"PLAYER.DTA header: file shorter than its records: 3556 bytes, the header counts 5326"}},
+      {"live beyond slots",
+       [](CheckTest& t) { t.put16("POSTCODE.NDX", 8, 4); },
+       {"POSTCODE.NDX header: bad live record count 4 with 3 slots"}},
+      {"TOURN.DTA too long",
+       [](CheckTest& t) { t.append("TOURN.DTA", 1); },
+       {"TOURN.DTA header: file of 6161 bytes, 6160 expected"}},
+      {"venue file too long",
+       [](CheckTest& t) { t.append("T01/VENUE.DTA", 180); },
+       {"T01/VENUE.DTA header: file of 7396 bytes, 7216 expected"}},
+      {"drawn event file too long",
+       [&](CheckTest& t) { t.append(e3, 32); },
+       {"T01/E03.DTA header: file of 512 bytes, its blocks need 480"}},
+      {"entry list beyond the file",
+       [&](CheckTest& t) { t.add16(e1, 16 + 72, 2); },  // main_count 3 -> 5
+       {"T01/E01.DTA header: file of 280 bytes, its blocks need 286"}},
+      // stamps
+      {"player pair stamps",
+       [](CheckTest& t) { t.put32("PLAYER.NDX", 12, 77); },
+       {"PLAYER.NDX header: stamp 77 differs from PLAYER.DTA"}},
+      {"event stamp",
+       [](CheckTest& t) { t.put32("T01/E02.DTA", 12, 77); },
+       {"T01/E02.DTA header: stamp 77 differs from its stamp in TOURN.DTA"}},
+      {"venue stamp",
+       [](CheckTest& t) { t.put32("TOURN.DTA", kTournSlot1 + 124, 77); },
+       {"T01/VENUE.DTA header: stamp * differs from its stamp in TOURN.DTA (77)"}},
+      // indexes
+      {"index out of key order",
+       [](CheckTest& t) {
+         const int a = t.index_position(kEvans);
+         const uint16_t first = t.read16("PLAYER.NDX", 16 + 2 * a);
+         const uint16_t second = t.read16("PLAYER.NDX", 18 + 2 * a);
+         t.put16("PLAYER.NDX", 16 + 2 * a, second);
+         t.put16("PLAYER.NDX", 18 + 2 * a, first);
+       },
+       {"PLAYER.NDX entry 5: player 5 is out of key order after player 6"}},
+      {"number twice in the index",
+       [](CheckTest& t) { t.put16("PLAYER.NDX", 16 + 2 * 8, t.read16("PLAYER.NDX", 16 + 2 * 7)); },
+       {"PLAYER.NDX entry 8: number 8 appears twice",
+        "PLAYER.NDX: number 9 is neither live nor free"}},
+      {"free slot not empty",
+       [](CheckTest& t) { t.patch("PLAYER.DTA", player_at(kIrwin) + 2, {'X'}); },
+       {"PLAYER.DTA slot 10: on the free list but not empty"}},
+      {"slot holds another number",
+       [](CheckTest& t) { t.put16("PLAYER.DTA", player_at(kJones), 3); },
+       {"PLAYER.DTA player 9: slot holds number 3, but index entry 8 names it"}},
+      {"postcode carried by the index",
+       [](CheckTest& t) { t.put16("POSTCODE.NDX", 18, 2611); },
+       {"POSTCODE.NDX entry 0: carries postcode 2611, postcode record 1 holds 2600"}},
+      {"postcode stamps only warn",
+       [](CheckTest& t) { t.put32("POSTCODE.DTA", 12, 77); },
+       {"POSTCODE.NDX header: warning: stamp"}},
+      // tournaments
+      {"entries off by one",
+       [](CheckTest& t) { t.add16("TOURN.DTA", kTournSlot1 + 44, 1); },
+       {"TOURN.DTA tournament 1: entries 13, its events add up to 12"}},
+      {"players off by one",
+       [](CheckTest& t) { t.add16("TOURN.DTA", kTournSlot1 + 46, 1); },
+       {"TOURN.DTA tournament 1: players 9, its events hold 8 different players"}},
+      {"matches off by one",
+       [](CheckTest& t) { t.add16("TOURN.DTA", kTournSlot1 + 78, 1); },
+       {"TOURN.DTA tournament 1: matches 7, its events add up to 6"}},
+      {"unplayed off by one",
+       [](CheckTest& t) { t.add16("TOURN.DTA", kTournSlot1 + 80, -1); },
+       {"TOURN.DTA tournament 1: unplayed 3, its events add up to 4"}},
+      {"event count",
+       [](CheckTest& t) { t.add16("TOURN.DTA", kTournSlot1 + 48, 1); },
+       {"TOURN.DTA tournament 1: events 5, event_set holds 4"}},
+      {"event in both sets",
+       [](CheckTest& t) { t.set_bit("TOURN.DTA", kTournSlot1 + 58, 1, true); },
+       {"TOURN.DTA tournament 1: event 1 is in both singles_set and doubles_set"}},
+      {"missing event file",
+       [&](CheckTest& t) { fs::remove(t.file(e1)); },
+       {"T01/E01.DTA: missing"}},
+      {"stray event file",
+       [&](CheckTest& t) { fs::copy_file(t.file(e1), t.file("T01/E09.DTA")); },
+       {"T01/E09.DTA: file of an event that tournament 1 does not have"}},
+      {"file of a deleted tournament",
+       [](CheckTest& t) { fs::copy_file(t.file("T01/VENUE.DTA"), t.file("T02/VENUE.DTA")); },
+       {"T02/VENUE.DTA: file of a tournament that does not exist"}},
+      {"venue matches",
+       [](CheckTest& t) { t.add16("T01/VENUE.DTA", 16 + 180 + 4, 1); },
+       {"T01/VENUE.DTA venue 2: matches 2, its draws allocate 1 to it"}},
+      {"venue remaining",
+       [](CheckTest& t) { t.add16("T01/VENUE.DTA", 16 + 6, -1); },
+       {"T01/VENUE.DTA venue 1: remaining 0, its draws count 1 unplayed there"}},
+      // events
+      {"entry count of a list",
+       [&](CheckTest& t) { t.add16(e1, 16 + 76, 1); },
+       {"T01/E01.DTA event record: entries 4, the entry list holds 3",
+        "TOURN.DTA tournament 1: entries 12, its events add up to 13"}},
+      {"match without a result counted",
+       [&](CheckTest& t) {
+         t.add16(e3, 16 + 82, 1);
+         t.add16("TOURN.DTA", kTournSlot1 + 80, 1);
+       },
+       {"T01/E03.DTA event record: main_unplayed 3, the draw counts 2 unplayed"}},
+      {"node names no live player",
+       [&](CheckTest& t) {
+         // Leaf 6 (line 4) holds one of the women; put player 99 there.
+         t.put16(e3, 256 + 6 * 32, 99);
+       },
+       {"T01/E03.DTA node 6: player 99 is not a live player",
+        "but no entry of it holds the player"}},
+      {"group winner outside the match",
+       [](CheckTest& t) { t.patch("T01/E04.DTA", 256 + 58 + 3, {3}); },
+       {"T01/E04.DTA group 1 match 1: winner slot 3 is neither 1 nor 2"}},
+      // players against the entries
+      {"event set without the entry",
+       [](CheckTest& t) { t.set_bit("PLAYER.DTA", player_at(kHill) + 216, 2, true); },
+       {"PLAYER.DTA player 8: event set of tournament 1 holds event 2, but no entry of it "
+        "holds the player"}},
+      {"entry without the event set",
+       [](CheckTest& t) { t.set_bit("PLAYER.DTA", player_at(kBrown) + 216, 2, false); },
+       {"PLAYER.DTA player 2: entered in event 2 of tournament 1, but its event set lacks 2"}},
+      {"Tourns without events",
+       [](CheckTest& t) { t.set_bit("PLAYER.DTA", player_at(kJones) + 208, 1, true); },
+       {"PLAYER.DTA player 9: Tourns holds 1, but its event set for tournament 1 is empty"}},
+      {"events of a deleted tournament",
+       [](CheckTest& t) {
+         t.set_bit("PLAYER.DTA", player_at(kJones) + 208, 2, true);
+         t.set_bit("PLAYER.DTA", player_at(kJones) + 216 + 8, 5, true);
+       },
+       {"PLAYER.DTA player 9: holds events of tournament 2, which does not exist"}},
+  };
+
+  const fs::path sound = dir_.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir copy;
+    fs::copy(sound, copy.path(), fs::copy_options::recursive);
+    root_ = copy.path();
+    c.damage(*this);
+    root_ = sound;
+    const CheckResult r = check_data_folder(copy.str());
+    const std::vector<std::string> lines = lines_of(r);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(lines.size(), c.lines.size()) << joined(lines);
+    for (const std::string& want : c.lines) {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return line_matches(l, want); }))
+          << "no line with: " << want << "\n"
+          << joined(lines);
+    }
+    const bool only_warnings = r.problems() == 0;
+    EXPECT_EQ(check_exit_status(r), only_warnings ? 0 : 1);
+  }
+}
+
+TEST_F(CheckTest, ProgramPrintsLinesAndSummary) {
+  put32("PLAYER.NDX", 12, 77);
+  const uint32_t stamp = u32(read_all("PLAYER.DTA"), 12);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(kvcheck_main({dir_.str()}, out, err), 1);
+  EXPECT_EQ(out.str(), "PLAYER.NDX header: stamp 77 differs from PLAYER.DTA (" +
+                           std::to_string(stamp) + ")\nkvcheck: " + dir_.str() +
+                           ": 1 problem (9 players, 2 postcodes, 1 tournament, 4 events)\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CheckTest, CheckerNeverWrites) {
+  const auto before = fs::last_write_time(path("TOURN.DTA"));
+  fs_.clear();
+  check();
+  EXPECT_EQ(fs_.calls(FileOp::kWrite), 0);
+  EXPECT_EQ(fs_.calls(FileOp::kCreate), 0);
+  EXPECT_EQ(fs_.calls(FileOp::kCreateNew), 0);
+  EXPECT_EQ(fs_.calls(FileOp::kRemove), 0);
+  EXPECT_EQ(fs_.calls(FileOp::kMakeDir), 0);
+  EXPECT_GT(fs_.calls(FileOp::kOpen), 0);
+  EXPECT_EQ(fs::last_write_time(path("TOURN.DTA")), before);
+}
+
+TEST_F(CheckTest, UnreadableFileIsAProblem) {
+  fs_.fail_nth(FileOp::kRead, 1, dos::kReadFault, "T01/E02.DTA");
+  const CheckResult r = check();
+  EXPECT_EQ(lines_of(r), std::vector<std::string>{"T01/E02.DTA: cannot be read: Read fault"});
+}
+
+// Bytes changed at random all over the folder: the checker reads whatever
+// the files hold without crashing or reading outside them (the sanitizers
+// watch), and a change of a counted field is always noticed.
+TEST_F(CheckTest, RandomDamageIsReadSafely) {
+  const std::vector<std::string> names = {
+      "TOURN.DTA",     "PLAYER.DTA",  "PLAYER.NDX",  "POSTCODE.DTA", "POSTCODE.NDX",
+      "T01/VENUE.DTA", "T01/E01.DTA", "T01/E02.DTA", "T01/E03.DTA",  "T01/E04.DTA"};
+  std::mt19937 gen(4242);
+  for (int round = 0; round < 200; ++round) {
+    const std::string& name = names[gen() % names.size()];
+    std::vector<uint8_t> b = read_all(name);
+    const std::vector<uint8_t> original = b;
+    const size_t at = gen() % std::min<size_t>(b.size(), 300);  // headers and first records
+    b[at] = static_cast<uint8_t>(b[at] ^ (1u + gen() % 255));
+    write_all(name, b);
+    const CheckResult r = check();
+    EXPECT_TRUE(r.ran);
+    // The record counts and sizes of a header are always judged.
+    if (at >= 4 && at < 8) {
+      EXPECT_GT(r.problems(), 0) << name << " byte " << at;
+    }
+    write_all(name, original);
+  }
+}
+
+// Session tests run the checker over the folder they leave behind; a
+// problem fails the test.
+TEST_F(CheckTest, SessionCheckFailsTheTestOnProblems) {
+  test::expect_sound_data_folder(dir_.path());  // sound: no failure
+  put32("POSTCODE.DTA", 12, 77);
+  test::expect_sound_data_folder(dir_.path());  // a warning only: no failure
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  EXPECT_NONFATAL_FAILURE(test::expect_sound_data_folder(dir_.path()),
+                          "TOURN.DTA tournament 1: entries 13, its events add up to 12");
+}
+
+TEST(KvcheckProgram, CannotRunGivesStatusTwo) {
+  test::TempDir empty;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(kvcheck_main({empty.str()}, out, err), 2);
+  EXPECT_EQ(err.str(),
+            "kvcheck: cannot check " + empty.str() + ": no data files in " + empty.str() + "\n");
+  err.str("");
+  EXPECT_EQ(kvcheck_main({empty.str() + "/none"}, out, err), 2);
+  EXPECT_EQ(err.str(), "kvcheck: cannot check " + empty.str() + "/none: File not found\n");
+  err.str("");
+  EXPECT_EQ(kvcheck_main({"a", "b"}, out, err), 2);
+  EXPECT_EQ(kvcheck_main({"-x"}, out, err), 2);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,203 @@
+#include "shell/demo_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "data/check.h"
+#include "data/data_files.h"
+#include "data/event_file.h"
+#include "data/file_error.h"
+#include "data/player_file.h"
+#include "data/postcode_file.h"
+#include "data/tourn_file.h"
+#include "data/tourn_fixture.h"
+#include "support/session.h"
+#include "support/test_clock.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file under dir, by its path relative to dir, with its bytes.
+std::map<std::string, std::vector<uint8_t>> folder_bytes(const fs::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> all;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) all[fs::relative(e.path(), dir).string()] = bytes_of(e.path());
+  return all;
+}
+
+class DemoTest : public ::testing::Test {
+ protected:
+  DemoTest() { test::reset_data_modules(); }
+  ~DemoTest() override { test::reset_data_modules(); }
+  test::TestClock clock{1767225600};  // 01-01-2026
+  test::TempDir dir;
+};
+
+TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
+  const DemoResult r = make_demo_data(dir.str());
+  ASSERT_TRUE(r.ok) << r.failure;
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_GE(r.postcodes, 300);
+  EXPECT_EQ(r.players, 320);
+  EXPECT_EQ(r.tournaments, 1);
+  EXPECT_EQ(r.venues, 3);
+  EXPECT_EQ(r.events, 5);
+  EXPECT_EQ(r.drawn, 1);
+  EXPECT_EQ(r.entries, 72);
+
+  const CheckResult check = check_data_folder(dir.str());
+  EXPECT_TRUE(check.sound());
+  EXPECT_TRUE(check.findings.empty()) << check_finding_line(check.findings.front());
+  EXPECT_EQ(check.players, r.players);
+  EXPECT_EQ(check.postcodes, r.postcodes);
+  EXPECT_EQ(check.events, r.events);
+  EXPECT_FALSE(player_is_open());
+  EXPECT_FALSE(tourn_is_open());
+}
+
+// The sample looks like a real register: both sexes, many ages, places in
+// every state whose postcode and state agree with the postcode file, and a
+// tournament with singles and doubles entries.
+TEST_F(DemoTest, SampleIsVaried) {
+  ASSERT_TRUE(make_demo_data(dir.str()).ok);
+  set_data_dir(dir.str());
+  ASSERT_TRUE(data_files_open());
+  std::set<char> sexes;
+  std::set<int> years;
+  std::set<std::string> states;
+  std::set<std::string> surnames;
+  int with_id = 0;
+  int entered = 0;
+  for (const IndexEntry& e : player_index()) {
+    const PlayerRecord p = *player_get(e.number);
+    sexes.insert(p.sex[0]);
+    if (p.born != 0) years.insert(date_year(p.born));
+    states.insert(p.state);
+    surnames.insert(p.sname);
+    EXPECT_EQ(postcode_state(p.pcode), p.state) << p.sname << " " << p.pcode;
+    EXPECT_NE(postcode_find_code(p.pcode), 0) << p.pcode;
+    with_id += p.player_id != 0;
+    entered += !set_empty(p.tourns);
+  }
+  EXPECT_EQ(sexes, (std::set<char>{'F', 'M'}));
+  EXPECT_GE(years.size(), 40u);
+  EXPECT_EQ(states.size(), 8u);
+  EXPECT_GE(surnames.size(), 100u);
+  EXPECT_GT(with_id, 100);
+  EXPECT_GT(entered, 50);
+
+  const std::optional<TournamentRecord> t = tourn_get(1);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(set_count(t->singles_set), 2);
+  EXPECT_EQ(set_count(t->doubles_set), 3);
+  EXPECT_EQ(t->entries, 72);
+  EXPECT_EQ(t->players, entered);
+  // The women's singles are drawn: 18 entries on 32 lines, 17 matches.
+  EXPECT_EQ(t->matches, 17);
+  EXPECT_EQ(t->unplayed, 17);
+  ASSERT_TRUE(tourn_make_current(*t));
+  ASSERT_EQ(event_load_all(), 0);
+  EventRecord ws;
+  ws.number = 2;
+  ASSERT_EQ(event_get(ws), 1);
+  EXPECT_EQ(ws.draw_kind, 1);
+  EXPECT_EQ(ws.draw_size, 32);
+  EXPECT_EQ(ws.entries, 18);
+  EXPECT_EQ(ws.main_matches, 17);
+  data_files_close();
+  set_data_dir(".");
+}
+
+TEST_F(DemoTest, SameSampleEveryTime) {
+  test::TempDir other;
+  ASSERT_TRUE(make_demo_data(dir.str()).ok);
+  ASSERT_TRUE(make_demo_data(other.str()).ok);
+  const auto a = folder_bytes(dir.path());
+  EXPECT_EQ(a.size(), 11u);  // five files, the venue file and five event files
+  EXPECT_TRUE(a == folder_bytes(other.path()));
+}
+
+TEST_F(DemoTest, UsesEmptyDataFilesThatExist) {
+  set_data_dir(dir.str());
+  ASSERT_TRUE(data_files_create());
+  set_data_dir(".");
+  const DemoResult r = make_demo_data(dir.str());
+  EXPECT_TRUE(r.ok) << r.failure;
+  EXPECT_TRUE(check_data_folder(dir.str()).sound());
+}
+
+TEST_F(DemoTest, RefusesFilesThatHoldData) {
+  ASSERT_TRUE(make_demo_data(dir.str()).ok);
+  const auto before = folder_bytes(dir.path());
+  const DemoResult again = make_demo_data(dir.str());
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.failure, "the data files hold data already");
+  EXPECT_TRUE(before == folder_bytes(dir.path()));
+}
+
+TEST_F(DemoTest, RefusesAFolderWithSomeFilesMissing) {
+  set_data_dir(dir.str());
+  ASSERT_TRUE(data_files_create());
+  set_data_dir(".");
+  fs::remove(dir.path() / "POSTCODE.NDX");
+  const DemoResult r = make_demo_data(dir.str());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, "some of the data files are missing");
+  EXPECT_FALSE(r.messages.empty());  // the data files' own report
+  EXPECT_FALSE(fs::exists(dir.path() / "POSTCODE.NDX"));
+}
+
+TEST_F(DemoTest, LeavesTheCallersSettingsAsTheyWere) {
+  std::vector<std::string> seen;
+  set_data_message_sink([&](std::string_view t) { seen.emplace_back(t); });
+  set_data_dir("elsewhere");
+  make_demo_data(dir.str());
+  EXPECT_EQ(data_dir(), "elsewhere");
+  data_message("still mine");
+  EXPECT_EQ(seen, std::vector<std::string>{"still mine"});
+  set_data_message_sink(nullptr);
+  set_data_dir(".");
+}
+
+TEST_F(DemoTest, RefusesWhileTheDataFilesAreOpen) {
+  set_data_dir(dir.str());
+  ASSERT_TRUE(data_files_create());
+  ASSERT_TRUE(data_files_open());
+  const DemoResult r = make_demo_data(dir.str());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, "the data files are open");
+  EXPECT_TRUE(player_index().empty());
+  data_files_close();
+  set_data_dir(".");
+}
+
+TEST_F(DemoTest, Program) {
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 0);
+  EXPECT_EQ(out.str(),
+            "kvdemo: " + dir.str() + ": " + std::to_string(check_data_folder(dir.str()).postcodes) +
+                " localities, 320 players, 1 tournament with 3 venues, 5 events (1 drawn) and "
+                "72 entries\n");
+  EXPECT_EQ(err.str(), "");
+  out.str("");
+  EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 1);
+  EXPECT_EQ(err.str(), "kvdemo: " + dir.str() + ": the data files hold data already\n");
+  EXPECT_EQ(kvdemo_main({"a", "b"}, out, err), 2);
+  EXPECT_EQ(kvdemo_main({"-x"}, out, err), 2);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace kv
