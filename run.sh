@@ -11,9 +11,9 @@ cmake --build build/release -j"$(nproc)"
 bin="$PWD/build/release"
 if [ ! -d demo ]; then
   mkdir demo
-  (cd demo && "$bin/kv" -i </dev/null >/dev/null 2>&1 || true)
-  if [ -x "$bin/kvdemo" ]; then (cd demo && "$bin/kvdemo" .); fi
-  cp -n examples/KV.PRM examples/*.PDF demo/ 2>/dev/null || true
+  # The demo tool creates the data files and fills them with a sample.
+  "$bin/kvdemo" demo
+  cp examples/KV.PRM examples/*.PDF demo/
 fi
 cd demo
 exec "$bin/kv" "$@"
