@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/demo_data.h"
+#include "data/check.h"
 #include "support/session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -67,11 +68,23 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
   long next_check = kCheckEvery;
   int escapes = -1;  // >= 0 while steering back to the main menu
   bool lost = false;
+  bool unsound = false;
+  int checks = 0;
   term.refill = [&](HeadlessTerminal& t) {
     if (escapes >= 0) {
       if (at_main_menu()) {
         escapes = -1;
         next_check = sent + kCheckEvery;
+        // Back at the menu, with every change on disk: the folder is sound.
+        const CheckResult r = check_data_folder(dir.str());
+        ++checks;
+        if (!r.sound()) {
+          std::string lines;
+          for (const CheckFinding& f : r.findings) lines += check_finding_line(f) + "\n";
+          ADD_FAILURE() << "unsound data after " << sent << " keys\n" << lines;
+          unsound = true;
+          return false;
+        }
       } else if (++escapes > 200) {
         lost = true;
         return false;
@@ -92,7 +105,7 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
   };
 
   int runs = 0;
-  while (sent < total && !lost) {
+  while (sent < total && !lost && !unsound) {
     const int status = run_kv();
     ASSERT_EQ(status, 0) << "after " << sent << " keys";
     ++runs;
@@ -100,6 +113,8 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
   EXPECT_FALSE(lost) << "Esc did not lead back to the main menu after " << sent << " keys\n"
                      << test::screen_dump();
   RecordProperty("runs", runs);
+  RecordProperty("checks", checks);
+  EXPECT_GE(checks, static_cast<int>(total / kCheckEvery) - 1);
 }
 
 }  // namespace
