@@ -203,11 +203,24 @@ int delete_fic() {
     return 0;
   }
   if (ask("Delete FIC (Y/N) ?", "\33NY") != 2) return 0;
-  const int r = event_delete_fic(g_edit);
+  EventRecord stored = g_edit;
+  const int r = event_delete_fic(stored);
   if (r != kOk) {
     show_error(r);
     return 0;
   }
+  // Only the FIC changed on disk: take its fields from the stored record and
+  // keep everything else the user has typed so far.
+  constexpr uint8_t kFicBits = kStatusFic | kStatusFicResults;
+  g_edit.status = static_cast<uint8_t>((g_edit.status & ~kFicBits) | (stored.status & kFicBits));
+  g_edit.fic_count = stored.fic_count;
+  g_edit.fic_size = stored.fic_size;
+  g_edit.fic_entries = stored.fic_entries;
+  g_edit.fic_draw_size = stored.fic_draw_size;
+  g_edit.fic_matches = stored.fic_matches;
+  g_edit.fic_unplayed = stored.fic_unplayed;
+  g_edit.fic_reserved = stored.fic_reserved;
+  g_edit.fic_kind = stored.fic_kind;
   std::memset(g_edit.fic_name1, 0, sizeof g_edit.fic_name1);
   std::memset(g_edit.fic_name2, 0, sizeof g_edit.fic_name2);
   std::memset(g_edit.fic_abbrev, 0, sizeof g_edit.fic_abbrev);
@@ -293,7 +306,9 @@ int event_screen() {
   draw_screen(kLayout);
   while (select_form(kEventForm, &g_found, event_reset, event_lookup, event_done, event_help) ==
          1) {
-    if (edit_form(&kEventForm[kDetailStart], event_other_key) == 1) event_save_header(g_edit);
+    if (edit_form(&kEventForm[kDetailStart], event_other_key) == 1 &&
+        event_save_header(g_edit) == 0)
+      show_error(kUndefinedError);
     g_edit = EventRecord{};
   }
   return 1;

@@ -118,7 +118,8 @@ class Lookup {
           if (!search_.empty()) retype(search_.substr(0, search_.size() - 1));
           break;
         default:
-          if (k >= 32 && k < 127 && search_.size() < kSearchMax)
+          // Any printable character, code page 437 letters included.
+          if (k >= 32 && k < 256 && k != 127 && search_.size() < kSearchMax)
             retype(search_ + static_cast<char>(k));
           break;
       }
@@ -302,6 +303,7 @@ std::optional<std::string> pick_state(const char* current) {
         }
         continue;
     }
+    if (next == typed) continue;  // nothing changed: the bar stays
     const int m = state_matching(next);
     if (m < 0) {
       beep(50);

@@ -226,7 +226,8 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   // A drawn event cannot be deleted.
   keys.key(key::CtrlF10);
   expect_message("Event has been drawn");
-  keys.key(key::Down).key(key::Down).key(key::CtrlF10);
+  // A new name typed before the FIC goes must survive its deletion.
+  keys.type("Renamed Singles\r").key(key::Down).key(key::Down).key(key::CtrlF10);
   expect_on_screen("Delete FIC (Y/N) ?");
   keys.type("y").then([] {
     EXPECT_EQ(trimmed(text_at(13, 13, 25)), "");
@@ -243,6 +244,8 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   EXPECT_EQ(f[kRecord + 4] & kStatusFic, 0);
   EXPECT_EQ(u16(f, kRecord + 146), 0);  // fic_count
   EXPECT_EQ(text(f, kRecord + 86, 26), "");
+  EXPECT_EQ(text(f, kRecord + 12, 26), "Renamed Singles");
+  EXPECT_EQ(f[kRecord + 85], 1);  // still a TA draw
   EXPECT_EQ(i16(bytes_of("TOURN.DTA"), tourn_slot(1) + 78), 3);  // the tournament's matches
 }
 

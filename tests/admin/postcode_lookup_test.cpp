@@ -229,6 +229,11 @@ TEST(PickStateTest, TypedLettersMoveTheBarAndBeepWhenNothingFits) {
   keys.key(key::Up).key(key::Up).then(bar_on(0));  // not beyond the list
   keys.key(key::Esc);
   EXPECT_EQ(pick_state(""), std::nullopt);
+
+  // With nothing typed, Backspace and Space change nothing: the bar stays.
+  keys.key(key::Down).key(key::Down).key(key::Backspace).key(' ').then(bar_on(2));
+  keys.key(key::Enter);
+  EXPECT_EQ(pick_state(""), "NSW");
   EXPECT_EQ(window_depth(), 0);
   screen_restore();
   set_host(Host{});
