@@ -190,7 +190,11 @@ int choose_from_list(const EntriesList& l) {
 }
 
 int typed_lookup(const FieldEntry&, const char*) {
-  g_lookup_choice = g_choosing != nullptr ? choose_from_list(*g_choosing) : 0;
+  // The list may be opened again in the same edit (after an Esc), so the
+  // list being typed into stays known.
+  const EntriesList* list = g_choosing;
+  g_lookup_choice = list != nullptr ? choose_from_list(*list) : 0;
+  g_choosing = list;
   return g_lookup_choice != 0 ? 1 : 0;
 }
 

@@ -546,8 +546,7 @@ int detail_lookup(const FieldEntry& e, int key) {
     }
     return 1;
   }
-  if (key == key::F2) show_error(kInvalidKey);
-  return 1;
+  return 1;  // no lookup on the other fields: nothing happens
 }
 
 int change_key() {
@@ -592,6 +591,9 @@ int delete_player() {
   if (ask("Delete record (Y/N) ?", "\33NY") != 2) return 0;
   if (t != 0) {
     if (const int rc = tourn_withdraw_player(g_edit); rc != kOk) {
+      // Withdrawals made before the refusal stand: show the events left.
+      compute_sets();
+      show_fields(kPlayerForm);
       show_error(rc);
       return 0;
     }

@@ -362,7 +362,7 @@ const FieldEntry kPlayerForm[] = {
     {surname_handler, g_shown.sname, 13, 10, 20, 0x0029},
     {text_handler,    g_shown.gname, 35, 10, 12, 0x002B},
     {born_handler,    &g_shown.born, 49, 10, 8,  0x0105},
-    {text_handler,    g_shown.sex,   59, 10, 1,  0x0001},
+    {text_handler,    g_shown.sex,   59, 10, 2,  0x0001},
     {nullptr,         nullptr,       0,  0,  0,  0},
 };
 // clang-format on

@@ -220,8 +220,13 @@ TEST_F(Entries, TypedEventNumbersAreChecked) {
       messages.clear();
     });
   }
-  // F2 while typing a number lists the events that can be entered.
+  // F2 while typing a number lists the events that can be entered, also
+  // again after the first list was left with Esc.
   term.type("1").key(key::F2).then([] {
+    EXPECT_TRUE(test::screen_contains(" 1 M S    Men's Singles"));
+  });
+  term.key(key::Esc).then([] { EXPECT_FALSE(test::screen_contains(" 1 M S    Men's Singles")); });
+  term.key(key::F2).then([] {
     EXPECT_TRUE(test::screen_contains(" 1 M S    Men's Singles"));
     EXPECT_FALSE(test::screen_contains("Men's Plate"));
     EXPECT_FALSE(test::screen_contains("Boys 12"));
