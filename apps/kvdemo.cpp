@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/demo_data.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
+#include "shell/demo_data.h"
 
 int main(int argc, char** argv) {
   // The stamps follow the system clock; no terminal is used.

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "data/check.h"
-#include "shell/demo_data.h"
 #include "data/file_error.h"
+#include "shell/demo_data.h"
 
 namespace {
 

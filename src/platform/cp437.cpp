@@ -35,7 +35,9 @@ constexpr char32_t kGlyphs[256] = {
 // clang-format on
 }  // namespace
 
-char32_t cp437_to_unicode(uint8_t code) { return kGlyphs[code]; }
+char32_t cp437_to_unicode(uint8_t code) {
+  return kGlyphs[code];
+}
 
 uint8_t unicode_to_cp437(char32_t glyph) {
   for (int i = 1; i < 256; ++i)

@@ -11,7 +11,9 @@ HeadlessTerminal::HeadlessTerminal(VirtualClock& clock) : clock_(clock) {
   clock_.on_sleep = [this] { deliver_early(); };
 }
 
-int HeadlessTerminal::peek_key() { return buffer_.empty() ? 0 : buffer_.front(); }
+int HeadlessTerminal::peek_key() {
+  return buffer_.empty() ? 0 : buffer_.front();
+}
 
 int HeadlessTerminal::take_key() {
   if (buffer_.empty()) return 0;
@@ -99,4 +101,3 @@ HeadlessTerminal& HeadlessTerminal::then(std::function<void()> check) {
 }
 
 }  // namespace kv
-

@@ -39,13 +39,20 @@ const int kKeyMapSize = sizeof kKeyMap / sizeof kKeyMap[0];
 
 int alternative_key(int ch) {
   switch (ch) {
-    case 'P' - 64: return key::ShiftTab;
-    case 'X' - 64: return key::CtrlF10;
-    case 'T' - 64: return key::CtrlHome;
-    case 'E' - 64: return key::CtrlEnd;
-    case 'B' - 64: return key::CtrlLeft;
-    case 'F' - 64: return key::CtrlRight;
-    default: return 0;
+    case 'P' - 64:
+      return key::ShiftTab;
+    case 'X' - 64:
+      return key::CtrlF10;
+    case 'T' - 64:
+      return key::CtrlHome;
+    case 'E' - 64:
+      return key::CtrlEnd;
+    case 'B' - 64:
+      return key::CtrlLeft;
+    case 'F' - 64:
+      return key::CtrlRight;
+    default:
+      return 0;
   }
 }
 

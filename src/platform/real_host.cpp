@@ -62,20 +62,40 @@ int curses_key_code(int k) {
   if (k == KEY_F(12)) return key::CtrlF10;  // alternative for Ctrl-F10
   if (k == KEY_F(34)) return key::CtrlF10;  // Ctrl-F10 in the xterm numbering
   switch (k) {
-    case KEY_UP: return key::Up;
-    case KEY_DOWN: return key::Down;
-    case KEY_LEFT: return key::Left;
-    case KEY_RIGHT: return key::Right;
-    case KEY_HOME: case KEY_FIND: case KEY_A1: return key::Home;
-    case KEY_END: case KEY_SELECT: case KEY_C1: return key::End;
-    case KEY_PPAGE: case KEY_A3: return key::PgUp;
-    case KEY_NPAGE: case KEY_C3: return key::PgDn;
-    case KEY_IC: return key::Ins;
-    case KEY_DC: return key::Del;
-    case KEY_BTAB: return key::ShiftTab;
-    case KEY_BACKSPACE: return key::Backspace;
-    case KEY_ENTER: return key::Enter;
-    default: break;
+    case KEY_UP:
+      return key::Up;
+    case KEY_DOWN:
+      return key::Down;
+    case KEY_LEFT:
+      return key::Left;
+    case KEY_RIGHT:
+      return key::Right;
+    case KEY_HOME:
+    case KEY_FIND:
+    case KEY_A1:
+      return key::Home;
+    case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1:
+      return key::End;
+    case KEY_PPAGE:
+    case KEY_A3:
+      return key::PgUp;
+    case KEY_NPAGE:
+    case KEY_C3:
+      return key::PgDn;
+    case KEY_IC:
+      return key::Ins;
+    case KEY_DC:
+      return key::Del;
+    case KEY_BTAB:
+      return key::ShiftTab;
+    case KEY_BACKSPACE:
+      return key::Backspace;
+    case KEY_ENTER:
+      return key::Enter;
+    default:
+      break;
   }
   return 0;
 }
@@ -196,15 +216,53 @@ class NcursesTerminal : public Terminal {
     if (!utf8_ && (code < 32 || code >= 127)) {
       chtype line = 0;
       switch (code) {
-        case 201: case 218: case 213: case 214: line = ACS_ULCORNER; break;
-        case 187: case 191: case 184: case 183: line = ACS_URCORNER; break;
-        case 200: case 192: case 212: case 211: line = ACS_LLCORNER; break;
-        case 188: case 217: case 190: case 189: line = ACS_LRCORNER; break;
-        case 205: case 196: line = ACS_HLINE; break;
-        case 186: case 179: line = ACS_VLINE; break;
-        case 219: case 220: case 223: case 221: case 222: line = ACS_BLOCK; break;
-        case 176: case 177: case 178: line = ACS_CKBOARD; break;
-        default: line = code == 0 ? ' ' : '?'; break;
+        case 201:
+        case 218:
+        case 213:
+        case 214:
+          line = ACS_ULCORNER;
+          break;
+        case 187:
+        case 191:
+        case 184:
+        case 183:
+          line = ACS_URCORNER;
+          break;
+        case 200:
+        case 192:
+        case 212:
+        case 211:
+          line = ACS_LLCORNER;
+          break;
+        case 188:
+        case 217:
+        case 190:
+        case 189:
+          line = ACS_LRCORNER;
+          break;
+        case 205:
+        case 196:
+          line = ACS_HLINE;
+          break;
+        case 186:
+        case 179:
+          line = ACS_VLINE;
+          break;
+        case 219:
+        case 220:
+        case 223:
+        case 221:
+        case 222:
+          line = ACS_BLOCK;
+          break;
+        case 176:
+        case 177:
+        case 178:
+          line = ACS_CKBOARD;
+          break;
+        default:
+          line = code == 0 ? ' ' : '?';
+          break;
       }
       mvaddch(row, col, line | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
       return;
@@ -297,8 +355,10 @@ class NcursesTerminal : public Terminal {
       return true;
     }
     // Esc then an ordinary key (Alt-letter): Esc now, the key after it.
-    if (r == OK) unget_wch(static_cast<wchar_t>(next));
-    else ungetch(static_cast<int>(next));
+    if (r == OK)
+      unget_wch(static_cast<wchar_t>(next));
+    else
+      ungetch(static_cast<int>(next));
     return false;
   }
 
@@ -373,7 +433,9 @@ RealHost::~RealHost() {
   if (terminal_) terminal_->stop();
 }
 
-Host RealHost::host() { return Host{terminal_.get(), clock_.get(), random_.get()}; }
+Host RealHost::host() {
+  return Host{terminal_.get(), clock_.get(), random_.get()};
+}
 
 void real_host_crash_restore() {
   if (g_curses_active) {

@@ -18,7 +18,9 @@ volatile std::sig_atomic_t g_signal = 0;
 void (*g_crash_restore)() = nullptr;
 const char* g_stack_base = nullptr;
 
-void on_terminate(int) { g_signal = 1; }
+void on_terminate(int) {
+  g_signal = 1;
+}
 
 void on_crash(int sig) {
   if (g_crash_restore) g_crash_restore();
@@ -40,9 +42,13 @@ void install_signal_handlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, on_crash);
 }
 
-bool platform_signal_pending() { return g_signal != 0; }
+bool platform_signal_pending() {
+  return g_signal != 0;
+}
 
-void set_crash_restore(void (*restore)()) { g_crash_restore = restore; }
+void set_crash_restore(void (*restore)()) {
+  g_crash_restore = restore;
+}
 
 int check_file_handles(std::string& error) {
   int fds[15];
@@ -60,7 +66,9 @@ int check_file_handles(std::string& error) {
   return result;
 }
 
-void platform_mark_stack_base(const void* base) { g_stack_base = static_cast<const char*>(base); }
+void platform_mark_stack_base(const void* base) {
+  g_stack_base = static_cast<const char*>(base);
+}
 
 size_t platform_free_stack() {
   struct rlimit rl {};

@@ -13,25 +13,53 @@ namespace kv {
 namespace {
 
 // Screens not yet part of the program come straight back to the menu.
-int not_available(const FieldEntry&, int) { return 0; }
-int quit(const FieldEntry&, int) { return -1; }
+int not_available(const FieldEntry&, int) {
+  return 0;
+}
+int quit(const FieldEntry&, int) {
+  return -1;
+}
 
-int tournament_details(const FieldEntry&, int) { return tournament_screen(); }
-int event_details(const FieldEntry&, int) { return event_screen(); }
-int venue_details(const FieldEntry& e, int k) { return not_available(e, k); }
+int tournament_details(const FieldEntry&, int) {
+  return tournament_screen();
+}
+int event_details(const FieldEntry&, int) {
+  return event_screen();
+}
+int venue_details(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
 int player_details(const FieldEntry&, int) {
   player_screen(nullptr, nullptr);
   return 1;
 }
-int player_seeding(const FieldEntry&, int) { return seeding_screen(); }
-int match_allocation(const FieldEntry& e, int k) { return not_available(e, k); }
-int match_results(const FieldEntry& e, int k) { return not_available(e, k); }
-int player_mailing_list(const FieldEntry& e, int k) { return not_available(e, k); }
-int draw_events(const FieldEntry&, int) { return run_draw_menu(); }
-int print_event_data(const FieldEntry& e, int k) { return not_available(e, k); }
-int print_advice_labels(const FieldEntry& e, int k) { return not_available(e, k); }
-int print_score_sheets(const FieldEntry& e, int k) { return not_available(e, k); }
-int postcodes(const FieldEntry& e, int k) { return not_available(e, k); }
+int player_seeding(const FieldEntry&, int) {
+  return seeding_screen();
+}
+int match_allocation(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
+int match_results(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
+int player_mailing_list(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
+int draw_events(const FieldEntry&, int) {
+  return run_draw_menu();
+}
+int print_event_data(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
+int print_advice_labels(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
+int print_score_sheets(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
+int postcodes(const FieldEntry& e, int k) {
+  return not_available(e, k);
+}
 
 // clang-format off
 constexpr BoxEntry kMainBoxes[] = {

@@ -6,9 +6,13 @@ namespace {
 Settings g_settings;
 }
 
-Settings& settings() { return g_settings; }
+Settings& settings() {
+  return g_settings;
+}
 
-void settings_reset() { g_settings = Settings{}; }
+void settings_reset() {
+  g_settings = Settings{};
+}
 
 void settings_use_monochrome() {
   g_settings.shadow = 32;

@@ -15,7 +15,9 @@ namespace {
 constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
 int g_status_count = 0;
 
-uint8_t colour(uint32_t c) { return static_cast<uint8_t>(c & 0xFF); }
+uint8_t colour(uint32_t c) {
+  return static_cast<uint8_t>(c & 0xFF);
+}
 
 void wait_ms(int ms) {
   if (host().clock) host().clock->sleep_ms(ms);
@@ -35,7 +37,9 @@ int show_message(std::string_view text) {
   return 0;
 }
 
-int show_error(int code) { return show_message(app_error_text(code)); }
+int show_error(int code) {
+  return show_message(app_error_text(code));
+}
 
 int ask(std::string_view text, std::string_view keys) {
   const int n = static_cast<int>(std::min<size_t>(text.size(), 74));
@@ -96,9 +100,13 @@ int status_box(const char* text, int mode) {
   return k;
 }
 
-int status_count() { return g_status_count; }
+int status_count() {
+  return g_status_count;
+}
 
-void message_reset() { g_status_count = 0; }
+void message_reset() {
+  g_status_count = 0;
+}
 
 void highlight(const FieldEntry& item) {
   set_cursor(item.column, item.row);

@@ -56,7 +56,9 @@ Cell* cell(int col, int row) {
   return on_screen(col, row) ? &g.image.cells[row * kScreenCols + col] : nullptr;
 }
 
-uint8_t colour(uint32_t c) { return static_cast<uint8_t>(c & 0xFF); }
+uint8_t colour(uint32_t c) {
+  return static_cast<uint8_t>(c & 0xFF);
+}
 
 }  // namespace
 
@@ -83,7 +85,9 @@ void screen_present() {
   if (host().terminal) host().terminal->present(g.image);
 }
 
-const ScreenImage& screen_image() { return g.image; }
+const ScreenImage& screen_image() {
+  return g.image;
+}
 
 int set_cursor_shape(int shape) {
   const int old = g.image.cursor_shape;
@@ -152,7 +156,9 @@ void clear_screen(uint8_t attr) {
   set_cursor(0, kScreenRows);
 }
 
-uint8_t border_colour() { return g.border; }
+uint8_t border_colour() {
+  return g.border;
+}
 
 void draw_frame(const BoxEntry& box) {
   const int x = box.column, y = box.row, w = box.width, h = box.height();
@@ -190,7 +196,8 @@ void draw_shadow(const BoxEntry& box, uint8_t s) {
 }
 
 void draw_box(const BoxEntry& box, uint8_t attr) {
-  for (int r = box.row; r < box.row + box.height(); ++r) fill_cells(box.column, r, box.width, ' ', attr);
+  for (int r = box.row; r < box.row + box.height(); ++r)
+    fill_cells(box.column, r, box.width, ' ', attr);
   if (box.framed()) draw_frame(box);
   draw_shadow(box, colour(settings().shadow));
 }
@@ -239,7 +246,9 @@ int pop_window() {
   return 1;
 }
 
-int window_depth() { return g.depth; }
+int window_depth() {
+  return g.depth;
+}
 
 int open_popup(const BoxEntry& box) {
   if (!push_window(box)) return 0;
@@ -250,15 +259,19 @@ int open_popup(const BoxEntry& box) {
   return 1;
 }
 
-int close_popup() { return pop_window(); }
+int close_popup() {
+  return pop_window();
+}
 
 void draw_screen(const ScreenLayout& layout) {
   clear_screen(colour(settings().backgnd));
   draw_header();
   if (layout.boxes)
-    for (const BoxEntry* b = layout.boxes; b->width != 0; ++b) draw_box(*b, colour(settings().fields));
+    for (const BoxEntry* b = layout.boxes; b->width != 0; ++b)
+      draw_box(*b, colour(settings().fields));
   if (layout.labels)
-    for (const LabelEntry* l = layout.labels; l->text != nullptr; ++l) put_text(l->column, l->row, l->text);
+    for (const LabelEntry* l = layout.labels; l->text != nullptr; ++l)
+      put_text(l->column, l->row, l->text);
 }
 
 void set_header_title(std::string_view title, bool has_tournament) {
@@ -395,15 +408,27 @@ void beep(int ms) {
   if (host().clock) host().clock->sleep_ms(ms);
 }
 
-int read_timer_counter() { return timer_counter(); }
+int read_timer_counter() {
+  return timer_counter();
+}
 
-uint32_t working_seconds() { return g.work_seconds; }
-void set_working_seconds(uint32_t s) { g.work_seconds = s; }
+uint32_t working_seconds() {
+  return g.work_seconds;
+}
+void set_working_seconds(uint32_t s) {
+  g.work_seconds = s;
+}
 
-uint8_t& option_flags() { return g.options; }
+uint8_t& option_flags() {
+  return g.options;
+}
 
-void request_shutdown() { g.shutdown = true; }
-bool shutdown_requested() { return g.shutdown; }
+void request_shutdown() {
+  g.shutdown = true;
+}
+bool shutdown_requested() {
+  return g.shutdown;
+}
 
 void screen_reset() {
   g = ScreenState{};

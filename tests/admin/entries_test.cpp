@@ -222,9 +222,8 @@ TEST_F(Entries, TypedEventNumbersAreChecked) {
   }
   // F2 while typing a number lists the events that can be entered, also
   // again after the first list was left with Esc.
-  term.type("1").key(key::F2).then([] {
-    EXPECT_TRUE(test::screen_contains(" 1 M S    Men's Singles"));
-  });
+  term.type("1").key(key::F2).then(
+      [] { EXPECT_TRUE(test::screen_contains(" 1 M S    Men's Singles")); });
   term.key(key::Esc).then([] { EXPECT_FALSE(test::screen_contains(" 1 M S    Men's Singles")); });
   term.key(key::F2).then([] {
     EXPECT_TRUE(test::screen_contains(" 1 M S    Men's Singles"));

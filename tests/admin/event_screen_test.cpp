@@ -245,7 +245,7 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   EXPECT_EQ(u16(f, kRecord + 146), 0);  // fic_count
   EXPECT_EQ(text(f, kRecord + 86, 26), "");
   EXPECT_EQ(text(f, kRecord + 12, 26), "Renamed Singles");
-  EXPECT_EQ(f[kRecord + 85], 1);  // still a TA draw
+  EXPECT_EQ(f[kRecord + 85], 1);                                 // still a TA draw
   EXPECT_EQ(i16(bytes_of("TOURN.DTA"), tourn_slot(1) + 78), 3);  // the tournament's matches
 }
 

@@ -1010,9 +1010,8 @@ TEST_F(EventFile, ReplacingAPlayerStoresTheNewPlayersTotal) {
   ASSERT_EQ(event_replace_player(1, b, c, 0), 0);
   EXPECT_EQ(tourn_working().players, 2);
   const auto bytes = bytes_of("TOURN.DTA");
-  const TournamentRecord on_disk =
-      decode_tournament(std::span<const uint8_t, kTournamentRecordSize>(bytes.data() + 16,
-                                                                          kTournamentRecordSize));
+  const TournamentRecord on_disk = decode_tournament(
+      std::span<const uint8_t, kTournamentRecordSize>(bytes.data() + 16, kTournamentRecordSize));
   EXPECT_EQ(on_disk.players, 2);
 }
 

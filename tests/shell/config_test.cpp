@@ -179,7 +179,10 @@ TEST_F(ConfigTest, RejectedLines) {
       // Control characters of a rejected line are shown as '?'.
       {"[System]\nx\x1b[2J\n", "(  2) x?[2J\n"},
       // So are bytes above 127: a raw or UTF-8 encoded C1 control (CSI).
-      {"[System]\nx\x9b" "2J\xc2\x9b" "1m\n", "(  2) x?2J??1m\n"},
+      {"[System]\nx\x9b"
+       "2J\xc2\x9b"
+       "1m\n",
+       "(  2) x?2J??1m\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_main(c.text), 1) << c.text;

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "shell/demo_data.h"
 #include "data/check.h"
+#include "shell/demo_data.h"
 #include "support/session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
