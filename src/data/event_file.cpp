@@ -336,19 +336,23 @@ PackedDate entry_date() {
   return start != 0 ? start : today();
 }
 
-// Dates compared as (year, month, day) with two-digit years 00-19 in the
-// 2000s and 20-99 in the 1900s; years added to the year alone.
-int full_year(unsigned yy) {
-  return yy < 20 ? 2000 + int(yy) : 1900 + int(yy);
-}
-long date_key(PackedDate d, int add_years) {
-  const int y = full_year(d >> 9) + add_years;
-  return long{y} * 10000 + long{(d >> 5) & 0x0F} * 100 + (d & 0x1F);
+// Ages are worked out from two-digit years. A fixed century window (00-19
+// in the 2000s, 20-99 in the 1900s) stopped working in 2020: an age date of
+// 31-12-26 would be read as 1926, letting everyone under a maximum age and
+// keeping the young out of a minimum age. Instead the birth year is taken as
+// the latest year with its two digits that is not after the age date's
+// year, so every person is 0 to 99 years old on the age date. Years added
+// to the year alone; dates compared as (year, month, day).
+long date_key(int year, PackedDate d) {
+  return long{year} * 10000 + long{(d >> 5) & 0x0F} * 100 + (d & 0x1F);
 }
 
 bool old_enough_and_young_enough(PackedDate born, int max_age, int min_age, PackedDate age_date) {
-  if (max_age > 0 && date_key(born, max_age + 1) < date_key(age_date, 0)) return false;
-  if (min_age > 0 && date_key(born, min_age) > date_key(age_date, 0)) return false;
+  const int age_year = 2000 + (age_date >> 9);  // any century will do: only differences count
+  const int birth_year = age_year - (((age_date >> 9) - (born >> 9)) % 100 + 100) % 100;
+  const long on_age_date = date_key(age_year, age_date);
+  if (max_age > 0 && date_key(birth_year + max_age + 1, born) < on_age_date) return false;
+  if (min_age > 0 && date_key(birth_year + min_age, born) > on_age_date) return false;
   return true;
 }
 

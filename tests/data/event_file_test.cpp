@@ -448,9 +448,14 @@ TEST_F(EventFile, AgeRules) {
       {"no age date, no limit", 0, 12, 0, 0, 0, date(1, 1, 50), kOk},
       {"no birth date", d981231, 12, 0, 0, 0, 0, kNotEligible},
       {"no limit, no birth date", d981231, 0, 0, 0, 0, 0, kOk},
-      {"year 00 is 2000", date(31, 12, 10), 12, 0, 0, 0, date(1, 1, 0), kOk},
-      {"year 19 is 2019", date(31, 12, 10), 12, 0, 0, 0, date(1, 1, 19), kOk},
-      {"year 20 is 1920", date(31, 12, 10), 12, 0, 0, 0, date(1, 1, 20), kNotEligible},
+      // Two-digit years: everyone is 0 to 99 on the age date, whatever the
+      // century (a fixed 1920-2019 window went wrong from 2020 on).
+      {"16 in 2026 is under 18", date(31, 12, 26), 18, 0, 0, 0, date(15, 3, 10), kOk},
+      {"72 in 2026 is over 18", date(31, 12, 26), 18, 0, 0, 0, date(20, 4, 54), kNotEligible},
+      {"16 in 2026 is over 10", date(31, 12, 26), 0, 10, 0, 0, date(15, 3, 10), kOk},
+      {"born this year", date(31, 12, 26), 0, 10, 0, 0, date(1, 1, 26), kNotEligible},
+      {"across the 99/00 wrap", date(31, 12, 5), 12, 0, 0, 0, date(1, 1, 95), kOk},
+      {"99 years old", date(31, 12, 26), 0, 0, 98, 0, date(1, 1, 27), kNotEligible},
   };
   int number = 1;
   for (const Case& c : cases) {
