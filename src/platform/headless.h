@@ -81,6 +81,13 @@ class HeadlessTerminal : public Terminal {
   // refill set) means the user has walked away.
   std::function<bool(HeadlessTerminal&)> refill;
 
+  // Checks still waiting in the script (they never ran).
+  int pending_checks() const {
+    int n = 0;
+    for (const auto& step : script_) n += step.kind == ScriptStep::Check ? 1 : 0;
+    return n;
+  }
+
   bool script_done() const { return script_.empty() && buffer_.empty(); }
   bool exhausted() const { return exhausted_; }
   bool started() const { return started_; }

@@ -209,6 +209,10 @@ TEST(DrawMenuEventList, ListsDrawableEventsAndOnEnterOnlyUndrawnOnes) {
 class RecordingTerminal : public HeadlessTerminal {
  public:
   using HeadlessTerminal::HeadlessTerminal;
+  // A check left in the script never ran: the program stopped before it.
+  ~RecordingTerminal() override {
+    EXPECT_EQ(pending_checks(), 0) << "screen checks in the key script never ran";
+  }
   void bell() override {
     HeadlessTerminal::bell();
     if (window_depth() > 0) rows.push_back(test::row_text(13));

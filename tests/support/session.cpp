@@ -61,6 +61,8 @@ HeadlessTest::HeadlessTest() {
 }
 
 HeadlessTest::~HeadlessTest() {
+  // A check left in the script never ran: the program stopped before it.
+  EXPECT_EQ(term.pending_checks(), 0) << "screen checks in the key script never ran";
   screen_restore();
   set_host(Host{});
 }

@@ -71,7 +71,6 @@ TEST_F(MessageTest, KeysTypedDuringAMessageAreLost) {
 }
 
 TEST_F(MessageTest, ShowErrorOutOfRangeGivesUndefinedError) {
-  term.then([] {});
   // Capture the text while the message stands, via the clock's sleep hook.
   std::string seen;
   clock.on_sleep = [&] {
