@@ -38,6 +38,12 @@ TEST_F(MessageTest, ExtendedKeysNeverAnswerAQuestion) {
   EXPECT_EQ(ask("Save or Abandon (S/A) ?", "\33SA"), 1);
 }
 
+TEST_F(MessageTest, KeysTypedBeforeAQuestionDoNotAnswerIt) {
+  term.type_early("y").key('n');
+  clock.sleep_ms(10);  // the user types y while the program is busy
+  EXPECT_EQ(ask("Delete Event (Y/N)", "\33NY"), 1);
+}
+
 TEST_F(MessageTest, AskWithoutKeysTakesAnyKey) {
   term.key(key::F3);
   EXPECT_EQ(ask("Data Files Missing, any key to abort "), 0);

@@ -496,9 +496,12 @@ TEST_F(PlayerListTest, PrefixTypingNarrowsAndBeepsWhenNothingContinues) {
     EXPECT_EQ(trimmed(text_at(15, 13, 20)), "Smyth");
     EXPECT_EQ(trimmed(text_at(15, 14, 20)), "");  // the page ends at the prefix
   });
-  keys.type("m").then([] { EXPECT_EQ(trimmed(text_at(15, 11, 20)), "Smith"); });
-  const int bells = keys.bells();
-  keys.type("q").then([bells, this] {
+  int bells = 0;
+  keys.type("m").then([&bells, this] {
+    EXPECT_EQ(trimmed(text_at(15, 11, 20)), "Smith");
+    bells = keys.bells();
+  });
+  keys.type("q").then([&bells, this] {
     EXPECT_EQ(keys.bells(), bells + 1);
     EXPECT_EQ(prefix_shown().substr(0, 3), "SM\xCD");
     EXPECT_EQ(trimmed(text_at(15, 11, 20)), "Smith");

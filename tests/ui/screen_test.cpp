@@ -42,6 +42,19 @@ TEST_F(ScreenTest, TouchingShadowsMergeIntoFullBlocks) {
   draw_shadow(BoxEntry{31, 7, 5, 3}, 0x08);   // row below reaches 32..36 on row 10
   EXPECT_EQ(char_at(35, 10), 219);
   EXPECT_EQ(char_at(34, 10), 223);
+  // A full block stays full under either kind of half block.
+  put_char(45, 13, 219);
+  put_char(50, 10, 219);
+  draw_shadow(BoxEntry{44, 10, 6, 3}, 0x08);  // row below reaches 45 on row 13; corner at 50,10
+  EXPECT_EQ(char_at(45, 13), 219);
+  EXPECT_EQ(char_at(50, 10), 219);
+  EXPECT_EQ(char_at(46, 13), 223);
+}
+
+TEST_F(ScreenTest, ShadowDropsTheBlinkBitOfTheCellBelow) {
+  fill_attr(0, 6, 80, 0x97);  // blinking, background 1
+  draw_shadow(BoxEntry{2, 3, 5, 3}, 0x08);
+  EXPECT_EQ(attr_at(3, 6), 0x18);
 }
 
 TEST_F(ScreenTest, ThreePopupsNestAndTheFourthIsRefused) {
@@ -131,11 +144,15 @@ TEST_F(ScreenTest, DiagnosticModeTakesF10) {
   term.key(key::F10).key('z').key('q');
   EXPECT_EQ(get_key(), key::F10);  // diagnostic mode off: F10 is a key
   option_flags() |= kDiagnosticFlag;
-  term.key(key::F10).key(' ').key('y');
+  term.key(key::F10)
+      .then([] { EXPECT_TRUE(test::screen_contains("Stack=")) << test::screen_dump(); })
+      .key(' ')
+      .key('y');
   EXPECT_EQ(get_key(), 'z');
   EXPECT_EQ(get_key(), 'q');
   // F10 opens the figures, the space closes them, then y arrives.
   EXPECT_EQ(get_key(), 'y');
+  EXPECT_FALSE(test::screen_contains("Stack="));
 }
 
 TEST_F(ScreenTest, ScriptRunningOutAsksForShutDown) {
