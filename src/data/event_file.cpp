@@ -846,6 +846,13 @@ int event_withdraw_entry(int n, int player) {
   if (e.main_count == 0) e.main_size = 0;
   const uint32_t stamp = fill_block(n, e);
   ok = ok && f.write_at(0, block(n)) && f.commit();
+  if (!ok && found != last) {
+    // The moved entry may have reached the gap in part: put the withdrawn
+    // entry back, so the list on disk still matches its header.
+    if (f.write_at(kEventHeaderBlock + int64_t{kEntryRecordSize} * found,
+                   ConstBytes(list).subspan(size_t(found) * 6, 6)))
+      f.commit();
+  }
   f.close();
   if (!ok) {
     std::memcpy(block(n).data(), old_block, kEventHeaderBlock);

@@ -583,6 +583,26 @@ TEST_F(EventFile, AFailedEntryWriteChangesNothing) {
   ASSERT_EQ(event_load_all(), 0);
 }
 
+TEST_F(EventFile, AFailedWithdrawalChangesNothing) {
+  add_event(1, "S", "H");
+  const int a = add_player("Adams", "F");
+  const int b = add_player("Brown", "F");
+  ASSERT_EQ(event_add_entry(1, a, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, b, 0), kOk);
+  const EventRecord before = event(1);
+  fs_.short_nth(FileOp::kWrite, 1, 2, "E01.DTA");
+  messages_.texts.clear();
+  EXPECT_EQ(event_withdraw_entry(1, a), kUndefinedError);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Disk full"});
+  EXPECT_EQ(event(1), before);  // the cached header is as the file says
+  EXPECT_EQ(entries_on_disk(1),
+            (std::vector<EntryRecord>{{int16_t(a), 0, 0}, {int16_t(b), 0, 0}}));
+  EXPECT_TRUE(set_test(player(a).tourn_events[0], 1));
+  EXPECT_EQ(tourn_working().entries, 2);
+  ASSERT_EQ(event_load_all(), 0);
+  EXPECT_EQ(event(1).entries, 2);
+}
+
 TEST_F(EventFile, DeletingAnEventClearsItFromPlayersAndTournament) {
   add_event(1, "D", "H");
   add_event(2, "S", "H");
