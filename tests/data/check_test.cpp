@@ -36,6 +36,8 @@ enum Player : int16_t {
 };
 
 constexpr int64_t kTournSlot1 = 16;  // tournament 1's slot in TOURN.DTA
+constexpr int64_t kEv = 16;          // the event record in an event file
+constexpr int64_t kList = 256;       // the first block of an event file
 int64_t player_at(int n) {
   return slot_offset(n, kPlayerRecordSize);
 }
@@ -270,6 +272,19 @@ class CheckTest : public test::TournFixture {
     byte = static_cast<uint8_t>(on ? byte | bit : byte & ~bit);
     write_all(name, b);
   }
+  void put8(const std::string& name, int64_t offset, uint8_t v) { patch(name, offset, {v}); }
+  void put_text(const std::string& name, int64_t offset, const std::string& text) {
+    patch(name, offset, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  // Gives a drawn event a sound FIC of one empty node: no entries, no
+  // matches.
+  void add_fic(const std::string& name) {
+    put8(name, kEv + 4, static_cast<uint8_t>(read_all(name)[kEv + 4] | kStatusFic));
+    put16(name, kEv + 146, 1);
+    put16(name, kEv + 148, kDrawNodeBytes);
+    put8(name, kEv + 159, 2);
+    append(name, kDrawNodeBytes);
+  }
   void append(const std::string& name, size_t count) {
     std::vector<uint8_t> b = read_all(name);
     b.resize(b.size() + count, 0);
@@ -322,7 +337,9 @@ bool line_matches(const std::string& line, const std::string& pattern) {
 // parts of the lines, "*" for a varying part, in any order) and no others.
 TEST_F(CheckTest, EachDamageGivesItsLines) {
   const std::string e1 = "T01/E01.DTA";
+  const std::string e2 = "T01/E02.DTA";
   const std::string e3 = "T01/E03.DTA";
+  const std::string e4 = "T01/E04.DTA";
   struct Case {
     const char* name;
     std::function<void(CheckTest&)> damage;
@@ -470,6 +487,278 @@ TEST_F(CheckTest, EachDamageGivesItsLines) {
          t.set_bit("PLAYER.DTA", player_at(kJones) + 216 + 8, 5, true);
        },
        {"PLAYER.DTA player 9: holds events of tournament 2, which does not exist"}},
+      // tournament records
+      {"event in neither set",
+       [](CheckTest& t) { t.set_bit("TOURN.DTA", kTournSlot1 + 66, 1, false); },
+       {"TOURN.DTA tournament 1: event 1 is in neither singles_set nor doubles_set",
+        "TOURN.DTA tournament 1: event 1 of type S is not in singles_set"}},
+      {"set beyond event_set",
+       [](CheckTest& t) { t.set_bit("TOURN.DTA", kTournSlot1 + 66, 9, true); },
+       {"TOURN.DTA tournament 1: event 9 is in singles_set but not in event_set"}},
+      {"stamp of a missing event",
+       [](CheckTest& t) { t.put32("TOURN.DTA", kTournSlot1 + 124 + 4 * 9, 77); },
+       {"TOURN.DTA tournament 1: stamp of event 9 is set, but the tournament has no event 9"}},
+      {"tournament max_age",
+       [](CheckTest& t) { t.put16("TOURN.DTA", kTournSlot1 + 82, 100); },
+       {"TOURN.DTA tournament 1: max_age 100 outside 0 to 99"}},
+      {"tournament min_age",
+       [](CheckTest& t) { t.put16("TOURN.DTA", kTournSlot1 + 90, 0xFFFF); },
+       {"TOURN.DTA tournament 1: min_age -1 outside 0 to 99"}},
+      {"points category",
+       [](CheckTest& t) { t.put16("TOURN.DTA", kTournSlot1 + 98, 10); },
+       {"TOURN.DTA tournament 1: points category 10 outside 0 to 9"}},
+      {"tournament state",
+       [](CheckTest& t) { t.put_text("TOURN.DTA", kTournSlot1 + 94, "XY"); },
+       {"TOURN.DTA tournament 1: state \"XY\" is not a state code"}},
+      {"empty tournament slot not zero",
+       [](CheckTest& t) { t.put8("TOURN.DTA", kTournSlot1 + kTournamentSlotSize + 10, 1); },
+       {"TOURN.DTA tournament 2: empty slot is not all zero"}},
+      {"tournament slot holds another number",
+       [](CheckTest& t) { t.put16("TOURN.DTA", kTournSlot1, 3); },
+       {"TOURN.DTA tournament 1: slot holds number 3"}},
+      {"TOURN.DTA stamp only warns",
+       [](CheckTest& t) { t.put32("TOURN.DTA", 12, 77); },
+       {"TOURN.DTA header: warning: stamp 77 differs from the player files' stamp *"}},
+      // venues
+      {"unused venue slot not zero",
+       [](CheckTest& t) { t.put8("T01/VENUE.DTA", 16 + 2 * 180 + 10, 'X'); },
+       {"T01/VENUE.DTA venue 3: unused slot is not all zero"}},
+      {"venue slot holds another number",
+       [](CheckTest& t) { t.put16("T01/VENUE.DTA", 16 + 180, 5); },
+       {"T01/VENUE.DTA venue 2: slot holds number 5",
+        "T01/E03.DTA node 1: match 3 is allocated to venue 2, which does not exist"}},
+      {"venue remaining above matches",
+       [](CheckTest& t) { t.put16("T01/VENUE.DTA", 16 + 180 + 6, 2); },
+       {"T01/VENUE.DTA venue 2: remaining 2 above its matches 1",
+        "T01/VENUE.DTA venue 2: remaining 2, its draws count 0 unplayed there"}},
+      // event records
+      {"event holds another number",
+       [&](CheckTest& t) { t.put16(e1, kEv, 5); },
+       {"T01/E01.DTA event record: holds number 5"}},
+      {"event type",
+       [&](CheckTest& t) { t.put8(e1, kEv + 6, 'Q'); },
+       {"T01/E01.DTA event record: type \"Q\" is neither S nor D"}},
+      {"event sex",
+       [&](CheckTest& t) { t.put8(e1, kEv + 8, 'Z'); },
+       {"T01/E01.DTA event record: sex \"Z\" is not F, M, X or H"}},
+      {"singles with sex H",
+       [&](CheckTest& t) { t.put8(e1, kEv + 8, 'H'); },
+       {"T01/E01.DTA event record: sex H is for doubles events only"}},
+      {"event max_age",
+       [&](CheckTest& t) { t.put8(e1, kEv + 2, 100); },
+       {"T01/E01.DTA event record: max_age 100 above 99"}},
+      {"event min_age",
+       [&](CheckTest& t) { t.put8(e1, kEv + 3, 100); },
+       {"T01/E01.DTA event record: min_age 100 above 99"}},
+      {"max_entries of one",
+       [&](CheckTest& t) { t.put16(e1, kEv + 234, 1); },
+       {"T01/E01.DTA event record: max_entries 1 outside 2 to 256"}},
+      {"entries above 256",
+       [&](CheckTest& t) { t.put16(e1, kEv + 76, 300); },
+       {"T01/E01.DTA event record: entries 300 above 256",
+        "T01/E01.DTA event record: entries 300, the entry list holds 3",
+        "TOURN.DTA tournament 1: entries 12, its events add up to 309"}},
+      {"unknown status bit",
+       [&](CheckTest& t) { t.put8(e1, kEv + 4, 0x20); },
+       {"T01/E01.DTA event record: unknown status bits 0x20"}},
+      {"drawn flag clear",
+       [&](CheckTest& t) { t.put8(e3, kEv + 4, kStatusMainResults); },
+       {"T01/E03.DTA event record: draw kind 1, but the drawn flag is clear"}},
+      {"drawn flag without a draw",
+       [&](CheckTest& t) { t.put8(e1, kEv + 4, kStatusDrawn); },
+       {"T01/E01.DTA event record: drawn flag set, but no draw kind"}},
+      {"results of no draw",
+       [&](CheckTest& t) { t.put8(e1, kEv + 4, kStatusMainResults); },
+       {"T01/E01.DTA event record: status 0x02 claims results or edits of no draw"}},
+      {"draw kind 2",
+       [&](CheckTest& t) { t.put8(e3, kEv + 85, 2); },
+       {"T01/E03.DTA event record: draw kind 2 is not a main draw kind"}},
+      {"main_size",
+       [&](CheckTest& t) { t.put16(e1, kEv + 74, 7); },
+       {"T01/E01.DTA event record: main_size 7 does not fit draw kind 0 (6 expected)"}},
+      {"matches of an undrawn event",
+       [&](CheckTest& t) { t.put16(e1, kEv + 80, 1); },
+       {"T01/E01.DTA event record: undrawn event counts 1 matches, 0 unplayed",
+        "TOURN.DTA tournament 1: matches 6, its events add up to 7"}},
+      {"entry list above 256",
+       [&](CheckTest& t) { t.put16(e1, kEv + 72, 257); },
+       {"T01/E01.DTA event record: entry list of 257 records, above 256",
+        "T01/E01.DTA header: file of 280 bytes, its blocks need 1798"}},
+      {"undrawn file not whole entries",
+       [&](CheckTest& t) { t.append(e1, 1); },
+       {"T01/E01.DTA header: file of 281 bytes, its blocks need 274"}},
+      // FICs
+      {"sound FIC", [&](CheckTest& t) { t.add_fic(e3); }, {}},
+      {"FIC flag clear",
+       [&](CheckTest& t) {
+         t.add_fic(e3);
+         t.put8(e3, kEv + 4, kStatusDrawn | kStatusMainResults);
+       },
+       {"T01/E03.DTA event record: FIC nodes stored, but the FIC flag is clear"}},
+      {"FIC flag without a FIC",
+       [&](CheckTest& t) { t.put8(e3, kEv + 4, kStatusDrawn | kStatusMainResults | kStatusFic); },
+       {"T01/E03.DTA event record: FIC flag set, but no FIC nodes stored"}},
+      {"FIC results flag without a FIC",
+       [&](CheckTest& t) {
+         t.put8(e3, kEv + 4, kStatusDrawn | kStatusMainResults | kStatusFicResults);
+       },
+       {"T01/E03.DTA event record: FIC results flag set without a FIC"}},
+      {"fic_size",
+       [&](CheckTest& t) {
+         t.add_fic(e3);
+         t.put16(e3, kEv + 148, 6);
+       },
+       {"T01/E03.DTA event record: fic_size 6 (32 expected)"}},
+      {"fic_kind",
+       [&](CheckTest& t) {
+         t.add_fic(e3);
+         t.put8(e3, kEv + 159, 1);
+       },
+       {"T01/E03.DTA event record: fic_kind 1 (2 expected)"}},
+      {"FIC on a group",
+       [&](CheckTest& t) { t.add_fic(e4); },
+       {"T01/E04.DTA event record: a FIC on draw kind 5 (TA or Masters only)"}},
+      {"FIC fields without a FIC",
+       [&](CheckTest& t) { t.put8(e3, kEv + 159, 2); },
+       {"T01/E03.DTA event record: FIC fields set, but no FIC nodes stored"}},
+      {"fic_matches",
+       [&](CheckTest& t) {
+         t.add_fic(e3);
+         t.put16(e3, kEv + 154, 1);
+       },
+       {"T01/E03.DTA event record: fic_matches 1, the FIC numbers 0",
+        "TOURN.DTA tournament 1: matches 6, its events add up to 7"}},
+      {"fic_unplayed",
+       [&](CheckTest& t) {
+         t.add_fic(e3);
+         t.put16(e3, kEv + 156, 1);
+       },
+       {"T01/E03.DTA event record: fic_unplayed 1, the FIC counts 0 unplayed",
+        "TOURN.DTA tournament 1: unplayed 4, its events add up to 5"}},
+      {"FIC node match number",
+       [&](CheckTest& t) {
+         t.add_fic(e3);
+         t.put16(e3, kList + 7 * 32 + 8, 1);
+       },
+       {"T01/E03.DTA FIC node 0: match number 1 outside 1 to 0"}},
+      // entry lists
+      {"entry of player 0",
+       [&](CheckTest& t) { t.put16(e1, kList, 0); },
+       {"T01/E01.DTA entry 1: player 0 is not a player number",
+        "PLAYER.DTA player *: event set of tournament 1 holds event 1, but no entry"}},
+      {"partner 0 in doubles",
+       [&](CheckTest& t) { t.put16(e2, kList + 2, 0); },
+       {"T01/E02.DTA entry 1: partner 0 is not a player number",
+        "PLAYER.DTA player *: event set of tournament 1 holds event 2, but no entry"}},
+      {"partnered with itself",
+       [&](CheckTest& t) { t.put16(e2, kList + 2, t.read16(e2, kList)); },
+       {"T01/E02.DTA entry 1: player * is partnered with itself",
+        "PLAYER.DTA player *: event set of tournament 1 holds event 2, but no entry"}},
+      {"partner in a singles entry",
+       [&](CheckTest& t) { t.put16(e1, kList + 2, kJones); },
+       {"T01/E01.DTA entry 1: partner 9 in a singles event"}},
+      {"entry seed",
+       [&](CheckTest& t) { t.put16(e1, kList + 4, 17); },
+       {"T01/E01.DTA entry 1: seed 17 outside 0 to 16"}},
+      {"player entered twice",
+       [&](CheckTest& t) { t.put16(e1, kList + 6, t.read16(e1, kList)); },
+       {"T01/E01.DTA entry 2: player * is also in entry 1",
+        "PLAYER.DTA player *: event set of tournament 1 holds event 1, but no entry"}},
+      // knockout trees
+      {"tree shape",
+       [&](CheckTest& t) { t.put16(e3, kEv + 78, 8); },
+       {"T01/E03.DTA event record: 7 nodes do not fit a draw of kind 1 with draw size 8"}},
+      {"tree main_matches",
+       [&](CheckTest& t) { t.put16(e3, kEv + 80, 4); },
+       {"T01/E03.DTA event record: main_matches 4, the draw numbers 3",
+        "TOURN.DTA tournament 1: matches 6, its events add up to 7"}},
+      {"tree entries",
+       [&](CheckTest& t) { t.put16(e3, kEv + 76, 5); },
+       {"T01/E03.DTA event record: entries 5, the draw places 4",
+        "TOURN.DTA tournament 1: entries 12, its events add up to 13"}},
+      {"node seed",
+       [&](CheckTest& t) { t.put8(e3, kList + 6 * 32 + 4, 17); },
+       {"T01/E03.DTA node 6: seed 17 above 16"}},
+      {"node partner in singles",
+       [&](CheckTest& t) { t.put16(e3, kList + 6 * 32 + 2, kJones); },
+       {"T01/E03.DTA node 6: partner 9 in a singles event"}},
+      {"node match number outside",
+       [&](CheckTest& t) { t.put16(e3, kList + 2 * 32 + 8, 9); },
+       {"T01/E03.DTA node 2: match number 9 outside 1 to 3",
+        "T01/E03.DTA event record: main_matches 3, the draw numbers 2",
+        "T01/E03.DTA event record: main_unplayed 2, the draw counts 1 unplayed"}},
+      {"node match number twice",
+       [&](CheckTest& t) { t.put16(e3, kList + 2 * 32 + 8, 3); },
+       {"T01/E03.DTA node 2: match number 3 appears twice",
+        "T01/E03.DTA event record: main_matches 3, the draw numbers 2",
+        "T01/E03.DTA event record: main_unplayed 2, the draw counts 1 unplayed"}},
+      {"played match without a winner",
+       [&](CheckTest& t) { t.put16(e3, kList + 1 * 32, 0); },
+       {"T01/E03.DTA node 1: match 3 is marked played but holds no winner"}},
+      {"venue outside 1 to 40",
+       [&](CheckTest& t) { t.put16(e3, kList + 1 * 32 + 22, 41); },
+       {"T01/E03.DTA node 1: match 3 has venue 41, outside 1 to 40",
+        "T01/VENUE.DTA venue 2: matches 1, its draws allocate 0 to it"}},
+      {"match at a missing venue",
+       [&](CheckTest& t) { t.put16(e3, kList + 1 * 32 + 22, 3); },
+       {"T01/E03.DTA node 1: match 3 is allocated to venue 3, which does not exist",
+        "T01/VENUE.DTA venue 2: matches 1, its draws allocate 0 to it"}},
+      // round robin groups
+      {"groups against draw size",
+       [&](CheckTest& t) { t.put16(e4, kEv + 78, 2); },
+       {"T01/E04.DTA event record: 1 groups stored, draw size 2"}},
+      {"group number",
+       [&](CheckTest& t) { t.put16(e4, kList, 2); },
+       {"T01/E04.DTA group 1: holds group number 2"}},
+      {"group too large",
+       [&](CheckTest& t) { t.put16(e4, kList + 4, 9); },
+       {"T01/E04.DTA group 1: 9 players and 3 matches do not fit a group",
+        "T01/E04.DTA event record: main_matches 3, the groups number 0",
+        "T01/E04.DTA event record: main_unplayed 2, the groups count 0 unplayed",
+        "T01/E04.DTA event record: entries 3, the groups hold 0",
+        "T01/VENUE.DTA venue 1: matches 2, its draws allocate 1 to it",
+        "PLAYER.DTA player 4: event set of tournament 1 holds event 4",
+        "PLAYER.DTA player 6: event set of tournament 1 holds event 4",
+        "PLAYER.DTA player 7: event set of tournament 1 holds event 4"}},
+      {"group match count",
+       [&](CheckTest& t) { t.put16(e4, kList + 6, 2); },
+       {"T01/E04.DTA group 1: 2 matches for 3 players (3 expected)",
+        "T01/E04.DTA event record: main_matches 3, the groups number 2",
+        "T01/E04.DTA event record: main_unplayed 2, the groups count 1 unplayed"}},
+      {"group partner in singles",
+       [&](CheckTest& t) { t.put16(e4, kList + 12, kJones); },
+       {"T01/E04.DTA group 1 slot 1: partner 9 in a singles event"}},
+      {"group match slots",
+       [&](CheckTest& t) { t.put8(e4, kList + 58 + 1, 1); },
+       {"T01/E04.DTA group 1 match 1: slots 1 and 1 do not fit 3 players"}},
+      {"played group match without a winner",
+       [&](CheckTest& t) { t.put8(e4, kList + 58 + 3, 0); },
+       {"T01/E04.DTA group 1 match 1: marked played without a winner"}},
+      {"group winner without the played mark",
+       [&](CheckTest& t) { t.put8(e4, kList + 58 + 26 + 3, 2); },
+       {"T01/E04.DTA group 1 match 2: has a winner but is not marked played"}},
+      {"group match number outside",
+       [&](CheckTest& t) { t.put16(e4, kList + 58 + 26 + 4, 4); },
+       {"T01/E04.DTA group 1 match 2: match number 4 outside 1 to 3",
+        "T01/E04.DTA event record: main_matches 3, the groups number 2",
+        "T01/E04.DTA event record: main_unplayed 2, the groups count 1 unplayed"}},
+      {"group match number twice",
+       [&](CheckTest& t) { t.put16(e4, kList + 58 + 26 + 4, 3); },
+       {"T01/E04.DTA group 1 match 3: match number 3 appears twice",
+        "T01/E04.DTA event record: main_matches 3, the groups number 2",
+        "T01/E04.DTA event record: main_unplayed 2, the groups count 1 unplayed"}},
+      {"group main_matches",
+       [&](CheckTest& t) { t.put16(e4, kEv + 80, 4); },
+       {"T01/E04.DTA event record: main_matches 4, the groups number 3",
+        "TOURN.DTA tournament 1: matches 6, its events add up to 7"}},
+      {"group main_unplayed",
+       [&](CheckTest& t) { t.put16(e4, kEv + 82, 3); },
+       {"T01/E04.DTA event record: main_unplayed 3, the groups count 2 unplayed",
+        "TOURN.DTA tournament 1: unplayed 4, its events add up to 5"}},
+      {"group entries",
+       [&](CheckTest& t) { t.put16(e4, kEv + 76, 4); },
+       {"T01/E04.DTA event record: entries 4, the groups hold 3",
+        "TOURN.DTA tournament 1: entries 12, its events add up to 13"}},
   };
 
   const fs::path sound = dir_.path();
