@@ -487,6 +487,104 @@ TEST_F(CheckTest, EachDamageGivesItsLines) {
          t.set_bit("PLAYER.DTA", player_at(kJones) + 216 + 8, 5, true);
        },
        {"PLAYER.DTA player 9: holds events of tournament 2, which does not exist"}},
+      // headers of the pairs and TOURN.DTA
+      {"file shorter than its header",
+       [](CheckTest& t) {
+         std::vector<uint8_t> b = t.read_all("POSTCODE.NDX");
+         b.resize(10);
+         t.write_all("POSTCODE.NDX", b);
+       },
+       {"POSTCODE.NDX header: file of 10 bytes is shorter than its header"}},
+      {"slots beyond capacity",
+       [](CheckTest& t) { t.put16("POSTCODE.DTA", 4, 0x7FFF); },
+       {"POSTCODE.DTA header: bad record count 32767 (0 to 10000 allowed)"}},
+      {"slots in TOURN.DTA",
+       [](CheckTest& t) { t.put16("TOURN.DTA", 4, 1); },
+       {"TOURN.DTA header: * 1 (0 expected)"}},
+      {"live in TOURN.DTA",
+       [](CheckTest& t) { t.put16("TOURN.DTA", 8, 1); },
+       {"TOURN.DTA header: * 1 (0 expected)"}},
+      {"index neither with nor without terminator",
+       [](CheckTest& t) { t.append("PLAYER.NDX", 1); },
+       {"PLAYER.NDX header: file of * bytes holds neither 10 entries nor 11 with the terminator"}},
+      {"terminator not zero",
+       [](CheckTest& t) {
+         std::vector<uint8_t> b = t.read_all("PLAYER.NDX");
+         b.resize(16 + 2 * 11, 0);
+         b.back() = 1;
+         t.write_all("PLAYER.NDX", b);
+       },
+       {"PLAYER.NDX entry 10: the terminator is not zero"}},
+      {"pair counts differ",
+       [](CheckTest& t) { t.put16("PLAYER.NDX", 8, 8); },
+       {"PLAYER.NDX header: counts 10 slots and 8 live, PLAYER.DTA counts 10 and 9",
+        "PLAYER.NDX entry 8: entry after the live ones holds 9 without the free mark",
+        "PLAYER.NDX: number 9 is neither live nor free"}},
+      // index entries
+      {"live entry with the free mark",
+       [](CheckTest& t) {
+         const int a = t.index_position(kJones);
+         t.put16("PLAYER.NDX", 16 + 2 * a, kJones | kFreeNumber);
+       },
+       {"PLAYER.NDX entry 8: live entry holds free number 9",
+        "PLAYER.NDX: number 9 is neither live nor free"}},
+      {"free entry without the free mark",
+       [](CheckTest& t) { t.put16("PLAYER.NDX", 16 + 2 * 9, kIrwin); },
+       {"PLAYER.NDX entry 9: entry after the live ones holds 10 without the free mark",
+        "PLAYER.NDX: number 10 is neither live nor free"}},
+      {"index number outside the slots",
+       [](CheckTest& t) {
+         const int a = t.index_position(kJones);
+         t.put16("PLAYER.NDX", 16 + 2 * a, 11);
+       },
+       {"PLAYER.NDX entry 8: number 11 outside 1 to 10",
+        "PLAYER.NDX: number 9 is neither live nor free"}},
+      {"same key twice",
+       [](CheckTest& t) {
+         t.put_text("PLAYER.DTA", player_at(kGrant) + 2, std::string("FORD\0", 5));
+       },
+       {"PLAYER.NDX entry 6: player 7 has the same key as player 6"}},
+      {"free postcode entry carries a postcode",
+       [](CheckTest& t) { t.put16("POSTCODE.NDX", 16 + 4 * 2 + 2, 2602); },
+       {"POSTCODE.NDX entry 2: free entry carries postcode 2602"}},
+      // player records
+      {"player sex",
+       [](CheckTest& t) { t.put8("PLAYER.DTA", player_at(kJones) + 38, 'X'); },
+       {"PLAYER.DTA player 9: sex \"X\" is neither M nor F"}},
+      {"birth date",
+       [](CheckTest& t) { t.put16("PLAYER.DTA", player_at(kJones) + 36, 0xFFFF); },
+       {"PLAYER.DTA player 9: birth date 0xFFFF is not a date"}},
+      {"player postcode",
+       [](CheckTest& t) { t.put16("PLAYER.DTA", player_at(kJones) + 122, 10000); },
+       {"PLAYER.DTA player 9: postcode 10000 outside 0 to 9999"}},
+      {"player ID",
+       [](CheckTest& t) { t.put32("PLAYER.DTA", player_at(kJones) + 124, 10000000); },
+       {"PLAYER.DTA player 9: player ID 10000000 above 9999999"}},
+      {"rank",
+       [](CheckTest& t) { t.put_text("PLAYER.DTA", player_at(kJones) + 128, "N21"); },
+       {"PLAYER.DTA player 9: rank \"N21\" is not I1, I2 or N1 to N20"}},
+      {"Tourns beyond 16",
+       [](CheckTest& t) { t.set_bit("PLAYER.DTA", player_at(kJones) + 208, 17, true); },
+       {"PLAYER.DTA player 9: Tourns holds 17, beyond tournament 16"}},
+      {"events without Tourns",
+       [](CheckTest& t) { t.set_bit("PLAYER.DTA", player_at(kBrown) + 208, 1, false); },
+       {"PLAYER.DTA player 2: event set for tournament 1 is not empty, but Tourns lacks 1"}},
+      // postcode records (CANBERRA, record 1, sorts first; QUEANBEYAN, 3, last)
+      {"postcode below 800",
+       [](CheckTest& t) {
+         t.put16("POSTCODE.DTA", slot_offset(3, kPostcodeRecordSize) + 2, 700);
+         t.put16("POSTCODE.NDX", 16 + 4 * 1 + 2, 700);
+       },
+       {"POSTCODE.DTA postcode 3: postcode 700 outside 800 to 9999"}},
+      {"postcode state",
+       [](CheckTest& t) {
+         t.put_text("POSTCODE.DTA", slot_offset(3, kPostcodeRecordSize) + 30,
+                    std::string("XY\0", 3));
+       },
+       {"POSTCODE.DTA postcode 3: state \"XY\" is not a state code"}},
+      {"no locality",
+       [](CheckTest& t) { t.put8("POSTCODE.DTA", slot_offset(1, kPostcodeRecordSize) + 4, 0); },
+       {"POSTCODE.DTA postcode 1: no locality"}},
       // tournament records
       {"event in neither set",
        [](CheckTest& t) { t.set_bit("TOURN.DTA", kTournSlot1 + 66, 1, false); },
