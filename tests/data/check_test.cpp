@@ -488,6 +488,9 @@ TEST_F(CheckTest, EachDamageGivesItsLines) {
        },
        {"PLAYER.DTA player 9: holds events of tournament 2, which does not exist"}},
       // headers of the pairs and TOURN.DTA
+      {"far too large",
+       [](CheckTest& t) { fs::resize_file(t.file("T01/E02.DTA"), uintmax_t{65} << 20); },
+       {"T01/E02.DTA: far too large for a data file"}},
       {"file shorter than its header",
        [](CheckTest& t) {
          std::vector<uint8_t> b = t.read_all("POSTCODE.NDX");
