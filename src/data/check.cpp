@@ -139,7 +139,7 @@ std::string event_name(int t, int k) {
 // What one record index pair looks like, and how its records are judged.
 enum class PairKind { kPlayers, kPostcodes };
 
-struct PairSpec {
+struct PairLayout {
   PairKind kind;
   const char* data_name;
   uint16_t data_magic;
@@ -152,10 +152,10 @@ struct PairSpec {
   int capacity;
 };
 
-constexpr PairSpec kPlayerPair = {
+constexpr PairLayout kPlayerPair = {
     PairKind::kPlayers, "PLAYER.DTA", kMagicData, "PD", kPlayerRecordSize,
     "PLAYER.NDX",       kMagicIndex,  "PN",       2,    kPlayerCapacity};
-constexpr PairSpec kPostcodePair = {
+constexpr PairLayout kPostcodePair = {
     PairKind::kPostcodes, "POSTCODE.DTA", kMagicIndex, "CD", kPostcodeRecordSize,
     "POSTCODE.NDX",       kMagicIndex,    "CN",        4,    kPostcodeCapacity};
 
@@ -272,7 +272,7 @@ class Checker {
 
   // Checks a header against what the file must hold, in a fixed order; one
   // finding for the first check that fails. True when the header is sound.
-  bool header_sound(const std::string& name, const FileImage& img, const HeaderSpec& spec,
+  bool header_sound(const std::string& name, const FileImage& img, const HeaderExpect& expect,
                     FileHeader& out) {
     if (img.length() < kFileHeaderSize) {
       problem(name, "header",
@@ -282,7 +282,7 @@ class Checker {
     }
     out = decode_header(img.bytes);
     const FileHeader& h = out;
-    const HeaderFault fault = check_header(h, spec, img.length());
+    const HeaderFault fault = check_header(h, expect, img.length());
     std::string detail;
     switch (fault) {
       case HeaderFault::kNone:
@@ -290,28 +290,28 @@ class Checker {
       case HeaderFault::kShort:
         break;
       case HeaderFault::kMagic:
-        detail = say(" 0x%04X (0x%04X expected)", h.magic, spec.magic);
+        detail = say(" 0x%04X (0x%04X expected)", h.magic, expect.magic);
         break;
       case HeaderFault::kTag:
-        detail = " \"" + tag_text(h.tag) + "\" (\"" + spec.tag + "\" expected)";
+        detail = " \"" + tag_text(h.tag) + "\" (\"" + expect.tag + "\" expected)";
         break;
       case HeaderFault::kRecordSize:
-        detail = say(" %d (%d expected)", h.record_size, spec.record_size);
+        detail = say(" %d (%d expected)", h.record_size, expect.record_size);
         break;
       case HeaderFault::kSlots:
-        detail = spec.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, spec.fixed_slots)
-                                       : say(" %d (0 to %d allowed)", h.slots, spec.max_slots);
+        detail = expect.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, expect.fixed_slots)
+                                       : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
         break;
       case HeaderFault::kLive:
-        detail = spec.live_counted ? say(" %d with %d slots", h.live, h.slots)
+        detail = expect.live_counted ? say(" %d with %d slots", h.live, h.slots)
                                    : say(" %d (0 expected)", h.live);
         break;
       case HeaderFault::kTournament:
-        detail = say(" %d (%d expected)", h.tournament, spec.tournament);
+        detail = say(" %d (%d expected)", h.tournament, expect.tournament);
         break;
       case HeaderFault::kLength: {
         const int64_t body =
-            spec.body_bytes >= 0 ? spec.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
+            expect.body_bytes >= 0 ? expect.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
         detail = say(": %lld bytes, the header counts %lld", static_cast<long long>(img.length()),
                      static_cast<long long>(kFileHeaderSize + body));
         break;
@@ -332,70 +332,70 @@ class Checker {
   }
 
   // ---- record index pairs ----
-  void check_pair(const PairSpec& spec, Pair& pair) {
-    const FileImage data = read_file(path(spec.data_name));
-    const FileImage index = read_file(path(spec.index_name));
+  void check_pair(const PairLayout& expect, Pair& pair) {
+    const FileImage data = read_file(path(expect.data_name));
+    const FileImage index = read_file(path(expect.index_name));
     FileHeader dh;
     FileHeader ih;
-    HeaderSpec ds{.magic = spec.data_magic,
-                  .tag = spec.data_tag,
-                  .record_size = static_cast<int16_t>(spec.record_size),
-                  .max_slots = spec.capacity,
+    HeaderExpect ds{.magic = expect.data_magic,
+                  .tag = expect.data_tag,
+                  .record_size = static_cast<int16_t>(expect.record_size),
+                  .max_slots = expect.capacity,
                   .live_counted = true,
                   .tournament = 0};
-    HeaderSpec is = ds;
-    is.magic = spec.index_magic;
-    is.tag = spec.index_tag;
-    is.record_size = static_cast<int16_t>(spec.entry_size);
-    const bool data_ok = loaded(spec.data_name, data) && header_sound(spec.data_name, data, ds, dh);
+    HeaderExpect is = ds;
+    is.magic = expect.index_magic;
+    is.tag = expect.index_tag;
+    is.record_size = static_cast<int16_t>(expect.entry_size);
+    const bool data_ok = loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
     const bool index_ok =
-        loaded(spec.index_name, index) && header_sound(spec.index_name, index, is, ih);
+        loaded(expect.index_name, index) && header_sound(expect.index_name, index, is, ih);
     if (data_ok) {
-      exact_length(spec.data_name, data, slot_offset(dh.slots + 1, spec.record_size));
+      exact_length(expect.data_name, data, slot_offset(dh.slots + 1, expect.record_size));
       pair.data_ok = true;
       pair.data_header = dh;
       pair.data = data.bytes;
     }
     if (index_ok) {
       // The entries, and the terminator once a write has reached the end.
-      const int64_t bare = slot_offset(ih.slots + 1, spec.entry_size);
-      if (index.length() != bare && index.length() != bare + spec.entry_size) {
-        problem(spec.index_name, "header",
+      const int64_t bare = slot_offset(ih.slots + 1, expect.entry_size);
+      if (index.length() != bare && index.length() != bare + expect.entry_size) {
+        problem(expect.index_name, "header",
                 say("file of %lld bytes holds neither %d entries nor %d with the terminator",
                     static_cast<long long>(index.length()), ih.slots, ih.slots + 1));
-      } else if (index.length() == bare + spec.entry_size &&
+      } else if (index.length() == bare + expect.entry_size &&
                  !all_zero(ConstBytes(index.bytes).subspan(size_t(bare)))) {
-        problem(spec.index_name, say("entry %d", ih.slots), "the terminator is not zero");
+        problem(expect.index_name, say("entry %d", ih.slots), "the terminator is not zero");
       }
     }
     if (!data_ok || !index_ok) return;
     if (dh.slots != ih.slots || dh.live != ih.live) {
-      problem(spec.index_name, "header",
+      problem(expect.index_name, "header",
               say("counts %d slots and %d live, %s counts %d and %d", ih.slots, ih.live,
-                  spec.data_name, dh.slots, dh.live));
+                  expect.data_name, dh.slots, dh.live));
     }
     if (dh.stamp != ih.stamp) {
       const std::string text =
-          say("stamp %u differs from %s (%u)", ih.stamp, spec.data_name, dh.stamp);
+          say("stamp %u differs from %s (%u)", ih.stamp, expect.data_name, dh.stamp);
       // The program refuses a player pair whose stamps differ, but only
       // warns about a postcode pair.
-      if (spec.kind == PairKind::kPostcodes) {
-        warning(spec.index_name, "header", text);
+      if (expect.kind == PairKind::kPostcodes) {
+        warning(expect.index_name, "header", text);
       } else {
-        problem(spec.index_name, "header", text);
+        problem(expect.index_name, "header", text);
       }
     }
     if (dh.slots < ih.slots) return;  // reported: the data file lacks slots the index counts
     pair.usable = true;
-    check_entries(spec, pair, index, ih);
+    check_entries(expect, pair, index, ih);
   }
 
-  void check_entries(const PairSpec& spec, Pair& pair, const FileImage& index,
+  void check_entries(const PairLayout& expect, Pair& pair, const FileImage& index,
                      const FileHeader& ih) {
     const int slots = ih.slots;
     const int live = ih.live;
-    const size_t es = static_cast<size_t>(spec.entry_size);
-    const char* noun = spec.kind == PairKind::kPlayers ? "player" : "postcode";
+    const size_t es = static_cast<size_t>(expect.entry_size);
+    const char* noun = expect.kind == PairKind::kPlayers ? "player" : "postcode";
     pair.slots = slots;
     pair.live.assign(size_t(slots) + 1, 0);
 
@@ -415,20 +415,20 @@ class Checker {
       const int number = raw & ~kFreeNumber;
       const std::string where = say("entry %d", i);
       if (i < live && is_free) {
-        problem(spec.index_name, where, say("live entry holds free number %d", number));
+        problem(expect.index_name, where, say("live entry holds free number %d", number));
         continue;
       }
       if (i >= live && !is_free) {
-        problem(spec.index_name, where,
+        problem(expect.index_name, where,
                 say("entry after the live ones holds %d without the free mark", raw));
         continue;
       }
       if (number < 1 || number > slots) {
-        problem(spec.index_name, where, say("number %d outside 1 to %d", number, slots));
+        problem(expect.index_name, where, say("number %d outside 1 to %d", number, slots));
         continue;
       }
       if (seen[size_t(number)]) {
-        problem(spec.index_name, where, say("number %d appears twice", number));
+        problem(expect.index_name, where, say("number %d appears twice", number));
         continue;
       }
       seen[size_t(number)] = 1;
@@ -436,37 +436,37 @@ class Checker {
     }
     for (int k = 1; k <= slots; ++k) {
       if (!seen[size_t(k)])
-        problem(spec.index_name, "", say("number %d is neither live nor free", k));
+        problem(expect.index_name, "", say("number %d is neither live nor free", k));
     }
 
     // Every live entry names a record that holds its own number, in strict
     // key order; every free number names an empty slot.
     const Entry* prev = nullptr;
     for (const Entry& e : live_entries) {
-      const ConstBytes rec = pair.record(e.number, spec.record_size);
+      const ConstBytes rec = pair.record(e.number, expect.record_size);
       const int own = get_i16le(rec, 0);
       if (own != e.number) {
-        problem(spec.data_name, say("%s %d", noun, e.number),
+        problem(expect.data_name, say("%s %d", noun, e.number),
                 say("slot holds number %d, but index entry %d names it", own, e.position));
         continue;
       }
       pair.live[size_t(e.number)] = 1;
       pair.live_count++;
-      if (spec.kind == PairKind::kPostcodes) {
+      if (expect.kind == PairKind::kPostcodes) {
         const PostcodeRecord pc = decode_postcode(rec);
         if (e.extra != pc.postcode) {
-          problem(spec.index_name, say("entry %d", e.position),
+          problem(expect.index_name, say("entry %d", e.position),
                   say("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
                       pc.postcode));
         }
       }
       if (prev != nullptr) {
-        const ConstBytes before = pair.record(prev->number, spec.record_size);
-        const int c = spec.kind == PairKind::kPlayers
+        const ConstBytes before = pair.record(prev->number, expect.record_size);
+        const int c = expect.kind == PairKind::kPlayers
                           ? player_key_compare(decode_player(before), decode_player(rec))
                           : postcode_key_compare(decode_postcode(before), decode_postcode(rec));
         if (c >= 0) {
-          problem(spec.index_name, say("entry %d", e.position),
+          problem(expect.index_name, say("entry %d", e.position),
                   c == 0
                       ? say("%s %d has the same key as %s %d", noun, e.number, noun, prev->number)
                       : say("%s %d is out of key order after %s %d", noun, e.number, noun,
@@ -474,18 +474,18 @@ class Checker {
         }
       }
       prev = &e;
-      if (spec.kind == PairKind::kPlayers) {
+      if (expect.kind == PairKind::kPlayers) {
         check_player_fields(e.number, decode_player(rec));
       } else {
         check_postcode_fields(e.number, decode_postcode(rec));
       }
     }
     for (const Entry& e : free_entries) {
-      if (!all_zero(pair.record(e.number, spec.record_size))) {
-        problem(spec.data_name, say("slot %d", e.number), "on the free list but not empty");
+      if (!all_zero(pair.record(e.number, expect.record_size))) {
+        problem(expect.data_name, say("slot %d", e.number), "on the free list but not empty");
       }
       if (e.extra != 0) {
-        problem(spec.index_name, say("entry %d", e.position),
+        problem(expect.index_name, say("entry %d", e.position),
                 say("free entry carries postcode %d", e.extra));
       }
     }
@@ -532,14 +532,14 @@ class Checker {
   void check_tourn_file(const FileImage& img) {
     const char* name = kTournFileName;
     if (!loaded(name, img)) return;
-    const HeaderSpec spec{.magic = kMagicData,
+    const HeaderExpect expect{.magic = kMagicData,
                           .tag = "KV",
                           .record_size = kTournamentRecordSize,
                           .fixed_slots = 0,
                           .tournament = 0,
                           .body_bytes = kTournFileSize - kFileHeaderSize};
     FileHeader h;
-    if (!header_sound(name, img, spec, h)) return;
+    if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kTournFileSize);
     if (players_.data_ok && h.stamp != players_.data_header.stamp) {
       warning(name, "header",
@@ -661,14 +661,14 @@ class Checker {
     const std::string name = venue_name(t);
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return;
-    const HeaderSpec spec{.magic = kMagicIndex,
+    const HeaderExpect expect{.magic = kMagicIndex,
                           .tag = "VD",
                           .record_size = kVenueRecordSize,
                           .fixed_slots = kVenueCount,
                           .tournament = t,
                           .body_bytes = kVenueFileSize - kFileHeaderSize};
     FileHeader h;
-    if (!header_sound(name, img, spec, h)) return;
+    if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kVenueFileSize);
     if (h.stamp != stamp)
       problem(name, "header",
@@ -713,14 +713,14 @@ class Checker {
     const std::string name = event_name(t, k);
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return false;
-    const HeaderSpec spec{.magic = kMagicEvent,
+    const HeaderExpect expect{.magic = kMagicEvent,
                           .tag = "ED",
                           .record_size = kEventRecordSize,
                           .fixed_slots = 0,
                           .tournament = t,
                           .body_bytes = kEventRecordSize};
     FileHeader h;
-    if (!header_sound(name, img, spec, h)) return false;
+    if (!header_sound(name, img, expect, h)) return false;
     if (h.stamp != stamp)
       problem(name, "header",
               say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp));

@@ -37,21 +37,21 @@ FileHeader decode_header(ConstBytes in) {
   return h;
 }
 
-HeaderFault check_header(const FileHeader& h, const HeaderSpec& spec, int64_t file_length) {
+HeaderFault check_header(const FileHeader& h, const HeaderExpect& expect, int64_t file_length) {
   if (file_length >= 0 && file_length < kFileHeaderSize) return HeaderFault::kShort;
-  if (h.magic != spec.magic) return HeaderFault::kMagic;
-  if (h.tag[0] != spec.tag[0] || h.tag[1] != spec.tag[1]) return HeaderFault::kTag;
-  if (h.record_size != spec.record_size) return HeaderFault::kRecordSize;
-  if (spec.fixed_slots >= 0 ? h.slots != spec.fixed_slots
-                            : (h.slots < 0 || h.slots > spec.max_slots)) {
+  if (h.magic != expect.magic) return HeaderFault::kMagic;
+  if (h.tag[0] != expect.tag[0] || h.tag[1] != expect.tag[1]) return HeaderFault::kTag;
+  if (h.record_size != expect.record_size) return HeaderFault::kRecordSize;
+  if (expect.fixed_slots >= 0 ? h.slots != expect.fixed_slots
+                            : (h.slots < 0 || h.slots > expect.max_slots)) {
     return HeaderFault::kSlots;
   }
-  if (spec.live_counted ? (h.live < 0 || h.live > h.slots) : h.live != 0) {
+  if (expect.live_counted ? (h.live < 0 || h.live > h.slots) : h.live != 0) {
     return HeaderFault::kLive;
   }
-  if (spec.tournament >= 0 && h.tournament != spec.tournament) return HeaderFault::kTournament;
+  if (expect.tournament >= 0 && h.tournament != expect.tournament) return HeaderFault::kTournament;
   const int64_t body =
-      spec.body_bytes >= 0 ? spec.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
+      expect.body_bytes >= 0 ? expect.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
   if (file_length >= 0 && file_length < kFileHeaderSize + body) return HeaderFault::kLength;
   return HeaderFault::kNone;
 }

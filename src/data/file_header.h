@@ -45,7 +45,7 @@ void encode_header(const FileHeader& h, Bytes out);  // out.size() >= 16
 FileHeader decode_header(ConstBytes in);             // in.size() >= 16
 
 // What a file of one kind must hold in its header.
-struct HeaderSpec {
+struct HeaderExpect {
   uint16_t magic = 0;
   const char* tag = "";  // two letters
   int16_t record_size = 0;
@@ -69,7 +69,7 @@ enum class HeaderFault {
   kLength,  // the file is too short for the records the header counts
 };
 
-HeaderFault check_header(const FileHeader& h, const HeaderSpec& spec, int64_t file_length);
+HeaderFault check_header(const FileHeader& h, const HeaderExpect& expect, int64_t file_length);
 // The message of a fault, for example "bad magic number" (kNone: "").
 const char* header_fault_text(HeaderFault f);
 

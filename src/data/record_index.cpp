@@ -67,7 +67,7 @@ OpenResult RecordIndex::open(const std::string& dir) {
   struct Side {
     DataFile& file;
     FileHeader& header;
-    HeaderSpec spec;
+    HeaderExpect expect;
   };
   Side sides[] = {
       {index_,
@@ -94,7 +94,7 @@ OpenResult RecordIndex::open(const std::string& dir) {
     uint8_t b[kFileHeaderSize] = {};
     if (length >= kFileHeaderSize && !s.file.read_at(0, b)) return fail();
     s.header = decode_header(b);
-    const HeaderFault fault = check_header(s.header, s.spec, length);
+    const HeaderFault fault = check_header(s.header, s.expect, length);
     if (fault != HeaderFault::kNone) {
       refuse(s.file, header_fault_text(fault));
       return fail();

@@ -160,7 +160,7 @@ bool tourn_open() {
     return false;
   }
   const FileHeader h = decode_header(hb);
-  HeaderSpec want;
+  HeaderExpect want;
   want.magic = kMagicData;
   want.tag = "KV";
   want.record_size = kTournamentRecordSize;

@@ -131,7 +131,7 @@ int venue_open(int t) {
   uint8_t hb[kFileHeaderSize] = {};
   s.file.read_at(0, hb);  // a short read is reported and fails the checks below
   const FileHeader h = decode_header(hb);
-  HeaderSpec want;
+  HeaderExpect want;
   want.magic = kMagicIndex;
   want.tag = "VD";
   want.record_size = kVenueRecordSize;

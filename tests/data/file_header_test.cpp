@@ -23,7 +23,7 @@ TEST(FileHeader, FieldsAtTheirOffsetsLittleEndian) {
 }
 
 TEST(FileHeader, ChecksInOrderEachWithItsOwnFault) {
-  const HeaderSpec spec{.magic = kMagicIndex,
+  const HeaderExpect expect{.magic = kMagicIndex,
                         .tag = "PN",
                         .record_size = 2,
                         .max_slots = 30000,
@@ -59,14 +59,14 @@ TEST(FileHeader, ChecksInOrderEachWithItsOwnFault) {
   for (const Case& c : cases) {
     FileHeader h = good;
     c.damage(h);
-    const HeaderFault f = check_header(h, spec, c.length);
+    const HeaderFault f = check_header(h, expect, c.length);
     EXPECT_EQ(f, c.fault) << c.what;
     EXPECT_EQ(f == HeaderFault::kNone, *header_fault_text(f) == '\0') << c.what;
   }
 }
 
 TEST(FileHeader, FixedSlotsTournamentAndBody) {
-  const HeaderSpec venue{
+  const HeaderExpect venue{
       .magic = kMagicIndex, .tag = "VD", .record_size = 180, .fixed_slots = 40, .tournament = 3};
   FileHeader h = make_header(kMagicIndex, "VD", 180);
   h.slots = 40;
@@ -82,7 +82,7 @@ TEST(FileHeader, FixedSlotsTournamentAndBody) {
   h.live = 1;
   EXPECT_EQ(check_header(h, venue, 16 + 40 * 180), HeaderFault::kLive);
 
-  const HeaderSpec tourn{
+  const HeaderExpect tourn{
       .magic = kMagicData, .tag = "KV", .record_size = 124, .body_bytes = 16 * 384};
   FileHeader t = make_header(kMagicData, "KV", 124);
   EXPECT_EQ(check_header(t, tourn, 6160), HeaderFault::kNone);
