@@ -54,13 +54,81 @@ int depth_of(int node) {
   return std::bit_width(static_cast<unsigned>(node) + 1) - 1;
 }
 
-// The group places (as leaves) seed s may stand on under a Seed_mode.
-std::set<int> group_places(int n, int seed, int mode) {
+// The seed groups of each Seed_mode, written out: first and last seed and
+// the operations (F free shuffle, P parity shuffle, S pair swap).
+struct ModeGroup {
+  int first;
+  int last;
+  const char* ops;
+};
+const std::vector<ModeGroup>& mode_groups(int mode) {
+  static const std::vector<ModeGroup> kMode0 = {{1, 2, ""}, {3, 4, "S"}, {5, 8, "F"}, {9, 16, "F"}};
+  static const std::vector<ModeGroup> kPairs = {{1, 2, ""},    {3, 4, "S"},  {5, 6, "S"},
+                                                {7, 8, "S"},   {9, 10, "S"}, {11, 12, "S"},
+                                                {13, 14, "S"}, {15, 16, "S"}};
+  static const std::vector<ModeGroup> kMode3 = {{1, 2, ""}, {3, 8, "PS"}, {9, 16, "PS"}};
+  static const std::vector<ModeGroup> kMode5 = {
+      {1, 2, ""}, {3, 4, "S"}, {5, 8, "PS"}, {9, 16, "PS"}};
+  switch (mode) {
+    case 1:
+    case 2:
+    case 4:
+      return kPairs;
+    case 3:
+      return kMode3;
+    case 5:
+      return kMode5;
+    default:
+      return kMode0;
+  }
+}
+
+// For each seed 1..16, the seed places (0 = seed 1's place in the table) it
+// may end on with `seeds` seeds under a Seed_mode, worked out as sets: an
+// operation that may exchange two positions lets each of them take whatever
+// the other could hold. Groups run in order, and inside a group the free
+// shuffle comes first, then the parity shuffle, then the pair swap.
+std::vector<std::set<int>> reachable_places(int seeds, int mode) {
+  std::vector<std::set<int>> reach(kMaxSeeds);
+  for (int i = 0; i < kMaxSeeds; ++i) reach[i] = {i};
+  for (const ModeGroup& g : mode_groups(mode)) {
+    if (g.first > seeds) break;
+    const int f = g.last - g.first + 1;
+    const int n = std::min(seeds - f, f);
+    if (n <= 0) continue;
+    const int base = g.first - 1;
+    const std::string ops = g.ops;
+    // Every position of `members` may come to hold what any of them held.
+    auto join = [&](const std::vector<int>& members) {
+      std::set<int> all;
+      for (int m : members) all.insert(reach[base + m].begin(), reach[base + m].end());
+      for (int m : members) reach[base + m] = all;
+    };
+    if (ops.find('F') != std::string::npos && n > 1) {
+      std::vector<int> members(n);
+      std::iota(members.begin(), members.end(), 0);
+      join(members);
+    }
+    if (ops.find('P') != std::string::npos && n > 2) {
+      for (int parity : {0, 1}) {
+        std::vector<int> members;
+        for (int i = parity; i < n; i += 2) members.push_back(i);
+        join(members);
+      }
+    }
+    if (ops.find('S') != std::string::npos)
+      for (int i = 0; i < n; i += 2) join({i, i + 1});
+  }
+  return reach;
+}
+
+// The leaves seed s may stand on under a Seed_mode.
+std::set<int> reachable_leaves(int n, int seeds, int seed, int mode) {
   const SeedTable& t = *seed_table(n);
-  for (const SeedGroup& g : seed_mode_groups(mode))
-    if (seed >= g.first && seed <= g.last)
-      return std::set<int>(t.nodes.begin() + g.first - 1, t.nodes.begin() + g.last);
-  return {};
+  std::set<int> leaves;
+  const std::vector<std::set<int>> reach = reachable_places(seeds, mode);
+  for (int place : reach[seed - 1]) leaves.insert(t.nodes[place]);
+  return leaves;
 }
 
 void check_draw(const KnockoutDraw& d, const Input& in, int mode, const std::string& where) {
@@ -126,7 +194,7 @@ void check_draw(const KnockoutDraw& d, const Input& in, int mode, const std::str
 
   // Seeds: the top ones get the byes, the rest stand on leaves; seeds 1 and
   // 2 are at lines 1 and N; from 32 lines on (where no two seed lines are
-  // neighbours) every seed stays on a place of its group.
+  // neighbours) every seed stands on a place its Seed_mode lets it reach.
   const int seed_byes = std::min(byes, in.seeds);
   for (int i = 0; i < static_cast<int>(d.nodes.size()); ++i) {
     const DrawNode& x = d.nodes[i];
@@ -143,7 +211,7 @@ void check_draw(const KnockoutDraw& d, const Input& in, int mode, const std::str
       EXPECT_EQ(leaf_b, 2 * n - 2);
     }
     if (n >= 32) {
-      const std::set<int> places = group_places(n, x.seed, mode);
+      const std::set<int> places = reachable_leaves(n, in.seeds, x.seed, mode);
       EXPECT_TRUE(places.count(leaf_a) || places.count(leaf_b))
           << "seed " << int(x.seed) << " node " << i;
     }
@@ -153,6 +221,72 @@ void check_draw(const KnockoutDraw& d, const Input& in, int mode, const std::str
   const std::vector<EntryRecord> back = entries_from_draw(d.nodes);
   ASSERT_EQ(static_cast<int>(back.size()), count);
   for (const EntryRecord& e : back) EXPECT_EQ(e.seed, in.expected_seed.at(e.player)) << e.player;
+}
+
+TEST(SeedModeReach, TheWrittenGroupsAreTheEngines) {
+  for (int mode = 0; mode <= 6; ++mode) {
+    const auto engine = seed_mode_groups(mode);
+    const std::vector<ModeGroup>& written = mode_groups(mode);
+    ASSERT_EQ(engine.size(), written.size()) << mode;
+    for (size_t i = 0; i < written.size(); ++i) {
+      const std::string ops = written[i].ops;
+      const uint8_t want = (ops.find('F') != std::string::npos ? kFreeShuffle : 0) |
+                           (ops.find('P') != std::string::npos ? kParityShuffle : 0) |
+                           (ops.find('S') != std::string::npos ? kPairSwap : 0);
+      EXPECT_EQ(engine[i].first, written[i].first) << mode << " " << i;
+      EXPECT_EQ(engine[i].last, written[i].last) << mode << " " << i;
+      EXPECT_EQ(engine[i].ops, want) << mode << " " << i;
+    }
+  }
+}
+
+// Where the order of a group's operations shows: the parity shuffle
+// before the pair swap lets the odd seed of a pair reach the next even
+// seed's place, never the other way round.
+TEST(SeedModeReach, TheOrderOfAGroupsOperationsDecidesWhereSeedsGo) {
+  struct Case {
+    int mode, seeds, seed, place_of;
+    bool reachable;
+  };
+  const Case cases[] = {
+      {5, 7, 6, 7, true},    {5, 7, 7, 6, false},    {5, 7, 5, 7, true},    {5, 7, 7, 8, true},
+      {3, 11, 10, 11, true}, {3, 11, 11, 10, false}, {3, 11, 11, 12, true}, {3, 11, 9, 11, true},
+      {3, 11, 10, 9, true},  {3, 11, 10, 12, false}, {0, 6, 5, 6, true},    {0, 6, 5, 7, false},
+      {0, 12, 9, 12, true},  {0, 6, 2, 3, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reachable_places(c.seeds, c.mode)[c.seed - 1].count(c.place_of - 1) == 1, c.reachable)
+        << "mode " << c.mode << " seeds " << c.seeds << ": seed " << c.seed << " on seed "
+        << c.place_of << "'s place";
+}
+
+// Over many shuffles each seed lands on every place its Seed_mode lets it
+// reach, and on no other.
+TEST(SeedModeReach, EverySeedReachesExactlyItsPlaces) {
+  SeededRandom source(99);
+  DrawRandom rng(source, [t = 0u]() mutable {
+    t = t * 75u + 74u;
+    return static_cast<int>(t & 0x7FFF);
+  });
+  for (int size : {4, 8, 16, 64}) {
+    const SeedTable& t = *seed_table(size);
+    for (int mode = 0; mode <= 6; ++mode)
+      for (int seeds = 0; seeds <= t.count; ++seeds) {
+        std::vector<std::set<int>> seen(kMaxSeeds);
+        for (int round = 0; round < 300; ++round) {
+          const auto places = seed_places(t, seeds, mode, rng);
+          for (int s = 0; s < seeds; ++s) {
+            const auto at = std::find(t.nodes.begin(), t.nodes.begin() + t.count, places[s]);
+            ASSERT_NE(at, t.nodes.begin() + t.count);
+            seen[s].insert(static_cast<int>(at - t.nodes.begin()));
+          }
+        }
+        const std::vector<std::set<int>> reach = reachable_places(seeds, mode);
+        for (int s = 0; s < seeds; ++s)
+          EXPECT_EQ(seen[s], reach[s])
+              << "size " << size << " mode " << mode << " seeds " << seeds << " seed " << s + 1;
+      }
+  }
 }
 
 // Entry counts 2..512 in blocks, so the blocks can run side by side.
