@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -19,33 +20,52 @@ std::vector<int> table_lines(int size) {
   return lines;
 }
 
-TEST(SeedTable, KnownSizesGiveTheirLines) {
-  EXPECT_EQ(table_lines(32),
-            (std::vector<int>{1, 32, 9, 24, 16, 17, 8, 25, 5, 28, 13, 20, 12, 21, 4, 29}));
-  EXPECT_EQ(table_lines(8), (std::vector<int>{1, 8, 3, 6, 4, 5, 2, 7}));
-  EXPECT_EQ(table_lines(4), (std::vector<int>{1, 4, 2, 3}));
-  EXPECT_EQ(table_lines(2), (std::vector<int>{1, 2}));
-  EXPECT_EQ(table_lines(1), (std::vector<int>{1}));
+// The lines of seeds 1, 2, 3 ... for each draw size, written out by hand.
+TEST(SeedTable, EachSizeGivesItsLines) {
+  struct Case {
+    int size;
+    std::vector<int> lines;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {1, {1}},
+      {2, {1, 2}},
+      {4, {1, 4, 2, 3}},
+      {8, {1, 8, 3, 6, 4, 5, 2, 7}},
+      {16, {1, 16, 5, 12, 8, 9, 4, 13, 3, 14, 7, 10, 6, 11, 2, 15}},
+      {32, {1, 32, 9, 24, 16, 17, 8, 25, 5, 28, 13, 20, 12, 21, 4, 29}},
+      {64, {1, 64, 17, 48, 32, 33, 16, 49, 9, 56, 25, 40, 24, 41, 8, 57}},
+      {128, {1, 128, 33, 96, 64, 65, 32, 97, 17, 112, 49, 80, 48, 81, 16, 113}},
+      {256, {1, 256, 65, 192, 128, 129, 64, 193, 33, 224, 97, 160, 96, 161, 32, 225}},
+      {512, {1, 512, 129, 384, 256, 257, 128, 385, 65, 448, 193, 320, 192, 321, 64, 449}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(table_lines(c.size), c.lines) << c.size;
+    EXPECT_EQ(seed_table_count(c.size), static_cast<int>(c.lines.size())) << c.size;
+  }
 }
 
-TEST(SeedTable, EveryPowerOfTwoUpTo512HasATableByTheRule) {
-  for (int n = 16; n <= 512; n *= 2) {
-    SCOPED_TRACE(n);
-    const int q = n / 4, e = n / 8;
-    EXPECT_EQ(table_lines(n),
-              (std::vector<int>{1, n, q + 1, 3 * q, 2 * q, 2 * q + 1, q, 3 * q + 1, e + 1, 7 * e,
-                                3 * e + 1, 5 * e, 3 * e, 5 * e + 1, e, 7 * e + 1}));
-    EXPECT_EQ(seed_table_count(n), 16);
-  }
-  EXPECT_EQ(seed_table_count(1), 1);
-  EXPECT_EQ(seed_table_count(2), 2);
-  EXPECT_EQ(seed_table_count(4), 4);
-  EXPECT_EQ(seed_table_count(8), 8);
-  // The places of a table are distinct lines of the draw.
-  for (int n = 1; n <= 512; n *= 2) {
+TEST(SeedTable, PlacesAreStoredAsNodeIndices) {
+  const SeedTable* t = seed_table(8);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->size, 8);
+  EXPECT_EQ(t->nodes, (std::array<int16_t, kMaxSeeds>{7, 14, 9, 12, 10, 11, 8, 13}));
+  t = seed_table(2);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->nodes, (std::array<int16_t, kMaxSeeds>{1, 2}));
+}
+
+// Seeds 1-2 stand in different halves, 1-4 in different quarters, 1-8 in
+// different eighths and 1-16 in different sixteenths of the draw.
+TEST(SeedTable, TheTopSeedsAreSpreadOverTheSections) {
+  for (int n = 2; n <= 512; n *= 2) {
     const std::vector<int> lines = table_lines(n);
-    EXPECT_EQ(std::set<int>(lines.begin(), lines.end()).size(), lines.size()) << n;
-    for (int l : lines) EXPECT_TRUE(l >= 1 && l <= n) << n;
+    for (int top = 2; top <= static_cast<int>(lines.size()); top *= 2) {
+      std::set<int> sections;
+      for (int s = 0; s < top; ++s) sections.insert((lines[s] - 1) / (n / top));
+      EXPECT_EQ(static_cast<int>(sections.size()), top) << "size " << n << " seeds 1-" << top;
+    }
   }
 }
 
