@@ -371,14 +371,14 @@ const char* ask_text(std::string_view prompt, const FieldEntry& field) {
 
 const char* ask_text(std::string_view prompt, const FieldEntry& field, bool& cancelled) {
   cancelled = true;
-  static constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
-  constexpr int kTextColumn = 16;
-  constexpr int kTextRow = 13;
-  if (open_popup(kMessageBox) == 0) return nullptr;
-  put_text(kTextColumn, kTextRow, prompt);
+  // The prompt and the field behind it share the message box's line.
+  const BoxEntry box = message_box(prompt.size() + field.width);
+  const int column = message_text_column(box);
+  if (open_popup(box) == 0) return nullptr;
+  put_text(column, kMessageTextRow, prompt);
   FieldEntry f = field;
-  f.column = static_cast<uint8_t>(std::min<size_t>(kTextColumn + prompt.size(), kScreenCols - 1));
-  f.row = kTextRow;
+  f.column = static_cast<uint8_t>(std::min<size_t>(column + prompt.size(), kScreenCols - 1));
+  f.row = kMessageTextRow;
   const char* text = edit_text(f);
   close_popup();
   cancelled = text == nullptr && edit_text_end_key() != key::Enter;

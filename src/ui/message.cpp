@@ -13,7 +13,14 @@ namespace kv {
 
 namespace {
 constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
+// Frame and one blank on each side of the text.
+constexpr int kMessageMargin = 4;
+static_assert(kMessageBox.width == kMessageTextWidth + kMessageMargin);
+
 int g_status_count = 0;
+// The box of the status pop-up opened last, and the pop-up depth it made.
+BoxEntry g_status_box = kMessageBox;
+int g_status_depth = 0;
 
 uint8_t colour(uint32_t c) {
   return static_cast<uint8_t>(c & 0xFF);
@@ -22,11 +29,43 @@ uint8_t colour(uint32_t c) {
 void wait_ms(int ms) {
   if (host().clock) host().clock->sleep_ms(ms);
 }
+// Writes text into the open box, blanking the rest of its line.
+void put_message_text(const BoxEntry& box, std::string_view text) {
+  const size_t room = message_text_room(box);
+  fill_chars(message_text_column(box), kMessageTextRow, static_cast<int>(room), ' ');
+  put_text(message_text_column(box), kMessageTextRow, text.substr(0, room));
+}
+
+// Opens the status pop-up sized for text; false when no pop-up is free.
+bool open_status_box(std::string_view text) {
+  const BoxEntry box = message_box(text.size());
+  if (!open_popup(box)) return false;
+  g_status_box = box;
+  g_status_depth = window_depth();
+  put_message_text(box, text);
+  return true;
+}
 }  // namespace
 
+BoxEntry message_box(size_t text_width) {
+  if (text_width <= static_cast<size_t>(kMessageTextWidth)) return kMessageBox;
+  const int width =
+      static_cast<int>(std::min<size_t>(text_width + kMessageMargin, size_t{kScreenCols}));
+  // Grow by half the extra width on each side (the odd column to the left).
+  const int grow = width - kMessageBox.width;
+  const int column = std::clamp(kMessageBox.column - (grow + 1) / 2, 0, kScreenCols - width);
+  return BoxEntry{static_cast<uint8_t>(column), kMessageBox.row, static_cast<uint8_t>(width),
+                  kMessageBox.hf};
+}
+
+size_t message_text_room(const BoxEntry& box) {
+  return static_cast<size_t>(std::max(box.width - kMessageMargin, 0));
+}
+
 int show_message(std::string_view text) {
-  if (!open_popup(kMessageBox)) return 0;
-  put_text(16, 13, text.substr(0, 43));
+  const BoxEntry box = message_box(text.size());
+  if (!open_popup(box)) return 0;
+  put_text(message_text_column(box), kMessageTextRow, text.substr(0, message_text_room(box)));
   beep(100);
   update_clock();
   screen_present();
@@ -79,14 +118,19 @@ int message_printf(std::string_view keys, const char* format, ...) {
 
 int status_box(const char* text, int mode) {
   if (mode > 0) {
-    if (open_popup(kMessageBox)) {
-      ++g_status_count;
-      if (text) put_text(16, 13, std::string_view(text).substr(0, 43));
-    }
+    if (open_status_box(text ? text : "")) ++g_status_count;
   } else if (mode == 0) {
     if (text && g_status_count > 0) {
-      fill_chars(16, 13, 43, ' ');
-      put_text(16, 13, std::string_view(text).substr(0, 43));
+      const std::string_view t(text);
+      // A text too wide for the open box gets a wider one, when the box is
+      // still the top pop-up and can be put back in its place.
+      if (t.size() > message_text_room(g_status_box) &&
+          message_box(t.size()).width > g_status_box.width && window_depth() == g_status_depth) {
+        close_popup();
+        if (!open_status_box(t)) --g_status_count;
+      } else {
+        put_message_text(g_status_box, t);
+      }
     }
   } else {
     if (g_status_count == 0) return 0;
@@ -106,6 +150,8 @@ int status_count() {
 
 void message_reset() {
   g_status_count = 0;
+  g_status_box = kMessageBox;
+  g_status_depth = 0;
 }
 
 void highlight(const FieldEntry& item) {

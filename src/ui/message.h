@@ -1,11 +1,25 @@
 // Messages, questions, the status pop-up, highlighting and the bar menu.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "ui/field.h"
 
 namespace kv {
+
+// The message box, used by show_message, status_box and ask_text: its text
+// stands on row 13 from the box's column + 2. A text up to 43 characters
+// wide gets the standard box at column 14; a wider one gets a box widened
+// around the same centre, so the whole text shows.
+constexpr int kMessageTextRow = 13;
+constexpr int kMessageTextWidth = 43;
+BoxEntry message_box(size_t text_width);
+inline int message_text_column(const BoxEntry& box) {
+  return box.column + 2;
+}
+// Characters of a text that fit the box (all of it, unless wider than the screen allows).
+size_t message_text_room(const BoxEntry& box);
 
 int show_message(std::string_view text);
 int show_error(int code);

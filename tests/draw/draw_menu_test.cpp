@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,25 @@ TEST_F(DrawMenuTest, TaDrawAndUndrawKeepTheTotalsInStep) {
   EXPECT_EQ(get_u16le(tourn, 16 + 78), 2);
   EXPECT_EQ(get_u16le(tourn, 16 + 80), 2);
   EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + 5 * 6);
+}
+
+TEST_F(DrawMenuTest, TheTooManySeedsWarningShowsWhole) {
+  keys.then([&] {
+    open_tournament();
+    // 17 seeded entries (seed 16 typed twice) for the 16 places of a draw of 32.
+    std::vector<int16_t> seeds(17, 16);
+    std::iota(seeds.begin(), seeds.end() - 1, int16_t{1});
+    add_event(1, 17, seeds);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  keys.then([] {
+    EXPECT_EQ(event(1).seeds, 16);
+    EXPECT_EQ(event(1).draw_size, 32);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_TRUE(saw("WARNING: Event has too many seeds, adjusting"));
 }
 
 TEST_F(DrawMenuTest, EventChoiceRefusesBadNumbersAndSmallEvents) {

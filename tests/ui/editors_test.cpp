@@ -413,6 +413,20 @@ TEST_F(AskTextTest, PromptWithTheFieldBehindIt) {
   EXPECT_EQ(window_depth(), 0);  // the pop-up is closed again
 }
 
+TEST_F(AskTextTest, APromptAndFieldWiderThanTheBoxWidenIt) {
+  // 41 characters of prompt and a field of 10: a box of 55 from column 10.
+  const std::string prompt = "Name of the file to write the list into: ";
+  keys.then([&] {
+        EXPECT_EQ(char_at(10, 12), 201);
+        EXPECT_EQ(char_at(64, 12), 187);
+        EXPECT_EQ(text_at(12, 13, static_cast<int>(prompt.size())), prompt);
+        EXPECT_EQ(screen_image().cursor_col, 12 + static_cast<int>(prompt.size()));
+      })
+      .type("abc\r");
+  EXPECT_STREQ(ask_text(prompt, field(10)), "abc");
+  EXPECT_EQ(window_depth(), 0);
+}
+
 TEST_F(AskTextTest, EscGivesNothingAndCtrlEnterTheFieldsValue) {
   keys.type("abc\x1b");
   EXPECT_EQ(ask_text("Name: ", field(10)), nullptr);

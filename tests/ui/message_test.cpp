@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "shell/settings.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -109,6 +112,71 @@ TEST_F(MessageTest, StatusBoxOpensUpdatesAndCloses) {
   status_box(nullptr, -1);
   EXPECT_EQ(status_count(), 0);
   EXPECT_EQ(window_depth(), 0);
+}
+
+// Every message shows whole: a text wider than the standard box's 43
+// characters gets a box widened around the same centre.
+TEST_F(MessageTest, AMessageWiderThanTheBoxGetsAWiderBox) {
+  struct Case {
+    std::string text;
+    int left;   // column of the box's left frame
+    int right;  // column of its right frame
+  };
+  const Case cases[] = {
+      {"Press Enter to select", 14, 60},
+      {std::string(43, 'x'), 14, 60},
+      {"WARNING: Event has too many seeds, adjusting", 13, 60},
+      {"Masters Must have 17 to 40 entries for Doubles", 12, 61},
+      {std::string(75, 'y'), 0, 78},
+      {std::string(76, 'z'), 0, 79},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    put_text(0, 13, std::string(80, '.'));
+    bool seen = false;
+    clock.on_sleep = [&] {
+      if (seen) return;
+      seen = true;
+      EXPECT_EQ(char_at(c.left, 12), 201);
+      EXPECT_EQ(char_at(c.right, 12), 187);
+      EXPECT_EQ(char_at(c.left, 14), 200);
+      EXPECT_EQ(char_at(c.right, 14), 188);
+      EXPECT_EQ(test::text_at(c.left + 2, 13, static_cast<int>(c.text.size())), c.text);
+      EXPECT_EQ(char_at(c.left + 1, 13), ' ');
+      EXPECT_EQ(char_at(c.right - 1, 13), ' ');
+    };
+    show_message(c.text);
+    EXPECT_TRUE(seen);
+    // Centred where the standard box is: the two margins differ by at most one.
+    const int left_margin = c.left - 14;
+    const int right_margin = 60 - c.right;
+    if (c.left > 0 && c.right < 79) {
+      EXPECT_LE(std::abs(left_margin - right_margin), 1);
+    }
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(test::text_at(0, 13, 80), std::string(80, '.'));
+  }
+}
+
+TEST_F(MessageTest, AStatusTextTooWideForItsBoxWidensIt) {
+  const std::string wide = "Printing the draw sheets of every event, page 12";
+  status_box("Printing page 1", 1);
+  EXPECT_EQ(char_at(14, 12), 201);
+  status_box(wide.c_str(), 0);
+  EXPECT_EQ(window_depth(), 1);
+  EXPECT_EQ(status_count(), 1);
+  EXPECT_EQ(test::text_at(message_text_column(message_box(wide.size())), 13,
+                          static_cast<int>(wide.size())),
+            wide);
+  EXPECT_EQ(char_at(message_box(wide.size()).column, 12), 201);
+  // A shorter text after it stays in the wide box, the rest of the line blank.
+  status_box("Done", 0);
+  const BoxEntry box = message_box(wide.size());
+  EXPECT_EQ(test::text_at(box.column + 2, 13, static_cast<int>(wide.size())),
+            "Done" + std::string(wide.size() - 4, ' '));
+  status_box(nullptr, -1);
+  EXPECT_EQ(window_depth(), 0);
+  EXPECT_EQ(status_count(), 0);
 }
 
 // A two-column menu like the main menu's.
