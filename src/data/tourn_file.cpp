@@ -236,6 +236,22 @@ bool tourn_save_working() {
   return tourn_save(-1, 0, &state().working);
 }
 
+bool tourn_store_work_seconds(uint32_t seconds) {
+  TournState& s = state();
+  const int n = s.current;
+  if (!s.file.is_open() || !valid_number(n)) return false;
+  uint8_t b[kTournamentSlotSize];
+  if (!s.file.read_at(slot_offset_of(n), b)) return false;
+  Slot on_disk;
+  decode_slot(b, on_disk);
+  if (on_disk.record.number != n) return false;
+  on_disk.record.work_seconds = seconds;
+  s.slots[n - 1] = on_disk;
+  s.working.work_seconds = seconds;
+  const bool ok = write_slot(n);
+  return s.file.commit() && ok;
+}
+
 uint32_t tourn_get_stamp(int k) {
   TournState& s = state();
   if (!valid_number(s.current) || k < 0 || k >= kTournamentStampCount) return 0;

@@ -106,6 +106,12 @@ int tourn_add(const TournamentRecord& r);
 bool tourn_save(int stamp_index, uint32_t stamp, const TournamentRecord* r);
 // Writes the working copy back, with no stamp change.
 bool tourn_save_working();
+// Stores the working time into the current tournament's record as the file
+// holds it now: the slot is read again, so whatever was written there since
+// it was loaded is kept, and only work_seconds changes. The slot's copy and
+// the working copy take the result. False when the slot cannot be read, no
+// longer holds the current tournament, or cannot be written.
+[[nodiscard]] bool tourn_store_work_seconds(uint32_t seconds);
 // Stamp k of the current tournament's slot; 0 when none or out of range.
 uint32_t tourn_get_stamp(int k);
 // Puts the stamp into the file header and writes it.

@@ -74,10 +74,10 @@ OptionsResult run_options(int argc, char** argv) {
 }
 
 void shut_down() {
-  if (tourn_current() != 0) {
-    tourn_working().work_seconds = working_seconds();
-    tourn_save(-1, 0, &tourn_working());
-  }
+  // The record is read again first, so only the working time changes on disk.
+  // A failed read or write has been reported by the file layer; shut-down
+  // goes on.
+  if (tourn_current() != 0) static_cast<void>(tourn_store_work_seconds(working_seconds()));
   data_files_close();
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "admin/admin_session.h"
 #include "data/data_files.h"
@@ -158,6 +160,30 @@ TEST_F(TournScreenTest, AddATournamentAndItsDetails) {
   quit();
   ASSERT_EQ(run_kv(), 0);
   EXPECT_GE(u32(bytes_of("TOURN.DTA"), s + 84), worked + 4);
+}
+
+// A record changed on disk by someone else while the tournament is current
+// keeps the change when the program quits; only the working time is added.
+TEST_F(TournScreenTest, QuitStoresTheWorkingTimeIntoTheRecordOnDisk) {
+  quit();
+  ASSERT_EQ(run_kv({"-i"}), 0);
+  add_tournament(4, "Club Open", packed(5, 1, 99), 50);
+  keys.key(key::Enter).type("4\r").then([] { EXPECT_EQ(text_at(65, 2, 9), " 00:00:50"); });
+  keys.wait(3000).key(key::Esc).then([] {
+    std::vector<uint8_t> b = bytes_of("TOURN.DTA");
+    std::memcpy(b.data() + tourn_slot(4) + 2, "Club Open Renamed", 18);
+    std::memcpy(b.data() + tourn_slot(4) + 94, "VIC", 4);
+    std::ofstream out("TOURN.DTA", std::ios::binary | std::ios::in | std::ios::out);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  });
+  keys.key(key::Esc);
+  quit();
+  ASSERT_EQ(run_kv(), 0);
+  const auto t = bytes_of("TOURN.DTA");
+  EXPECT_EQ(text(t, tourn_slot(4) + 2, 42), "Club Open Renamed");
+  EXPECT_EQ(text(t, tourn_slot(4) + 94, 4), "VIC");
+  EXPECT_GE(u32(t, tourn_slot(4) + 84), 53u);
+  EXPECT_LT(u32(t, tourn_slot(4) + 84), 60u);
 }
 
 TEST_F(TournScreenTest, ChooseEditAndDelete) {

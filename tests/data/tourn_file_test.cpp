@@ -204,6 +204,51 @@ TEST_F(TournFile, SaveWritesTheSlotOfTheCurrentTournamentOnly) {
   EXPECT_EQ(tourn_get_stamp(0), 0u);
 }
 
+// Another program may have written the slot since it was loaded: the
+// working time goes into the record as the file holds it now.
+TEST_F(TournFile, TheWorkingTimeGoesIntoTheRecordAsTheFileHoldsIt) {
+  open_data();
+  add_current(2);
+  const size_t slot = 16 + 384;
+  std::vector<uint8_t> b = bytes_of("TOURN.DTA");
+  std::memcpy(b.data() + slot + 2, "Renamed Open", 13);
+  put_u16le(b, slot + 48, 1);
+  put_u32le(b, slot + 124 + 4 * 7, 0x55667788);
+  write_bytes("TOURN.DTA", b);
+
+  ASSERT_TRUE(tourn_store_work_seconds(3725));
+  put_u32le(b, slot + 84, 3725);
+  EXPECT_EQ(bytes_of("TOURN.DTA"), b);  // nothing else changed
+  EXPECT_EQ(tourn_working().work_seconds, 3725u);
+  EXPECT_STREQ(tourn_get(2)->title, "Renamed Open");
+  EXPECT_EQ(tourn_get(2)->events, 1);
+  EXPECT_EQ(tourn_get_stamp(7), 0x55667788u);
+}
+
+TEST_F(TournFile, NoWorkingTimeIsStoredIntoASlotThatLostItsTournament) {
+  open_data();
+  add_current(2);
+  std::vector<uint8_t> b = bytes_of("TOURN.DTA");
+  std::fill(b.begin() + 16 + 384, b.begin() + 16 + 2 * 384, uint8_t{0});
+  write_bytes("TOURN.DTA", b);
+  const int writes = fs_.calls(FileOp::kWrite);
+  EXPECT_FALSE(tourn_store_work_seconds(99));
+  EXPECT_EQ(fs_.calls(FileOp::kWrite), writes);
+  EXPECT_EQ(bytes_of("TOURN.DTA"), b);
+
+  // A slot that cannot be read is reported and not written either.
+  add_current(3);
+  const std::vector<uint8_t> before = bytes_of("TOURN.DTA");
+  messages_.texts.clear();
+  fs_.fail_nth(FileOp::kRead, 1, dos::kReadFault, "TOURN.DTA");
+  EXPECT_FALSE(tourn_store_work_seconds(99));
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"TOURN.DTA: Read fault"});
+  EXPECT_EQ(bytes_of("TOURN.DTA"), before);
+
+  tourn_clear_current();
+  EXPECT_FALSE(tourn_store_work_seconds(99));
+}
+
 TEST_F(TournFile, HeaderStampIsWrittenAtOnce) {
   open_data();
   EXPECT_TRUE(tourn_set_header_stamp(0x01020304));
