@@ -191,7 +191,6 @@ TEST_F(Entries, TheEleventhDoublesEntryCannotBeMade) {
 }
 
 TEST_F(Entries, TypedEventNumbersAreChecked) {
-  check_data_at_end = false;  // mark_drawn sets the drawn flag without making a draw
   build([&] {
     adams = add_player("ADAMS", "Tom", "M");
     add_event(1, "S", "M", "Men's Singles");
@@ -199,7 +198,9 @@ TEST_F(Entries, TypedEventNumbersAreChecked) {
     add_event(3, "S", "M", "Men's Plate");
     add_event(4, "S", "F", "Women's Singles");
     add_event(5, "S", "M", "Boys 12", 12);
-    mark_drawn(3);
+    enter(3, add_player("BROWN", "Pat", "M"));
+    enter(3, add_player("CLARK", "Joe", "M"));
+    test::draw_event_ta(3);
   });
   open_singles();
   struct Case {
@@ -238,8 +239,9 @@ TEST_F(Entries, TypedEventNumbersAreChecked) {
   inspect([&] {
     EXPECT_EQ(event(1).entries, 1);
     EXPECT_TRUE(set_test(player(adams).tourn_events[0], 1));
-    EXPECT_EQ(tourn_working().entries, 1);
-    EXPECT_EQ(tourn_working().players, 1);
+    // Adams's entry and the two of the drawn event.
+    EXPECT_EQ(tourn_working().entries, 3);
+    EXPECT_EQ(tourn_working().players, 3);
   });
 }
 

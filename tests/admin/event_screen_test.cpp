@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "admin/admin_session.h"
+#include "data/app_error.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
+#include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "support/draws.h"
 #include "ui/keys.h"
 #include "ui/pick_lists.h"
 
@@ -177,8 +181,8 @@ TEST_F(EventScreenTest, CreateNameChangeAndDeleteEvents) {
 }
 
 TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
-  check_data_at_end = false;  // the draw is a shell of empty nodes behind made-up counts
-  // A drawn event with a FIC, stored through the data files.
+  // A drawn event of four players with a FIC for the losers of the first
+  // round, stored through the data files.
   ASSERT_TRUE(data_files_open());
   ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
   ASSERT_EQ(venue_open(1), 1);
@@ -189,31 +193,51 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   std::strcpy(e.sex, "F");
   std::strcpy(e.name1, "Girls Singles");
   ASSERT_EQ(event_add(e), 1);
+  for (const char* name : {"ABEL", "BEST", "COLE", "DUNN"}) {
+    PlayerRecord p;
+    std::strcpy(p.sname, name);
+    std::strcpy(p.gname, "Kim");
+    std::strcpy(p.sex, "F");
+    const int n = player_add(p);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(event_add_entry(9, n, 0), kOk);
+  }
+  std::vector<DrawNode> main = test::draw_event_ta(9);
+  ASSERT_EQ(main.size(), 7u);  // a draw of 4: the final 1, semi-finals 2 (node 2) and 3 (node 1)
+  e = EventRecord{};
+  e.number = 9;
+  ASSERT_EQ(event_get(e), 1);
   std::strcpy(e.fic_name1, "Girls Plate");
   std::strcpy(e.fic_abbrev, "GP");
-  e.status = kStatusDrawn | kStatusFic;
-  e.draw_kind = 1;
-  e.main_count = 7;
-  e.main_size = kDrawNodeBytes;
-  e.draw_size = 4;
-  e.main_matches = 3;
+  e.status |= kStatusFic;
   e.fic_count = 3;
   e.fic_size = kDrawNodeBytes;
   e.fic_kind = 2;
+  e.fic_entries = 2;
   e.fic_draw_size = 2;
   e.fic_matches = 1;
   e.fic_unplayed = 1;
+  std::vector<DrawNode> fic(3);
+  fic[0].match = 1;
+  fic[0].round = 1;
+  for (int i : {1, 2}) {
+    fic[i].position = static_cast<int16_t>(i);
+    fic[i].player = loser_placeholder(main[i].match);
+    fic[i].link = static_cast<int16_t>(i);
+    main[i].link = static_cast<int16_t>(i);
+  }
   DrawData d;
-  d.main.assign(7 * kDrawNodeBytes, 0);
-  d.main_count = 7;
+  d.main.resize(main.size() * kDrawNodeBytes);
+  d.main_count = static_cast<int>(main.size());
   d.draw_kind = 1;
-  d.fic.assign(3 * kDrawNodeBytes, 0);
+  ASSERT_TRUE(draw_nodes_encode(main, d.main));
+  d.fic.resize(fic.size() * kDrawNodeBytes);
   d.fic_count = 3;
   d.fic_kind = 2;
+  ASSERT_TRUE(draw_nodes_encode(fic, d.fic));
+  tourn_working().matches++;
+  tourn_working().unplayed++;
   ASSERT_EQ(event_save_draw(e, d), 1);
-  tourn_working().matches = 4;
-  tourn_working().unplayed = 4;
-  ASSERT_TRUE(tourn_save_working());
   data_files_close();
 
   open_event_screen();
@@ -245,6 +269,8 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   EXPECT_EQ(u16(f, kRecord + 146), 0);  // fic_count
   EXPECT_EQ(text(f, kRecord + 86, 26), "");
   EXPECT_EQ(text(f, kRecord + 12, 26), "Renamed Singles");
+  // The main draw's matches no longer send their losers anywhere.
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(i16(f, 256 + 32 * i + 30), 0) << "node " << i;
   EXPECT_EQ(f[kRecord + 85], 1);                                 // still a TA draw
   EXPECT_EQ(i16(bytes_of("TOURN.DTA"), tourn_slot(1) + 78), 3);  // the tournament's matches
 }

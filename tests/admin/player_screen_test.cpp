@@ -290,15 +290,18 @@ bool fake_finder(const EventRecord& e, int, NextMatchItem& item) {
 }
 
 TEST_F(PlayerScreen, F3ListsThePlayersEventsUndrawnFirst) {
-  check_data_at_end = false;  // mark_drawn sets the drawn flag without making a draw
   build([&] {
     add_event(1, "S", "M", "Men's Singles", 0, "MS");
     add_event(2, "S", "X", "Open Singles", 0, "OS");
     add_event(3, "S", "X", "Plate", 0, "PL");
     add_event(4, "S", "X", "Cup", 0, "CU");
     const int adams = add_player("ADAMS", "Tom", "M");
+    const int brown = add_player("BROWN", "Pat", "F");
     for (int n = 1; n <= 4; ++n) enter(n, adams);
-    for (int n = 2; n <= 4; ++n) mark_drawn(n);
+    for (int n = 2; n <= 4; ++n) {
+      enter(n, brown);
+      test::draw_event_ta(n);
+    }
   });
   open_player_details();
   type_key("adams", "Tom", "", "M");

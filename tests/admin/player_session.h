@@ -21,6 +21,7 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "support/draws.h"
 #include "support/session.h"
 #include "ui/form.h"
 #include "ui/keys.h"
@@ -167,14 +168,6 @@ class PlayerSession : public SessionTest {
     en.seed = static_cast<int16_t>(seed_number);
     encode_entry(en, bytes);
     ASSERT_EQ(event_save_draw(e, d), 1);
-  }
-
-  // Marks event n drawn (its entry list stays as it is). The files are then
-  // not sound; a test using this sets check_data_at_end = false.
-  static void mark_drawn(int n) {
-    EventRecord e = event(n);
-    e.status |= kStatusDrawn;
-    EXPECT_EQ(event_save_header(e), 1);
   }
 
   static PlayerRecord player(int n) {

@@ -165,10 +165,9 @@ TEST_F(Seeding, TheEventIsWrittenOnlyOnceASeedWasCompleted) {
 }
 
 TEST_F(Seeding, OnlyUndrawnEventsWithEntriesCanBeSeeded) {
-  check_data_at_end = false;  // mark_drawn sets the drawn flag without making a draw
   build_event([] {
     add_event(3, "S", "M", "Men's Cup");
-    mark_drawn(1);
+    test::draw_event_ta(1);
   });
   open_seeding();
   struct Case {

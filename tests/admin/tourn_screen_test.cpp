@@ -187,7 +187,7 @@ TEST_F(TournScreenTest, QuitStoresTheWorkingTimeIntoTheRecordOnDisk) {
 }
 
 TEST_F(TournScreenTest, ChooseEditAndDelete) {
-  check_data_at_end = false;  // tournament 6 loses its venue file on purpose
+  check_data_at_end = false;  // tournament 6 loses its venue file on purpose; see the end
   quit();
   ASSERT_EQ(run_kv({"-i"}), 0);
   add_tournament(5, "Winter Cup", packed(5, 1, 1), 100);
@@ -235,6 +235,8 @@ TEST_F(TournScreenTest, ChooseEditAndDelete) {
   EXPECT_FALSE(exists("T05/VENUE.DTA"));
   // The tournament refused for its missing files is untouched.
   EXPECT_EQ(i16(t, tourn_slot(6)), 6);
+  // The checker finds the damage done here, and nothing else.
+  EXPECT_EQ(test::data_folder_problems("."), std::vector<std::string>{"T06/VENUE.DTA: missing"});
 }
 
 }  // namespace

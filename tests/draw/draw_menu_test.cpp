@@ -19,6 +19,7 @@
 #include "data/venue_file.h"
 #include "draw/draw_node.h"
 #include "shell/settings.h"
+#include "support/draws.h"
 #include "support/session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -672,10 +673,15 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
 }
 
 TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
-  check_data_at_end = false;  // venue 1 counts matches of events that are not made
   keys.then([&] {
     open_tournament();
     add_event(1, 8);
+    // Event 2: 4 entries, its 3 matches waiting at venue 1.
+    add_event(2, 4);
+    std::vector<DrawNode> other = test::draw_event_ta(2);
+    for (DrawNode& n : other)
+      if (n.match != 0) n.venue = 1;
+    store_nodes(event(2), other);
   });
   open_draw_screen();
   ta_draw(1);  // 8 entries: 7 matches, nodes 0-6, first round 3-6
@@ -686,6 +692,7 @@ TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
     // Match at node 6 played at venue 1 (its upper entry won), node 5
     // waiting at venue 1, node 4 waiting at venue 2.
     nodes[6].venue = 1;
+    nodes[6].state |= kNodePlayed;
     nodes[6].player = nodes[13].player;
     nodes[13].state |= kNodeWon;
     nodes[14].state |= kNodeLost;
@@ -705,10 +712,12 @@ TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
     e.fic_matches = 1;
     e.fic_unplayed = 1;
     e.fic_kind = 2;
-    tourn_working().matches = 8;
-    tourn_working().unplayed = 7;
+    // Both events' 10 matches, one of them played, and the FIC's.
+    ASSERT_EQ(tourn_working().matches, 10);
+    ASSERT_EQ(tourn_working().unplayed, 10);
+    tourn_working().matches = 11;
     store_nodes(e, nodes, {fic_final, DrawNode{}, DrawNode{}});
-    add_venue(1, 5, 4);  // 3 matches of other events, 3 of them unplayed
+    add_venue(1, 5, 4);  // with event 2's 3 matches
     add_venue(2, 2, 2);
   });
   choose(1);
@@ -745,8 +754,8 @@ TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
     EXPECT_EQ(status(15), "");
     EXPECT_EQ(status(16), "");
     EXPECT_EQ(stored_entries(1).size(), 8u);
-    EXPECT_EQ(tourn_working().matches, 0);
-    EXPECT_EQ(tourn_working().unplayed, 0);
+    EXPECT_EQ(tourn_working().matches, 3);  // event 2's
+    EXPECT_EQ(tourn_working().unplayed, 3);
     EXPECT_EQ(venue(1).matches, 3);
     EXPECT_EQ(venue(1).remaining, 3);
     EXPECT_EQ(venue(2).matches, 0);
@@ -758,7 +767,7 @@ TEST_F(DrawMenuTest, UndrawWithResultsAsksTwiceAndGivesBackVenuesAndFic) {
 }
 
 TEST_F(DrawMenuTest, ADamagedListEndsTheOperationWithoutChange) {
-  check_data_at_end = false;  // both events are damaged on purpose
+  check_data_at_end = false;  // both events are damaged on purpose; the end checks the findings
   keys.then([&] {
     open_tournament();
     add_event(1, 5);
@@ -805,6 +814,13 @@ TEST_F(DrawMenuTest, ADamagedListEndsTheOperationWithoutChange) {
   });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
+  // The checker finds the damage done here, and nothing else.
+  EXPECT_EQ(test::data_folder_problems("."),
+            (std::vector<std::string>{
+                "T01/E01.DTA event record: entries 5, the draw places 4",
+                "T01/E02.DTA event record: entries 4, the entry list holds 6",
+                "TOURN.DTA tournament 1: entries 11, its events add up to 9",
+            }));
 }
 
 TEST_F(DrawMenuTest, DeleteFicAsksAndTakesTheFicOut) {

@@ -95,4 +95,13 @@ void expect_sound_data_folder(const std::filesystem::path& folder) {
                 << lines << "  " << check_summary_line(r, folder.string());
 }
 
+std::vector<std::string> data_folder_problems(const std::filesystem::path& folder) {
+  const CheckResult r = check_data_folder(folder.string());
+  std::vector<std::string> lines;
+  if (!r.ran) lines.push_back("not checked: " + r.failure);
+  for (const CheckFinding& f : r.findings)
+    if (f.severity == CheckSeverity::kProblem) lines.push_back(check_finding_line(f));
+  return lines;
+}
+
 }  // namespace kv::test

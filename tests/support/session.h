@@ -38,6 +38,10 @@ class TempDir {
 // Runs the data checker over dir when it holds data files; every problem
 // it finds fails the current test, with the checker's lines.
 void expect_sound_data_folder(const std::filesystem::path& dir);
+// The checker's lines for the problems it finds in dir (warnings left out),
+// for a test that damages its data on purpose and checks that exactly that
+// damage is found.
+std::vector<std::string> data_folder_problems(const std::filesystem::path& dir);
 
 // Sets up the headless host and clean program state for each test.
 class HeadlessTest : public ::testing::Test {
