@@ -47,12 +47,20 @@ wait_gone() {
 # -i made the data files; keys typed while its message stands are lost.
 wait_gone "New data Files Created"
 
-# Modified keys the program has no use for arrive as nothing at all: not as
-# stray characters (which would say "Press Enter to select") nor as Esc.
-tm send-keys -t kv C-Up M-Left C-PgUp M-Delete C-S-Delete
-sleep 0.4
-if screen | grep -qF "Press Enter to select"; then echo "a modified key arrived as a character"; screen; exit 1; fi
-screen | grep -qF "Main Menu" || { echo "a modified key left the menu"; exit 1; }
+# Waits for text to show, failing if unwanted shows first: keys are read in
+# order, so anything an earlier key did stands on the screen before it.
+wait_for_without() {
+  local text="$1" unwanted="$2" now
+  for _ in $(seq 1 100); do
+    now="$(screen)"
+    if grep -qF -- "$unwanted" <<<"$now"; then echo "unexpected: $unwanted"; echo "$now"; exit 1; fi
+    if grep -qF -- "$text" <<<"$now"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $text"
+  screen
+  exit 1
+}
 
 # Ctrl-C is a key, not an interrupt.
 tm send-keys -t kv C-c
@@ -61,11 +69,15 @@ wait_for "Press Enter to select"
 wait_gone "Press Enter to select"
 screen | grep -qF "Main Menu" || { echo "Ctrl-C ended kv"; screen; exit 1; }
 
-# Down then Enter on "Event Details" says no tournament is selected and
-# returns to the menu; End then Enter quits.
+# Modified keys the program has no use for arrive as nothing at all: not as
+# stray characters, which would say "Press Enter to select" (and make the
+# message discard the keys after them). Down then Enter on "Event Details",
+# typed after them, then says no tournament is selected and returns to the
+# menu.
+tm send-keys -t kv C-Up M-Left C-PgUp M-Delete C-S-Delete
 tm send-keys -t kv Down
 tm send-keys -t kv Enter
-wait_for "No Tournament selected"
+wait_for_without "No Tournament selected" "Press Enter to select"
 wait_gone "No Tournament selected"
 screen | grep -qF "Main Menu" || { echo "menu gone after Enter"; exit 1; }
 tm send-keys -t kv End
@@ -73,6 +85,7 @@ tm send-keys -t kv Enter
 wait_for "EXIT=0"
 screen | grep -qF "READY" || { echo "screen not restored"; screen; exit 1; }
 if screen | grep -qF "Main Menu"; then echo "kv screen left behind"; screen; exit 1; fi
-sleep 0.2
+# The modes are written after the exit status shows.
+for _ in $(seq 1 50); do [ -s "$work/after" ] && break; sleep 0.1; done
 cmp -s "$work/before" "$work/after" || { echo "terminal modes not restored"; exit 1; }
 echo "e2e main menu: ok"
