@@ -25,6 +25,7 @@
 #include "support/session.h"
 #include "ui/form.h"
 #include "ui/keys.h"
+#include "ui/message.h"
 #include "ui/screen.h"
 
 // Everything here lives in its own namespace, apart from the other screens'
@@ -64,8 +65,8 @@ class PlayerSession : public SessionTest {
     // whose corners tell it from a question).
     auto deliver = clock.on_sleep;
     clock.on_sleep = [this, deliver] {
-      if (window_depth() > 0 && char_at(14, 12) == 201 && char_at(60, 12) == 187) {
-        const std::string t = trimmed(text_at(15, 13, 45));
+      if (window_depth() > 0) {
+        const std::string t = message_box_text();
         if (!t.empty() && (messages.empty() || messages.back() != t)) messages.push_back(t);
       }
       if (deliver) deliver();
@@ -75,6 +76,20 @@ class PlayerSession : public SessionTest {
     reset_data_modules();
     player_screen_reset();
     seeding_screen_reset();
+  }
+
+  // The text of the message box standing on row 12, standard or widened for
+  // a longer text; empty when none stands there.
+  static std::string message_box_text() {
+    int left = 0;
+    while (left < kScreenCols && char_at(left, 12) != 201) ++left;
+    int right = left + 1;
+    while (right < kScreenCols && char_at(right, 12) != 187) ++right;
+    if (right >= kScreenCols) return {};
+    const int width = right - left + 1;
+    const BoxEntry box = message_box(static_cast<size_t>(width) - 4);
+    if (box.column != left || box.width != width) return {};
+    return trimmed(text_at(left + 1, 13, width - 2));
   }
 
   // Creates the data files with tournament 1 current, lets fill add what a
