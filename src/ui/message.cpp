@@ -1,6 +1,7 @@
 #include "ui/message.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,10 +18,14 @@ constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
 constexpr int kMessageMargin = 4;
 static_assert(kMessageBox.width == kMessageTextWidth + kMessageMargin);
 
+// The status pop-ups open, innermost last: each one's box and the pop-up
+// depth it made. Pop-ups nest at most three deep.
+struct StatusPopup {
+  BoxEntry box = kMessageBox;
+  int depth = 0;
+};
+std::array<StatusPopup, 3> g_status;
 int g_status_count = 0;
-// The box of the status pop-up opened last, and the pop-up depth it made.
-BoxEntry g_status_box = kMessageBox;
-int g_status_depth = 0;
 
 uint8_t colour(uint32_t c) {
   return static_cast<uint8_t>(c & 0xFF);
@@ -29,6 +34,7 @@ uint8_t colour(uint32_t c) {
 void wait_ms(int ms) {
   if (host().clock) host().clock->sleep_ms(ms);
 }
+
 // Writes text into the open box, blanking the rest of its line.
 void put_message_text(const BoxEntry& box, std::string_view text) {
   const size_t room = message_text_room(box);
@@ -36,12 +42,13 @@ void put_message_text(const BoxEntry& box, std::string_view text) {
   put_text(message_text_column(box), kMessageTextRow, text.substr(0, room));
 }
 
-// Opens the status pop-up sized for text; false when no pop-up is free.
-bool open_status_box(std::string_view text) {
+// Opens a status pop-up sized for text as status pop-up number `slot`;
+// false when no pop-up is free.
+bool open_status_box(int slot, std::string_view text) {
+  if (slot < 0 || slot >= static_cast<int>(g_status.size())) return false;
   const BoxEntry box = message_box(text.size());
   if (!open_popup(box)) return false;
-  g_status_box = box;
-  g_status_depth = window_depth();
+  g_status[slot] = StatusPopup{box, window_depth()};
   put_message_text(box, text);
   return true;
 }
@@ -118,18 +125,19 @@ int message_printf(std::string_view keys, const char* format, ...) {
 
 int status_box(const char* text, int mode) {
   if (mode > 0) {
-    if (open_status_box(text ? text : "")) ++g_status_count;
+    if (open_status_box(g_status_count, text ? text : "")) ++g_status_count;
   } else if (mode == 0) {
     if (text && g_status_count > 0) {
       const std::string_view t(text);
+      const StatusPopup& open = g_status[g_status_count - 1];
       // A text too wide for the open box gets a wider one, when the box is
       // still the top pop-up and can be put back in its place.
-      if (t.size() > message_text_room(g_status_box) &&
-          message_box(t.size()).width > g_status_box.width && window_depth() == g_status_depth) {
+      if (t.size() > message_text_room(open.box) && message_box(t.size()).width > open.box.width &&
+          window_depth() == open.depth) {
         close_popup();
-        if (!open_status_box(t)) --g_status_count;
+        if (!open_status_box(g_status_count - 1, t)) --g_status_count;
       } else {
-        put_message_text(g_status_box, t);
+        put_message_text(open.box, t);
       }
     }
   } else {
@@ -150,8 +158,7 @@ int status_count() {
 
 void message_reset() {
   g_status_count = 0;
-  g_status_box = kMessageBox;
-  g_status_depth = 0;
+  g_status = {};
 }
 
 void highlight(const FieldEntry& item) {

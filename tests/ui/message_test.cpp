@@ -179,6 +179,23 @@ TEST_F(MessageTest, AStatusTextTooWideForItsBoxWidensIt) {
   EXPECT_EQ(status_count(), 0);
 }
 
+TEST_F(MessageTest, NestedStatusPopupsEachKeepTheirBox) {
+  const std::string wide = "Reading the entries of every event in the tournament";
+  status_box("Printing page 1", 1);
+  status_box(wide.c_str(), 1);
+  const BoxEntry inner = message_box(wide.size());
+  EXPECT_EQ(char_at(inner.column, 12), 201);
+  status_box(nullptr, -1);
+  // The outer box takes the next text in its own place, the screen around it
+  // as it was before the inner box.
+  status_box("Printing page 2", 0);
+  EXPECT_EQ(char_at(14, 12), 201);
+  EXPECT_EQ(test::text_at(16, 13, 15), "Printing page 2");
+  status_box(nullptr, -1);
+  EXPECT_EQ(window_depth(), 0);
+  EXPECT_EQ(char_at(inner.column, 12), ' ');
+}
+
 // A two-column menu like the main menu's.
 int item(const FieldEntry&, int) {
   return 0;
