@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/settings.h"
 #include "data/postcode_file.h"
 #include "data/text_compare.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "admin/field_values.h"
+#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/text_compare.h"
 #include "data/tourn_file.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/pick_lists.h"

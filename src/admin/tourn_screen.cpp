@@ -9,15 +9,15 @@
 #include <string_view>
 
 #include "admin/field_values.h"
+#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "platform/host.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/screen.h"

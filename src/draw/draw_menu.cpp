@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/bytes.h"
 #include "data/tourn_file.h"
@@ -21,11 +22,10 @@
 #include "draw/draw_random.h"
 #include "draw/knockout.h"
 #include "platform/host.h"
+#include "platform/keys.h"
 #include "shell/random_coin.h"
-#include "shell/settings.h"
 #include "ui/field.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
 #include "ui/pick_lists.h"
 #include "ui/screen.h"

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "admin/postcode_lookup.h"
+#include "config/config.h"
+#include "config/settings.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
-#include "shell/config.h"
 #include "shell/main_menu.h"
 #include "shell/random_coin.h"
-#include "shell/settings.h"
 #include "ui/message.h"
 #include "ui/pick_lists.h"
 #include "ui/screen.h"

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <string_view>
 
-#include "shell/settings.h"
-#include "ui/keys.h"
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

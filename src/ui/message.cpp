@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "config/settings.h"
 #include "data/app_error.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

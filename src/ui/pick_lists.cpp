@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "data/bytes.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -15,9 +16,8 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 

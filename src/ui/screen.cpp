@@ -6,9 +6,9 @@
 #include <ctime>
 #include <vector>
 
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "platform/sysinfo.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
 #include "ui/message.h"
 
 namespace kv {

@@ -10,7 +10,7 @@
 #include "data/event_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 #include "ui/pick_lists.h"
 
 namespace kv {

@@ -21,9 +21,9 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/keys.h"
 #include "support/session.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 // Everything here lives in its own namespace, apart from the other screens'

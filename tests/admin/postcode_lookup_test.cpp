@@ -9,8 +9,8 @@
 #include "data/data_files.h"
 #include "data/postcode_file.h"
 #include "data/tourn_fixture.h"
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

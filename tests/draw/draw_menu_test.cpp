@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "data/bytes.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
@@ -17,9 +18,8 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "draw/draw_node.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "config/settings.h"
 #include "data/check.h"
 #include "shell/app.h"
-#include "shell/settings.h"
 #include "ui/screen.h"
 
 namespace kv::test {

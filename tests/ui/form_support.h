@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings.h"
+#include "config/settings.h"
 #include "support/session.h"
 #include "ui/form.h"
 #include "ui/screen.h"

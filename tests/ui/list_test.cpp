@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

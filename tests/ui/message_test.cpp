@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/settings.h"
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

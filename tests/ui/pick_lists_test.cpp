@@ -13,8 +13,8 @@
 #include "data/tourn_file.h"
 #include "data/tourn_fixture.h"
 #include "data/venue_file.h"
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "shell/settings.h"
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
-#include "ui/keys.h"
 
 namespace kv {
 namespace {

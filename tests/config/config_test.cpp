@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "config/config.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/settings.h"
+#include "config/settings.h"
 #include "support/session.h"
 #include "ui/screen.h"
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/settings.h"
+#include "config/settings.h"
 
 namespace kv {
 
