@@ -11,7 +11,6 @@
 
 #include "admin/field_values.h"
 #include "admin/player_screen.h"
-#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -20,6 +19,7 @@
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 #include "ui/pick_lists.h"
 #include "ui/screen.h"
 
@@ -51,7 +51,7 @@ constexpr int kColumnStep = 38;
 constexpr int kEventListKind = 1;
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 
 bool is_drawn(const EventRecord& e) {

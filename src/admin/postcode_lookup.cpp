@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/settings.h"
 #include "data/postcode_file.h"
 #include "data/text_compare.h"
 #include "platform/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -23,10 +23,10 @@ std::string& state_filter() {
 }
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 uint8_t bar_colour() {
-  return static_cast<uint8_t>(settings().csrbar);
+  return palette().csrbar;
 }
 
 // ---------------------------------------------------------------- state picker

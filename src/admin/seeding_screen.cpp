@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "admin/field_values.h"
-#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -19,6 +18,7 @@
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 #include "ui/pick_lists.h"
 #include "ui/screen.h"
 
@@ -141,7 +141,7 @@ int pick_entry(bool only_seeded, const char* prefix) {
   g_only_seeded = only_seeded;
   g_prefix = prefix != nullptr ? prefix : "";
   ListDescriptor d;
-  d.colour = static_cast<uint8_t>(settings().fields);
+  d.colour = palette().fields;
   d.box = kEntryBox;
   d.load = load_entries;
   d.format = format_entry;

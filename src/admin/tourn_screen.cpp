@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "admin/field_values.h"
-#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/tourn_file.h"
@@ -20,6 +19,7 @@
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -80,7 +80,7 @@ const char* format_tournament(ListDescriptor&, char* line, const void* item) {
 // The tournament list; a choice fills the edit copy (found flag 1).
 int choose_tournament() {
   ListDescriptor d;
-  d.colour = static_cast<uint8_t>(settings().fields);
+  d.colour = palette().fields;
   d.box = BoxEntry{12, 9, 48, 12 | kFrame};
   d.load = load_tournaments;
   d.format = format_tournament;

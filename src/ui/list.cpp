@@ -6,8 +6,8 @@
 #include <numeric>
 #include <string_view>
 
-#include "config/settings.h"
 #include "platform/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -48,8 +48,7 @@ class ListView {
   }
 
   void paint() {
-    fill_attr(d_.box.column + 2, d_.box.row + 1 + bar_, width_,
-              static_cast<uint8_t>(settings().csrbar));
+    fill_attr(d_.box.column + 2, d_.box.row + 1 + bar_, width_, palette().csrbar);
     set_cursor(d_.box.column + 2, d_.box.row + 1 + bar_);
   }
   void unpaint() { fill_attr(d_.box.column + 2, d_.box.row + 1 + bar_, width_, d_.colour); }

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "config/settings.h"
 #include "data/app_error.h"
 #include "platform/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -14,10 +14,7 @@ namespace kv {
 namespace {
 constexpr BoxEntry kMessageBox{14, 12, 47, 3 | kFrame};
 int g_status_count = 0;
-
-uint8_t colour(uint32_t c) {
-  return static_cast<uint8_t>(c & 0xFF);
-}
+uint32_t g_message_delay = 0;
 
 void wait_ms(int ms) {
   if (host().clock) host().clock->sleep_ms(ms);
@@ -30,7 +27,7 @@ int show_message(std::string_view text) {
   beep(100);
   update_clock();
   screen_present();
-  wait_ms(static_cast<int>(settings().msg_delay) * 50);
+  wait_ms(static_cast<int>(g_message_delay) * 50);
   update_clock();
   close_popup();
   flush_keys();
@@ -104,6 +101,10 @@ int status_count() {
   return g_status_count;
 }
 
+void set_message_delay(uint32_t units) {
+  g_message_delay = units;
+}
+
 void message_reset() {
   g_status_count = 0;
 }
@@ -111,11 +112,11 @@ void message_reset() {
 void highlight(const FieldEntry& item) {
   set_cursor(item.column, item.row);
   set_cursor_shape(0);
-  fill_attr(item.column, item.row, item.width, colour(settings().csrbar));
+  fill_attr(item.column, item.row, item.width, palette().csrbar);
 }
 
 void unhighlight(const FieldEntry& item) {
-  fill_attr(item.column, item.row, item.width, colour(settings().fields));
+  fill_attr(item.column, item.row, item.width, palette().fields);
 }
 
 int run_menu(const FieldEntry* table, int start, bool esc_allowed) {

@@ -1,12 +1,16 @@
 // Messages, questions, the status pop-up, highlighting and the bar menu.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "ui/field.h"
 
 namespace kv {
 
+// How long show_message stands, in 50 ms units (the shell sets it from the
+// settings).
+void set_message_delay(uint32_t units);
 int show_message(std::string_view text);
 int show_error(int code);
 // Returns the position in keys of the key pressed; with no keys any key

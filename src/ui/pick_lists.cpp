@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "data/bytes.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -19,6 +18,7 @@
 #include "platform/keys.h"
 #include "ui/form.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -26,10 +26,10 @@ namespace kv {
 namespace {
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 uint8_t browse_colour() {
-  return static_cast<uint8_t>(settings().browse);
+  return palette().browse;
 }
 
 // clang-format off
@@ -476,7 +476,7 @@ class PlayerPicker {
       return 0;
     }
     for (;;) {
-      paint(static_cast<uint8_t>(settings().csrbar));
+      paint(palette().csrbar);
       int k = get_key();
       if (k == key::F1 || (k == key::Enter && !choosing_)) {
         paint(fields_colour());

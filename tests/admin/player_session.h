@@ -30,12 +30,9 @@
 // session helpers.
 namespace kv::test::players {
 
+// As a restart does: the data modules forget what they hold.
 inline void reset_data_modules() {
-  venue_reset();
-  event_reset();
-  tourn_reset();
-  player_reset();
-  postcode_reset();
+  data_reset();
 }
 
 inline PackedDate dmy(int d, int m, int y) {
@@ -53,12 +50,6 @@ inline std::string trimmed(std::string s) {
 class PlayerSession : public SessionTest {
  protected:
   PlayerSession() {
-    reset_data_modules();
-    player_screen_reset();
-    seeding_screen_reset();
-    postcode_lookup_reset();
-    form_reset();
-    set_data_dir(".");
     // Every timed message is recorded while it stands (in the message box,
     // whose corners tell it from a question).
     auto deliver = clock.on_sleep;
@@ -70,11 +61,7 @@ class PlayerSession : public SessionTest {
       if (deliver) deliver();
     };
   }
-  ~PlayerSession() override {
-    reset_data_modules();
-    player_screen_reset();
-    seeding_screen_reset();
-  }
+  ~PlayerSession() override { reset_program_state(); }
 
   // Creates the data files with tournament 1 current, lets fill add what a
   // test needs, and closes everything again.

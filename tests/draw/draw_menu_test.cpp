@@ -227,18 +227,9 @@ class DrawMenuTest : public test::SessionTest {
  protected:
   DrawMenuTest() {
     set_host(Host{&keys, &clock, &random});
-    reset_all();
+    reset_program_state();
   }
-  ~DrawMenuTest() override { reset_all(); }
-
-  static void reset_all() {
-    venue_reset();
-    event_reset();
-    tourn_reset();
-    player_reset();
-    postcode_reset();
-    draw_menu_reset();
-  }
+  ~DrawMenuTest() override { reset_program_state(); }
 
   // Called inside the session: the data files open (made here when start-up
   // has not), tournament 1 current as the tournament screen leaves it.

@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "shell/program_state.h"
 
 namespace kv::test {
 
@@ -38,6 +39,15 @@ class TempDir {
 // Runs the data checker over dir when it holds data files; every problem
 // it finds fails the current test, with the checker's lines.
 void expect_sound_data_folder(const std::filesystem::path& dir);
+
+// Puts the program state back at construction and again at destruction;
+// a fixture's first member, so members that replace a hook see clean state.
+struct ProgramStateGuard {
+  ProgramStateGuard() { reset_program_state(); }
+  ~ProgramStateGuard() { reset_program_state(); }
+  ProgramStateGuard(const ProgramStateGuard&) = delete;
+  ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
+};
 
 // Sets up the headless host and clean program state for each test.
 class HeadlessTest : public ::testing::Test {
