@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "admin/player_screen.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
@@ -20,7 +21,6 @@
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -12,6 +12,7 @@
 
 #include "admin/entries.h"
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
@@ -25,7 +26,6 @@
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

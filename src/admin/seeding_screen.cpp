@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -19,7 +20,6 @@
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "admin/pick_lists.h"
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/bytes.h"
@@ -27,7 +28,6 @@
 #include "ui/field.h"
 #include "ui/form.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
 #include "config/config.h"
 #include "config/settings.h"
@@ -16,7 +17,6 @@
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "admin/admin_session.h"
+#include "admin/pick_lists.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "platform/keys.h"
-#include "ui/pick_lists.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 // The event, entries, venue and player pick lists.
 
-#include "ui/pick_lists.h"
+#include "admin/pick_lists.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ui/pick_lists.h"
+#include "admin/pick_lists.h"
 
 #include <gtest/gtest.h>
 
