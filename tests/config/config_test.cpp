@@ -23,8 +23,7 @@ std::string bytes_of(std::initializer_list<int> b) {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  ConfigTest() { settings_reset(); }
-  ~ConfigTest() override { settings_reset(); }
+  test::ProgramStateGuard clean;
 
   int parse_main(std::string_view text) {
     out.clear();

@@ -127,7 +127,6 @@ class TournFixture : public ::testing::Test {
   static uint16_t u16(const std::vector<uint8_t>& b, size_t off) { return get_u16le(b, off); }
   static uint32_t u32(const std::vector<uint8_t>& b, size_t off) { return get_u32le(b, off); }
 
-  // First, so the members below start from (and end with) a clean program.
   ProgramStateGuard clean_;
   TempDir dir_;
   VirtualClock clock_{915148800};  // 01-01-1999

@@ -38,8 +38,7 @@ std::map<std::string, std::vector<uint8_t>> folder_bytes(const fs::path& dir) {
 
 class DemoTest : public ::testing::Test {
  protected:
-  DemoTest() { reset_program_state(); }
-  ~DemoTest() override { reset_program_state(); }
+  test::ProgramStateGuard clean;
   test::TestClock clock{1767225600};  // 01-01-2026
   test::TempDir dir;
 };
