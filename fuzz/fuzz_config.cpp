@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/config.h"
-#include "shell/settings.h"
+#include "config/config.h"
+#include "config/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "admin/player_screen.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/list.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -51,7 +51,7 @@ constexpr int kColumnStep = 38;
 constexpr int kEventListKind = 1;
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 
 bool is_drawn(const EventRecord& e) {

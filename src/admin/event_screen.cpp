@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/tourn_file.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

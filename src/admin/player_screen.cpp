@@ -12,6 +12,7 @@
 
 #include "admin/entries.h"
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
@@ -20,12 +21,11 @@
 #include "data/text_compare.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/list.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -83,7 +83,7 @@ void restore_state(const SavedState& s) {
 }
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 
 void clear_edit() {
@@ -527,7 +527,7 @@ const char* format_match(ListDescriptor&, char* line, const void* p) {
 
 void match_list() {
   ListDescriptor d;
-  d.colour = static_cast<uint8_t>(settings().browse);
+  d.colour = palette().browse;
   d.box = kMatchBox;
   d.load = load_matches;
   d.format = format_match;

@@ -9,8 +9,9 @@
 
 #include "data/postcode_file.h"
 #include "data/text_compare.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
+#include "ui/list.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -23,10 +24,10 @@ std::string& state_filter() {
 }
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 uint8_t bar_colour() {
-  return static_cast<uint8_t>(settings().csrbar);
+  return palette().csrbar;
 }
 
 // ---------------------------------------------------------------- state picker
@@ -48,24 +49,51 @@ int state_matching(const std::string& typed) {
 // ---------------------------------------------------------------- lookup
 
 constexpr BoxEntry kLookupBox{13, 10, 39, 12 | kFrame};
-constexpr int kRows = 10;
 constexpr int kListColumn = kLookupBox.column + 2;
-constexpr int kListRow = kLookupBox.row + 1;
-constexpr int kListWidth = 35;
 constexpr size_t kSearchMax = 25;
 constexpr int kFilterColumn = kLookupBox.column + 27;
-// How many index entries are walked between looks for an Esc.
-constexpr int kEscCheck = 64;
 
-struct Page {
-  int pos[kRows] = {};
-  int rows = 0;
+int number_at(int pos) {
+  return postcode_index()[static_cast<size_t>(pos)].number & ~kFreeNumber;
+}
+
+// The localities in index order that start with the search text, those of
+// other states skipped while a state filter is set.
+class PostcodeSource final : public ListSource {
+ public:
+  explicit PostcodeSource(const std::string& search) : search_(search) {}
+
+  int size() const override { return static_cast<int>(postcode_index().size()); }
+  int offer(int pos, std::string& text) override {
+    const PostcodeRecord* r = postcode_get(number_at(pos));
+    if (r == nullptr) return kLineSkipped;
+    if (compare_prefix_folded(search_, r->locality) != 0) return kLineEnd;
+    if (!state_filter().empty() && state_filter() != r->state) return kLineSkipped;
+    char line[64];
+    std::snprintf(line, sizeof line, "%-25.25s %-3.3s %04u", r->locality, r->state,
+                  static_cast<unsigned>(std::max<int>(r->postcode, 0)));
+    text = line;
+    return kLineShown;
+  }
+  void title(const BoxEntry& box) override {
+    put_text(kListColumn, box.row, search_);
+    if (!state_filter().empty()) {
+      put_text(kFilterColumn, box.row, "<   >");
+      put_text(kFilterColumn + 1, box.row, state_filter());
+    }
+  }
+
+ private:
+  const std::string& search_;
 };
 
 class Lookup {
  public:
   explicit Lookup(const char* text)
-      : search_(std::string(text ? text : "").substr(0, kSearchMax)) {}
+      : search_(std::string(text ? text : "").substr(0, kSearchMax)),
+        source_(search_),
+        list_(kLookupBox, source_,
+              PagedListStyle{.colour = fields_colour(), .esc = EscCheck::EveryWalked}) {}
 
   int run() {
     if (push_window(kLookupBox) == 0) return 0;
@@ -80,37 +108,19 @@ class Lookup {
       state_filter() = *state;
     }
     for (;;) {
-      paint(bar_colour());
-      const int k = get_key();
+      list_.paint_bar();
+      int k = get_key();
+      // Tab and Shift-Tab move the bar as Down and Up do.
+      if (k == key::Tab) k = key::Down;
+      if (k == key::ShiftTab) k = key::Up;
+      if (list_.move(k)) continue;
       switch (k) {
         case key::Enter:
           pop_window();
-          return number_at(page_.pos[bar_]);
+          return number_at(list_.current());
         case key::Esc:
           pop_window();
           return 0;
-        case key::Tab:
-        case key::Down:
-          if (bar_ + 1 < page_.rows) {
-            move_bar(bar_ + 1);
-          } else {
-            next_page();
-          }
-          break;
-        case key::PgDn:
-          next_page();
-          break;
-        case key::ShiftTab:
-        case key::Up:
-          if (bar_ > 0) {
-            move_bar(bar_ - 1);
-          } else {
-            previous_page();
-          }
-          break;
-        case key::PgUp:
-          previous_page();
-          break;
         case key::F2:
           change_state();
           break;
@@ -127,108 +137,9 @@ class Lookup {
   }
 
  private:
-  static int number_at(int pos) {
-    return postcode_index()[static_cast<size_t>(pos)].number & ~kFreeNumber;
-  }
-
-  void paint(uint8_t colour) { fill_attr(kListColumn, kListRow + bar_, kListWidth, colour); }
-  void move_bar(int row) {
-    paint(fields_colour());
-    bar_ = row;
-  }
-
-  // What a record at index position pos means for the walk: 0 it fills a
-  // row, 1 it is skipped (another state, or unreadable), -1 it lies beyond
-  // the search text.
-  int classify(int pos) const {
-    const PostcodeRecord* r = postcode_get(number_at(pos));
-    if (r == nullptr) return 1;
-    if (compare_prefix_folded(search_, r->locality) != 0) return -1;
-    if (!state_filter().empty() && state_filter() != r->state) return 1;
-    return 0;
-  }
-
-  // A pressed Esc ends a walk with no rows.
-  static bool esc_pressed(int walked) { return walked % kEscCheck == 0 && peek_key() == key::Esc; }
-
-  Page walk_forward(int pos) const {
-    Page page;
-    const int live = static_cast<int>(postcode_index().size());
-    for (int walked = 1; pos >= 0 && pos < live && page.rows < kRows; ++pos, ++walked) {
-      if (esc_pressed(walked)) return {};
-      const int c = classify(pos);
-      if (c < 0) break;
-      if (c == 0) page.pos[page.rows++] = pos;
-    }
-    return page;
-  }
-
-  // Fills from the bottom up, never before the first match.
-  Page walk_back(int pos) const {
-    Page back;
-    for (int walked = 1; pos >= first_match_ && back.rows < kRows; --pos, ++walked) {
-      if (esc_pressed(walked)) return {};
-      const int c = classify(pos);
-      if (c < 0) break;
-      if (c == 0) back.pos[back.rows++] = pos;
-    }
-    Page page;
-    page.rows = back.rows;
-    for (int i = 0; i < back.rows; ++i) page.pos[i] = back.pos[back.rows - 1 - i];
-    return page;
-  }
-
-  void show(const Page& page, int bar) {
-    paint(fields_colour());
-    page_ = page;
-    draw_frame(kLookupBox);
-    put_text(kListColumn, kLookupBox.row, search_);
-    if (!state_filter().empty()) {
-      put_text(kFilterColumn, kLookupBox.row, "<   >");
-      put_text(kFilterColumn + 1, kLookupBox.row, state_filter());
-    }
-    for (int i = 0; i < page_.rows; ++i) {
-      const PostcodeRecord* r = postcode_get(number_at(page_.pos[i]));
-      if (r == nullptr) continue;
-      char line[64];
-      std::snprintf(line, sizeof line, "%-25.25s %-3.3s %04u", r->locality, r->state,
-                    static_cast<unsigned>(std::max<int>(r->postcode, 0)));
-      put_text(kListColumn, kListRow + i, std::string_view(line).substr(0, kListWidth));
-    }
-    bar_ = std::clamp(bar, 0, page_.rows - 1);
-  }
-
   // The first page for the search text and filter; false (nothing changed)
   // when nothing is found.
-  bool fill_first() {
-    const int pos = postcode_find_prefix(search_);
-    if (pos < 0) return false;
-    const int old_match = first_match_;
-    first_match_ = pos;
-    const Page page = walk_forward(pos);
-    if (page.rows == 0) {
-      first_match_ = old_match;
-      return false;
-    }
-    first_shown_ = page.pos[0];
-    show(page, 0);
-    return true;
-  }
-
-  void next_page() {
-    if (page_.rows < kRows) return;
-    const Page page = walk_forward(page_.pos[page_.rows - 1] + 1);
-    if (page.rows > 0) show(page, 0);
-  }
-
-  void previous_page() {
-    if (page_.pos[0] == first_shown_) return;
-    Page page = walk_back(page_.pos[0] - 1);
-    if (page.rows == 0) return;
-    // A short page going back has reached the first page: show it as first filled.
-    if (page.rows < kRows) page = walk_forward(first_shown_);
-    if (page.rows > 0) show(page, kRows - 1);
-  }
+  bool fill_first() { return list_.fill(postcode_find_prefix(search_)); }
 
   void retype(const std::string& text) {
     const std::string old = search_;
@@ -245,14 +156,11 @@ class Lookup {
     const std::string old = state_filter();
     state_filter() = *state;
     if (!fill_first()) state_filter() = old;
-    bar_ = std::clamp(bar_, 0, page_.rows - 1);
   }
 
   std::string search_;
-  Page page_;
-  int bar_ = 0;
-  int first_match_ = 0;
-  int first_shown_ = 0;
+  PostcodeSource source_;
+  PagedList list_;
 };
 
 }  // namespace

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "admin/field_values.h"
+#include "admin/pick_lists.h"
 #include "data/app_error.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/text_compare.h"
 #include "data/tourn_file.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/list.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -141,7 +141,7 @@ int pick_entry(bool only_seeded, const char* prefix) {
   g_only_seeded = only_seeded;
   g_prefix = prefix != nullptr ? prefix : "";
   ListDescriptor d;
-  d.colour = static_cast<uint8_t>(settings().fields);
+  d.colour = palette().fields;
   d.box = kEntryBox;
   d.load = load_entries;
   d.format = format_entry;

@@ -15,11 +15,11 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "platform/host.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -80,7 +80,7 @@ const char* format_tournament(ListDescriptor&, char* line, const void* item) {
 // The tournament list; a choice fills the edit copy (found flag 1).
 int choose_tournament() {
   ListDescriptor d;
-  d.colour = static_cast<uint8_t>(settings().fields);
+  d.colour = palette().fields;
   d.box = BoxEntry{12, 9, 48, 12 | kFrame};
   d.load = load_tournaments;
   d.format = format_tournament;

@@ -48,4 +48,12 @@ void data_files_close() {
   set_player_stamp_listener(nullptr);
 }
 
+void data_reset() {
+  venue_reset();
+  event_reset();
+  tourn_reset();
+  player_reset();
+  postcode_reset();
+}
+
 }  // namespace kv

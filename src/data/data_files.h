@@ -28,4 +28,8 @@ bool data_files_open();
 // tournament is current afterwards), then the player and postcode pairs.
 void data_files_close();
 
+// Forgets what every data module holds (open files, headers, the current
+// tournament, caches) without writing anything.
+void data_reset();
+
 }  // namespace kv

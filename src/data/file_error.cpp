@@ -1,7 +1,6 @@
 #include "data/file_error.h"
 
 #include "platform/files.h"
-#include "ui/message.h"
 
 namespace kv {
 
@@ -93,11 +92,6 @@ constexpr DosText kDosText[] = {
 
 DataMessageSink g_sink;
 
-// The message pop-up, waiting for any key.
-void default_sink(std::string_view text) {
-  message_printf("", "%.*s", static_cast<int>(text.size()), text.data());
-}
-
 }  // namespace
 
 const char* dos_error_text(int code) {
@@ -121,11 +115,7 @@ int report_file_error(std::string_view name, int code) {
 }
 
 void data_message(std::string_view text) {
-  if (g_sink) {
-    g_sink(text);
-  } else {
-    default_sink(text);
-  }
+  if (g_sink) g_sink(text);
 }
 
 void set_data_message_sink(DataMessageSink sink) {

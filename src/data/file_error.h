@@ -2,8 +2,9 @@
 //
 // A failed call, or a read or write that moved fewer bytes than asked, is
 // shown as "NAME: text" with the DOS error text of the last failed call; the
-// message waits for a key. Every such message of the data files goes through
-// one replaceable sink so tests can capture it.
+// message waits for a key. Every such message of the data files goes to one
+// replaceable sink: the program puts the message pop-up there, tests
+// collect the texts. The data files never show anything themselves.
 #pragma once
 
 #include <functional>
@@ -23,11 +24,10 @@ int report_file_error(std::string_view name, int code);
 // Shows a data-file message that waits for a key.
 void data_message(std::string_view text);
 
-// Where data messages go; an empty function puts the default back (the
-// message pop-up). Answers nothing; tests collect the texts.
+// Where data messages go; with an empty function they go nowhere.
 using DataMessageSink = std::function<void(std::string_view)>;
 void set_data_message_sink(DataMessageSink sink);
-// The sink in place (empty for the default), so a caller can put it back.
+// The sink in place, so a caller can put it back.
 DataMessageSink data_message_sink();
 
 }  // namespace kv

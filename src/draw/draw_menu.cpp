@@ -14,20 +14,20 @@
 #include <span>
 #include <string_view>
 
+#include "admin/pick_lists.h"
+#include "config/settings.h"
 #include "data/app_error.h"
 #include "data/bytes.h"
 #include "data/tourn_file.h"
 #include "draw/draw_node.h"
 #include "draw/draw_random.h"
 #include "draw/knockout.h"
+#include "draw/random_coin.h"
 #include "platform/host.h"
-#include "shell/random_coin.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/field.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #include "platform/key_map.h"
 
 #include "platform/cp437.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 
 namespace kv {
 

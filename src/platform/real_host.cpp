@@ -20,7 +20,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_map.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 
 namespace kv {
 

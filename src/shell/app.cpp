@@ -4,18 +4,19 @@
 #include <cstring>
 #include <string>
 
+#include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
+#include "config/config.h"
+#include "config/settings.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
+#include "draw/random_coin.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
-#include "shell/config.h"
 #include "shell/main_menu.h"
-#include "shell/random_coin.h"
-#include "shell/settings.h"
+#include "shell/program_state.h"
 #include "ui/message.h"
-#include "ui/pick_lists.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -110,6 +111,7 @@ int kv_main(int argc, char** argv) {
 
   settings_reset();
   option_flags() = 0;
+  install_message_hooks();
   // KV.PRM is read before the screen is touched; its errors go to stderr.
   if (load_startup_config(stderr) > 0) return 2;
 
@@ -122,6 +124,7 @@ int kv_main(int argc, char** argv) {
   guard.active = true;
   if (screen_start() == 7) settings_use_monochrome();
   apply_display_mode(term->has_colour());
+  apply_settings_to_ui();
 
   random_start(bios_ticks());
   set_header_title("", false);

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "data/app_error.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 

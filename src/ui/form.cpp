@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "data/app_error.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 

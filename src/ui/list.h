@@ -1,11 +1,21 @@
-// The scrolling pop-up list: a framed box of lines, one per item, with a
-// highlight bar, paging, and extra keys handed to a table of handlers. What
-// the items are and how a line reads is described by a ListDescriptor of
-// callbacks.
+// The paged pop-up list engine, and the scrolling list built on it.
+//
+// PagedList shows a page of lines in a framed box with a highlight bar and
+// moves through a source of positions: Up and Down move the bar and turn the
+// page at its ends, PgUp and PgDn turn whole pages. The source says for each
+// position whether it fills a line, is skipped, or ends the list, so one
+// engine serves a list held in memory and a type-ahead walk over a file's
+// index alike. A screen runs its own key loop, hands the moving keys to the
+// engine and handles the rest itself.
+//
+// run_list is the engine over items loaded into memory: what the items are
+// and how a line reads is described by a ListDescriptor of callbacks, and
+// extra keys are handed to a table of handlers.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ui/field.h"
@@ -17,6 +27,84 @@ struct ListDescriptor;
 
 // Longest line a list can show (the screen width), plus its terminator.
 constexpr int kListLineSize = 81;
+
+// ---------------------------------------------------------------- engine
+
+// What a source answers for one position.
+constexpr int kLineShown = 0;
+constexpr int kLineSkipped = 1;
+constexpr int kLineEnd = -1;  // this position and all after it are not in the list
+
+class ListSource {
+ public:
+  virtual ~ListSource() = default;
+  // Positions run from 0 to size() - 1.
+  virtual int size() const = 0;
+  // Writes the line of a position into text; answers kLineShown, a value
+  // above 0 to skip the position, or one below 0 to end the list there.
+  virtual int offer(int pos, std::string& text) = 0;
+  // Writes the title over the top frame row after the frame is drawn.
+  virtual void title(const BoxEntry& box) = 0;
+};
+
+// When a long walk looks for a pressed Esc (which ends it with nothing).
+enum class EscCheck : uint8_t {
+  Never,
+  EverySkipRun,  // after every 64 positions skipped in a row
+  EveryWalked,   // before every 64th position walked
+};
+
+struct PagedListStyle {
+  uint8_t colour = 0;          // the box and the lines off the bar
+  bool cursor_on_bar = false;  // the cursor follows the bar
+  EscCheck esc = EscCheck::Never;
+};
+
+// Lines from column + 2, rows + 1 .. + height - 2 of the box; the bar is
+// width - 4 cells wide. Pages keep their alignment: going back from a page
+// whose first line is not the first of the list fills a whole page before it,
+// and a page that comes out short means the first page is reached, which is
+// then shown as it was first filled.
+class PagedList {
+ public:
+  PagedList(const BoxEntry& box, ListSource& source, PagedListStyle style);
+
+  // Shows the page that starts at pos with the bar on row bar. floor is the
+  // lowest position a walk back may reach; -1 makes it the first position
+  // shown. False, with nothing changed, when the page would be empty.
+  bool fill(int pos, int bar = 0, int floor = -1);
+  // Up, Down, PgUp and PgDn; false for any other key.
+  bool move(int key);
+  void paint_bar();
+  void unpaint_bar();
+  // The position under the bar.
+  int current() const;
+  int rows() const { return static_cast<int>(page_.pos.size()); }
+  int page_rows() const { return page_rows_; }
+
+ private:
+  struct Page {
+    std::vector<int> pos;
+    std::vector<std::string> text;
+  };
+  Page walk(int pos, int step, int stop) const;
+  void show(Page&& page, int bar);
+  void up();
+  void down();
+  void previous_page();
+  void next_page();
+
+  BoxEntry box_;
+  ListSource& source_;
+  PagedListStyle style_;
+  int page_rows_;
+  int width_;
+  Page page_;
+  int bar_ = 0;
+  int floor_ = 0;
+};
+
+// ---------------------------------------------------------------- run_list
 
 // Fills d.items with d.count items of d.item_size bytes; false when there
 // is nothing to list.

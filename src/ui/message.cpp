@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "data/app_error.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -26,10 +26,7 @@ struct StatusPopup {
 };
 std::array<StatusPopup, 3> g_status;
 int g_status_count = 0;
-
-uint8_t colour(uint32_t c) {
-  return static_cast<uint8_t>(c & 0xFF);
-}
+uint32_t g_message_delay = 0;
 
 void wait_ms(int ms) {
   if (host().clock) host().clock->sleep_ms(ms);
@@ -76,7 +73,7 @@ int show_message(std::string_view text) {
   beep(100);
   update_clock();
   screen_present();
-  wait_ms(static_cast<int>(settings().msg_delay) * 50);
+  wait_ms(static_cast<int>(g_message_delay) * 50);
   update_clock();
   close_popup();
   flush_keys();
@@ -156,6 +153,10 @@ int status_count() {
   return g_status_count;
 }
 
+void set_message_delay(uint32_t units) {
+  g_message_delay = units;
+}
+
 void message_reset() {
   g_status_count = 0;
   g_status = {};
@@ -164,11 +165,11 @@ void message_reset() {
 void highlight(const FieldEntry& item) {
   set_cursor(item.column, item.row);
   set_cursor_shape(0);
-  fill_attr(item.column, item.row, item.width, colour(settings().csrbar));
+  fill_attr(item.column, item.row, item.width, palette().csrbar);
 }
 
 void unhighlight(const FieldEntry& item) {
-  fill_attr(item.column, item.row, item.width, colour(settings().fields));
+  fill_attr(item.column, item.row, item.width, palette().fields);
 }
 
 int run_menu(const FieldEntry* table, int start, bool esc_allowed) {

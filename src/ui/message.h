@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "ui/field.h"
@@ -21,6 +22,10 @@ inline int message_text_column(const BoxEntry& box) {
 // Characters of a text that fit the box (all of it, unless wider than the screen allows).
 size_t message_text_room(const BoxEntry& box);
 
+
+// How long show_message stands, in 50 ms units (the shell sets it from the
+// settings).
+void set_message_delay(uint32_t units);
 int show_message(std::string_view text);
 int show_error(int code);
 // Returns the position in keys of the key pressed; with no keys any key

@@ -6,10 +6,10 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/sysinfo.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 
 namespace kv {
 
@@ -54,10 +54,6 @@ bool on_screen(int col, int row) {
 
 Cell* cell(int col, int row) {
   return on_screen(col, row) ? &g.image.cells[row * kScreenCols + col] : nullptr;
-}
-
-uint8_t colour(uint32_t c) {
-  return static_cast<uint8_t>(c & 0xFF);
 }
 
 }  // namespace
@@ -199,7 +195,7 @@ void draw_box(const BoxEntry& box, uint8_t attr) {
   for (int r = box.row; r < box.row + box.height(); ++r)
     fill_cells(box.column, r, box.width, ' ', attr);
   if (box.framed()) draw_frame(box);
-  draw_shadow(box, colour(settings().shadow));
+  draw_shadow(box, palette().shadow);
 }
 
 int push_window(const BoxEntry& box) {
@@ -253,8 +249,8 @@ int window_depth() {
 int open_popup(const BoxEntry& box) {
   if (!push_window(box)) return 0;
   for (int r = box.row; r < box.row + box.height(); ++r)
-    fill_cells(box.column, r, box.width, ' ', colour(settings().errmsg));
-  draw_shadow(box, colour(settings().shadow));
+    fill_cells(box.column, r, box.width, ' ', palette().errmsg);
+  draw_shadow(box, palette().shadow);
   draw_frame(box);
   return 1;
 }
@@ -264,11 +260,10 @@ int close_popup() {
 }
 
 void draw_screen(const ScreenLayout& layout) {
-  clear_screen(colour(settings().backgnd));
+  clear_screen(palette().backgnd);
   draw_header();
   if (layout.boxes)
-    for (const BoxEntry* b = layout.boxes; b->width != 0; ++b)
-      draw_box(*b, colour(settings().fields));
+    for (const BoxEntry* b = layout.boxes; b->width != 0; ++b) draw_box(*b, palette().fields);
   if (layout.labels)
     for (const LabelEntry* l = layout.labels; l->text != nullptr; ++l)
       put_text(l->column, l->row, l->text);
@@ -282,8 +277,8 @@ void set_header_title(std::string_view title, bool has_tournament) {
 }
 
 void draw_header() {
-  for (int r = 0; r < 4; ++r) fill_cells(3, r, 74, ' ', colour(settings().header));
-  draw_shadow(BoxEntry{3, 0, 74, 4}, colour(settings().shadow));
+  for (int r = 0; r < 4; ++r) fill_cells(3, r, 74, ' ', palette().header);
+  draw_shadow(BoxEntry{3, 0, 74, 4}, palette().shadow);
   draw_frame(BoxEntry{4, 0, 72, 4 | kFrame});
   fill_chars(19, 2, 43, ' ');
   const int len = static_cast<int>(std::strlen(g.title));

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "data/bytes.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv::test {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "player_session.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

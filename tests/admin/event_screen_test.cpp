@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "admin/admin_session.h"
+#include "admin/pick_lists.h"
 #include "data/app_error.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "admin/pick_lists.h"
+#include "platform/keys.h"
 #include "support/draws.h"
-#include "ui/keys.h"
-#include "ui/pick_lists.h"
 
 namespace kv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "player_session.h"
-#include "shell/settings.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

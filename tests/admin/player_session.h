@@ -21,10 +21,10 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/keys.h"
 #include "support/draws.h"
 #include "support/session.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -32,12 +32,9 @@
 // session helpers.
 namespace kv::test::players {
 
+// As a restart does: the data modules forget what they hold.
 inline void reset_data_modules() {
-  venue_reset();
-  event_reset();
-  tourn_reset();
-  player_reset();
-  postcode_reset();
+  data_reset();
 }
 
 inline PackedDate dmy(int d, int m, int y) {
@@ -55,12 +52,6 @@ inline std::string trimmed(std::string s) {
 class PlayerSession : public SessionTest {
  protected:
   PlayerSession() {
-    reset_data_modules();
-    player_screen_reset();
-    seeding_screen_reset();
-    postcode_lookup_reset();
-    form_reset();
-    set_data_dir(".");
     // Every timed message is recorded while it stands (in the message box,
     // whose corners tell it from a question).
     auto deliver = clock.on_sleep;
@@ -72,11 +63,7 @@ class PlayerSession : public SessionTest {
       if (deliver) deliver();
     };
   }
-  ~PlayerSession() override {
-    reset_data_modules();
-    player_screen_reset();
-    seeding_screen_reset();
-  }
+  ~PlayerSession() override { reset_program_state(); }
 
   // The text of the message box standing on row 12, standard or widened for
   // a longer text; empty when none stands there.

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
+#include "platform/keys.h"
 #include "player_session.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

@@ -9,8 +9,8 @@
 #include "data/data_files.h"
 #include "data/postcode_file.h"
 #include "data/tourn_fixture.h"
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -28,15 +28,13 @@ std::string row(int i) {
 }
 int bar_row() {
   for (int r = 0; r < 10; ++r)
-    if (attr_at(15, 11 + r) == settings().csrbar) return r;
+    if (attr_at(15, 11 + r) == palette().csrbar) return r;
   return -1;
 }
 
 class PostcodeLookupTest : public test::FormTest {
  protected:
   PostcodeLookupTest() {
-    test::reset_data_modules();
-    postcode_lookup_reset();
     set_data_dir(dir.str());
     EXPECT_TRUE(data_files_create());
     EXPECT_TRUE(data_files_open());
@@ -53,11 +51,7 @@ class PostcodeLookupTest : public test::FormTest {
       kew[i] = add(name, "VIC", 3100 + i);
     }
   }
-  ~PostcodeLookupTest() override {
-    postcode_lookup_reset();
-    test::reset_data_modules();
-    set_data_dir(".");
-  }
+  ~PostcodeLookupTest() override { reset_program_state(); }
 
   int add(const char* locality, const char* state, int code) {
     PostcodeRecord r;
@@ -125,7 +119,7 @@ TEST_F(PostcodeLookupTest, StateFilterIsChosenWithF2AndOutlivesTheLookup) {
   });
   keys.type("v").then([] {
     EXPECT_EQ(text_at(14, 10, 5), "<V  >");
-    EXPECT_EQ(attr_at(15, 18), settings().csrbar);  // the bar on VIC
+    EXPECT_EQ(attr_at(15, 18), palette().csrbar);  // the bar on VIC
   });
   keys.key(key::Enter).then([] {
     EXPECT_EQ(window_depth(), 1);
@@ -138,8 +132,8 @@ TEST_F(PostcodeLookupTest, StateFilterIsChosenWithF2AndOutlivesTheLookup) {
 
   // The next lookup starts with the filter; the empty entry removes it.
   expect_rows({"Springfield               VIC 3099", "Springvale                VIC 3171"});
-  keys.key(key::F2).then([] { EXPECT_EQ(attr_at(15, 18), settings().csrbar); });
-  keys.key(' ').then([] { EXPECT_EQ(attr_at(15, 11), settings().csrbar); });
+  keys.key(key::F2).then([] { EXPECT_EQ(attr_at(15, 18), palette().csrbar); });
+  keys.key(' ').then([] { EXPECT_EQ(attr_at(15, 11), palette().csrbar); });
   keys.key(key::Enter).then([] { EXPECT_EQ(text_at(40, 10, 5), "\xCD\xCD\xCD\xCD\xCD"); });
   keys.key(key::Down).key(key::Enter);
   EXPECT_EQ(postcode_lookup("spring"), number_of("Springfield", "QLD", 4300));
@@ -207,11 +201,11 @@ TEST(PickStateTest, TypedLettersMoveTheBarAndBeepWhenNothingFits) {
   test::RecordingTerminal keys{clock};
   SeededRandom random;
   set_host(Host{&keys, &clock, &random});
-  screen_reset();
+  reset_program_state();
   screen_start();
   keys.start();
   auto bar_on = [](int entry) {
-    return [entry] { EXPECT_EQ(attr_at(15, 11 + entry), settings().csrbar); };
+    return [entry] { EXPECT_EQ(attr_at(15, 11 + entry), palette().csrbar); };
   };
   keys.then(bar_on(4));            // starts on the current state, QLD
   keys.type("n").then(bar_on(4));  // "QLD" is already three letters

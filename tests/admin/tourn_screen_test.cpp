@@ -11,7 +11,7 @@
 #include "admin/admin_session.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 
 namespace kv {
 namespace {

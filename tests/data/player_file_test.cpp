@@ -62,12 +62,9 @@ std::vector<int> ndx_entries(const std::string& path) {
 class PlayerFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    player_reset();
     ASSERT_TRUE(player_create(dir.str()));
     ASSERT_TRUE(player_open(dir.str()));
   }
-  void TearDown() override { player_reset(); }
-
   int add(const char* sname, const char* gname, PackedDate born = 0, const char* sex = "M") {
     PlayerRecord p = player(sname, gname, born, sex);
     return player_add(p);
@@ -75,6 +72,7 @@ class PlayerFileTest : public ::testing::Test {
   std::string dta() const { return test::in_dir(dir, "PLAYER.DTA"); }
   std::string ndx() const { return test::in_dir(dir, "PLAYER.NDX"); }
 
+  test::ProgramStateGuard clean;
   test::TempDir dir;
   test::TestClock clock{1700000000};
   test::MessageCapture messages;

@@ -59,12 +59,9 @@ std::vector<int> index_numbers() {
 class PostcodeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    postcode_reset();
     ASSERT_TRUE(postcode_create(dir.str()));
     ASSERT_TRUE(postcode_open(dir.str()));
   }
-  void TearDown() override { postcode_reset(); }
-
   int add(const char* name, const char* state, int code) {
     PostcodeRecord r = locality(name, state, code);
     return postcode_add(r);
@@ -72,6 +69,7 @@ class PostcodeFileTest : public ::testing::Test {
   std::string dta() const { return in_dir(dir, "POSTCODE.DTA"); }
   std::string ndx() const { return in_dir(dir, "POSTCODE.NDX"); }
 
+  test::ProgramStateGuard clean;
   test::TempDir dir;
   test::TestClock clock{1700000000};
   test::MessageCapture messages;

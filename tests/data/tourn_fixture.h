@@ -33,12 +33,9 @@ inline bool has(const NumberSet& s, int n) {
   return (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8))) != 0;
 }
 
+// As a restart does: the data modules forget what they hold.
 inline void reset_data_modules() {
-  venue_reset();
-  event_reset();
-  tourn_reset();
-  player_reset();
-  postcode_reset();
+  data_reset();
 }
 
 class TournFixture : public ::testing::Test {
@@ -46,14 +43,9 @@ class TournFixture : public ::testing::Test {
   TournFixture() {
     saved_host_ = host();
     set_host(Host{nullptr, &clock_, nullptr});
-    reset_data_modules();
     set_data_dir(dir_.str());
   }
-  ~TournFixture() override {
-    reset_data_modules();
-    set_data_dir(".");
-    set_host(saved_host_);
-  }
+  ~TournFixture() override { set_host(saved_host_); }
 
   // Creates and opens the permanent files.
   void open_data() {
@@ -135,6 +127,7 @@ class TournFixture : public ::testing::Test {
   static uint16_t u16(const std::vector<uint8_t>& b, size_t off) { return get_u16le(b, off); }
   static uint32_t u32(const std::vector<uint8_t>& b, size_t off) { return get_u32le(b, off); }
 
+  ProgramStateGuard clean_;
   TempDir dir_;
   VirtualClock clock_{915148800};  // 01-01-1999
   FaultyFileSystem fs_;

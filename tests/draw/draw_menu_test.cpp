@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "data/bytes.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
@@ -18,10 +19,10 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "draw/draw_node.h"
-#include "shell/settings.h"
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "support/draws.h"
 #include "support/session.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -229,18 +230,9 @@ class DrawMenuTest : public test::SessionTest {
  protected:
   DrawMenuTest() {
     set_host(Host{&keys, &clock, &random});
-    reset_all();
+    reset_program_state();
   }
-  ~DrawMenuTest() override { reset_all(); }
-
-  static void reset_all() {
-    venue_reset();
-    event_reset();
-    tourn_reset();
-    player_reset();
-    postcode_reset();
-    draw_menu_reset();
-  }
+  ~DrawMenuTest() override { reset_program_state(); }
 
   // Called inside the session: the data files open (made here when start-up
   // has not), tournament 1 current as the tournament screen leaves it.

@@ -38,8 +38,7 @@ std::map<std::string, std::vector<uint8_t>> folder_bytes(const fs::path& dir) {
 
 class DemoTest : public ::testing::Test {
  protected:
-  DemoTest() { test::reset_data_modules(); }
-  ~DemoTest() override { test::reset_data_modules(); }
+  test::ProgramStateGuard clean;
   test::TestClock clock{1767225600};  // 01-01-2026
   test::TempDir dir;
 };

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settings.h"
 #include "data/data_files.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

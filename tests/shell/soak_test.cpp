@@ -10,9 +10,9 @@
 #include <string>
 
 #include "data/check.h"
+#include "platform/keys.h"
 #include "shell/demo_data.h"
 #include "support/session.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kv {

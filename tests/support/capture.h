@@ -19,14 +19,17 @@ inline std::string in_dir(const TempDir& d, const std::string& name) {
 
 class MessageCapture {
  public:
-  MessageCapture() {
+  MessageCapture() : saved_(data_message_sink()) {
     set_data_message_sink([this](std::string_view t) { texts.emplace_back(t); });
   }
-  ~MessageCapture() { set_data_message_sink(nullptr); }
+  ~MessageCapture() { set_data_message_sink(saved_); }
   MessageCapture(const MessageCapture&) = delete;
   MessageCapture& operator=(const MessageCapture&) = delete;
 
   std::vector<std::string> texts;
+
+ private:
+  DataMessageSink saved_;
 };
 
 class FilesInPlace {

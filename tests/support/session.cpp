@@ -7,7 +7,7 @@
 
 #include "data/check.h"
 #include "shell/app.h"
-#include "shell/settings.h"
+#include "shell/program_state.h"
 #include "ui/screen.h"
 
 namespace kv::test {
@@ -55,8 +55,7 @@ TempDir::~TempDir() {
 
 HeadlessTest::HeadlessTest() {
   set_host(Host{&term, &clock, &random});
-  screen_reset();
-  settings_reset();
+  reset_program_state();
   screen_start();
 }
 
@@ -64,6 +63,7 @@ HeadlessTest::~HeadlessTest() {
   // A check left in the script never ran: the program stopped before it.
   EXPECT_EQ(term.pending_checks(), 0) << "screen checks in the key script never ran";
   screen_restore();
+  reset_program_state();
   set_host(Host{});
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "shell/program_state.h"
 
 namespace kv::test {
 
@@ -42,6 +43,15 @@ void expect_sound_data_folder(const std::filesystem::path& dir);
 // for a test that damages its data on purpose and checks that exactly that
 // damage is found.
 std::vector<std::string> data_folder_problems(const std::filesystem::path& dir);
+
+// Puts the program state back at construction and again at destruction;
+// a fixture's first member, so members that replace a hook see clean state.
+struct ProgramStateGuard {
+  ProgramStateGuard() { reset_program_state(); }
+  ~ProgramStateGuard() { reset_program_state(); }
+  ProgramStateGuard(const ProgramStateGuard&) = delete;
+  ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
+};
 
 // Sets up the headless host and clean program state for each test.
 class HeadlessTest : public ::testing::Test {

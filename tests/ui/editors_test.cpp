@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
+#include "platform/keys.h"
 #include "ui/form.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 #include "ui/message.h"
 
 namespace kv {

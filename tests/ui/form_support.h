@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings.h"
 #include "support/session.h"
 #include "ui/form.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv::test {
@@ -46,7 +46,7 @@ class FormTest : public HeadlessTest {
 
   // True when the field's first cell carries the highlight colour.
   static bool highlighted(const FieldEntry& e) {
-    return attr_at(e.column, e.row) == static_cast<uint8_t>(settings().csrbar);
+    return attr_at(e.column, e.row) == palette().csrbar;
   }
 
   RecordingTerminal keys{clock};

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
 
 namespace kv {
 namespace {

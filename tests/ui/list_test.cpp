@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -49,7 +50,7 @@ class ListTest : public test::FormTest {
   // The row the bar stands on, or -1.
   static int bar_row() {
     for (int r = 0; r < 10; ++r)
-      if (attr_at(kLineColumn, kFirstRow + r) == settings().csrbar) return r;
+      if (attr_at(kLineColumn, kFirstRow + r) == palette().csrbar) return r;
     return -1;
   }
   // Expects the page to start at number first with the bar on row bar.
@@ -73,8 +74,8 @@ TEST_F(ListTest, DrawsHeadingLinesAndBarAndChoosesWithEnter) {
     EXPECT_EQ(text_at(12, 15, 11), " 10  line 1");
     EXPECT_EQ(char_at(10, 16), 200);
     // The bar covers width - 4 cells; the rest of the row keeps the list colour.
-    EXPECT_EQ(attr_at(12, 6), settings().csrbar);
-    EXPECT_EQ(attr_at(37, 6), settings().csrbar);
+    EXPECT_EQ(attr_at(12, 6), palette().csrbar);
+    EXPECT_EQ(attr_at(37, 6), palette().csrbar);
     EXPECT_EQ(attr_at(38, 6), 0x70);
     EXPECT_EQ(attr_at(12, 7), 0x70);
   });

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/settings.h"
+#include "config/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
-#include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -65,7 +66,7 @@ TEST_F(MessageTest, AskBoxIsSizedFromTheText) {
 }
 
 TEST_F(MessageTest, MessageStaysForTheDelayAndIsRemoved) {
-  settings().msg_delay = 20;
+  set_message_delay(20);
   const int64_t start = clock.monotonic_ms();
   put_text(16, 13, "below");
   show_message("New data Files Created");
@@ -250,12 +251,12 @@ TEST_F(MessageTest, MenuEscOnlyWhenAllowed) {
 TEST_F(MessageTest, MenuHighlightsTheCurrentItem) {
   term.key(key::Down)
       .then([] {
-        EXPECT_EQ(attr_at(16, 10), settings().csrbar);
-        EXPECT_EQ(attr_at(35, 10), settings().csrbar);
-        EXPECT_EQ(attr_at(16, 9), settings().fields);
+        EXPECT_EQ(attr_at(16, 10), palette().csrbar);
+        EXPECT_EQ(attr_at(35, 10), palette().csrbar);
+        EXPECT_EQ(attr_at(16, 9), palette().fields);
       })
       .key(key::Enter);
-  fill_attr(16, 9, 20, static_cast<uint8_t>(settings().fields));
+  fill_attr(16, 9, 20, palette().fields);
   EXPECT_EQ(run_menu(kMenu, 0, false), 1);
 }
 

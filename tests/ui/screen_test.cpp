@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "support/session.h"
-#include "ui/keys.h"
+#include "ui/palette.h"
 
 namespace kv {
 namespace {
@@ -105,7 +105,7 @@ TEST_F(ScreenTest, HeaderCentresTheTitle) {
   EXPECT_EQ(char_at(20, 2), 'T');
   EXPECT_EQ(char_at(59, 2), 'T');
   EXPECT_EQ(char_at(4, 0), 201);
-  EXPECT_EQ(attr_at(3, 1) & 0xFF, settings().header);
+  EXPECT_EQ(attr_at(3, 1) & 0xFF, palette().header);
 }
 
 TEST_F(ScreenTest, ClockAndWorkingTime) {

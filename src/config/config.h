@@ -20,7 +20,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/settings.h"
+#include "config/settings.h"
 
 namespace kv {
 
@@ -53,6 +53,12 @@ std::span<const KeywordEntry> printer_keywords();
 // Reporting modes.
 constexpr int kReportStream = 0;  // lines to the standard error stream
 constexpr int kReportPopup = 1;   // pop-ups that wait for a key
+
+// The pop-up mode hands each message to this function, which shows it and
+// waits for a key (the shell puts the message pop-up here). Without one the
+// messages go to the stream.
+using ConfigPopup = void (*)(std::string_view text);
+void set_config_popup(ConfigPopup popup);
 
 // Where the stream mode writes: a FILE, or a string that collects the text.
 struct ErrorStream {

@@ -1,6 +1,6 @@
 // The event, entries, venue and player pick lists.
 
-#include "ui/pick_lists.h"
+#include "admin/pick_lists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,10 +15,10 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
-#include "shell/settings.h"
+#include "platform/keys.h"
 #include "ui/form.h"
-#include "ui/keys.h"
 #include "ui/message.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -26,10 +26,10 @@ namespace kv {
 namespace {
 
 uint8_t fields_colour() {
-  return static_cast<uint8_t>(settings().fields);
+  return palette().fields;
 }
 uint8_t browse_colour() {
-  return static_cast<uint8_t>(settings().browse);
+  return palette().browse;
 }
 
 // clang-format off
@@ -445,26 +445,40 @@ int player_line_by_name(const char* prefix, char* line, const PlayerRecord& p, i
 namespace {
 
 constexpr BoxEntry kPlayerBox{13, 10, 59, 12 | kFrame};
-constexpr int kPlayerRows = 10;
-constexpr int kPlayerColumn = 15;
-constexpr int kPlayerWidth = 55;
 constexpr int kPlayerPrefixColumn = 18;
 constexpr size_t kPrefixMax = 20;
-// How many players may be skipped in a row before an Esc is looked for.
-constexpr int kSkipCheck = 64;
 
-struct PlayerPage {
-  int pos[kPlayerRows] = {};
-  std::string text[kPlayerRows];
-  int rows = 0;
+// The players in name order, as the line callback shows them for the prefix.
+class PlayerSource final : public ListSource {
+ public:
+  PlayerSource(PlayerLine line, const std::string& prefix) : line_(line), prefix_(prefix) {}
+
+  int size() const override { return static_cast<int>(player_index().size()); }
+  int offer(int pos, std::string& text) override {
+    const int number = player_index()[static_cast<size_t>(pos)].number;
+    const PlayerRecord* p = player_get(number);
+    if (p == nullptr) return kLineSkipped;
+    const PlayerRecord copy = *p;
+    char line[kListLineSize] = {};
+    const int r = line_(prefix_.c_str(), line, copy, number);
+    if (r == kLineShown) text = line;
+    return r;
+  }
+  void title(const BoxEntry& box) override { put_text(kPlayerPrefixColumn, box.row, prefix_); }
+
+ private:
+  PlayerLine line_;
+  const std::string& prefix_;
 };
 
 class PlayerPicker {
  public:
   PlayerPicker(const char* prefix, PlayerLine line)
       : choosing_(prefix != nullptr),
-        line_(line != nullptr ? line : player_line_by_name),
-        prefix_(prefix != nullptr ? std::string(prefix).substr(0, kPrefixMax) : std::string()) {}
+        prefix_(prefix != nullptr ? std::string(prefix).substr(0, kPrefixMax) : std::string()),
+        source_(line != nullptr ? line : player_line_by_name, prefix_),
+        list_(kPlayerBox, source_,
+              PagedListStyle{.colour = fields_colour(), .esc = EscCheck::EverySkipRun}) {}
 
   int run() {
     if (push_window(kPlayerBox) == 0) return 0;
@@ -476,15 +490,16 @@ class PlayerPicker {
       return 0;
     }
     for (;;) {
-      paint(static_cast<uint8_t>(settings().csrbar));
+      list_.paint_bar();
       int k = get_key();
       if (k == key::F1 || (k == key::Enter && !choosing_)) {
-        paint(fields_colour());
+        list_.unpaint_bar();
         k = show_player_details(current(), 0, browse_colour());
         // Enter closes the details of a list that is only for looking.
         if (k == key::Enter && !choosing_) continue;
         if (k != key::Enter && k != key::Up && k != key::Down) continue;
       }
+      if (list_.move(k)) continue;
       switch (k) {
         case key::Enter:
           pop_window();
@@ -492,26 +507,6 @@ class PlayerPicker {
         case key::Esc:
           pop_window();
           return 0;
-        case key::Up:
-          if (bar_ > 0) {
-            move_bar(bar_ - 1);
-          } else {
-            previous_page();
-          }
-          break;
-        case key::PgUp:
-          previous_page();
-          break;
-        case key::Down:
-          if (bar_ + 1 < page_.rows) {
-            move_bar(bar_ + 1);
-          } else {
-            next_page();
-          }
-          break;
-        case key::PgDn:
-          next_page();
-          break;
         case key::Backspace:
           if (!prefix_.empty()) retype(prefix_.substr(0, prefix_.size() - 1));
           break;
@@ -526,131 +521,25 @@ class PlayerPicker {
   }
 
  private:
-  int current() const { return player_index()[static_cast<size_t>(page_.pos[bar_])].number; }
+  int current() const { return player_index()[static_cast<size_t>(list_.current())].number; }
 
-  void paint(uint8_t colour) { fill_attr(kPlayerColumn, 11 + bar_, kPlayerWidth, colour); }
-  void move_bar(int row) {
-    paint(fields_colour());
-    bar_ = row;
-  }
-
-  // Offers the player at index position pos to the line callback: 0 shown
-  // (text filled), > 0 skipped, < 0 the page ends.
-  int offer(int pos, std::string& text) {
-    const auto index = player_index();
-    const int number = index[static_cast<size_t>(pos)].number;
-    const PlayerRecord* p = player_get(number);
-    if (p == nullptr) return 1;
-    const PlayerRecord copy = *p;
-    char line[kListLineSize] = {};
-    const int r = line_(prefix_.c_str(), line, copy, number);
-    if (r == 0) text = std::string(line).substr(0, kPlayerWidth);
-    return r;
-  }
-
-  // Walks forward from pos; an empty page when nothing is shown or an Esc
-  // arrives during a long run of skipped players.
-  PlayerPage walk_forward(int pos) {
-    PlayerPage page;
-    const int live = static_cast<int>(player_index().size());
-    int skipped = 0;
-    for (; pos >= 0 && pos < live && page.rows < kPlayerRows; ++pos) {
-      std::string text;
-      const int r = offer(pos, text);
-      if (r < 0) break;
-      if (r > 0) {
-        if (++skipped % kSkipCheck == 0 && peek_key() == key::Esc) return {};
-        continue;
-      }
-      skipped = 0;
-      page.pos[page.rows] = pos;
-      page.text[page.rows] = std::move(text);
-      ++page.rows;
-    }
-    return page;
-  }
-
-  // Walks back from pos towards the first player shown for this prefix,
-  // filling the rows from the bottom up.
-  PlayerPage walk_back(int pos) {
-    PlayerPage back;
-    int skipped = 0;
-    for (; pos >= first_shown_ && back.rows < kPlayerRows; --pos) {
-      std::string text;
-      const int r = offer(pos, text);
-      if (r < 0) break;
-      if (r > 0) {
-        if (++skipped % kSkipCheck == 0 && peek_key() == key::Esc) return {};
-        continue;
-      }
-      skipped = 0;
-      back.pos[back.rows] = pos;
-      back.text[back.rows] = std::move(text);
-      ++back.rows;
-    }
-    PlayerPage page;
-    for (int i = 0; i < back.rows; ++i) {
-      page.pos[i] = back.pos[back.rows - 1 - i];
-      page.text[i] = std::move(back.text[back.rows - 1 - i]);
-    }
-    page.rows = back.rows;
-    return page;
-  }
-
-  void show(PlayerPage&& page, int bar) {
-    paint(fields_colour());
-    page_ = std::move(page);
-    draw_frame(kPlayerBox);
-    put_text(kPlayerPrefixColumn, kPlayerBox.row, prefix_);
-    for (int i = 0; i < page_.rows; ++i) put_text(kPlayerColumn, 11 + i, page_.text[i]);
-    bar_ = std::clamp(bar, 0, page_.rows - 1);
-  }
-
-  bool fill_first() {
-    const int pos = player_find_prefix(prefix_);
-    if (pos < 0) return false;
-    PlayerPage page = walk_forward(pos);
-    if (page.rows == 0) return false;
-    first_shown_ = page.pos[0];
-    show(std::move(page), 0);
-    return true;
-  }
-
-  void next_page() {
-    if (page_.rows < kPlayerRows) return;
-    PlayerPage page = walk_forward(page_.pos[page_.rows - 1] + 1);
-    if (page.rows > 0) show(std::move(page), 0);
-  }
-
-  void previous_page() {
-    if (page_.pos[0] <= first_shown_) return;
-    PlayerPage page = walk_back(page_.pos[0] - 1);
-    if (page.rows == 0) return;
-    // Pages keep their alignment: a short page going back means the first
-    // page is reached, which is then shown as it was first filled.
-    if (page.rows < kPlayerRows) page = walk_forward(first_shown_);
-    if (page.rows > 0) show(std::move(page), kPlayerRows - 1);
-  }
+  bool fill_first() { return list_.fill(player_find_prefix(prefix_)); }
 
   // A changed prefix fills the first page again; when nothing matches the
   // old prefix and page stay and a short beep sounds.
   void retype(const std::string& text) {
     const std::string old = prefix_;
-    const int old_first = first_shown_;
     prefix_ = text;
     if (!fill_first()) {
       prefix_ = old;
-      first_shown_ = old_first;
       beep(50);
     }
   }
 
   bool choosing_;
-  PlayerLine line_;
   std::string prefix_;
-  PlayerPage page_;
-  int bar_ = 0;
-  int first_shown_ = 0;
+  PlayerSource source_;
+  PagedList list_;
 };
 
 }  // namespace

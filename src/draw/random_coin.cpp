@@ -1,4 +1,4 @@
-#include "shell/random_coin.h"
+#include "draw/random_coin.h"
 
 #include "platform/host.h"
 
@@ -12,6 +12,10 @@ void random_start(uint32_t seed) {
   host().random->seed(seed);
   g_previous = 0;
   random_coin();
+}
+
+void random_coin_reset() {
+  g_previous = 0;
 }
 
 int random_coin() {

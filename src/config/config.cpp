@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "config/config.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +6,6 @@
 
 #include "platform/sysinfo.h"
 #include "platform/text_file.h"
-#include "ui/message.h"
 
 namespace kv {
 
@@ -231,6 +230,8 @@ bool name_prefix_of(const char* name, std::string_view text) {
   return true;
 }
 
+ConfigPopup g_popup = nullptr;
+
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
   char buf[512];
@@ -444,7 +445,7 @@ class Reader {
   void report_too_large() {
     ++errors_;
     if (mode_ == kReportPopup) {
-      message_printf({}, "Error in %.*s: file too large", name_len(), file_name_.data());
+      popup(format("Error in %.*s: file too large", name_len(), file_name_.data()));
     } else {
       out_.write(format("Error in %.*s: file too large\n", name_len(), file_name_.data()));
     }
@@ -453,12 +454,22 @@ class Reader {
   int errors() const { return errors_; }
 
  private:
+  // A pop-up message; without a pop-up in place it goes to the stream, so
+  // that no error is lost.
+  void popup(const std::string& text) const {
+    if (g_popup != nullptr) {
+      g_popup(text);
+    } else {
+      out_.write(text + "\n");
+    }
+  }
+
   int name_len() const { return static_cast<int>(std::min<size_t>(file_name_.size(), 200)); }
 
   void report_rejected(std::string_view line) {
     ++errors_;
     if (mode_ == kReportPopup) {
-      message_printf({}, "Error in %.*s Line %u", name_len(), file_name_.data(), line_);
+      popup(format("Error in %.*s Line %u", name_len(), file_name_.data(), line_));
       return;
     }
     // The line is echoed with control characters and bytes above 127 made
@@ -475,8 +486,8 @@ class Reader {
   void report_error(int code) {
     ++errors_;
     if (mode_ == kReportPopup) {
-      message_printf({}, "Error in %.*s Line %u: %s", name_len(), file_name_.data(), line_,
-                     config_error_text(code));
+      popup(format("Error in %.*s Line %u: %s", name_len(), file_name_.data(), line_,
+                   config_error_text(code)));
     } else {
       out_.write(format("Error in %.*s   Line %u: %s\n", name_len(), file_name_.data(), line_,
                         config_error_text(code)));
@@ -677,6 +688,10 @@ int load_startup_config(std::FILE* err) {
 
 void apply_display_mode(bool terminal_has_colour) {
   if (!terminal_has_colour || !platform_getenv("NO_COLOR").empty()) settings_use_monochrome();
+}
+
+void set_config_popup(ConfigPopup popup) {
+  g_popup = popup;
 }
 
 }  // namespace kv

@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "config/config.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/settings.h"
+#include "config/settings.h"
 #include "support/session.h"
 #include "ui/screen.h"
 
@@ -23,8 +23,7 @@ std::string bytes_of(std::initializer_list<int> b) {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  ConfigTest() { settings_reset(); }
-  ~ConfigTest() override { settings_reset(); }
+  test::ProgramStateGuard clean;
 
   int parse_main(std::string_view text) {
     out.clear();

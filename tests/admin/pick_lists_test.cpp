@@ -1,4 +1,4 @@
-#include "ui/pick_lists.h"
+#include "admin/pick_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 #include "data/tourn_file.h"
 #include "data/tourn_fixture.h"
 #include "data/venue_file.h"
+#include "platform/keys.h"
 #include "ui/form_support.h"
-#include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -50,7 +51,6 @@ using Group = std::vector<EntryRecord>;
 class PickListTest : public test::FormTest {
  protected:
   PickListTest() {
-    test::reset_data_modules();
     set_data_dir(dir.str());
     EXPECT_TRUE(data_files_create());
     EXPECT_TRUE(data_files_open());
@@ -62,10 +62,7 @@ class PickListTest : public test::FormTest {
     EXPECT_EQ(venue_open(1), 1);
     EXPECT_EQ(event_load_all(), 0);
   }
-  ~PickListTest() override {
-    test::reset_data_modules();
-    set_data_dir(".");
-  }
+  ~PickListTest() override { reset_program_state(); }
 
   int16_t add_player(const char* sname, const char* gname, const char* sex = "M") {
     PlayerRecord p;
@@ -216,7 +213,7 @@ TEST_F(PickListTest, TypedTextChoosesTheFirstEventAndTheKindOfLines) {
         EXPECT_EQ(text_at(kCol, kRow + static_cast<int>(i), 3), want) << i;
       }
       // Choosing lists stand in the Fields colour.
-      EXPECT_EQ(attr_at(kCol, kRow + 1), settings().fields);
+      EXPECT_EQ(attr_at(kCol, kRow + 1), palette().fields);
     });
     for (int i = 0; i < c.downs; ++i) keys.key(key::Down);
     keys.key(key::Enter);
@@ -227,7 +224,7 @@ TEST_F(PickListTest, TypedTextChoosesTheFirstEventAndTheKindOfLines) {
 TEST_F(PickListTest, BrowsingListChoosesNothing) {
   three_events();
   keys.then([] {
-    EXPECT_EQ(attr_at(kCol, kRow + 1), settings().browse);
+    EXPECT_EQ(attr_at(kCol, kRow + 1), palette().browse);
     EXPECT_EQ(text_at(kCol, kHead, 24), " #         Event Name   ");
   });
   keys.key(key::Enter);
@@ -306,7 +303,7 @@ TEST_F(PickListTest, EntriesOfAnUndrawnEventSeededFirstThenByName) {
     EXPECT_EQ(event_line(0), "   1  Brown Kim");
     EXPECT_EQ(event_line(1), "      Adams Lee");
     EXPECT_EQ(event_line(2), "      Clark Sam");
-    EXPECT_EQ(attr_at(kCol, kRow + 1), settings().browse);
+    EXPECT_EQ(attr_at(kCol, kRow + 1), palette().browse);
   });
   keys.key(key::Esc).then([] {
     EXPECT_EQ(window_depth(), 1);
@@ -372,7 +369,7 @@ TEST_F(PickListTest, PlayerDetailsFromTheEntriesListUseTheThirdWindow) {
   // Down closes the details and moves the bar of the entries list at once.
   keys.key(key::Down).then([] {
     EXPECT_EQ(window_depth(), 2);
-    EXPECT_EQ(attr_at(kCol, kRow + 1), settings().csrbar);
+    EXPECT_EQ(attr_at(kCol, kRow + 1), palette().csrbar);
   });
   keys.key(key::F1).then([] { EXPECT_EQ(trimmed(text_at(15, 11, 35)), "Brown Kim"); });
   keys.key('x').key(key::Esc).key(key::Esc);
@@ -469,7 +466,7 @@ class PlayerListTest : public PickListTest {
   static std::string prefix_shown() { return text_at(18, 10, 8); }
   static int bar_row() {
     for (int r = 0; r < 10; ++r)
-      if (attr_at(15, 11 + r) == settings().csrbar) return r;
+      if (attr_at(15, 11 + r) == palette().csrbar) return r;
     return -1;
   }
   void expect(const char* first, int bar) {

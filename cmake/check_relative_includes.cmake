@@ -1,0 +1,15 @@
+# Fails when a source under SRC includes a file by a path that climbs out of
+# its folder ("../"), which would get past the include roots of the layers.
+file(GLOB_RECURSE files ${SRC}/*.h ${SRC}/*.cpp)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
+  foreach(line ${lines})
+    file(RELATIVE_PATH rel ${SRC} ${f})
+    string(APPEND bad "  src/${rel}: ${line}\n")
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "includes that climb out of their folder:\n${bad}")
+endif()
+file(TOUCH ${STAMP})

@@ -1,0 +1,69 @@
+#include "shell/program_state.h"
+
+#include <string_view>
+
+#include "admin/player_screen.h"
+#include "admin/postcode_lookup.h"
+#include "admin/seeding_screen.h"
+#include "config/config.h"
+#include "config/settings.h"
+#include "data/data_files.h"
+#include "data/file_error.h"
+#include "draw/draw_menu.h"
+#include "draw/random_coin.h"
+#include "ui/form.h"
+#include "ui/message.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// The message pop-up, waiting for any key.
+void popup(std::string_view text) {
+  message_printf("", "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+}  // namespace
+
+void install_message_hooks() {
+  set_data_message_sink(popup);
+  set_config_popup(popup);
+}
+
+void apply_settings_to_ui() {
+  const Settings& s = settings();
+  const auto low = [](uint32_t c) { return static_cast<uint8_t>(c & 0xFF); };
+  Palette& p = palette();
+  p.shadow = low(s.shadow);
+  p.backgnd = low(s.backgnd);
+  p.header = low(s.header);
+  p.fields = low(s.fields);
+  p.csrbar = low(s.csrbar);
+  p.errmsg = low(s.errmsg);
+  p.browse = low(s.browse);
+  set_message_delay(s.msg_delay);
+}
+
+void reset_program_state() {
+  // config/
+  settings_reset();
+  // ui/ (screen_reset forgets the status pop-ups too)
+  screen_reset();
+  form_reset();
+  apply_settings_to_ui();
+  // data/
+  data_reset();
+  set_data_dir(".");
+  // the screens and engines
+  player_screen_reset();
+  seeding_screen_reset();
+  postcode_lookup_reset();
+  draw_menu_reset();
+  random_coin_reset();
+  // shell/
+  install_message_hooks();
+}
+
+}  // namespace kv

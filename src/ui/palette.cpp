@@ -1,0 +1,10 @@
+#include "ui/palette.h"
+
+namespace kv {
+
+Palette& palette() {
+  static Palette p;
+  return p;
+}
+
+}  // namespace kv
