@@ -7,16 +7,17 @@
 #include <ostream>
 
 #include "data/bytes.h"
+#include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
+#include "data/group_record.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
-#include "draw/draw_node.h"
 #include "platform/files.h"
 
 namespace kv {
@@ -300,11 +301,11 @@ class Checker {
         break;
       case HeaderFault::kSlots:
         detail = expect.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, expect.fixed_slots)
-                                       : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
+                                         : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
         break;
       case HeaderFault::kLive:
         detail = expect.live_counted ? say(" %d with %d slots", h.live, h.slots)
-                                   : say(" %d (0 expected)", h.live);
+                                     : say(" %d (0 expected)", h.live);
         break;
       case HeaderFault::kTournament:
         detail = say(" %d (%d expected)", h.tournament, expect.tournament);
@@ -338,16 +339,17 @@ class Checker {
     FileHeader dh;
     FileHeader ih;
     HeaderExpect ds{.magic = expect.data_magic,
-                  .tag = expect.data_tag,
-                  .record_size = static_cast<int16_t>(expect.record_size),
-                  .max_slots = expect.capacity,
-                  .live_counted = true,
-                  .tournament = 0};
+                    .tag = expect.data_tag,
+                    .record_size = static_cast<int16_t>(expect.record_size),
+                    .max_slots = expect.capacity,
+                    .live_counted = true,
+                    .tournament = 0};
     HeaderExpect is = ds;
     is.magic = expect.index_magic;
     is.tag = expect.index_tag;
     is.record_size = static_cast<int16_t>(expect.entry_size);
-    const bool data_ok = loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
+    const bool data_ok =
+        loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
     const bool index_ok =
         loaded(expect.index_name, index) && header_sound(expect.index_name, index, is, ih);
     if (data_ok) {
@@ -533,11 +535,11 @@ class Checker {
     const char* name = kTournFileName;
     if (!loaded(name, img)) return;
     const HeaderExpect expect{.magic = kMagicData,
-                          .tag = "KV",
-                          .record_size = kTournamentRecordSize,
-                          .fixed_slots = 0,
-                          .tournament = 0,
-                          .body_bytes = kTournFileSize - kFileHeaderSize};
+                              .tag = "KV",
+                              .record_size = kTournamentRecordSize,
+                              .fixed_slots = 0,
+                              .tournament = 0,
+                              .body_bytes = kTournFileSize - kFileHeaderSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kTournFileSize);
@@ -662,11 +664,11 @@ class Checker {
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return;
     const HeaderExpect expect{.magic = kMagicIndex,
-                          .tag = "VD",
-                          .record_size = kVenueRecordSize,
-                          .fixed_slots = kVenueCount,
-                          .tournament = t,
-                          .body_bytes = kVenueFileSize - kFileHeaderSize};
+                              .tag = "VD",
+                              .record_size = kVenueRecordSize,
+                              .fixed_slots = kVenueCount,
+                              .tournament = t,
+                              .body_bytes = kVenueFileSize - kFileHeaderSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kVenueFileSize);
@@ -714,11 +716,11 @@ class Checker {
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return false;
     const HeaderExpect expect{.magic = kMagicEvent,
-                          .tag = "ED",
-                          .record_size = kEventRecordSize,
-                          .fixed_slots = 0,
-                          .tournament = t,
-                          .body_bytes = kEventRecordSize};
+                              .tag = "ED",
+                              .record_size = kEventRecordSize,
+                              .fixed_slots = 0,
+                              .tournament = t,
+                              .body_bytes = kEventRecordSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return false;
     if (h.stamp != stamp)
@@ -821,7 +823,7 @@ class Checker {
     if ((e.status & kStatusFicResults) != 0 && !fic_flag)
       problem(name, where, "FIC results flag set without a FIC");
     if (has_fic) {
-      if (e.fic_size != kDrawNodeBytes) {
+      if (e.fic_size != kDrawNodeSize) {
         problem(name, where, say("fic_size %u (32 expected)", e.fic_size));
         sound = false;
       }
@@ -1005,12 +1007,7 @@ class Checker {
     return counts;
   }
 
-  // Round robin groups, read field by field:
-  //   group: 0 uint16 number, 4 int16 players, 6 int16 matches,
-  //          10 8 x (int16 player, int16 partner, int16 seed), 58 28 x match
-  //   match: 0 uint8 slot a, 1 uint8 slot b, 2 uint8 number in group,
-  //          3 uint8 winner slot, 4 int16 event match number, 6 int16 venue,
-  //          24 uint8 flags (0x10 result recorded)
+  // Round robin groups: numbers, counts, slots and matches.
   bool check_groups(const EventContext& c, ConstBytes block) {
     const EventRecord& e = c.e;
     if (e.main_count != e.draw_size) {
@@ -1022,13 +1019,13 @@ class Checker {
     int unplayed = 0;
     std::vector<char> seen(size_t(e.main_matches) + 1, 0);
     for (int g = 0; g < e.main_count; ++g) {
-      const ConstBytes rec = block.subspan(size_t(g) * kGroupRecordBytes, kGroupRecordBytes);
+      const GroupRecord rec = group_record_decode(
+          block.subspan(size_t(g) * kGroupRecordSize).first<kGroupRecordSize>());
       const std::string where = say("group %d", g + 1);
-      if (get_u16le(rec, 0) != g + 1)
-        problem(c.name, where, say("holds group number %u", get_u16le(rec, 0)));
-      const int np = get_i16le(rec, 4);
-      const int nm = get_i16le(rec, 6);
-      if (np < 0 || np > 8 || nm < 0 || nm > 28) {
+      if (rec.number != g + 1) problem(c.name, where, say("holds group number %u", rec.number));
+      const int np = rec.players;
+      const int nm = rec.matches;
+      if (np < 0 || np > kGroupSlots || nm < 0 || nm > kGroupMatchSlots) {
         problem(c.name, where, say("%d players and %d matches do not fit a group", np, nm));
         continue;
       }
@@ -1038,22 +1035,22 @@ class Checker {
       players += np;
       for (int s = 0; s < np; ++s) {
         const std::string at = where + say(" slot %d", s + 1);
-        player_ref(c, at, get_i16le(rec, 10 + 6 * size_t(s)), false);
-        const int partner = get_i16le(rec, 12 + 6 * size_t(s));
+        const EntryRecord& slot = rec.slots[size_t(s)];
+        player_ref(c, at, slot.player, false);
         if (c.doubles) {
-          player_ref(c, at, partner, true);
-        } else if (partner != 0) {
-          problem(c.name, at, say("partner %d in a singles event", partner));
+          player_ref(c, at, slot.partner, true);
+        } else if (slot.partner != 0) {
+          problem(c.name, at, say("partner %d in a singles event", slot.partner));
         }
       }
       for (int m = 0; m < nm; ++m) {
-        const ConstBytes mr = rec.subspan(58 + size_t(m) * 26, 26);
+        const MatchRecord& mr = rec.match[size_t(m)];
         const std::string at = where + say(" match %d", m + 1);
-        const int a = mr[0];
-        const int b = mr[1];
-        const int winner = mr[3];
-        const int number = get_i16le(mr, 4);
-        const bool played = (mr[24] & 0x10) != 0;
+        const int a = mr.slot_a;
+        const int b = mr.slot_b;
+        const int winner = mr.winner;
+        const int number = mr.event_match;
+        const bool played = (mr.flags & kMatchPlayed) != 0;
         if (a < 1 || a > np || b < 1 || b > np || a == b)
           problem(c.name, at, say("slots %d and %d do not fit %d players", a, b, np));
         if (winner != 0 && winner != a && winner != b)
@@ -1073,7 +1070,7 @@ class Checker {
         seen[size_t(number)] = 1;
         matches++;
         if (!played) unplayed++;
-        count_venue(c, at, number, get_i16le(mr, 6), played);
+        count_venue(c, at, number, mr.venue, played);
       }
     }
     if (matches != e.main_matches)

@@ -53,7 +53,8 @@
 //   234  uint16    max_entries   0 = 256
 //   236  4 bytes   reserved
 //
-// EntryRecord layout (6 bytes): 0 int16 player, 2 int16 partner, 4 int16 seed.
+// The main and FIC block records have codecs of their own: data/entry_record.h,
+// data/draw_node.h and data/group_record.h.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +62,9 @@
 #include <string>
 #include <vector>
 
+#include "data/draw_node.h"
 #include "data/entry_record.h"
+#include "data/group_record.h"
 
 namespace kv {
 
@@ -72,8 +75,6 @@ constexpr int kEventRecordSize = 240;
 constexpr int kEventHeaderBlock = 16 + kEventRecordSize;
 static_assert(kEventHeaderBlock == 256);
 constexpr int kMaxEntries = 256;
-constexpr int kDrawNodeBytes = 32;
-constexpr int kGroupRecordBytes = 786;
 
 constexpr uint8_t kStatusDrawn = 0x01;
 constexpr uint8_t kStatusMainResults = 0x02;
@@ -122,12 +123,9 @@ struct EventRecord {
 static_assert(2 + 1 + 1 + 1 + 1 + 2 + 2 + 2 + 26 + 26 + 7 + 1 + 6 * 2 + 1 + 1 + 26 + 26 + 7 + 1 +
                   6 * 2 + 1 + 1 + 74 + 2 + 4 ==
               kEventRecordSize);
-static_assert(2 + 2 + 2 == kEntryRecordSize);
 
 void encode_event(const EventRecord& r, std::span<uint8_t, kEventRecordSize> out);
 EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in);
-void encode_entry(const EntryRecord& e, std::span<uint8_t, kEntryRecordSize> out);
-EntryRecord decode_entry(std::span<const uint8_t, kEntryRecordSize> in);
 
 // The size of one main-block record that a draw kind implies: 6 for an
 // undrawn event, 32 for the knockout kinds, 786 for round robin; 0 for a

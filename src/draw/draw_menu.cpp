@@ -16,8 +16,9 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/draw_node.h"
+#include "data/group_record.h"
 #include "data/tourn_file.h"
-#include "draw/draw_node.h"
 #include "draw/draw_random.h"
 #include "draw/knockout.h"
 #include "platform/host.h"
@@ -71,17 +72,6 @@ constexpr int kLargestGroup = 8;
 constexpr int kEventListKind = 3;
 // Bits of a pick list item above the event number (its FIC line flag).
 constexpr int kEventItemMask = 0x7F;
-
-// Round robin group records, as far as this screen reads them.
-constexpr size_t kGroupPlayerCount = 4;
-constexpr size_t kGroupMatchCount = 6;
-constexpr size_t kGroupPlayers = 10;  // 8 slots of player, partner, seed
-constexpr size_t kGroupMatches = 58;  // 28 match records
-constexpr size_t kGroupMatchSize = 26;
-constexpr size_t kMatchWinner = 3;  // slot of the winner, 0 while unplayed
-constexpr size_t kMatchVenue = 6;
-constexpr int kGroupSlots = 8;
-constexpr int kGroupMatchSlots = 28;
 
 // ------------------------------------------------------------ engines
 
@@ -607,11 +597,9 @@ EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) 
     if (kind == kKindNotDrawn) {
       b.list.push_back(decode_entry(rec.first<kEntryRecordSize>()));
     } else if (kind == kKindRoundRobin) {
-      const int players = std::clamp<int>(get_i16le(rec, kGroupPlayerCount), 0, kGroupSlots);
-      for (int k = 0; k < players && room(); ++k) {
-        const size_t at = kGroupPlayers + static_cast<size_t>(k) * kEntryRecordSize;
-        b.list.push_back({get_i16le(rec, at), get_i16le(rec, at + 2), get_i16le(rec, at + 4)});
-      }
+      const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
+      const int players = group_player_count(g);
+      for (int k = 0; k < players && room(); ++k) b.list.push_back(g.slots[static_cast<size_t>(k)]);
     } else {
       const DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
       if ((n.state & kNodePlaced) && n.player > 0) b.list.push_back({n.player, n.partner, n.seed});
@@ -640,14 +628,16 @@ VenueMatchCounts count_venue_matches(const EventRecord& event, const DrawData& d
   };
   if (event.draw_kind == kKindRoundRobin) {
     const int stored =
-        std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / kGroupRecordBytes);
-    for (int g = 0; g < stored; ++g) {
-      const ConstBytes group = ConstBytes(draw.main).subspan(
-          static_cast<size_t>(g) * kGroupRecordBytes, kGroupRecordBytes);
-      const int matches = std::clamp<int>(get_i16le(group, kGroupMatchCount), 0, kGroupMatchSlots);
+        std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / kGroupRecordSize);
+    for (int i = 0; i < stored; ++i) {
+      const GroupRecord g =
+          group_record_decode(ConstBytes(draw.main)
+                                  .subspan(static_cast<size_t>(i) * kGroupRecordSize)
+                                  .first<kGroupRecordSize>());
+      const int matches = group_match_count(g);
       for (int m = 0; m < matches; ++m) {
-        const size_t at = kGroupMatches + static_cast<size_t>(m) * kGroupMatchSize;
-        count(get_i16le(group, at + kMatchVenue), group[at + kMatchWinner] == 0);
+        const MatchRecord& match = g.match[static_cast<size_t>(m)];
+        count(match.venue, match.winner == 0);
       }
     }
   } else if (main_record_size(event.draw_kind) == kDrawNodeSize) {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/draw_node.h"
 #include "data/entry_record.h"
-#include "draw/draw_node.h"
 #include "draw/draw_random.h"
 #include "draw/seed_table.h"
 

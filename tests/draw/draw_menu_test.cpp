@@ -11,12 +11,12 @@
 
 #include "data/bytes.h"
 #include "data/data_files.h"
+#include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "draw/draw_node.h"
 #include "shell/settings.h"
 #include "support/session.h"
 #include "ui/keys.h"
