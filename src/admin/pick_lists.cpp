@@ -32,32 +32,16 @@ uint8_t browse_colour() {
   return palette().browse;
 }
 
-// clang-format off
-struct DrawKindInfo {
-  const char* name;
-  char letter;
-};
-constexpr DrawKindInfo kDrawKinds[] = {
-    {"Not Drawn",   ' '},
-    {"TA",          'A'},
-    {"FEED IN",     'F'},
-    {"MASTERS",     'M'},
-    {"COMPASS",     'C'},
-    {"ROUND ROBIN", 'R'},
-    {"KELVARIN",    'K'},
-};
-// clang-format on
-
 }  // namespace
 
 const char* draw_kind_name(int kind) {
-  if (kind < 0 || kind >= static_cast<int>(std::size(kDrawKinds))) return "Unknown Draw";
-  return kDrawKinds[kind].name;
+  const DrawKindFacts* f = draw_kind_facts(kind);
+  return f != nullptr ? f->name : "Unknown Draw";
 }
 
 char draw_kind_letter(int kind) {
-  if (kind < 0 || kind >= static_cast<int>(std::size(kDrawKinds))) return '?';
-  return kDrawKinds[kind].letter;
+  const DrawKindFacts* f = draw_kind_facts(kind);
+  return f != nullptr ? f->letter : '?';
 }
 
 // ---------------------------------------------------------------- entries list
@@ -71,12 +55,6 @@ struct EntryItem {
   int16_t seed = 0;
 };
 
-constexpr int kPlacedFlag = 0x20;
-constexpr size_t kGroupPlayerCountAt = 4;
-constexpr size_t kGroupSlotsAt = 10;
-constexpr int kGroupSlots = 8;
-constexpr size_t kNodeStateAt = 20;
-
 // The entries of a loaded draw area: the entry list of an undrawn event, the
 // player slots of every round robin group, or the draw nodes on which the
 // draw placed an entry.
@@ -86,24 +64,25 @@ std::vector<EntryItem> entries_of(const DrawData& draw) {
   const size_t size = draw.main.size() / static_cast<size_t>(draw.main_count);
   const ConstBytes bytes(draw.main);
   const int kind = draw.draw_kind;
-  if (size != static_cast<size_t>(main_record_size(kind))) return out;
+  if (size == 0 || size != static_cast<size_t>(main_record_size(kind))) return out;
+  const DrawShape shape = draw_kind_facts(kind)->shape;
   for (int i = 0; i < draw.main_count; ++i) {
     const size_t at = static_cast<size_t>(i) * size;
-    if (kind == 0) {
-      out.push_back({get_i16le(bytes, at), get_i16le(bytes, at + 2), get_i16le(bytes, at + 4)});
-    } else if (kind == 5) {
-      const int players =
-          std::clamp<int>(get_i16le(bytes, at + kGroupPlayerCountAt), 0, kGroupSlots);
-      for (int k = 0; k < players; ++k) {
-        const size_t slot = at + kGroupSlotsAt + static_cast<size_t>(k) * 6;
-        out.push_back(
-            {get_i16le(bytes, slot), get_i16le(bytes, slot + 2), get_i16le(bytes, slot + 4)});
+    const ConstBytes rec = bytes.subspan(at, size);
+    if (shape == DrawShape::kEntryList) {
+      const EntryRecord e = decode_entry(rec.first<kEntryRecordSize>());
+      out.push_back({e.player, e.partner, e.seed});
+    } else if (shape == DrawShape::kGroups) {
+      const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
+      for (int k = 0; k < group_player_count(g); ++k) {
+        const EntryRecord& e = g.slots[static_cast<size_t>(k)];
+        out.push_back({e.player, e.partner, e.seed});
       }
     } else {
-      const int16_t player = get_i16le(bytes, at);
+      const DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
       // Places waiting for a loser (0x8000 + m) are never entries.
-      if ((get_u16le(bytes, at + kNodeStateAt) & kPlacedFlag) == 0 || player <= 0) continue;
-      out.push_back({player, get_i16le(bytes, at + 2), static_cast<int16_t>(bytes[at + 4])});
+      if ((n.state & kNodePlaced) == 0 || n.player <= 0) continue;
+      out.push_back({n.player, n.partner, n.seed});
     }
   }
   return out;

@@ -7,16 +7,17 @@
 #include <ostream>
 
 #include "data/bytes.h"
+#include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
+#include "data/group_record.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
-#include "draw/draw_node.h"
 #include "platform/files.h"
 
 namespace kv {
@@ -300,11 +301,11 @@ class Checker {
         break;
       case HeaderFault::kSlots:
         detail = expect.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, expect.fixed_slots)
-                                       : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
+                                         : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
         break;
       case HeaderFault::kLive:
         detail = expect.live_counted ? say(" %d with %d slots", h.live, h.slots)
-                                   : say(" %d (0 expected)", h.live);
+                                     : say(" %d (0 expected)", h.live);
         break;
       case HeaderFault::kTournament:
         detail = say(" %d (%d expected)", h.tournament, expect.tournament);
@@ -338,16 +339,17 @@ class Checker {
     FileHeader dh;
     FileHeader ih;
     HeaderExpect ds{.magic = expect.data_magic,
-                  .tag = expect.data_tag,
-                  .record_size = static_cast<int16_t>(expect.record_size),
-                  .max_slots = expect.capacity,
-                  .live_counted = true,
-                  .tournament = 0};
+                    .tag = expect.data_tag,
+                    .record_size = static_cast<int16_t>(expect.record_size),
+                    .max_slots = expect.capacity,
+                    .live_counted = true,
+                    .tournament = 0};
     HeaderExpect is = ds;
     is.magic = expect.index_magic;
     is.tag = expect.index_tag;
     is.record_size = static_cast<int16_t>(expect.entry_size);
-    const bool data_ok = loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
+    const bool data_ok =
+        loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
     const bool index_ok =
         loaded(expect.index_name, index) && header_sound(expect.index_name, index, is, ih);
     if (data_ok) {
@@ -533,11 +535,11 @@ class Checker {
     const char* name = kTournFileName;
     if (!loaded(name, img)) return;
     const HeaderExpect expect{.magic = kMagicData,
-                          .tag = "KV",
-                          .record_size = kTournamentRecordSize,
-                          .fixed_slots = 0,
-                          .tournament = 0,
-                          .body_bytes = kTournFileSize - kFileHeaderSize};
+                              .tag = "KV",
+                              .record_size = kTournamentRecordSize,
+                              .fixed_slots = 0,
+                              .tournament = 0,
+                              .body_bytes = kTournFileSize - kFileHeaderSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kTournFileSize);
@@ -662,11 +664,11 @@ class Checker {
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return;
     const HeaderExpect expect{.magic = kMagicIndex,
-                          .tag = "VD",
-                          .record_size = kVenueRecordSize,
-                          .fixed_slots = kVenueCount,
-                          .tournament = t,
-                          .body_bytes = kVenueFileSize - kFileHeaderSize};
+                              .tag = "VD",
+                              .record_size = kVenueRecordSize,
+                              .fixed_slots = kVenueCount,
+                              .tournament = t,
+                              .body_bytes = kVenueFileSize - kFileHeaderSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kVenueFileSize);
@@ -714,11 +716,11 @@ class Checker {
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return false;
     const HeaderExpect expect{.magic = kMagicEvent,
-                          .tag = "ED",
-                          .record_size = kEventRecordSize,
-                          .fixed_slots = 0,
-                          .tournament = t,
-                          .body_bytes = kEventRecordSize};
+                              .tag = "ED",
+                              .record_size = kEventRecordSize,
+                              .fixed_slots = 0,
+                              .tournament = t,
+                              .body_bytes = kEventRecordSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return false;
     if (h.stamp != stamp)
@@ -755,11 +757,11 @@ class Checker {
     const ConstBytes main =
         ConstBytes(img.bytes).subspan(kEventHeaderBlock, size_t(e.main_count) * e.main_size);
     bool judged = true;
-    switch (e.draw_kind) {
-      case 0:
+    switch (draw_kind_facts(e.draw_kind)->shape) {
+      case DrawShape::kEntryList:
         check_entry_list(c, main);
         break;
-      case 5:
+      case DrawShape::kGroups:
         judged = check_groups(c, main);
         break;
       default:
@@ -791,25 +793,22 @@ class Checker {
     }
     if (!drawn && (e.status & (kStatusMainResults | kStatusHandEdited)) != 0)
       problem(name, where, say("status 0x%02X claims results or edits of no draw", e.status));
-    const int size = main_record_size(e.draw_kind);
-    if (e.draw_kind == 2 || size == 0) {
+    const EventLayoutCheck layout = check_event_layout(e, length);
+    if (layout.has(kLayoutNoMainKind)) {
       problem(name, where, say("draw kind %u is not a main draw kind", e.draw_kind));
       return false;
     }
-    if (e.main_count == 0 ? (e.main_size != 0 && e.main_size != size) : e.main_size != size) {
+    if (layout.has(kLayoutMainSize)) {
       problem(name, where,
               say("main_size %u does not fit draw kind %u (%d expected)", e.main_size, e.draw_kind,
-                  size));
+                  layout.main_size));
       sound = false;
     }
-    if (!drawn) {
-      if (e.main_matches != 0 || e.main_unplayed != 0)
-        problem(
-            name, where,
-            say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed));
-      if (e.main_count > kMaxEntries)
-        problem(name, where, say("entry list of %u records, above 256", e.main_count));
-    }
+    if (!drawn && (e.main_matches != 0 || e.main_unplayed != 0))
+      problem(name, where,
+              say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed));
+    if (layout.has(kLayoutLongEntryList))
+      problem(name, where, say("entry list of %u records, above 256", e.main_count));
 
     const bool has_fic = e.fic_count != 0;
     const bool fic_flag = (e.status & kStatusFic) != 0;
@@ -821,22 +820,25 @@ class Checker {
     if ((e.status & kStatusFicResults) != 0 && !fic_flag)
       problem(name, where, "FIC results flag set without a FIC");
     if (has_fic) {
-      if (e.fic_size != kDrawNodeBytes) {
+      if (layout.has(kLayoutFicSize)) {
         problem(name, where, say("fic_size %u (32 expected)", e.fic_size));
         sound = false;
       }
-      if (e.fic_kind != 2) problem(name, where, say("fic_kind %u (2 expected)", e.fic_kind));
-      if (e.draw_kind != 1 && e.draw_kind != 3)
+      if (e.fic_kind != to_int(DrawKind::kFic))
+        problem(name, where, say("fic_kind %u (2 expected)", e.fic_kind));
+      // A FIC after entries or groups cannot be read as the file lays it out;
+      // one on another tree is one the program never builds.
+      if (layout.has(kLayoutFicOnKind) || !draw_kind_facts(e.draw_kind)->takes_fic)
         problem(name, where, say("a FIC on draw kind %u (TA or Masters only)", e.draw_kind));
-    } else if (e.fic_size != 0 || e.fic_kind != 0 || e.fic_entries != 0 || e.fic_draw_size != 0 ||
-               e.fic_matches != 0 || e.fic_unplayed != 0) {
+    } else if (layout.has(kLayoutStrayFicSize) || e.fic_size != 0 || e.fic_kind != 0 ||
+               e.fic_entries != 0 || e.fic_draw_size != 0 || e.fic_matches != 0 ||
+               e.fic_unplayed != 0) {
       problem(name, where, "FIC fields set, but no FIC nodes stored");
     }
     if (!sound) return false;
 
-    const int64_t need =
-        kEventHeaderBlock + int64_t{e.main_count} * e.main_size + int64_t{e.fic_count} * e.fic_size;
-    if (length < need) {
+    const int64_t need = layout.need;
+    if (layout.has(kLayoutShort)) {
       problem(name, "header",
               say("file of %lld bytes, its blocks need %lld", static_cast<long long>(length),
                   static_cast<long long>(need)));
@@ -918,11 +920,11 @@ class Checker {
     const int n = e.draw_size;
     const std::string where = "event record";
     bool shaped = true;
-    switch (e.draw_kind) {
-      case 1:
+    switch (draw_kind_facts(e.draw_kind)->shape) {
+      case DrawShape::kTree:
         shaped = is_power_of_two(n) && n <= 512 && e.main_count == 2 * n - 1;
         break;
-      case 3:
+      case DrawShape::kMastersTree:
         shaped = (n == 32 || n == 64 || n == 128) && e.main_count == 2 * n - 1;
         break;
       default:  // sections follow the main section's tree
@@ -1005,12 +1007,7 @@ class Checker {
     return counts;
   }
 
-  // Round robin groups, read field by field:
-  //   group: 0 uint16 number, 4 int16 players, 6 int16 matches,
-  //          10 8 x (int16 player, int16 partner, int16 seed), 58 28 x match
-  //   match: 0 uint8 slot a, 1 uint8 slot b, 2 uint8 number in group,
-  //          3 uint8 winner slot, 4 int16 event match number, 6 int16 venue,
-  //          24 uint8 flags (0x10 result recorded)
+  // Round robin groups: numbers, counts, slots and matches.
   bool check_groups(const EventContext& c, ConstBytes block) {
     const EventRecord& e = c.e;
     if (e.main_count != e.draw_size) {
@@ -1022,13 +1019,13 @@ class Checker {
     int unplayed = 0;
     std::vector<char> seen(size_t(e.main_matches) + 1, 0);
     for (int g = 0; g < e.main_count; ++g) {
-      const ConstBytes rec = block.subspan(size_t(g) * kGroupRecordBytes, kGroupRecordBytes);
+      const GroupRecord rec = group_record_decode(
+          block.subspan(size_t(g) * kGroupRecordSize).first<kGroupRecordSize>());
       const std::string where = say("group %d", g + 1);
-      if (get_u16le(rec, 0) != g + 1)
-        problem(c.name, where, say("holds group number %u", get_u16le(rec, 0)));
-      const int np = get_i16le(rec, 4);
-      const int nm = get_i16le(rec, 6);
-      if (np < 0 || np > 8 || nm < 0 || nm > 28) {
+      if (rec.number != g + 1) problem(c.name, where, say("holds group number %u", rec.number));
+      const int np = rec.players;
+      const int nm = rec.matches;
+      if (np < 0 || np > kGroupSlots || nm < 0 || nm > kGroupMatchSlots) {
         problem(c.name, where, say("%d players and %d matches do not fit a group", np, nm));
         continue;
       }
@@ -1038,22 +1035,22 @@ class Checker {
       players += np;
       for (int s = 0; s < np; ++s) {
         const std::string at = where + say(" slot %d", s + 1);
-        player_ref(c, at, get_i16le(rec, 10 + 6 * size_t(s)), false);
-        const int partner = get_i16le(rec, 12 + 6 * size_t(s));
+        const EntryRecord& slot = rec.slots[size_t(s)];
+        player_ref(c, at, slot.player, false);
         if (c.doubles) {
-          player_ref(c, at, partner, true);
-        } else if (partner != 0) {
-          problem(c.name, at, say("partner %d in a singles event", partner));
+          player_ref(c, at, slot.partner, true);
+        } else if (slot.partner != 0) {
+          problem(c.name, at, say("partner %d in a singles event", slot.partner));
         }
       }
       for (int m = 0; m < nm; ++m) {
-        const ConstBytes mr = rec.subspan(58 + size_t(m) * 26, 26);
+        const MatchRecord& mr = rec.match[size_t(m)];
         const std::string at = where + say(" match %d", m + 1);
-        const int a = mr[0];
-        const int b = mr[1];
-        const int winner = mr[3];
-        const int number = get_i16le(mr, 4);
-        const bool played = (mr[24] & 0x10) != 0;
+        const int a = mr.slot_a;
+        const int b = mr.slot_b;
+        const int winner = mr.winner;
+        const int number = mr.event_match;
+        const bool played = (mr.flags & kMatchPlayed) != 0;
         if (a < 1 || a > np || b < 1 || b > np || a == b)
           problem(c.name, at, say("slots %d and %d do not fit %d players", a, b, np));
         if (winner != 0 && winner != a && winner != b)
@@ -1073,7 +1070,7 @@ class Checker {
         seen[size_t(number)] = 1;
         matches++;
         if (!played) unplayed++;
-        count_venue(c, at, number, get_i16le(mr, 6), played);
+        count_venue(c, at, number, mr.venue, played);
       }
     }
     if (matches != e.main_matches)

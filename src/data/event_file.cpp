@@ -11,6 +11,8 @@
 #include "data/data_files.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
+#include "data/group_record.h"
+#include "data/match_counts.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
@@ -99,61 +101,49 @@ EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in) {
   return r;
 }
 
-void encode_entry(const EntryRecord& e, std::span<uint8_t, kEntryRecordSize> out) {
-  const Bytes b(out);
-  put_i16le(b, 0, e.player);
-  put_i16le(b, 2, e.partner);
-  put_i16le(b, 4, e.seed);
+bool event_is_drawn(const EventRecord& r) {
+  return (r.status & kStatusDrawn) != 0 || r.draw_kind != to_int(DrawKind::kNotDrawn);
 }
 
-EntryRecord decode_entry(std::span<const uint8_t, kEntryRecordSize> in) {
-  const ConstBytes b(in);
-  return EntryRecord{get_i16le(b, 0), get_i16le(b, 2), get_i16le(b, 4)};
+void event_clear_fic(EventRecord& r) {
+  r.fic_count = 0;
+  r.fic_size = 0;
+  r.fic_entries = 0;
+  r.fic_draw_size = 0;
+  r.fic_matches = 0;
+  r.fic_unplayed = 0;
+  r.fic_reserved = 0;
+  r.fic_kind = 0;
+  r.status &= static_cast<uint8_t>(~(kStatusFic | kStatusFicResults));
 }
 
-int main_record_size(int draw_kind) {
-  switch (draw_kind) {
-    case 0:
-      return kEntryRecordSize;
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-      return kDrawNodeBytes;
-    case 5:
-      return kGroupRecordBytes;
-    default:
-      return 0;
+EventLayoutCheck check_event_layout(const EventRecord& r, int64_t file_length) {
+  EventLayoutCheck c;
+  c.main_size = main_record_size(r.draw_kind);
+  if (c.main_size == 0) {
+    c.faults = kLayoutNoMainKind;
+    return c;
   }
-}
-
-bool event_layout_fits(const EventRecord& r, int64_t file_length) {
-  const int size = main_record_size(r.draw_kind);
-  if (size == 0) return false;
-  if (r.main_count == 0 ? (r.main_size != 0 && r.main_size != size) : r.main_size != size) {
-    return false;
+  if (r.main_count == 0 ? (r.main_size != 0 && r.main_size != c.main_size)
+                        : r.main_size != c.main_size)
+    c.faults |= kLayoutMainSize;
+  if (r.draw_kind == to_int(DrawKind::kNotDrawn) && r.main_count > kMaxEntries)
+    c.faults |= kLayoutLongEntryList;
+  if (r.fic_count != 0) {
+    if (r.fic_size != kDrawNodeSize) c.faults |= kLayoutFicSize;
+    if (c.main_size != kDrawNodeSize) c.faults |= kLayoutFicOnKind;
+  } else if (r.fic_size != 0 && r.fic_size != kDrawNodeSize) {
+    c.faults |= kLayoutStrayFicSize;
   }
-  if (r.draw_kind == 0 && r.main_count > kMaxEntries) return false;
-  if (r.fic_count == 0) {
-    if (r.fic_size != 0 && r.fic_size != kDrawNodeBytes) return false;
-  } else if (r.fic_size != kDrawNodeBytes || size != kDrawNodeBytes) {
-    return false;
-  }
-  const int64_t need =
+  if ((c.faults & (kLayoutMainSize | kLayoutFicSize)) != 0) return c;
+  c.need =
       kEventHeaderBlock + int64_t{r.main_count} * r.main_size + int64_t{r.fic_count} * r.fic_size;
-  return file_length < 0 || need <= file_length;
+  if (file_length >= 0 && c.need > file_length) c.faults |= kLayoutShort;
+  return c;
 }
 
 namespace {
 
-// Field offsets inside the stored draw records that this file works on.
-constexpr size_t kNodePlayer = 0;
-constexpr size_t kNodePartner = 2;
-constexpr size_t kNodeMatch = 8;
-constexpr size_t kNodeVenue = 22;
-constexpr size_t kNodeLink = 30;
-constexpr size_t kGroupPlayers = 10;  // 8 slots of player, partner, seed
-constexpr int kGroupSlots = 8;
 constexpr int kMaxPlayerNumber = 30000;
 
 struct EventState {
@@ -209,10 +199,6 @@ void invalid_file(int n) {
   data_message(event_name(tourn_current(), n) + ": Invalid Event File");
 }
 
-bool drawn(const EventRecord& r) {
-  return (r.status & kStatusDrawn) != 0 || r.draw_kind != 0;
-}
-
 bool is_doubles(const EventRecord& r) {
   return r.type[0] == 'D';
 }
@@ -254,7 +240,7 @@ bool open_event(int n, bool rw, DataFile& f) {
       data_message("Non-mathing stamp event " + std::to_string(n));
       ok = false;
     }
-    if (ok && !event_layout_fits(r, f.length())) {
+    if (ok && !check_event_layout(r, f.length()).sound()) {
       invalid_file(n);
       ok = false;
     }
@@ -368,60 +354,58 @@ bool sex_is(const PlayerRecord& p, char sex) {
   return p.sex[0] == sex;
 }
 
-// The pairs of player fields of a loaded draw area: every entry, every
-// knockout node, every group slot.
-struct PairRef {
-  uint8_t* at;  // player field; the partner follows
-};
-
-// The kind and the record size come from the loaded draw itself, never from
-// a record held elsewhere, so the walk stays inside d.main.
-std::vector<PairRef> main_pairs(DrawData& d) {
-  std::vector<PairRef> pairs;
+// Calls visit(first, second) on the player pair of every main-block record
+// of a loaded draw area (every entry, every knockout node, every group slot
+// in use), writing changed pairs back; visit answers true to stop. The kind
+// and the record size come from the loaded draw itself, never from a record
+// held elsewhere, so the walk stays inside d.main.
+template <class Visit>
+void visit_main_pairs(DrawData& d, Visit visit) {
   const size_t size = size_t(main_record_size(d.draw_kind));
-  if (size == 0 || d.main_count <= 0) return pairs;
+  if (size == 0 || d.main_count <= 0) return;
+  const DrawShape shape = draw_kind_facts(d.draw_kind)->shape;
   const size_t count = std::min(size_t(d.main_count), d.main.size() / size);
   for (size_t i = 0; i < count; ++i) {
-    uint8_t* rec = d.main.data() + i * size;
-    if (d.draw_kind == 5) {
-      for (int k = 0; k < kGroupSlots; ++k) pairs.push_back({rec + kGroupPlayers + 6 * size_t(k)});
+    const Bytes rec = Bytes(d.main).subspan(i * size, size);
+    if (shape == DrawShape::kEntryList) {
+      EntryRecord e = decode_entry(rec.first<kEntryRecordSize>());
+      const bool stop = visit(e.player, e.partner);
+      encode_entry(e, rec.first<kEntryRecordSize>());
+      if (stop) return;
+    } else if (shape == DrawShape::kGroups) {
+      GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
+      bool stop = false;
+      for (int k = 0; k < kGroupSlots && !stop; ++k)
+        stop = visit(g.slots[size_t(k)].player, g.slots[size_t(k)].partner);
+      group_record_encode(g, rec.first<kGroupRecordSize>());
+      if (stop) return;
     } else {
-      pairs.push_back({rec});
+      DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
+      const bool stop = visit(n.player, n.partner);
+      draw_node_encode(n, rec.first<kDrawNodeSize>());
+      if (stop) return;
     }
   }
-  return pairs;
-}
-
-// Entries, draw nodes and group slots all hold the player at 0 and the
-// partner at 2.
-int16_t pair_first(const PairRef& p) {
-  return get_i16le(ConstBytes(p.at, 4), kNodePlayer);
-}
-int16_t pair_second(const PairRef& p) {
-  return get_i16le(ConstBytes(p.at, 4), kNodePartner);
-}
-void set_pair(const PairRef& p, int first, int second) {
-  put_i16le(Bytes(p.at, 4), kNodePlayer, static_cast<int16_t>(first));
-  put_i16le(Bytes(p.at, 4), kNodePartner, static_cast<int16_t>(second));
 }
 
 // Puts b in place of c in one pair, as the side s asks; true when c was there.
-bool replace_in_pair(const PairRef& p, int b, int c, int s) {
-  const int first = pair_first(p);
-  const int second = pair_second(p);
+bool replace_in_pair(int16_t& first, int16_t& second, int b, int c, int s) {
+  const int16_t nb = static_cast<int16_t>(b);
   if (first == c) {
     if (s < 0) {
-      set_pair(p, second, b);
+      first = second;
+      second = nb;
     } else {
-      set_pair(p, b, second);
+      first = nb;
     }
     return true;
   }
   if (second == c) {
     if (s > 0) {
-      set_pair(p, b, first);
+      second = first;
+      first = nb;
     } else {
-      set_pair(p, first, b);
+      second = nb;
     }
     return true;
   }
@@ -430,7 +414,7 @@ bool replace_in_pair(const PairRef& p, int b, int c, int s) {
 
 // Size the buffers of d must have for the draw area record r describes.
 bool draw_fits(const EventRecord& r, const DrawData& d) {
-  if (!event_layout_fits(r, -1)) return false;
+  if (!check_event_layout(r, -1).sound()) return false;
   if (d.main.size() < size_t{r.main_count} * r.main_size) return false;
   if (d.fic_count != 0) return d.fic.size() >= size_t{r.fic_count} * r.fic_size;
   return r.fic_count == 0;
@@ -528,7 +512,7 @@ int event_save_header(const EventRecord& r) {
   const int n = r.number;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
-  if (!event_layout_fits(r, f.length())) {
+  if (!check_event_layout(r, f.length()).sound()) {
     f.close();
     return 0;
   }
@@ -562,10 +546,11 @@ int event_load_draw(const EventRecord& r, DrawData& d) {
     return 0;
   }
   f.close();
-  if (e.draw_kind == 0) {
+  if (e.draw_kind == to_int(DrawKind::kNotDrawn)) {
     // Entries name players; numbers outside the player file's range mean damage.
     for (size_t i = 0; i < e.main_count; ++i) {
-      const EntryRecord en = decode_entry(ConstBytes(buffer).subspan(i * 6).first<6>());
+      const EntryRecord en =
+          decode_entry(ConstBytes(buffer).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
       if (en.player < 1 || en.player > kMaxPlayerNumber || en.partner < 0 ||
           en.partner > kMaxPlayerNumber || en.seed < 0 || en.seed > 16) {
         invalid_file(n);
@@ -611,15 +596,16 @@ int event_delete(const EventRecord& r) {
   const int n = r.number;
   EventRecord e;
   if (!cached_event(n, e)) return kUndefinedError;
-  if (drawn(e)) return kEventDrawn;
+  if (event_is_drawn(e)) return kEventDrawn;
   const int t = tourn_current();
   TournamentRecord& w = tourn_working();
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
-      if (drawn(e)) return kEventDrawn;
+      if (event_is_drawn(e)) return kEventDrawn;
       for (int i = 0; i < d.main_count; ++i) {
-        const EntryRecord en = decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<6>());
+        const EntryRecord en = decode_entry(
+            ConstBytes(d.main).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
         if (player_get(en.player) != nullptr) {
           remove_event_from_player(en.player, n);
           w.entries = dec(w.entries);
@@ -659,55 +645,26 @@ int event_delete_fic(EventRecord& r) {
   if ((e.status & kStatusFic) == 0) return kNoFic;
   if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
 
-  int scheduled[kVenueCount + 1] = {};
-  int unplayed[kVenueCount + 1] = {};
-  for (int i = 0; i < d.fic_count; ++i) {
-    const ConstBytes node = ConstBytes(d.fic).subspan(size_t(i) * kDrawNodeBytes, kDrawNodeBytes);
-    const int venue = get_i16le(node, kNodeVenue);
-    if (get_i16le(node, kNodeMatch) == 0 || venue < 1 || venue > kVenueCount) continue;
-    scheduled[venue]++;
-    if (get_i16le(node, kNodePlayer) == 0) unplayed[venue]++;
-  }
+  // The FIC's matches leave the event, the tournament and the venues they
+  // were allocated to.
+  MatchCountChange change;
+  change.gone.fic_matches = e.fic_matches;
+  change.gone.fic_unplayed = e.fic_unplayed;
+  change.venues_gone = count_fic_venue_matches(d);
 
   d.fic.clear();
   d.fic_count = 0;
   d.fic_kind = 0;
-  if (main_record_size(d.draw_kind) == kDrawNodeBytes) {
+  if (main_record_size(d.draw_kind) == kDrawNodeSize) {
     for (int i = 0; i < d.main_count; ++i) {
-      put_i16le(Bytes(d.main).subspan(size_t(i) * kDrawNodeBytes, kDrawNodeBytes), kNodeLink, 0);
+      const auto rec = Bytes(d.main).subspan(size_t(i) * kDrawNodeSize).first<kDrawNodeSize>();
+      DrawNode node = draw_node_decode(rec);
+      node.link = 0;
+      draw_node_encode(node, rec);
     }
   }
-  // The totals go down with the save, which writes the tournament; a save
-  // that fails leaves the FIC in the file, so they and the venues stay.
-  TournamentRecord& w = tourn_working();
-  const uint16_t matches = w.matches;
-  const uint16_t unplayed_total = w.unplayed;
-  w.matches = dec(w.matches, e.fic_matches);
-  w.unplayed = dec(w.unplayed, e.fic_unplayed);
-
-  e.fic_count = 0;
-  e.fic_size = 0;
-  e.fic_entries = 0;
-  e.fic_draw_size = 0;
-  e.fic_matches = 0;
-  e.fic_unplayed = 0;
-  e.fic_reserved = 0;
-  e.fic_kind = 0;
-  e.status &= static_cast<uint8_t>(~kStatusFic);
-  if (!event_save_draw(e, d)) {
-    w.matches = matches;
-    w.unplayed = unplayed_total;
-    return kUndefinedError;
-  }
-  for (int v = 1; v <= kVenueCount; ++v) {
-    if (scheduled[v] == 0) continue;
-    VenueRecord venue;
-    venue.number = static_cast<int16_t>(v);
-    if (!venue_get(venue)) continue;
-    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
-    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
-    venue_update(venue);
-  }
+  event_clear_fic(e);
+  if (!event_save_draw_counted(e, d, change)) return kUndefinedError;
   r = e;
   return kOk;
 }
@@ -759,7 +716,7 @@ int event_check_entry(const PlayerRecord& p, const PlayerRecord* partner, int n)
 int event_add_entry(int n, int player, int partner) {
   if (!cache_ready() || !valid_event(n)) return kUndefinedError;
   EventRecord e;
-  if (cached_event(n, e) && drawn(e)) return kEventDrawn;
+  if (cached_event(n, e) && event_is_drawn(e)) return kEventDrawn;
   const int rc = event_check_entry(player, partner, n);
   if (rc != kOk) return rc;
   if (e.entries >= kMaxEntries || e.main_count >= kMaxEntries ||
@@ -809,7 +766,7 @@ int event_withdraw_entry(int n, int player) {
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   EventRecord e = block_record(n);
-  if (drawn(e)) {
+  if (event_is_drawn(e)) {
     f.close();
     return kEventDrawn;
   }
@@ -825,7 +782,8 @@ int event_withdraw_entry(int n, int player) {
   int found = -1;
   EntryRecord entry;
   for (int i = 0; i < e.main_count && found < 0; ++i) {
-    entry = decode_entry(ConstBytes(list).subspan(size_t(i) * 6).first<6>());
+    entry = decode_entry(
+        ConstBytes(list).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
     if (entry.player == player || entry.partner == player) found = i;
   }
   if (found < 0 || player <= 0) {
@@ -838,7 +796,7 @@ int event_withdraw_entry(int n, int player) {
   bool ok = true;
   if (found != last) {
     ok = f.write_at(kEventHeaderBlock + int64_t{kEntryRecordSize} * found,
-                    ConstBytes(list).subspan(size_t(last) * 6, 6));
+                    ConstBytes(list).subspan(size_t(last) * kEntryRecordSize, kEntryRecordSize));
   }
   if (entry.seed != 0 && e.seeds > 0) e.seeds--;
   e.main_count--;
@@ -850,7 +808,7 @@ int event_withdraw_entry(int n, int player) {
     // The moved entry may have reached the gap in part: put the withdrawn
     // entry back, so the list on disk still matches its header.
     if (f.write_at(kEventHeaderBlock + int64_t{kEntryRecordSize} * found,
-                   ConstBytes(list).subspan(size_t(found) * 6, 6)))
+                   ConstBytes(list).subspan(size_t(found) * kEntryRecordSize, kEntryRecordSize)))
       f.commit();
   }
   f.close();
@@ -874,17 +832,21 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   DrawData d;
   if (!load_event_draw(n, e, d)) return -1;
   bool found = false;
-  const std::vector<PairRef> pairs = main_pairs(d);
-  for (const PairRef& p : pairs) {
-    if (replace_in_pair(p, b, c, side)) {
-      found = true;
-      if (d.draw_kind == 5) break;  // a player stands in one group slot only
-    }
-  }
-  if (found && d.draw_kind != 0 && d.draw_kind != 5) {
-    const size_t fic_nodes = std::min(size_t(d.fic_count), d.fic.size() / kDrawNodeBytes);
+  const bool groups = main_record_size(d.draw_kind) == kGroupRecordSize;
+  visit_main_pairs(d, [&](int16_t& first, int16_t& second) {
+    if (!replace_in_pair(first, second, b, c, side)) return false;
+    found = true;
+    return groups;  // a player stands in one group slot only
+  });
+  // The FIC holds the losers of the main tree, so a player found there may
+  // stand in it too.
+  if (found && main_record_size(d.draw_kind) == kDrawNodeSize) {
+    const size_t fic_nodes = std::min(size_t(d.fic_count), d.fic.size() / kDrawNodeSize);
     for (size_t i = 0; i < fic_nodes; ++i) {
-      replace_in_pair({d.fic.data() + i * kDrawNodeBytes}, b, c, side);
+      const auto rec = Bytes(d.fic).subspan(i * kDrawNodeSize).first<kDrawNodeSize>();
+      DrawNode node = draw_node_decode(rec);
+      replace_in_pair(node.player, node.partner, b, c, side);
+      draw_node_encode(node, rec);
     }
   }
   if (!found) return -1;
@@ -902,11 +864,15 @@ int event_find_partner(int n, int player) {
   if (!cached_event(n, e) || !is_doubles(e) || e.entries == 0 || player <= 0) return 0;
   DrawData d;
   if (!load_event_draw(n, e, d)) return 0;
-  for (const PairRef& p : main_pairs(d)) {
-    if (pair_first(p) == player) return pair_second(p);
-    if (pair_second(p) == player) return pair_first(p);
-  }
-  return 0;
+  int partner = 0;
+  visit_main_pairs(d, [&](int16_t& first, int16_t& second) {
+    if (first == player)
+      partner = second;
+    else if (second == player)
+      partner = first;
+    return partner != 0 || first == player || second == player;
+  });
+  return partner;
 }
 
 void event_reset() {

@@ -212,7 +212,7 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   std::strcpy(e.fic_abbrev, "GP");
   e.status |= kStatusFic;
   e.fic_count = 3;
-  e.fic_size = kDrawNodeBytes;
+  e.fic_size = kDrawNodeSize;
   e.fic_kind = 2;
   e.fic_entries = 2;
   e.fic_draw_size = 2;
@@ -228,11 +228,11 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
     main[i].link = static_cast<int16_t>(i);
   }
   DrawData d;
-  d.main.resize(main.size() * kDrawNodeBytes);
+  d.main.resize(main.size() * kDrawNodeSize);
   d.main_count = static_cast<int>(main.size());
   d.draw_kind = 1;
   ASSERT_TRUE(draw_nodes_encode(main, d.main));
-  d.fic.resize(fic.size() * kDrawNodeBytes);
+  d.fic.resize(fic.size() * kDrawNodeSize);
   d.fic_count = 3;
   d.fic_kind = 2;
   ASSERT_TRUE(draw_nodes_encode(fic, d.fic));

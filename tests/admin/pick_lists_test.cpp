@@ -102,9 +102,9 @@ class PickListTest : public test::FormTest {
   // Stores a knockout draw (and a FIC of fic_nodes nodes when not 0).
   void save_knockout(EventRecord& e, const std::vector<Node>& nodes, int fic_nodes = 0) {
     DrawData d;
-    d.main.resize(nodes.size() * kDrawNodeBytes);
+    d.main.resize(nodes.size() * kDrawNodeSize);
     for (size_t i = 0; i < nodes.size(); ++i) {
-      const Bytes b = Bytes(d.main).subspan(i * kDrawNodeBytes);
+      const Bytes b = Bytes(d.main).subspan(i * kDrawNodeSize);
       put_i16le(b, 0, nodes[i].player);
       put_i16le(b, 2, nodes[i].partner);
       b[4] = nodes[i].seed;
@@ -116,14 +116,14 @@ class PickListTest : public test::FormTest {
     e.status = kStatusDrawn;
     e.draw_kind = 1;
     e.main_count = static_cast<uint16_t>(nodes.size());
-    e.main_size = kDrawNodeBytes;
+    e.main_size = kDrawNodeSize;
     if (fic_nodes > 0) {
-      d.fic.resize(static_cast<size_t>(fic_nodes) * kDrawNodeBytes);
+      d.fic.resize(static_cast<size_t>(fic_nodes) * kDrawNodeSize);
       d.fic_count = fic_nodes;
       d.fic_kind = 2;
       e.status |= kStatusFic;
       e.fic_count = static_cast<uint16_t>(fic_nodes);
-      e.fic_size = kDrawNodeBytes;
+      e.fic_size = kDrawNodeSize;
       e.fic_kind = 2;
     }
     ASSERT_EQ(event_save_draw(e, d), 1);
@@ -131,9 +131,9 @@ class PickListTest : public test::FormTest {
 
   void save_groups(EventRecord& e, const std::vector<Group>& groups) {
     DrawData d;
-    d.main.resize(groups.size() * kGroupRecordBytes);
+    d.main.resize(groups.size() * kGroupRecordSize);
     for (size_t g = 0; g < groups.size(); ++g) {
-      const Bytes b = Bytes(d.main).subspan(g * kGroupRecordBytes);
+      const Bytes b = Bytes(d.main).subspan(g * kGroupRecordSize);
       put_u16le(b, 0, static_cast<uint16_t>(g + 1));
       put_i16le(b, 4, static_cast<int16_t>(groups[g].size()));
       for (size_t k = 0; k < groups[g].size(); ++k) {
@@ -147,7 +147,7 @@ class PickListTest : public test::FormTest {
     e.status = kStatusDrawn;
     e.draw_kind = 5;
     e.main_count = static_cast<uint16_t>(groups.size());
-    e.main_size = kGroupRecordBytes;
+    e.main_size = kGroupRecordSize;
     ASSERT_EQ(event_save_draw(e, d), 1);
   }
 

@@ -173,7 +173,11 @@ class CheckTest : public test::TournFixture {
     ASSERT_EQ(kd.nodes.size(), 7u);
     ASSERT_EQ(kd.nodes[1].match, 3);
     TournamentRecord& w = tourn_working();
-    apply_draw_to_event(kd, e, w.matches, w.unplayed);
+    const DrawOutcome out = knockout_outcome(kd, e);
+    ASSERT_EQ(out.status, DrawStatus::kDrawn);
+    e = out.event;
+    move_event_counts(out.change, e);
+    move_tourn_totals(out.change, w.matches, w.unplayed);
 
     DrawNode& semi = kd.nodes[1];
     semi.player = kd.nodes[3].player;
@@ -202,7 +206,7 @@ class CheckTest : public test::TournFixture {
     EventRecord e = event(n);
     const std::vector<EntryRecord> list = entry_list(e);
     DrawData d;
-    d.main.assign(kGroupRecordBytes, 0);
+    d.main.assign(kGroupRecordSize, 0);
     const Bytes g(d.main);
     put_u16le(g, 0, 1);
     put_i16le(g, 4, 3);
@@ -225,7 +229,7 @@ class CheckTest : public test::TournFixture {
     e.status = kStatusDrawn | kStatusMainResults;
     e.draw_kind = 5;
     e.main_count = 1;
-    e.main_size = kGroupRecordBytes;
+    e.main_size = kGroupRecordSize;
     e.draw_size = 1;
     e.group_size = 3;
     e.main_matches = 3;
@@ -281,9 +285,9 @@ class CheckTest : public test::TournFixture {
   void add_fic(const std::string& name) {
     put8(name, kEv + 4, static_cast<uint8_t>(read_all(name)[kEv + 4] | kStatusFic));
     put16(name, kEv + 146, 1);
-    put16(name, kEv + 148, kDrawNodeBytes);
+    put16(name, kEv + 148, kDrawNodeSize);
     put8(name, kEv + 159, 2);
-    append(name, kDrawNodeBytes);
+    append(name, kDrawNodeSize);
   }
   void append(const std::string& name, size_t count) {
     std::vector<uint8_t> b = read_all(name);

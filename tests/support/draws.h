@@ -10,7 +10,9 @@
 
 #include "data/event_file.h"
 #include "data/tourn_file.h"
-#include "draw/knockout.h"
+#include "data/draw_node.h"
+#include "data/match_counts.h"
+#include "draw/draw_engines.h"
 #include "platform/headless.h"
 
 namespace kv::test {
@@ -32,18 +34,14 @@ inline std::vector<DrawNode> draw_event_ta(int n, uint32_t seed = 1) {
                                     .first<kEntryRecordSize>()));
   SeededRandom source(seed);
   DrawRandom rng(source);
-  const KnockoutDraw d = draw_ta(list, 0, rng);
+  DrawOutcome d = draw_engine(DrawKind::kTa)(
+      DrawInput{e, list, nullptr, draw_engine_extra(DrawKind::kTa), 0, rng});
   EXPECT_EQ(d.status, DrawStatus::kDrawn) << "event " << n;
   if (d.status != DrawStatus::kDrawn) return {};
-  TournamentRecord& t = tourn_working();
-  apply_draw_to_event(d, e, t.matches, t.unplayed);
-  DrawData data;
-  data.main.resize(d.nodes.size() * kDrawNodeSize);
-  data.main_count = static_cast<int>(d.nodes.size());
-  data.draw_kind = d.draw_kind;
-  EXPECT_TRUE(draw_nodes_encode(d.nodes, data.main));
-  EXPECT_EQ(event_save_draw(e, data), 1) << "event " << n;
-  return d.nodes;
+  EXPECT_TRUE(event_save_draw_counted(d.event, d.data, d.change)) << "event " << n;
+  std::vector<DrawNode> nodes(static_cast<size_t>(d.data.main_count));
+  EXPECT_TRUE(draw_nodes_decode(d.data.main, nodes));
+  return nodes;
 }
 
 }  // namespace kv::test

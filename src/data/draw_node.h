@@ -21,6 +21,13 @@
 //       28     2  date      uint16, PackedDate
 //       30     2  link      int16, match node: node receiving its loser;
 //                           receiving node: the match it comes from
+//
+// The same record holds the main tree of every knockout kind and the FIC
+// tree of an event file. position is redundant with the node's index; it is
+// kept so a node handed on alone (a match list line, a sheet) still names
+// its place. link joins the two trees of an event: it is set on the main
+// tree's matches whose losers feed the FIC and cleared when the FIC goes.
+// round and date are kept on the node so match lists need not walk the tree.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "draw/draw_node.h"
+#include "data/draw_node.h"
 
 #include <gtest/gtest.h>
 
