@@ -143,7 +143,7 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   for (const char* title : {"Main Menu", "Tournament Details", "Event Details", "Player Details",
                             "Player Seeding", "Draw Events"}) {
     ASSERT_TRUE(seen.count(title)) << title;
-    if (std::string(title) != "Event Details") EXPECT_GE(seen[title], 1) << title;
+    EXPECT_GE(seen[title], 1) << title << ": no pop-up over it";
   }
 }
 
