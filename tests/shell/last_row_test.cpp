@@ -82,12 +82,13 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   };
   int popups = 0;
   // A pop-up stands: saved on the window stack, or a framed box drawn over
-  // the screen below the header band.
-  const auto popup_open = [this, &popups] {
-    term.then([&popups] {
+  // the screen below the header band; a question shows its text.
+  const auto popup_open = [this, &popups](const char* text = nullptr) {
+    term.then([&popups, text] {
       bool framed = false;
       for (int r = 5; r < kLastRow; ++r) framed = framed || row_has(r, 201);
       EXPECT_TRUE(window_depth() > 0 || framed) << test::screen_dump();
+      if (text) EXPECT_TRUE(test::screen_contains(text)) << text << "\n" << test::screen_dump();
       ++popups;
     });
   };
@@ -100,7 +101,7 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.key(key::Enter).key(key::F1);
   popup_open();
   term.key(key::Esc).key(key::CtrlF10);
-  popup_open();
+  popup_open("Delete Tournament (Y/N) ?");
   term.key(key::Esc).key(key::Esc).key(key::Esc);
   // Event details: the event pick list, a refused key.
   menu(0, 1);
@@ -121,6 +122,23 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.key(key::Enter);
   popup_open();
   term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // A player's doubles entries: the list, the events to enter, the partner
+  // question, the partner screen and its pick list, the withdraw question.
+  menu(0, 3);
+  term.key(key::F2).type("ARM").key(key::Enter);
+  for (int i = 0; i < 11; ++i) term.key(key::Tab);
+  term.key(key::Enter);
+  popup_open();
+  term.key(key::Enter);
+  popup_open();
+  term.key(key::Esc).key(key::Up).key(key::Enter);
+  popup_open("Alter Partner (Y/N) ?");
+  term.type("Y").then([] { EXPECT_EQ(test::text_at(6, 1, 15), "Partner Details"); });
+  term.key(key::F2);
+  popup_open();
+  term.key(key::Esc).key(key::Esc).key(key::CtrlF10);
+  popup_open("Withdraw entry (Y/N) ?");
+  term.type("N").key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
   // Player seeding: the event list, then an event's entries.
   menu(0, 4);
   term.key(key::F2);
@@ -133,15 +151,15 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.type("2\r").key(key::Enter);
   for (int i = 0; i < 7; ++i) term.key(key::Down);
   term.key(key::Enter);
-  popup_open();
+  popup_open("Confirm UNDRAW Event (Y/N)");
   term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
   term.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv({"-m"}), 0);
 
-  EXPECT_EQ(popups, 10);
+  EXPECT_EQ(popups, 15);
   EXPECT_GT(presents, 50);
   for (const char* title : {"Main Menu", "Tournament Details", "Event Details", "Player Details",
-                            "Player Seeding", "Draw Events"}) {
+                            "Partner Details", "Player Seeding", "Draw Events"}) {
     ASSERT_TRUE(seen.count(title)) << title;
     EXPECT_GE(seen[title], 1) << title << ": no pop-up over it";
   }
