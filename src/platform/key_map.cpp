@@ -7,7 +7,8 @@ namespace kv {
 
 namespace {
 
-// Keys the terminal sends that the program knows only as stand-ins.
+// Keys without a code of their own in the program: F11 arrives as a key no
+// screen uses, F12 stands in for Ctrl-F10.
 constexpr int kF11 = 256 + 133;
 constexpr int kF12 = 256 + 134;
 
