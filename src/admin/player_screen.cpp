@@ -22,6 +22,7 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "platform/keys.h"
+#include "platform/cp437.h"
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/message.h"
@@ -688,7 +689,14 @@ std::string tidy_surname(std::string_view text) {
 std::string tidy_given_name(std::string_view text, int width) {
   const std::string_view s = text;
   const auto separator = [](char c) { return c == ' ' || c == '.'; };
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const auto upper = [](char c) {
+    const auto u = static_cast<uint8_t>(c);
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    // A small accented letter whose capital the code page holds.
+    if (cp437_is_accented_letter(u) && !cp437_is_upper(u) && cp437_other_case(u) != 0)
+      return static_cast<char>(cp437_other_case(u));
+    return c;
+  };
   const size_t room = static_cast<size_t>(std::max(width, 0));
   std::string out;
   bool after_initial = false;

@@ -45,4 +45,36 @@ uint8_t unicode_to_cp437(char32_t glyph) {
   return 0;
 }
 
+namespace {
+// Capital and small forms of the letters that have both.
+constexpr uint8_t kCasePairs[][2] = {
+    {128, 135},  // Ç ç
+    {154, 129},  // Ü ü
+    {144, 130},  // É é
+    {142, 132},  // Ä ä
+    {143, 134},  // Å å
+    {146, 145},  // Æ æ
+    {153, 148},  // Ö ö
+    {165, 164},  // Ñ ñ
+};
+}  // namespace
+
+bool cp437_is_accented_letter(uint8_t code) {
+  return code >= 128 && code <= 165 && !(code >= 155 && code <= 159);
+}
+
+bool cp437_is_upper(uint8_t code) {
+  for (const auto& p : kCasePairs)
+    if (p[0] == code) return true;
+  return false;
+}
+
+uint8_t cp437_other_case(uint8_t code) {
+  for (const auto& p : kCasePairs) {
+    if (p[0] == code) return p[1];
+    if (p[1] == code) return p[0];
+  }
+  return 0;
+}
+
 }  // namespace kv

@@ -11,4 +11,10 @@ char32_t cp437_to_unicode(uint8_t code);
 // The code of a glyph, or 0 when code page 437 has none.
 uint8_t unicode_to_cp437(char32_t glyph);
 
+// The accented letters of codes 128-165 (the currency signs 155-159 are
+// not letters). A letter's other case is 0 when the code page has none.
+bool cp437_is_accented_letter(uint8_t code);
+bool cp437_is_upper(uint8_t code);
+uint8_t cp437_other_case(uint8_t code);
+
 }  // namespace kv

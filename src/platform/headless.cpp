@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include "platform/key_map.h"
+
 namespace kv {
 
 void VirtualClock::sleep_ms(int ms) {
@@ -9,6 +11,11 @@ void VirtualClock::sleep_ms(int ms) {
 
 HeadlessTerminal::HeadlessTerminal(VirtualClock& clock) : clock_(clock) {
   clock_.on_sleep = [this] { deliver_early(); };
+}
+
+void HeadlessTerminal::present(const ScreenImage& image) {
+  ++presents_;
+  if (on_present) on_present(image);
 }
 
 int HeadlessTerminal::peek_key() {
@@ -70,6 +77,42 @@ HeadlessTerminal& HeadlessTerminal::key(int k) {
 
 HeadlessTerminal& HeadlessTerminal::type(const std::string& text) {
   for (unsigned char c : text) key(c);
+  return *this;
+}
+
+namespace {
+
+// The code points of a UTF-8 text; a malformed byte stands for itself.
+std::u32string utf8_code_points(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    bool ok = i + extra < s.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out += b;
+      ++i;
+    } else {
+      out += cp;
+      i += extra + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+HeadlessTerminal& HeadlessTerminal::send(std::string_view utf8) {
+  KeyDecoder decoder;
+  for (const char32_t cp : utf8_code_points(utf8)) decoder.feed(cp);
+  decoder.expire();
+  while (const int k = decoder.take()) key(k);
   return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -58,7 +59,7 @@ class HeadlessTerminal : public Terminal {
   explicit HeadlessTerminal(VirtualClock& clock);
   bool start() override { return started_ = true; }
   void stop() override { started_ = false; }
-  void present(const ScreenImage&) override { ++presents_; }
+  void present(const ScreenImage& image) override;
   int peek_key() override;
   int take_key() override;
   void wait_key(int timeout_ms) override;
@@ -70,12 +71,18 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal& key(int k);
   // Each character is a key ("\r" is Enter, "\x1b" Esc).
   HeadlessTerminal& type(const std::string& text);
+  // What a UTF-8 terminal sends, all at once, through the key decoder of
+  // the real terminal: accented letters, control sequences, Esc and a digit.
+  HeadlessTerminal& send(std::string_view utf8);
   // Keys the user types while the program is busy: they reach the buffer
   // during the program's next timed wait (and are lost if it flushes them).
   HeadlessTerminal& type_early(const std::string& text);
   HeadlessTerminal& wait(int64_t ms);
   // Runs when the program next waits for a key after the steps before it.
   HeadlessTerminal& then(std::function<void()> check);
+
+  // Called with every screen image the program presents.
+  std::function<void(const ScreenImage&)> on_present;
 
   // Called when the script runs dry; may add steps. Returning false (or no
   // refill set) means the user has walked away.

@@ -13,6 +13,23 @@ void set_host(const Host& h) {
   g_host = h;
 }
 
+int first_shown_row(const ScreenImage& image, int rows) {
+  if (rows >= kScreenRows || rows <= 0) return 0;
+  int lowest = -1;
+  if (image.cursor_shape != 2 && image.cursor_row < kScreenRows) lowest = image.cursor_row;
+  for (int r = kScreenRows - 1; r >= rows && r > lowest; --r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const uint8_t ch = image.cells[r * kScreenCols + c].ch;
+      // Blanks, and the full, upper and lower half blocks of shadows.
+      if (ch != 0 && ch != ' ' && ch != 219 && ch != 220 && ch != 223) {
+        lowest = r;
+        break;
+      }
+    }
+  }
+  return lowest >= rows ? lowest - rows + 1 : 0;
+}
+
 uint32_t bios_ticks() {
   // 1193180 / 65536 ticks a second, counted from local midnight.
   const int64_t wall = g_host.clock->wall_ms();

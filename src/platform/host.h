@@ -12,6 +12,9 @@ namespace kv {
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
 constexpr int kScreenCells = kScreenCols * kScreenRows;
+// The fewest terminal rows kv works in: the last row of the cell screen
+// holds only background and shadows, so a 24-row terminal loses nothing.
+constexpr int kMinTerminalRows = 24;
 
 // One cell of the text screen: a code page 437 character and an attribute
 // (bits 0-3 foreground, 4-6 background, 7 blink).
@@ -27,6 +30,11 @@ struct ScreenImage {
   int cursor_row = 0;
   int cursor_shape = 0;  // 0 block, 1 underline, 2 hidden
 };
+
+// The first row of the cell screen that a terminal of `rows` rows shows:
+// 0, unless the cursor or anything but blanks and shadows stands on a row
+// below what fits; then the view moves down just far enough to show it.
+int first_shown_row(const ScreenImage& image, int rows);
 
 class Terminal {
  public:

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -28,78 +29,6 @@ namespace {
 
 bool g_curses_active = false;
 
-// Curses codes for the sequences this layer binds itself: far above the
-// codes curses hands out for the terminal's own extended keys, which are
-// just above KEY_MAX and must never be taken for ours.
-constexpr int kPrivateBase = 0x6000;
-constexpr int kPrivateEnd = kPrivateBase + 512;
-
-struct SequenceKey {
-  const char* sequence;
-  int code;
-};
-
-// xterm, VT220 and rxvt forms of the keys that carry Ctrl or Shift.
-// clang-format off
-constexpr SequenceKey kSequences[] = {
-    {"\033[1;5D", key::CtrlLeft},  {"\033[5D", key::CtrlLeft},  {"\033Od", key::CtrlLeft},
-    {"\033[1;5C", key::CtrlRight}, {"\033[5C", key::CtrlRight}, {"\033Oc", key::CtrlRight},
-    {"\033[1;5H", key::CtrlHome},  {"\033[7^", key::CtrlHome},  {"\033[1;5~", key::CtrlHome},
-    {"\033[1;5F", key::CtrlEnd},   {"\033[8^", key::CtrlEnd},   {"\033[4;5~", key::CtrlEnd},
-    {"\033[21;5~", key::CtrlF10},  {"\033[21^", key::CtrlF10},
-    {"\033[Z", key::ShiftTab},
-    {"\033[1~", key::Home},        {"\033[4~", key::End},
-    {"\033[7~", key::Home},        {"\033[8~", key::End},
-    {"\033OH", key::Home},         {"\033OF", key::End},
-    {"\033[H", key::Home},         {"\033[F", key::End},
-};
-// clang-format on
-
-int curses_key_code(int k) {
-  if (k >= kPrivateBase && k < kPrivateEnd) return k - kPrivateBase;
-  if (k >= KEY_F(1) && k <= KEY_F(10)) return key::F1 + (k - KEY_F(1));
-  if (k == KEY_F(11)) return 256 + 133;
-  if (k == KEY_F(12)) return key::CtrlF10;  // alternative for Ctrl-F10
-  if (k == KEY_F(34)) return key::CtrlF10;  // Ctrl-F10 in the xterm numbering
-  switch (k) {
-    case KEY_UP:
-      return key::Up;
-    case KEY_DOWN:
-      return key::Down;
-    case KEY_LEFT:
-      return key::Left;
-    case KEY_RIGHT:
-      return key::Right;
-    case KEY_HOME:
-    case KEY_FIND:
-    case KEY_A1:
-      return key::Home;
-    case KEY_END:
-    case KEY_SELECT:
-    case KEY_C1:
-      return key::End;
-    case KEY_PPAGE:
-    case KEY_A3:
-      return key::PgUp;
-    case KEY_NPAGE:
-    case KEY_C3:
-      return key::PgDn;
-    case KEY_IC:
-      return key::Ins;
-    case KEY_DC:
-      return key::Del;
-    case KEY_BTAB:
-      return key::ShiftTab;
-    case KEY_BACKSPACE:
-      return key::Backspace;
-    case KEY_ENTER:
-      return key::Enter;
-    default:
-      break;
-  }
-  return 0;
-}
-
 class NcursesTerminal : public Terminal {
  public:
   bool start() override {
@@ -114,15 +43,16 @@ class NcursesTerminal : public Terminal {
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    // The key decoder reads the terminal's sequences itself, so that every
+    // family's keys arrive the same whatever TERM says; the terminal's own
+    // description adds the sequences of terminals the fixed table lacks.
+    keypad(stdscr, FALSE);
     meta(stdscr, TRUE);
-    set_escdelay(50);
-    // Our bindings replace whatever terminfo says for these sequences.
-    for (const auto& s : kSequences) define_key(s.sequence, kPrivateBase + s.code);
-    bind_extended("kLFT5", key::CtrlLeft);
-    bind_extended("kRIT5", key::CtrlRight);
-    bind_extended("kHOM5", key::CtrlHome);
-    bind_extended("kEND5", key::CtrlEnd);
+    for (int i = 0; i < kKeyCapabilitiesSize; ++i) {
+      const char* seq = tigetstr(const_cast<char*>(kKeyCapabilities[i].name));
+      if (seq && seq != reinterpret_cast<char*>(-1))
+        decoder_.add_sequence(seq, kKeyCapabilities[i].code);
+    }
     const char* no_colour = std::getenv("NO_COLOR");
     colour_ = has_colors() && !(no_colour && *no_colour);
     if (colour_) {
@@ -156,25 +86,35 @@ class NcursesTerminal : public Terminal {
       show_size_notice();
       return;
     }
+    // A terminal of 24 rows shows rows 0-23, or follows a screen that uses
+    // the last row.
+    const int rows = std::min(LINES, kScreenRows);
+    const int top = first_shown_row(image, rows);
+    if (top != top_) {
+      top_ = top;
+      shown_valid_ = false;
+    }
     if (!shown_valid_) {
       clearok(stdscr, TRUE);
       for (auto& c : shown_.cells) c = Cell{0, 0xFF};
       shown_valid_ = true;
     }
-    for (int i = 0; i < kScreenCells; ++i) {
+    for (int i = top * kScreenCols; i < (top + rows) * kScreenCols; ++i) {
       const Cell& c = image.cells[i];
       if (c == shown_.cells[i]) continue;
       shown_.cells[i] = c;
       attr_t attrs = A_NORMAL;
       short pair = 0;
       colour_of(c.attr, attrs, pair);
-      put_cell(i / kScreenCols, i % kScreenCols, c.ch, attrs, pair);
+      put_cell(i / kScreenCols - top, i % kScreenCols, c.ch, attrs, pair);
     }
-    if (image.cursor_row >= kScreenRows || image.cursor_shape == 2) {
+    const int cursor_row = image.cursor_row - top;
+    if (image.cursor_row >= kScreenRows || image.cursor_shape == 2 || cursor_row < 0 ||
+        cursor_row >= rows) {
       curs_set(0);
     } else {
       curs_set(image.cursor_shape == 0 ? 2 : 1);
-      move(image.cursor_row, image.cursor_col);
+      move(cursor_row, image.cursor_col);
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -205,11 +145,6 @@ class NcursesTerminal : public Terminal {
   bool hung_up() override { return hung_up_; }
 
  private:
-  void bind_extended(const char* name, int code) {
-    const char* seq = tigetstr(name);
-    if (seq && seq != reinterpret_cast<char*>(-1)) define_key(seq, kPrivateBase + code);
-  }
-
   // Writes one cell: its Unicode glyph in a UTF-8 locale, else the
   // terminal's line-drawing set or a plain ASCII stand-in.
   void put_cell(int row, int col, uint8_t code, attr_t attrs, short pair) const {
@@ -273,13 +208,13 @@ class NcursesTerminal : public Terminal {
     mvadd_wch(row, col, &cc);
   }
 
-  static bool too_small() { return LINES < kScreenRows || COLS < kScreenCols; }
+  static bool too_small() { return LINES < kMinTerminalRows || COLS < kScreenCols; }
 
   void show_size_notice() {
     erase();
     char text[96];
-    std::snprintf(text, sizeof text, "kv needs a terminal of at least 80x25 (this one is %dx%d).",
-                  COLS, LINES);
+    std::snprintf(text, sizeof text, "kv needs a terminal of at least %dx%d (this one is %dx%d).",
+                  kScreenCols, kMinTerminalRows, COLS, LINES);
     mvaddnstr(0, 0, text, COLS);
     curs_set(0);
     refresh();
@@ -318,48 +253,34 @@ class NcursesTerminal : public Terminal {
     const int r = wget_wch(stdscr, &ch);
     if (r == ERR) return false;
     if (r == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        shown_valid_ = false;
-        if (!too_small()) {
-          erase();
-          refresh();
-        }
-        return true;
-      }
-      const int k = curses_key_code(static_cast<int>(ch));
-      if (k && !too_small()) keys_.push_back(k);
+      if (ch == KEY_RESIZE) resized();
       return true;
     }
-    if (ch == 27 && swallow_unknown_sequence()) return true;
-    const int k = key_from_char(static_cast<uint32_t>(ch));
-    if (k && !too_small()) keys_.push_back(k);
+    decoder_.feed(static_cast<uint32_t>(ch));
+    // The rest of a sequence follows at once; a lone Esc waits only briefly.
+    while (decoder_.pending()) {
+      timeout(kEscWaitMs);
+      wint_t next = 0;
+      const int n = wget_wch(stdscr, &next);
+      if (n == ERR) {
+        decoder_.expire();
+      } else if (n == KEY_CODE_YES) {
+        if (next == KEY_RESIZE) resized();
+      } else {
+        decoder_.feed(static_cast<uint32_t>(next));
+      }
+    }
+    while (const int k = decoder_.take())
+      if (!too_small()) keys_.push_back(k);
     return true;
   }
 
-  // An Esc that curses did not recognise as the start of a key: when a
-  // control sequence follows at once (a modified key this program has no
-  // use for, or a terminal report), drop it whole rather than deliver Esc
-  // followed by its characters as typing.
-  bool swallow_unknown_sequence() {
-    timeout(0);
-    wint_t next = 0;
-    const int r = wget_wch(stdscr, &next);
-    if (r == ERR) return false;  // a lone Esc
-    if (r == OK && (next == '[' || next == 'O')) {
-      const bool ss3 = next == 'O';
-      for (int i = 0; i < 32; ++i) {
-        wint_t c = 0;
-        if (wget_wch(stdscr, &c) != OK) break;
-        if (ss3 || (c >= 0x40 && c <= 0x7E)) break;
-      }
-      return true;
+  void resized() {
+    shown_valid_ = false;
+    if (!too_small()) {
+      erase();
+      refresh();
     }
-    // Esc then an ordinary key (Alt-letter): Esc now, the key after it.
-    if (r == OK)
-      unget_wch(static_cast<wchar_t>(next));
-    else
-      ungetch(static_cast<int>(next));
-    return false;
   }
 
   void colour_of(uint8_t attr, attr_t& attrs, short& pair) const {
@@ -382,9 +303,11 @@ class NcursesTerminal : public Terminal {
     }
   }
 
+  KeyDecoder decoder_;
   std::deque<int> keys_;
   ScreenImage shown_;
   bool shown_valid_ = false;
+  int top_ = 0;  // the first cell row shown
   bool colour_ = false;
   bool wide_colours_ = false;
   bool hung_up_ = false;

@@ -8,6 +8,7 @@
 
 #include "data/app_error.h"
 #include "platform/keys.h"
+#include "platform/cp437.h"
 #include "ui/form.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -62,6 +63,19 @@ int char_accepted(int key, FieldFlags flags) {
     if (flags & ff::Upper) return key - 'a' + 'A';
     return 0;
   }
+  if (key >= 128 && key <= 165 && cp437_is_accented_letter(static_cast<uint8_t>(key))) {
+    // Accented letters follow the rules of A-Z where the code page has the
+    // other case; a small letter without a capital stays as typed.
+    if (flags & ff::YesNo) return 0;
+    const auto code = static_cast<uint8_t>(key);
+    const bool upper = cp437_is_upper(code);
+    const int other = cp437_other_case(code);
+    if (upper ? (flags & ff::Upper) : (flags & ff::Lower)) return key;
+    if (upper ? (flags & ff::Lower) : (flags & ff::Upper)) return other != 0 ? other : key;
+    return 0;
+  }
+  // The currency signs among them go where any character may.
+  if (key >= 128 && key <= 165 && (flags & ff::AnyChar)) return key;
   if (key >= '0' && key <= '9' && (flags & ff::Digits)) return key;
   if (key == ' ' && (flags & ff::Space)) return key;
   if (key >= 32 && key <= 127 && (flags & ff::AnyChar)) return key;

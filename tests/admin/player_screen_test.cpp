@@ -4,6 +4,7 @@
 
 #include "config/settings.h"
 #include "platform/keys.h"
+#include "platform/cp437.h"
 #include "player_session.h"
 #include "ui/screen.h"
 
@@ -30,6 +31,10 @@ TEST(PlayerNames, GivenNamesAreTidiedWordByWord) {
       {"a b c d e f", "A.B.C.D.E.F."},
       {"..", ""},
       {"john", "John"},
+      {"zo\x89", "Zo\x89"},   // Zoë
+      {"\x82va", "\x90va"},   // éva: É
+      {"\x8a r", "\x8a.R."},  // è has no capital
+      {"\xa4o", "\xa5o"},     // ñ: Ñ
   };
   for (const auto& c : cases) EXPECT_EQ(tidy_given_name(c.typed, 12), c.stored) << c.typed;
   // No dot once the field is full.
@@ -43,6 +48,71 @@ TEST(PlayerNames, SurnamesKeepSingleBlanks) {
 }
 
 using PlayerScreen = PlayerSession;
+
+// The screen text from col as UTF-8, through the glyphs a terminal shows.
+std::string shown_utf8(int col, int row, int count) {
+  std::string out;
+  for (const char c : text_at(col, row, count)) {
+    const char32_t g = cp437_to_unicode(static_cast<uint8_t>(c));
+    if (g < 0x80) {
+      out += static_cast<char>(g);
+    } else if (g < 0x800) {
+      out += static_cast<char>(0xC0 | (g >> 6));
+      out += static_cast<char>(0x80 | (g & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (g >> 12));
+      out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (g & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST_F(PlayerScreen, AccentedNamesTypedInAUtf8TerminalAreStoredInTheCodePage) {
+  build([] {});
+  open_player_details();
+  // As a UTF-8 terminal sends them; the surname field makes capitals.
+  term.send(
+          "müller\r"
+          "Zoë\r")
+      .key(key::Tab)
+      .type("F\r");
+  term.then([] {
+    EXPECT_EQ(shown_utf8(13, 8, 8), "MÜLLER  ");
+    EXPECT_EQ(shown_utf8(35, 8, 5), "Zoë  ");
+  });
+  term.key(key::Esc);
+  term.send(
+          "nuñez\r"
+          "josé\r")
+      .key(key::Tab)
+      .type("M\r");
+  term.then([] {
+    EXPECT_EQ(shown_utf8(13, 8, 6), "NUÑEZ ");
+    EXPECT_EQ(shown_utf8(35, 8, 5), "José ");
+  });
+  // Found again through the pick list and shown as typed.
+  term.key(key::Esc).type("N").key(key::F2).then([] {
+    bool listed = false;
+    for (int r = 10; r < 22; ++r)
+      listed = listed || shown_utf8(0, r, 80).find("NUÑEZ José") != std::string::npos;
+    EXPECT_TRUE(listed) << test::screen_dump();
+  });
+  term.key(key::Enter).then([] { EXPECT_EQ(shown_utf8(35, 8, 4), "José"); });
+  EXPECT_EQ(run_kv(), 0);
+  inspect([] {
+    ASSERT_EQ(player_index().size(), 2u);
+    // Name order folds only A-Z: MÜLLER before NUÑEZ by their first letters.
+    const PlayerRecord a = player(player_index()[0].number);
+    const PlayerRecord b = player(player_index()[1].number);
+    EXPECT_STREQ(a.sname, "M\x9aLLER");
+    EXPECT_STREQ(a.gname, "Zo\x89");
+    EXPECT_STREQ(b.sname,
+                 "NU\xa5"
+                 "EZ");
+    EXPECT_STREQ(b.gname, "Jos\x82");
+  });
+}
 
 TEST_F(PlayerScreen, NamesAreRewrittenAndTheNewPlayerIsAddedWhenSexIsAccepted) {
   build([] {});

@@ -62,6 +62,39 @@ TEST(CharAccepted, Table) {
   }
 }
 
+TEST(CharAccepted, AccentedLettersOfTheCodePage) {
+  struct Case {
+    int key;
+    FieldFlags flags;
+    int want;
+  };
+  const Case cases[] = {
+      {137, ff::Upper | ff::Lower | ff::Space | ff::Punct, 137},  // ë as typed
+      {130, ff::Upper | ff::Lower, 130},                          // é
+      {144, ff::Upper | ff::Lower, 144},                          // É
+      {130, ff::Upper, 144},                                      // é made É
+      {164, ff::Upper, 165},                                      // ñ made Ñ
+      {129, ff::Upper | ff::Space, 154},                          // ü made Ü
+      {144, ff::Lower, 130},                                      // É made é
+      {138, ff::Upper, 138},  // è: no capital in the code page, kept
+      {128, ff::Upper | ff::Digits | ff::Space | ff::AnyChar, 128},
+      {135, 0x001F, 135},  // ç in an address
+      {130, ff::YesNo | ff::Upper, 0},
+      {130, ff::Digits | ff::Space, 0},
+      {130, ff::AnyChar, 0},            // letters only through the letter flags
+      {156, ff::AnyChar, 156},          // £ where any character may go
+      {156, ff::Upper | ff::Lower, 0},  // but it is no letter
+      {159, ff::Upper | ff::Lower, 0},  // nor is ƒ
+      {166, 0x001F, 0},                 // ª: beyond the accented letters
+      {225, 0x001F, 0},                 // ß
+      {179, 0x001F, 0},                 // a line-drawing character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " flags " << std::hex << c.flags);
+    EXPECT_EQ(char_accepted(c.key, c.flags), c.want);
+  }
+}
+
 // ---------------------------------------------------------------- display
 
 using ShowFieldTest = test::FormTest;
