@@ -19,6 +19,7 @@
 
 #include "data/entry_record.h"
 #include "data/group_record.h"
+#include "data/group_schedule.h"
 #include "draw/draw_random.h"
 #include "draw/knockout.h"
 
@@ -28,18 +29,6 @@ inline constexpr std::string_view kGroupsAllocMessage = "Error allocating groups
 inline constexpr std::string_view kOrderingPlayersMessage = "ERROR ordering players";
 
 constexpr uint8_t kDrawKindRoundRobin = 5;
-constexpr int kSmallestGroup = 2;
-constexpr int kLargestGroup = kGroupSlots;
-
-// One match of a group schedule: the slots (1..8) of its two players.
-struct SchedulePair {
-  uint8_t a = 0;
-  uint8_t b = 0;
-};
-
-// The ScheduleTable: the matches of a group of `players` in playing order;
-// empty below 2 players and above 8.
-std::span<const SchedulePair> group_schedule(int players);
 
 // Groups for `entries` entries of at most `group_size` each (rounded up).
 int group_count_for(int entries, int group_size);

@@ -52,12 +52,6 @@ int slot_of_seed(const GroupRecord& g, int seed) {
   return 0;
 }
 
-TEST(GroupSchedule, HasNoMatchesBelowTwoPlayersOrAboveEight) {
-  for (int p : {-1, 0, 1, 9, 40}) EXPECT_TRUE(group_schedule(p).empty()) << p;
-  for (int p = 2; p <= 8; ++p)
-    EXPECT_EQ(static_cast<int>(group_schedule(p).size()), p * (p - 1) / 2) << p;
-}
-
 // The players dealt first and second take the two slots of the last match,
 // so they meet last, in every group size.
 TEST(GroupSchedule, FirstTwoPlayersTakeTheLastMatchSlots) {
