@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "draw/knockout.h"
+
 namespace kv {
 
 namespace {
@@ -138,7 +140,7 @@ RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, Dra
 
   const int matches = next_match - 1;
   d.status = DrawStatus::kDrawn;
-  d.draw_kind = kDrawKindRoundRobin;
+  d.draw_kind = static_cast<uint8_t>(DrawKind::kRoundRobin);
   d.draw_size = static_cast<int16_t>(groups);
   d.group_size = static_cast<uint8_t>(group_size);
   d.seeds = static_cast<int16_t>(seeds);
@@ -148,6 +150,39 @@ RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, Dra
   d.main_count = static_cast<uint16_t>(groups);
   d.main_size = kGroupRecordSize;
   return d;
+}
+
+DrawOutcome round_robin_outcome(const RoundRobinDraw& d, const EventRecord& ev) {
+  DrawOutcome out;
+  out.status = d.status;
+  out.messages = d.messages;
+  if (d.status != DrawStatus::kDrawn) return out;
+  EventRecord& e = out.event;
+  e = ev;
+  e.status = kStatusDrawn;
+  e.reserved1 = 0;
+  event_clear_fic(e);
+  e.draw_kind = d.draw_kind;
+  e.draw_size = d.draw_size;
+  e.group_size = d.group_size;
+  e.seeds = d.seeds;
+  e.main_size = d.main_size;
+  e.main_count = d.main_count;
+  out.data.main.resize(d.groups.size() * kGroupRecordSize);
+  for (size_t j = 0; j < d.groups.size(); ++j)
+    group_record_encode(
+        d.groups[j],
+        std::span<uint8_t>(out.data.main).subspan(j * kGroupRecordSize).first<kGroupRecordSize>());
+  out.data.main_count = static_cast<int>(d.groups.size());
+  out.data.draw_kind = d.draw_kind;
+  out.change.gone = event_match_counts(ev);
+  out.change.come.main_matches = d.main_matches;
+  out.change.come.main_unplayed = d.main_unplayed;
+  return out;
+}
+
+DrawOutcome round_robin_engine(const DrawInput& in) {
+  return round_robin_outcome(draw_round_robin(in.list, in.extra, in.rng), in.event);
 }
 
 }  // namespace kv

@@ -20,15 +20,13 @@
 #include "data/entry_record.h"
 #include "data/group_record.h"
 #include "data/group_schedule.h"
+#include "draw/draw_engines.h"
 #include "draw/draw_random.h"
-#include "draw/knockout.h"
 
 namespace kv {
 
 inline constexpr std::string_view kGroupsAllocMessage = "Error allocating groups";
 inline constexpr std::string_view kOrderingPlayersMessage = "ERROR ordering players";
-
-constexpr uint8_t kDrawKindRoundRobin = 5;
 
 // Groups for `entries` entries of at most `group_size` each (rounded up).
 int group_count_for(int entries, int group_size);
@@ -69,5 +67,15 @@ struct RoundRobinDraw {
 // seed, its seeds renumbered (at most two a group kept) and its unseeded
 // part shuffled.
 RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, DrawRandom& rng);
+
+// The engine outcome of a made round robin draw for the event ev: the
+// record takes the groups, the group size, the seeds kept, a new draw's
+// status and no FIC; the event's old counts go and the groups' matches
+// come.
+DrawOutcome round_robin_outcome(const RoundRobinDraw& d, const EventRecord& ev);
+
+// The round robin engine under the common contract; the kind's argument is
+// the group size.
+DrawOutcome round_robin_engine(const DrawInput& in);
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "draw/knockout.h"
 #include "platform/headless.h"
 
 namespace kv {
@@ -289,6 +290,78 @@ TEST(RoundRobinDraw, RefusesListsAndSizesItCannotGroup) {
     EXPECT_EQ(d.status, DrawStatus::kRefused) << size;
     EXPECT_TRUE(d.groups.empty());
   }
+}
+
+// The engine under the common contract: the record takes the groups and
+// the group size, the old counts go and the groups' matches come.
+TEST(RoundRobinEngine, RecordTakesTheGroupsAndTheCountsMove) {
+  EventRecord stored;
+  stored.number = 3;
+  stored.status = 0x12;
+  stored.fic_count = 9;
+  stored.fic_size = 32;
+  stored.fic_matches = 7;
+  stored.fic_unplayed = 5;
+  stored.fic_kind = 2;
+  stored.main_matches = 3;
+  stored.main_unplayed = 2;
+  stored.main_count = 10;
+  stored.main_size = 6;
+  stored.entries = 10;
+  auto list = entries({0, 0, 2, 0, 0, 1, 0, 0, 0, 0});
+  SeededRandom source(11);
+  DrawRandom rng(source);
+  const DrawOutcome out = round_robin_engine({stored, list, nullptr, 4, 0, rng});
+  ASSERT_EQ(out.status, DrawStatus::kDrawn);
+  EventRecord ev = out.event;
+  move_event_counts(out.change, ev);
+  uint16_t matches = 100, unplayed = 50;
+  move_tourn_totals(out.change, matches, unplayed);
+  EXPECT_EQ(matches, 100 - 3 - 7 + 12);
+  EXPECT_EQ(unplayed, 50 - 2 - 5 + 12);
+  EXPECT_EQ(ev.status, kStatusDrawn);
+  EXPECT_EQ(ev.draw_kind, 5);
+  EXPECT_EQ(ev.draw_size, 3);
+  EXPECT_EQ(ev.group_size, 4);
+  EXPECT_EQ(ev.seeds, 2);
+  EXPECT_EQ(ev.entries, 10);
+  EXPECT_EQ(ev.main_matches, 12);
+  EXPECT_EQ(ev.main_unplayed, 12);
+  EXPECT_EQ(ev.main_count, 3);
+  EXPECT_EQ(ev.main_size, 786);
+  EXPECT_EQ(ev.fic_count + ev.fic_size + ev.fic_matches + ev.fic_unplayed + ev.fic_kind, 0);
+  // The draw area is the groups, record after record.
+  ASSERT_EQ(out.data.main.size(), 3u * kGroupRecordSize);
+  EXPECT_EQ(out.data.main_count, 3);
+  EXPECT_EQ(out.data.draw_kind, 5);
+  int first_match = 1;
+  for (int j = 0; j < 3; ++j) {
+    const GroupRecord g = group_record_decode(std::span<const uint8_t>(out.data.main)
+                                                  .subspan(size_t(j) * kGroupRecordSize)
+                                                  .first<kGroupRecordSize>());
+    EXPECT_EQ(g.number, j + 1);
+    EXPECT_EQ(g.match[0].event_match, first_match);
+    first_match += g.matches;
+    if (j < 2) {
+      EXPECT_EQ(g.slots[g.match[g.matches - 1].slot_b - 1].seed, j + 1);
+    }
+  }
+  EXPECT_EQ(first_match, 13);
+}
+
+TEST(RoundRobinEngine, ADrawNotMadeChangesNothing) {
+  EventRecord stored;
+  stored.main_matches = 3;
+  auto list = unseeded(1);
+  SeededRandom source(1);
+  DrawRandom rng(source);
+  const DrawOutcome out = round_robin_engine({stored, list, nullptr, 2, 0, rng});
+  EXPECT_EQ(out.status, DrawStatus::kRefused);
+  EXPECT_TRUE(out.data.main.empty());
+  uint16_t matches = 100, unplayed = 50;
+  move_tourn_totals(out.change, matches, unplayed);
+  EXPECT_EQ(matches, 100);
+  EXPECT_EQ(unplayed, 50);
 }
 
 }  // namespace
