@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "data/app_error.h"
+#include "data/check.h"
+#include "data/match_counts.h"
+#include "data/tourn_fixture.h"
+#include "draw/draw_menu.h"
 #include "draw/round_robin.h"
 
 namespace kv {
@@ -190,6 +195,60 @@ TEST(RoundRobinProperty, DifferentScriptsDealDifferently) {
     layouts.insert(layout);
   }
   EXPECT_GT(layouts.size(), 1u);
+}
+
+// Drawn events stored as the draw menu stores them are judged sound by the
+// checker: one tournament with an event for each of a range of entry counts
+// and every group size, seeded none, one a group or two a group (at most
+// 16, as the seeding screen allows).
+class RoundRobinFolderTest : public test::TournFixture {};
+
+TEST_F(RoundRobinFolderTest, StoredDrawsAreSound) {
+  open_data();
+  add_current(1);
+  std::vector<int> players;
+  for (int i = 0; i < 64; ++i) {
+    const std::string name = "PLAYER" + std::to_string(100 + i);
+    players.push_back(add_player(name.c_str(), "M"));
+  }
+  int number = 0;
+  int expected_matches = 0;
+  for (int count : {2, 3, 5, 8, 10, 17, 33, 49, 64}) {
+    for (int size = 2; size <= 8; ++size) {
+      ++number;
+      SCOPED_TRACE("event " + std::to_string(number) + ": " + std::to_string(count) +
+                   " entries, size " + std::to_string(size));
+      add_event(number, "S", "M");
+      for (int i = 0; i < count; ++i) ASSERT_EQ(event_add_entry(number, players[i], 0), kOk);
+      const int groups = (count + size - 1) / size;
+      const int typed = std::min({count, 16, (number % 3) * groups + (number % 3 == 2)});
+      EventRecord e = event(number);
+      DrawData d;
+      ASSERT_EQ(event_load_draw(e, d), 1);
+      for (int i = 0; i < typed; ++i) put_i16le(d.main, 6 * size_t(i) + 4, int16_t(i + 1));
+      e.seeds = static_cast<int16_t>(typed);
+      ASSERT_EQ(event_save_draw(e, d), 1);
+
+      e = event(number);
+      ASSERT_EQ(event_load_draw(e, d), 1);
+      EntryListBuild list = build_entry_list(e, d);
+      ASSERT_TRUE(list.ok);
+      ScriptedRandom source(script_for(static_cast<uint32_t>(number)));
+      DrawRandom rng(source);
+      const DrawOutcome out = round_robin_engine({e, list.list, nullptr, size, 0, rng});
+      ASSERT_EQ(out.status, DrawStatus::kDrawn);
+      EventRecord stored = out.event;
+      ASSERT_TRUE(event_save_draw_counted(stored, out.data, out.change));
+      expected_matches += stored.main_matches;
+    }
+  }
+  EXPECT_EQ(tourn_working().matches, expected_matches);
+  EXPECT_EQ(tourn_working().unplayed, expected_matches);
+  data_files_close();
+  const CheckResult r = check_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(r.events, number);
+  for (const CheckFinding& f : r.findings) ADD_FAILURE() << check_finding_line(f);
 }
 
 }  // namespace
