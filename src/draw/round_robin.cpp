@@ -153,15 +153,15 @@ RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, Dra
 }
 
 DrawOutcome round_robin_outcome(const RoundRobinDraw& d, const EventRecord& ev) {
-  DrawOutcome out;
-  out.status = d.status;
+  if (d.status != DrawStatus::kDrawn) {
+    DrawOutcome refused;
+    refused.status = d.status;
+    refused.messages = d.messages;
+    return refused;
+  }
+  DrawOutcome out = new_main_draw(ev);
   out.messages = d.messages;
-  if (d.status != DrawStatus::kDrawn) return out;
   EventRecord& e = out.event;
-  e = ev;
-  e.status = kStatusDrawn;
-  e.reserved1 = 0;
-  event_clear_fic(e);
   e.draw_kind = d.draw_kind;
   e.draw_size = d.draw_size;
   e.group_size = d.group_size;
@@ -175,7 +175,6 @@ DrawOutcome round_robin_outcome(const RoundRobinDraw& d, const EventRecord& ev) 
         std::span<uint8_t>(out.data.main).subspan(j * kGroupRecordSize).first<kGroupRecordSize>());
   out.data.main_count = static_cast<int>(d.groups.size());
   out.data.draw_kind = d.draw_kind;
-  out.change.gone = event_match_counts(ev);
   out.change.come.main_matches = d.main_matches;
   out.change.come.main_unplayed = d.main_unplayed;
   return out;
