@@ -251,5 +251,54 @@ TEST_F(RoundRobinFolderTest, StoredDrawsAreSound) {
   for (const CheckFinding& f : r.findings) ADD_FAILURE() << check_finding_line(f);
 }
 
+// Groups laid out by hand from the schedule, sound but for their sizes:
+// 6 and 4 players where ten entries in two groups make 5 and 5.
+TEST_F(RoundRobinFolderTest, GroupsMoreThanOneApartAreFound) {
+  open_data();
+  add_current(1);
+  add_event(1, "S", "M");
+  std::vector<int16_t> players;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "PLAYER" + std::to_string(100 + i);
+    players.push_back(static_cast<int16_t>(add_player(name.c_str(), "M")));
+    ASSERT_EQ(event_add_entry(1, players.back(), 0), kOk);
+  }
+  DrawData d;
+  d.main.resize(2 * kGroupRecordSize);
+  d.main_count = 2;
+  d.draw_kind = 5;
+  int next_match = 1;
+  size_t at = 0;
+  for (int j = 0; j < 2; ++j) {
+    GroupRecord g;
+    g.number = static_cast<uint16_t>(j + 1);
+    g.players = static_cast<int16_t>(j == 0 ? 6 : 4);
+    for (int k = 0; k < g.players; ++k) g.slots[size_t(k)].player = players[at++];
+    const auto schedule = group_schedule(g.players);
+    g.matches = static_cast<int16_t>(schedule.size());
+    for (size_t m = 0; m < schedule.size(); ++m)
+      g.match[m] = {schedule[m].a, schedule[m].b, static_cast<uint8_t>(m + 1), 0,
+                    static_cast<int16_t>(next_match++)};
+    group_record_encode(
+        g,
+        std::span<uint8_t>(d.main).subspan(size_t(j) * kGroupRecordSize).first<kGroupRecordSize>());
+  }
+  EventRecord e = event(1);
+  MatchCountChange change;
+  change.come.main_matches = change.come.main_unplayed = next_match - 1;
+  e.status = kStatusDrawn;
+  e.draw_kind = 5;
+  e.draw_size = 2;
+  e.group_size = 8;
+  e.main_count = 2;
+  e.main_size = kGroupRecordSize;
+  ASSERT_TRUE(event_save_draw_counted(e, d, change));
+  data_files_close();
+  const CheckResult r = check_data_folder(dir_.str());
+  ASSERT_EQ(r.findings.size(), 1u);
+  EXPECT_EQ(check_finding_line(r.findings[0]),
+            "T01/E01.DTA event record: groups of 4 to 6 players (at most one apart)");
+}
+
 }  // namespace
 }  // namespace kv
