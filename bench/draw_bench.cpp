@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draw/knockout.h"
+#include "draw/round_robin.h"
 #include "platform/headless.h"
 
 namespace kv {
@@ -30,6 +31,21 @@ void BM_DrawTa(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawTa)->Arg(512)->Arg(257)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// Round robin groups of 8 for `entries` entries with two seeds a group
+// (sorting, shuffles, dealing, halving, ordering and the match layout).
+void BM_DrawRoundRobin(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<EntryRecord> base = bench_entries(count, 2 * ((count + 7) / 8));
+  SeededRandom source(1);
+  DrawRandom rng(source);
+  for (auto _ : state) {
+    std::vector<EntryRecord> list = base;
+    RoundRobinDraw d = draw_round_robin(list, 8, rng);
+    benchmark::DoNotOptimize(d.groups.data());
+  }
+}
+BENCHMARK(BM_DrawRoundRobin)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kv

@@ -1,10 +1,12 @@
 #include "data/check.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <span>
 
 #include "data/bytes.h"
 #include "data/draw_node.h"
@@ -12,6 +14,7 @@
 #include "data/file_error.h"
 #include "data/file_header.h"
 #include "data/group_record.h"
+#include "data/group_schedule.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
@@ -1014,6 +1017,16 @@ class Checker {
       problem(c.name, "event record",
               say("%u groups stored, draw size %d", e.main_count, e.draw_size));
     }
+    // The groups are as many as their players need at group_size a group,
+    // and none holds more than group_size; hand edits only exchange players,
+    // so sizes stay as dealt, never more than one apart.
+    const int size = e.group_size;
+    const bool size_known = size >= kSmallestGroup && size <= kLargestGroup;
+    if (!size_known) problem(c.name, "event record", say("group_size %d outside 2 to 8", size));
+    bool all_read = true;
+    int smallest = kGroupSlots + 1;
+    int largest = 0;
+    std::map<int, int> grouped;  // player -> group
     int players = 0;
     int matches = 0;
     int unplayed = 0;
@@ -1027,22 +1040,40 @@ class Checker {
       const int nm = rec.matches;
       if (np < 0 || np > kGroupSlots || nm < 0 || nm > kGroupMatchSlots) {
         problem(c.name, where, say("%d players and %d matches do not fit a group", np, nm));
+        all_read = false;
         continue;
       }
       const int want = np * (np - 1) / 2;
       if (nm != want)
         problem(c.name, where, say("%d matches for %d players (%d expected)", nm, np, want));
+      if (np < 1 || (size_known && np > size))
+        problem(c.name, where, say("%d players in groups of %d", np, size));
+      smallest = std::min(smallest, np);
+      largest = std::max(largest, np);
       players += np;
-      for (int s = 0; s < np; ++s) {
+      for (int s = 0; s < kGroupSlots; ++s) {
         const std::string at = where + say(" slot %d", s + 1);
         const EntryRecord& slot = rec.slots[size_t(s)];
+        if (s >= np) {
+          if (slot.player != 0 || slot.partner != 0 || slot.seed != 0)
+            problem(c.name, at, say("holds player %d beyond the group's %d", slot.player, np));
+          continue;
+        }
         player_ref(c, at, slot.player, false);
         if (c.doubles) {
           player_ref(c, at, slot.partner, true);
         } else if (slot.partner != 0) {
           problem(c.name, at, say("partner %d in a singles event", slot.partner));
         }
+        if (slot.seed < 0 || slot.seed > 16)
+          problem(c.name, at, say("seed %d outside 0 to 16", slot.seed));
+        for (int p : {int{slot.player}, int{slot.partner}}) {
+          if (p <= 0 || (p == slot.partner && p == slot.player)) continue;
+          const auto [it, added] = grouped.emplace(p, g + 1);
+          if (!added) problem(c.name, at, say("player %d is also in group %d", p, it->second));
+        }
       }
+      const std::span<const SchedulePair> schedule = group_schedule(np);
       for (int m = 0; m < nm; ++m) {
         const MatchRecord& mr = rec.match[size_t(m)];
         const std::string at = where + say(" match %d", m + 1);
@@ -1051,8 +1082,15 @@ class Checker {
         const int winner = mr.winner;
         const int number = mr.event_match;
         const bool played = (mr.flags & kMatchPlayed) != 0;
-        if (a < 1 || a > np || b < 1 || b > np || a == b)
+        if (a < 1 || a > np || b < 1 || b > np || a == b) {
           problem(c.name, at, say("slots %d and %d do not fit %d players", a, b, np));
+        } else if (size_t(m) < schedule.size() &&
+                   (a != schedule[size_t(m)].a || b != schedule[size_t(m)].b)) {
+          problem(c.name, at,
+                  say("slots %d-%d, the schedule plays %u-%u", a, b, schedule[size_t(m)].a,
+                      schedule[size_t(m)].b));
+        }
+        if (mr.number != m + 1) problem(c.name, at, say("numbered %u within its group", mr.number));
         if (winner != 0 && winner != a && winner != b)
           problem(c.name, at, say("winner slot %d is neither %d nor %d", winner, a, b));
         if ((winner != 0) != played)
@@ -1082,6 +1120,15 @@ class Checker {
     }
     if (players != e.entries)
       problem(c.name, "event record", say("entries %u, the groups hold %d", e.entries, players));
+    if (const int want = size_known ? (players + size - 1) / size : 0;
+        all_read && size_known && e.main_count != want) {
+      problem(c.name, "event record",
+              say("%u groups stored, %d players make %d groups of at most %d", e.main_count,
+                  players, want, size));
+    }
+    if (largest - smallest > 1)
+      problem(c.name, "event record",
+              say("groups of %d to %d players (at most one apart)", smallest, largest));
     return true;
   }
 

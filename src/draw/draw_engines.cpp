@@ -3,6 +3,7 @@
 #include <array>
 
 #include "draw/knockout.h"
+#include "draw/round_robin.h"
 
 namespace kv {
 
@@ -21,7 +22,7 @@ constexpr std::array<EngineEntry, kDrawKindCount> kEngines = {{
     {DrawKind::kFic,        nullptr,   0},
     {DrawKind::kMasters,    nullptr,   1},
     {DrawKind::kCompass,    nullptr,   8},
-    {DrawKind::kRoundRobin, nullptr,   0},
+    {DrawKind::kRoundRobin, round_robin_engine, 0},
     {DrawKind::kKel,        nullptr,   0},
 }};
 // clang-format on

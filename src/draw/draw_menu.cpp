@@ -22,6 +22,7 @@
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
+#include "data/group_schedule.h"
 #include "data/match_counts.h"
 #include "data/tourn_file.h"
 #include "draw/draw_engines.h"
@@ -58,7 +59,6 @@ constexpr const char* kBadListBuildFormat = "ERROR Bad list build %d,%d";
 constexpr std::string_view kEscNoYes = "\33NY";
 constexpr int kAnswerYes = 2;
 
-constexpr int kLargestGroup = 8;
 // The pick list's line format with entries and draw kind.
 constexpr int kEventListKind = 3;
 // Bits of a pick list item above the event number (its FIC line flag).

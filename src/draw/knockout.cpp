@@ -81,13 +81,16 @@ int sort_and_renumber_seeds(std::span<EntryRecord> list) {
   return k;
 }
 
+void shuffle_entries(std::span<EntryRecord> part, DrawRandom& rng) {
+  const int n = static_cast<int>(part.size());
+  if (n < 2) return;
+  const int places = n == 2 ? 1 : n;
+  for (int i = 0; i < places; ++i) std::swap(part[i], part[rng.next() % n]);
+}
+
 void shuffle_unseeded(std::span<EntryRecord> list, int seeds, DrawRandom& rng) {
   std::span<EntryRecord> part = list.subspan(std::min<size_t>(seeds, list.size()));
-  const int n = static_cast<int>(part.size());
-  if (n >= 2) {
-    const int places = n == 2 ? 1 : n;
-    for (int i = 0; i < places; ++i) std::swap(part[i], part[rng.next() % n]);
-  }
+  shuffle_entries(part, rng);
   for (EntryRecord& e : part) e.seed = 0;
 }
 

@@ -77,6 +77,9 @@ inline int tree_leaves(std::span<const DrawNode> tree) {
 int sort_and_renumber_seeds(std::span<EntryRecord> list);
 // Shuffles the entries after the first `seeds` and sets their seeds to 0.
 void shuffle_unseeded(std::span<EntryRecord> list, int seeds, DrawRandom& rng);
+// The shuffle itself: each place in turn swaps with a random place of the
+// part; a part of two draws once, a smaller one is left alone.
+void shuffle_entries(std::span<EntryRecord> part, DrawRandom& rng);
 
 // Sets every node's position to its index in the tree.
 void tree_init_positions(std::span<DrawNode> tree);

@@ -392,16 +392,22 @@ struct EventPlan {
   const char* abbrev;
   int entries;  // entries (pairs in doubles) to make
   uint16_t max_entries;
-  bool drawn;  // made into a TA draw, as the draw menu does
+  // The draw made as the draw menu makes it (kNotDrawn: left undrawn), with
+  // the engine's argument (the group size for round robin), after the
+  // first `seeds` entries were seeded in order.
+  DrawKind draw;
+  int extra;
+  int seeds;
 };
 
 // clang-format off
 const EventPlan kEvents[] = {
-    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, false},
-    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, true},
-    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, false},
-    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, false},
-    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, false},
+    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kNotDrawn, 0, 0},
+    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, 1, 0},
+    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, DrawKind::kNotDrawn, 0, 0},
+    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kNotDrawn, 0, 0},
+    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, 0, 0},
+    {6, "S", "M", "Men's Plate", "Round Robin", "MP", 12, 16, DrawKind::kRoundRobin, 4, 3},
 };
 
 const VenueRecord kVenues[] = {
@@ -509,10 +515,10 @@ class DemoBuilder {
       made++;
       out_.entries++;
     }
-    return !plan.drawn || draw_event(plan);
+    return plan.draw == DrawKind::kNotDrawn || draw_event(plan);
   }
 
-  // Draws the event from its entry list and stores the tree, the event's
+  // Draws the event from its entry list and stores the draw, the event's
   // new figures and the tournament's totals, as the draw menu does.
   bool draw_event(const EventPlan& plan) {
     EventRecord e;
@@ -522,10 +528,13 @@ class DemoBuilder {
       return fail(std::string("could not read the entries of ") + plan.name1);
     EntryListBuild list = build_entry_list(e, stored);
     if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
+    for (int i = 0; i < plan.seeds && i < static_cast<int>(list.list.size()); ++i)
+      list.list[static_cast<size_t>(i)].seed = static_cast<int16_t>(i + 1);
     DemoDrawSource source(rng_);
     DrawRandom draw_rng(source);
-    const DrawOutcome d = draw_engine(DrawKind::kTa)(
-        {e, list.list, nullptr, draw_engine_extra(DrawKind::kTa), 0, draw_rng});
+    const DrawEngine engine = draw_engine(plan.draw);
+    if (engine == nullptr) return fail(std::string("no engine draws ") + plan.name1);
+    const DrawOutcome d = engine({e, list.list, nullptr, plan.extra, 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
     EventRecord drawn = d.event;
     if (!event_save_draw_counted(drawn, d.data, d.change))

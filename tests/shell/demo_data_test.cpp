@@ -51,9 +51,9 @@ TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
   EXPECT_EQ(r.players, 320);
   EXPECT_EQ(r.tournaments, 1);
   EXPECT_EQ(r.venues, 3);
-  EXPECT_EQ(r.events, 5);
-  EXPECT_EQ(r.drawn, 1);
-  EXPECT_EQ(r.entries, 72);
+  EXPECT_EQ(r.events, 6);
+  EXPECT_EQ(r.drawn, 2);
+  EXPECT_EQ(r.entries, 84);
 
   const CheckResult check = check_data_folder(dir.str());
   EXPECT_TRUE(check.sound());
@@ -98,13 +98,14 @@ TEST_F(DemoTest, SampleIsVaried) {
 
   const std::optional<TournamentRecord> t = tourn_get(1);
   ASSERT_TRUE(t.has_value());
-  EXPECT_EQ(set_count(t->singles_set), 2);
+  EXPECT_EQ(set_count(t->singles_set), 3);
   EXPECT_EQ(set_count(t->doubles_set), 3);
-  EXPECT_EQ(t->entries, 72);
+  EXPECT_EQ(t->entries, 84);
   EXPECT_EQ(t->players, entered);
-  // The women's singles are drawn: 18 entries on 32 lines, 17 matches.
-  EXPECT_EQ(t->matches, 17);
-  EXPECT_EQ(t->unplayed, 17);
+  // The women's singles are drawn: 18 entries on 32 lines, 17 matches; the
+  // men's plate in three groups of four: 18 matches.
+  EXPECT_EQ(t->matches, 17 + 18);
+  EXPECT_EQ(t->unplayed, 17 + 18);
   ASSERT_TRUE(tourn_make_current(*t));
   ASSERT_EQ(event_load_all(), 0);
   EventRecord ws;
@@ -114,6 +115,15 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(ws.draw_size, 32);
   EXPECT_EQ(ws.entries, 18);
   EXPECT_EQ(ws.main_matches, 17);
+  EventRecord mp;
+  mp.number = 6;
+  ASSERT_EQ(event_get(mp), 1);
+  EXPECT_EQ(mp.draw_kind, 5);
+  EXPECT_EQ(mp.draw_size, 3);
+  EXPECT_EQ(mp.group_size, 4);
+  EXPECT_EQ(mp.seeds, 3);
+  EXPECT_EQ(mp.entries, 12);
+  EXPECT_EQ(mp.main_matches, 18);
   data_files_close();
   set_data_dir(".");
 }
@@ -123,7 +133,7 @@ TEST_F(DemoTest, SameSampleEveryTime) {
   ASSERT_TRUE(make_demo_data(dir.str()).ok);
   ASSERT_TRUE(make_demo_data(other.str()).ok);
   const auto a = folder_bytes(dir.path());
-  EXPECT_EQ(a.size(), 11u);  // five files, the venue file and five event files
+  EXPECT_EQ(a.size(), 12u);  // five files, the venue file and six event files
   EXPECT_TRUE(a == folder_bytes(other.path()));
 }
 
@@ -187,8 +197,8 @@ TEST_F(DemoTest, Program) {
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 0);
   EXPECT_EQ(out.str(),
             "kvdemo: " + dir.str() + ": " + std::to_string(check_data_folder(dir.str()).postcodes) +
-                " localities, 320 players, 1 tournament with 3 venues, 5 events (1 drawn) and "
-                "72 entries\n");
+                " localities, 320 players, 1 tournament with 3 venues, 6 events (2 drawn) and "
+                "84 entries\n");
   EXPECT_EQ(err.str(), "");
   out.str("");
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 1);
