@@ -19,7 +19,7 @@
 #include "data/venue_file.h"
 #include "draw/draw_menu.h"
 #include "support/session.h"
-#include "ui/keys.h"
+#include "platform/keys.h"
 #include "ui/screen.h"
 
 namespace kv {
