@@ -2,13 +2,8 @@
 // the contents of T01/E01.DTA and T01/VENUE.DTA, with the tournament's
 // stamps set to whatever the bytes carry so the checks past the stamp are
 // reached, then runs the operations that read those files.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +15,17 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/memory_files.h"
 
 namespace {
 
-std::string g_dir;
+// The data folder lives in memory: no disk, no flushes.
+kv::MemoryFileSystem* g_files = nullptr;
+const std::string g_dir = "data";
 int g_players[3];
 
 void write_file(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(g_dir + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  g_files->put(g_dir + "/" + name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 uint32_t stamp_of(const uint8_t* data, size_t size) {
@@ -36,12 +33,9 @@ uint32_t stamp_of(const uint8_t* data, size_t size) {
 }
 
 void set_up() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kv_fuzz_XXXXXX").string();
-  g_dir = ::mkdtemp(tmpl.data());
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-  });
+  g_files = new kv::MemoryFileSystem;
+  kv::set_files(g_files);
+  g_files->make_dir(g_dir);
   kv::set_data_message_sink([](std::string_view) {});
   kv::set_data_dir(g_dir);
   kv::data_files_create();
@@ -62,7 +56,7 @@ void set_up() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (g_dir.empty()) set_up();
+  if (g_files == nullptr) set_up();
   kv::TournamentRecord& w = kv::tourn_working();
   w.event_set = kv::NumberSet{};
   w.event_set.bits[0] = 1;
