@@ -39,17 +39,17 @@ void exercise_players() {
   kv::player_find(key);
   kv::player_find_prefix("m");
   kv::player_order(1, 2);
-  kv::player_add(key);
+  (void)kv::player_add(key);
   if (const kv::PlayerRecord* p = kv::player_get(1)) {
     kv::PlayerRecord q = *p;
     kv::set_text(q.sname, "ZZ");
-    kv::player_rekey(q);
-    kv::player_update(q);
+    (void)kv::player_rekey(q);
+    (void)kv::player_update(q);
   }
-  kv::player_remove_tournament(1);
+  (void)kv::player_remove_tournament(1);
   kv::PlayerRecord gone;
   gone.rec_no = 1;
-  kv::player_delete(gone);
+  (void)kv::player_delete(gone);
   kv::player_reset();
 }
 
@@ -62,15 +62,15 @@ void exercise_postcodes() {
   key.postcode = 3000;
   kv::postcode_find(key);
   kv::postcode_find_prefix("m");
-  kv::postcode_add(key);
+  (void)kv::postcode_add(key);
   if (const kv::PostcodeRecord* p = kv::postcode_get(1)) {
     kv::PostcodeRecord q = *p;
     q.postcode = 4000;
-    kv::postcode_rekey(q);
+    (void)kv::postcode_rekey(q);
   }
   kv::PostcodeRecord gone;
   gone.number = 2;
-  kv::postcode_delete(gone);
+  (void)kv::postcode_delete(gone);
   kv::postcode_reset();
 }
 

@@ -248,6 +248,7 @@ int store_knockout_draw(const KnockoutDraw& d) {
   if (!draw_nodes_encode(d.nodes, data.main) || event_save_draw(ev, data) == 0) {
     t.matches = old_matches;
     t.unplayed = old_unplayed;
+    show_error(kUndefinedError);
     return 0;
   }
   g_event = ev;
@@ -407,7 +408,9 @@ int delete_fic_item(const FieldEntry&, int) {
 }
 
 // Takes the counts of a removed draw off the venues that had its matches.
-void give_back_venue_counts(const VenueMatchCounts& counts) {
+// False when a venue could not be written.
+bool give_back_venue_counts(const VenueMatchCounts& counts) {
+  bool ok = true;
   for (int v = 1; v <= kVenueCount; ++v) {
     if (counts.matches[v] == 0 && counts.unplayed[v] == 0) continue;
     VenueRecord r;
@@ -415,8 +418,9 @@ void give_back_venue_counts(const VenueMatchCounts& counts) {
     if (venue_get(r) == 0) continue;
     r.matches = reduced(r.matches, counts.matches[v]);
     r.remaining = reduced(r.remaining, counts.unplayed[v]);
-    venue_update(r);
+    ok = venue_update(r) != 0 && ok;
   }
+  return ok;
 }
 
 int undraw_item(const FieldEntry&, int) {
@@ -475,8 +479,8 @@ int undraw_item(const FieldEntry&, int) {
     t.unplayed = old_unplayed;
     return 0;
   }
-  give_back_venue_counts(venues);
   g_event = ev;
+  if (!give_back_venue_counts(venues)) show_error(kUndefinedError);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "admin/postcode_lookup.h"
+#include "data/app_error.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
 #include "platform/host.h"
@@ -76,7 +77,7 @@ OptionsResult run_options(int argc, char** argv) {
 void shut_down() {
   if (tourn_current() != 0) {
     tourn_working().work_seconds = working_seconds();
-    tourn_save(-1, 0, &tourn_working());
+    if (!tourn_save(-1, 0, &tourn_working())) show_error(kUndefinedError);
   }
   data_files_close();
 }

@@ -37,7 +37,7 @@ class Trace {
   }
   std::string read_all(FileHandle h) {
     std::string s(64, '\0');
-    fs_.seek(h, 0);
+    if (!fs_.seek(h, 0)) lines.push_back("seek failed");
     const int64_t n = fs_.read(h, s.data(), s.size());
     s.resize(n < 0 ? 0 : static_cast<size_t>(n));
     lines.push_back("bytes " + std::string(s.begin(), s.end()));

@@ -158,8 +158,10 @@ void add_fic_to_event_1() {
   ASSERT_TRUE(tourn_save_working());
 }
 
-// The messages the screens give when a data operation fails.
-const std::vector<std::string> kFileErrors = {app_error_text(kUndefinedError)};
+// The message a screen gives when a data operation fails; an operation
+// whose screen leaves it to the file layer's report has none.
+const std::vector<std::string> kScreenSays = {app_error_text(kUndefinedError)};
+const std::vector<std::string> kFileLayerSays = {};
 
 // What a failed call leaves today, by the files it concerns. An operation
 // changes several files one after another; a failure after the first write
@@ -190,7 +192,7 @@ std::vector<FaultOperation> operations() {
        [](HeadlessTerminal& t) {
          t.type("2\r").type("y").type("Autumn Cup\r").key(key::Esc).key(key::Esc);
        },
-       kFileErrors,
+       kFileLayerSays,
        [] {
          const auto r = tourn_get(2);
          return r.has_value() && std::strcmp(r->title, "Autumn Cup") == 0;
@@ -198,6 +200,16 @@ std::vector<FaultOperation> operations() {
        // The slot is written before the folder and the venue file are made.
        {"TN/VENUE.DTA: missing", "TN/VENUE.DTA header: file of N bytes is shorter than its header",
         "TN/VENUE.DTA header: file shorter than its records: N bytes, the header counts N"}},
+      {"edit tournament",
+       nullptr,
+       [](HeadlessTerminal& t) { t.key(key::Enter).type("1\r"); },
+       [](HeadlessTerminal& t) { t.type("Summer Cup\r").key(key::Esc).key(key::Esc); },
+       kScreenSays,
+       [] {
+         const auto r = tourn_get(1);
+         return r.has_value() && std::strcmp(r->title, "Summer Cup") == 0;
+       },
+       {}},
       {"delete tournament",
        [] {
          TournamentRecord r;
@@ -207,7 +219,7 @@ std::vector<FaultOperation> operations() {
        },
        [](HeadlessTerminal& t) { t.key(key::Enter); },
        [](HeadlessTerminal& t) { t.type("2\r").key(key::CtrlF10).type("y").key(key::Esc); },
-       kFileErrors,
+       kFileLayerSays,
        [] { return !tourn_get(2).has_value(); },
        // The venue file goes before the slot is cleared, or stays after it.
        {"TN/VENUE.DTA: missing", "TN/VENUE.DTA: file of a tournament that does not exist",
@@ -216,7 +228,7 @@ std::vector<FaultOperation> operations() {
        nullptr,
        open_events,
        [](HeadlessTerminal& t) { t.type("3\rS\rM\r\r\r").type("Boys Singles\r").key(key::Esc); },
-       kFileErrors,
+       kFileLayerSays,
        [] { return std::strcmp(event(3).name1, "Boys Singles") == 0; },
        {}},
       {"edit event",
@@ -225,7 +237,7 @@ std::vector<FaultOperation> operations() {
        [](HeadlessTerminal& t) {
          t.key(key::F2).key(key::Enter).key(key::CtrlEnd).type("Boys Open\r").key(key::Esc);
        },
-       kFileErrors,
+       kScreenSays,
        [] { return std::strcmp(event(3).name1, "Boys Open") == 0; },
        {}},
       {"delete event",
@@ -234,10 +246,12 @@ std::vector<FaultOperation> operations() {
        [](HeadlessTerminal& t) {
          t.key(key::F2).key(key::Enter).key(key::CtrlF10).type("y").key(key::Esc);
        },
-       kFileErrors,
+       kScreenSays,
        [] { return event(3).number == 0; },
        // The event leaves the tournament's sets before its file is removed.
-       {"TN/EN.DTA: file of an event that tournament N does not have"}},
+       {"TN/EN.DTA: file of an event that tournament N does not have",
+        // The file is removed before the tournament is written without it.
+        "TN/EN.DTA: missing"}},
       {"add player",
        nullptr,
        open_players,
@@ -245,7 +259,7 @@ std::vector<FaultOperation> operations() {
          type_key(t, "smith", "John", "M");
          t.key(key::Esc);
        },
-       kFileErrors,
+       kFileLayerSays,
        [] { return find_player("SMITH", "John", "M") > 0; },
        // The record and the index are written one after the other.
        {"PLAYER.DTA header: file of N bytes, N expected",
@@ -260,7 +274,7 @@ std::vector<FaultOperation> operations() {
          type_key(t, "davis", "Ian", "M");
          t.key(key::Esc);
        },
-       kFileErrors,
+       kFileLayerSays,
        [] { return entered(1, find_player("DAVIS", "Ian", "M")); },
        {kSetLacksEvent, kSetHoldsEvent, kPlayers}},
       {"delete player",
@@ -270,7 +284,7 @@ std::vector<FaultOperation> operations() {
          type_key(t, "adams", "Tom", "M");
        },
        [](HeadlessTerminal& t) { t.key(key::CtrlF10).type("y"); },
-       kFileErrors,
+       kFileLayerSays,
        [] { return find_player("ADAMS", "Tom", "M") == 0 && event(1).entries == 0; },
        {kSetHoldsEvent, kEntries, kPlayers,
         // The record, the free list and the index are written one after the other.
@@ -287,21 +301,23 @@ std::vector<FaultOperation> operations() {
        },
        open_singles_of_adams,
        [](HeadlessTerminal& t) { t.type("1\r").key(key::Esc); },
-       kFileErrors,
+       kScreenSays,
        [] { return entered(1, find_player("ADAMS", "Tom", "M")); },
        {kSetLacksEvent, kEntries, kPlayers, kEventBlocks}},
       {"withdraw",
        singles_with_adams,
        open_singles_of_adams,
        [](HeadlessTerminal& t) { t.key(key::Up).key(key::CtrlF10).type("y"); },
-       kFileErrors,
+       kScreenSays,
        [] { return event(1).entries == 0; },
        {kSetHoldsEvent, kEntries, kPlayers}},
       {"seed",
        singles_of_five,
        open_seeding,
-       [](HeadlessTerminal& t) { t.type("1\r1\r").key(key::F2).key(key::Enter).key(key::Esc); },
-       kFileErrors,
+       [](HeadlessTerminal& t) {
+         t.type("1\r1\r").key(key::F2).key(key::Enter).key(key::Esc).key(key::Esc);
+       },
+       kFileLayerSays,
        [] { return event(1).seeds == 1; },
        {}},
       {"draw",
@@ -311,9 +327,21 @@ std::vector<FaultOperation> operations() {
          t.type("1\r");
          draw_item(t, kTa);
        },
-       kFileErrors,
+       kFileLayerSays,
        [] { return (event(1).status & kStatusDrawn) != 0; },
        {kEventBlocks, kMatches, kUnplayed}},
+      // The writes of a made draw alone: the draw menu says when they fail.
+      {"store a draw",
+       singles_of_five,
+       open_draws,
+       [](HeadlessTerminal& t) {
+         t.type("1\r");
+         draw_item(t, kTa);
+       },
+       kScreenSays,
+       [] { return (event(1).status & kStatusDrawn) != 0; },
+       {kEventBlocks, kMatches, kUnplayed},
+       {FileOp::kWrite, FileOp::kCommit}},
       {"undraw",
        singles_of_five,
        ta_draw_event_1,
@@ -321,7 +349,7 @@ std::vector<FaultOperation> operations() {
          draw_item(t, kUndraw);
          t.type("y");
        },
-       kFileErrors,
+       kFileLayerSays,
        [] { return event(1).status == 0 && event(1).entries == 5; },
        {kMatches, kUnplayed, kPlayers, kSetHoldsEvent,
         // The entry list is written over the draw in part.
@@ -338,7 +366,7 @@ std::vector<FaultOperation> operations() {
          draw_item(t, kDeleteFic);
          t.type("y");
        },
-       kFileErrors,
+       kScreenSays,
        [] {
          const EventRecord e = event(1);
          return (e.status & kStatusDrawn) != 0 && (e.status & kStatusFic) == 0 && e.fic_count == 0;

@@ -168,6 +168,7 @@ std::string shape(const std::string& line) {
 struct Outcome {
   bool hit = false;
   bool error_shown = false;
+  bool screen_error = false;  // one of the operation's own texts
   bool done = false;
   std::vector<std::string> findings;
   std::vector<std::string> reports;
@@ -204,11 +205,15 @@ Outcome run_once(const FaultOperation& op, const Folder& folder, const Fault& f)
   op.run(term);
   // Once the operation's keys are used up no more faults are made: leaving
   // the program is not part of the operation.
+  // The files are judged as the operation left them, before leaving the
+  // program writes the tournament again.
   bool ended = false;
+  Folder at_end;
   term.then([&] {
     ended = true;
     out.hit = f.op != FileOp::kCount && faulty.pending() == 0;
     faulty.clear();
+    for (const std::string& path : mem.list(".")) at_end[path] = mem.get(path).value_or("");
   });
   std::string argv0 = "kv";
   char* argv[] = {argv0.data(), nullptr};
@@ -217,10 +222,13 @@ Outcome run_once(const FaultOperation& op, const Folder& folder, const Fault& f)
   screen_restore();
   set_host(saved);
   if (!ended) out.hit = f.op != FileOp::kCount && faulty.pending() == 0;
-  out.error_shown = !out.reports.empty() || !term.seen.empty();
+  out.screen_error = !term.seen.empty();
+  out.error_shown = !out.reports.empty() || out.screen_error;
 
   // Judge what the files say, with no faults in the way.
-  set_files(&mem);
+  MemoryFileSystem judged;
+  if (ended) restore(at_end, judged);
+  set_files(ended ? &judged : &mem);
   reset_state();
   set_data_message_sink([](std::string_view) {});
   const CheckResult check = check_data_folder(".");
@@ -260,6 +268,8 @@ FaultLoopSummary run_fault_loop(const FaultOperation& op) {
       // The host's reads loop until the end of the file, so only a write
       // can come back short.
       if (is_short && kind != FileOp::kWrite) continue;
+      if (!op.only.empty() && std::find(op.only.begin(), op.only.end(), kind) == op.only.end())
+        continue;
       for (int n = 1;; ++n) {
         const Fault f{kind, n, is_short};
         const Outcome o = run_once(op, folder, f);
@@ -268,6 +278,8 @@ FaultLoopSummary run_fault_loop(const FaultOperation& op) {
         ++summary.faults_hit;
         if (!o.done && !o.error_shown)
           ADD_FAILURE() << describe(op, f) << ": neither done nor reported";
+        if (!o.done && !op.errors.empty() && !o.screen_error)
+          ADD_FAILURE() << describe(op, f) << ": not done, and the screen did not say so";
         for (const std::string& line : o.findings) {
           const auto known = std::find(op.known_damage.begin(), op.known_damage.end(), shape(line));
           if (known == op.known_damage.end()) {
@@ -284,6 +296,11 @@ FaultLoopSummary run_fault_loop(const FaultOperation& op) {
       }
     }
   }
+  // The list stays exact: damage that no run leaves any more comes off it.
+  for (const std::string& d : op.known_damage)
+    if (std::find(summary.damage_seen.begin(), summary.damage_seen.end(), d) ==
+        summary.damage_seen.end())
+      ADD_FAILURE() << op.name << ": no run left the listed damage \"" << d << "\"";
   return summary;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/headless.h"
 
 namespace kv::test {
@@ -29,8 +30,9 @@ struct FaultOperation {
   // The operation's own keys. When the script runs out the program is left
   // as after Quit.
   std::function<void(HeadlessTerminal&)> run;
-  // Texts on the screen that report the operation's failure, beside the file
-  // layer's "NAME: text" reports, which always count.
+  // Texts on the screen that report the operation's failure. When the list
+  // is not empty, a run that leaves the change undone must show one of them
+  // besides the file layer's "NAME: text" report.
   std::vector<std::string> errors;
   // True when the operation's change is in the files; asked with the data
   // files open again and tournament 1 current.
@@ -39,6 +41,8 @@ struct FaultOperation {
   // to leave today, as their lines with every number written as N:
   // "TOURN.DTA tournament N: players N, its events hold N different players".
   std::vector<std::string> known_damage;
+  // The kinds of call to fail; all kinds when empty.
+  std::vector<FileOp> only = {};
 };
 
 struct FaultLoopSummary {
