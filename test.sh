@@ -27,11 +27,11 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_FUZZ=ON \
     -DKV_TESTS=OFF >/dev/null
   cmake --build build/fuzz -j"$jobs"
-  built=0
-  for target in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    built=$((built + 1))
-    name="$(basename "$target")"
+  # One target per fuzz_*.cpp; a source without its program fails the run.
+  for src in fuzz/fuzz_*.cpp; do
+    name="$(basename "$src" .cpp)"
+    target="build/fuzz/fuzz/$name"
+    [ -x "$target" ] || { echo "fuzzing asked for, but $name was not built"; exit 1; }
     corpus="fuzz/corpus/${name#fuzz_}"
     work="build/fuzz/corpus/${name#fuzz_}"
     mkdir -p "$work"
@@ -45,7 +45,4 @@ if [ "$fuzz_seconds" -gt 0 ]; then
       { tail -n 40 "$work.log"; echo "$name found a fault (input saved as $work-crash-*)"; exit 1; }
     tail -n 1 "$work.log"
   done
-  sources=(fuzz/fuzz_*.cpp)
-  [ "$built" -eq "${#sources[@]}" ] ||
-    { echo "fuzzing asked for, but only $built of ${#sources[@]} fuzz targets were built"; exit 1; }
 fi
