@@ -210,6 +210,19 @@ std::vector<FaultOperation> operations() {
          return r.has_value() && std::strcmp(r->title, "Summer Cup") == 0;
        },
        {}},
+      // Leaving the program stores the time the tournament has been worked on.
+      {"quit",
+       nullptr,
+       [](HeadlessTerminal& t) {
+         t.key(key::Enter).type("1\r").key(key::Esc).wait(10000).key(key::Esc);
+       },
+       [](HeadlessTerminal& t) { t.key(key::End).key(key::Enter); },
+       kScreenSays,
+       [] {
+         const auto r = tourn_get(1);
+         return r.has_value() && r->work_seconds >= 5;
+       },
+       {}},
       {"delete tournament",
        [] {
          TournamentRecord r;
