@@ -18,8 +18,8 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "draw/draw_menu.h"
-#include "support/session.h"
 #include "platform/keys.h"
+#include "support/session.h"
 #include "ui/screen.h"
 
 namespace kv {

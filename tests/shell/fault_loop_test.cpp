@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "data/app_error.h"
+#include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
-#include "data/draw_node.h"
-#include "support/session.h"
 #include "platform/keys.h"
+#include "support/session.h"
 
 namespace kv {
 namespace {

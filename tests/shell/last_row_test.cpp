@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
-#include "shell/demo_data.h"
 #include "config/settings.h"
-#include "support/session.h"
 #include "platform/keys.h"
+#include "shell/demo_data.h"
+#include "support/session.h"
 #include "ui/screen.h"
 
 namespace kv {
