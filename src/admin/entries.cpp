@@ -54,10 +54,6 @@ uint8_t fields_colour() {
   return static_cast<uint8_t>(settings().fields);
 }
 
-bool is_drawn(const EventRecord& e) {
-  return (e.status & kStatusDrawn) != 0 || e.draw_kind != 0;
-}
-
 // One line of a list: the event and, for doubles, the partner.
 struct Item {
   int event = 0;
@@ -177,7 +173,7 @@ int g_lookup_choice = 0;
 // Events the player alone could still enter: undrawn, of the list's type,
 // and allowed by the entry rules. FIC lines are never offered.
 int entry_filter(const EventRecord& e, int fic) {
-  if (fic != 0 || g_choosing == nullptr || is_drawn(e)) return 0;
+  if (fic != 0 || g_choosing == nullptr || event_is_drawn(e)) return 0;
   if (e.type[0] != g_choosing->kind->type) return 0;
   return event_check_entry(g_choosing->player, nullptr, e.number) == kOk ? 1 : 0;
 }
@@ -227,7 +223,7 @@ int typed_event(const EntriesList& l) {
     show_message(l.kind->wrong_type);
     return 0;
   }
-  if (is_drawn(e)) {
+  if (event_is_drawn(e)) {
     show_error(kEventDrawn);
     return 0;
   }

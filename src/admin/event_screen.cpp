@@ -183,7 +183,7 @@ int change_limits() {
 }
 
 int delete_event() {
-  if (g_edit.status & kStatusDrawn) {
+  if (event_is_drawn(g_edit)) {
     show_error(kEventDrawn);
     return 0;
   }
@@ -209,18 +209,9 @@ int delete_fic() {
     show_error(r);
     return 0;
   }
-  // Only the FIC changed on disk: take its fields from the stored record and
-  // keep everything else the user has typed so far.
-  constexpr uint8_t kFicBits = kStatusFic | kStatusFicResults;
-  g_edit.status = static_cast<uint8_t>((g_edit.status & ~kFicBits) | (stored.status & kFicBits));
-  g_edit.fic_count = stored.fic_count;
-  g_edit.fic_size = stored.fic_size;
-  g_edit.fic_entries = stored.fic_entries;
-  g_edit.fic_draw_size = stored.fic_draw_size;
-  g_edit.fic_matches = stored.fic_matches;
-  g_edit.fic_unplayed = stored.fic_unplayed;
-  g_edit.fic_reserved = stored.fic_reserved;
-  g_edit.fic_kind = stored.fic_kind;
+  // Only the FIC changed on disk: clear it here too and keep everything
+  // else the user has typed so far.
+  event_clear_fic(g_edit);
   std::memset(g_edit.fic_name1, 0, sizeof g_edit.fic_name1);
   std::memset(g_edit.fic_name2, 0, sizeof g_edit.fic_name2);
   std::memset(g_edit.fic_abbrev, 0, sizeof g_edit.fic_abbrev);

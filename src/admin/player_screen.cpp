@@ -462,7 +462,7 @@ bool load_matches(ListDescriptor& d) {
     if (event_get(e) == 0) continue;
     NextMatchItem item;
     item.event = static_cast<uint8_t>(n);
-    item.drawn = (e.status & kStatusDrawn) != 0 || e.draw_kind != 0;
+    item.drawn = event_is_drawn(e);
     if (item.drawn && g_finder != nullptr && !g_finder(e, g_edit.rec_no, item)) {
       item = NextMatchItem{};
       item.event = static_cast<uint8_t>(n);

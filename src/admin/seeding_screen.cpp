@@ -153,13 +153,9 @@ int pick_entry(bool only_seeded, const char* prefix) {
 
 // ---------------------------------------------------------------- event field
 
-bool drawn(const EventRecord& e) {
-  return (e.status & kStatusDrawn) != 0 || e.draw_kind != 0;
-}
-
 // Events whose seeds can be given: with entries, not drawn.
 int seedable(const EventRecord& e, int fic) {
-  return fic == 0 && e.entries != 0 && !drawn(e) ? 1 : 0;
+  return fic == 0 && e.entries != 0 && !event_is_drawn(e) ? 1 : 0;
 }
 
 // Takes event n with its entry list; a refusal is shown and leaves no event.
@@ -179,7 +175,7 @@ int choose_event(long n) {
     show_error(kNoEntries);
     return 0;
   }
-  if (drawn(e)) {
+  if (event_is_drawn(e)) {
     show_error(kEventDrawn);
     return 0;
   }

@@ -757,11 +757,11 @@ class Checker {
     const ConstBytes main =
         ConstBytes(img.bytes).subspan(kEventHeaderBlock, size_t(e.main_count) * e.main_size);
     bool judged = true;
-    switch (e.draw_kind) {
-      case 0:
+    switch (draw_kind_facts(e.draw_kind)->shape) {
+      case DrawShape::kEntryList:
         check_entry_list(c, main);
         break;
-      case 5:
+      case DrawShape::kGroups:
         judged = check_groups(c, main);
         break;
       default:
@@ -793,25 +793,22 @@ class Checker {
     }
     if (!drawn && (e.status & (kStatusMainResults | kStatusHandEdited)) != 0)
       problem(name, where, say("status 0x%02X claims results or edits of no draw", e.status));
-    const int size = main_record_size(e.draw_kind);
-    if (e.draw_kind == 2 || size == 0) {
+    const EventLayoutCheck layout = check_event_layout(e, length);
+    if (layout.has(kLayoutNoMainKind)) {
       problem(name, where, say("draw kind %u is not a main draw kind", e.draw_kind));
       return false;
     }
-    if (e.main_count == 0 ? (e.main_size != 0 && e.main_size != size) : e.main_size != size) {
+    if (layout.has(kLayoutMainSize)) {
       problem(name, where,
               say("main_size %u does not fit draw kind %u (%d expected)", e.main_size, e.draw_kind,
-                  size));
+                  layout.main_size));
       sound = false;
     }
-    if (!drawn) {
-      if (e.main_matches != 0 || e.main_unplayed != 0)
-        problem(
-            name, where,
-            say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed));
-      if (e.main_count > kMaxEntries)
-        problem(name, where, say("entry list of %u records, above 256", e.main_count));
-    }
+    if (!drawn && (e.main_matches != 0 || e.main_unplayed != 0))
+      problem(name, where,
+              say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed));
+    if (layout.has(kLayoutLongEntryList))
+      problem(name, where, say("entry list of %u records, above 256", e.main_count));
 
     const bool has_fic = e.fic_count != 0;
     const bool fic_flag = (e.status & kStatusFic) != 0;
@@ -823,22 +820,25 @@ class Checker {
     if ((e.status & kStatusFicResults) != 0 && !fic_flag)
       problem(name, where, "FIC results flag set without a FIC");
     if (has_fic) {
-      if (e.fic_size != kDrawNodeSize) {
+      if (layout.has(kLayoutFicSize)) {
         problem(name, where, say("fic_size %u (32 expected)", e.fic_size));
         sound = false;
       }
-      if (e.fic_kind != 2) problem(name, where, say("fic_kind %u (2 expected)", e.fic_kind));
-      if (e.draw_kind != 1 && e.draw_kind != 3)
+      if (e.fic_kind != to_int(DrawKind::kFic))
+        problem(name, where, say("fic_kind %u (2 expected)", e.fic_kind));
+      // A FIC after entries or groups cannot be read as the file lays it out;
+      // one on another tree is one the program never builds.
+      if (layout.has(kLayoutFicOnKind) || !draw_kind_facts(e.draw_kind)->takes_fic)
         problem(name, where, say("a FIC on draw kind %u (TA or Masters only)", e.draw_kind));
-    } else if (e.fic_size != 0 || e.fic_kind != 0 || e.fic_entries != 0 || e.fic_draw_size != 0 ||
-               e.fic_matches != 0 || e.fic_unplayed != 0) {
+    } else if (layout.has(kLayoutStrayFicSize) || e.fic_size != 0 || e.fic_kind != 0 ||
+               e.fic_entries != 0 || e.fic_draw_size != 0 || e.fic_matches != 0 ||
+               e.fic_unplayed != 0) {
       problem(name, where, "FIC fields set, but no FIC nodes stored");
     }
     if (!sound) return false;
 
-    const int64_t need =
-        kEventHeaderBlock + int64_t{e.main_count} * e.main_size + int64_t{e.fic_count} * e.fic_size;
-    if (length < need) {
+    const int64_t need = layout.need;
+    if (layout.has(kLayoutShort)) {
       problem(name, "header",
               say("file of %lld bytes, its blocks need %lld", static_cast<long long>(length),
                   static_cast<long long>(need)));
@@ -920,11 +920,11 @@ class Checker {
     const int n = e.draw_size;
     const std::string where = "event record";
     bool shaped = true;
-    switch (e.draw_kind) {
-      case 1:
+    switch (draw_kind_facts(e.draw_kind)->shape) {
+      case DrawShape::kTree:
         shaped = is_power_of_two(n) && n <= 512 && e.main_count == 2 * n - 1;
         break;
-      case 3:
+      case DrawShape::kMastersTree:
         shaped = (n == 32 || n == 64 || n == 128) && e.main_count == 2 * n - 1;
         break;
       default:  // sections follow the main section's tree

@@ -12,6 +12,7 @@
 #include "data/file_error.h"
 #include "data/file_header.h"
 #include "data/group_record.h"
+#include "data/match_counts.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
@@ -100,37 +101,45 @@ EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in) {
   return r;
 }
 
-int main_record_size(int draw_kind) {
-  switch (draw_kind) {
-    case 0:
-      return kEntryRecordSize;
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-      return kDrawNodeSize;
-    case 5:
-      return kGroupRecordSize;
-    default:
-      return 0;
-  }
+bool event_is_drawn(const EventRecord& r) {
+  return (r.status & kStatusDrawn) != 0 || r.draw_kind != to_int(DrawKind::kNotDrawn);
 }
 
-bool event_layout_fits(const EventRecord& r, int64_t file_length) {
-  const int size = main_record_size(r.draw_kind);
-  if (size == 0) return false;
-  if (r.main_count == 0 ? (r.main_size != 0 && r.main_size != size) : r.main_size != size) {
-    return false;
+void event_clear_fic(EventRecord& r) {
+  r.fic_count = 0;
+  r.fic_size = 0;
+  r.fic_entries = 0;
+  r.fic_draw_size = 0;
+  r.fic_matches = 0;
+  r.fic_unplayed = 0;
+  r.fic_reserved = 0;
+  r.fic_kind = 0;
+  r.status &= static_cast<uint8_t>(~(kStatusFic | kStatusFicResults));
+}
+
+EventLayoutCheck check_event_layout(const EventRecord& r, int64_t file_length) {
+  EventLayoutCheck c;
+  c.main_size = main_record_size(r.draw_kind);
+  if (c.main_size == 0) {
+    c.faults = kLayoutNoMainKind;
+    return c;
   }
-  if (r.draw_kind == 0 && r.main_count > kMaxEntries) return false;
-  if (r.fic_count == 0) {
-    if (r.fic_size != 0 && r.fic_size != kDrawNodeSize) return false;
-  } else if (r.fic_size != kDrawNodeSize || size != kDrawNodeSize) {
-    return false;
+  if (r.main_count == 0 ? (r.main_size != 0 && r.main_size != c.main_size)
+                        : r.main_size != c.main_size)
+    c.faults |= kLayoutMainSize;
+  if (r.draw_kind == to_int(DrawKind::kNotDrawn) && r.main_count > kMaxEntries)
+    c.faults |= kLayoutLongEntryList;
+  if (r.fic_count != 0) {
+    if (r.fic_size != kDrawNodeSize) c.faults |= kLayoutFicSize;
+    if (c.main_size != kDrawNodeSize) c.faults |= kLayoutFicOnKind;
+  } else if (r.fic_size != 0 && r.fic_size != kDrawNodeSize) {
+    c.faults |= kLayoutStrayFicSize;
   }
-  const int64_t need =
+  if ((c.faults & (kLayoutMainSize | kLayoutFicSize)) != 0) return c;
+  c.need =
       kEventHeaderBlock + int64_t{r.main_count} * r.main_size + int64_t{r.fic_count} * r.fic_size;
-  return file_length < 0 || need <= file_length;
+  if (file_length >= 0 && c.need > file_length) c.faults |= kLayoutShort;
+  return c;
 }
 
 namespace {
@@ -190,10 +199,6 @@ void invalid_file(int n) {
   data_message(event_name(tourn_current(), n) + ": Invalid Event File");
 }
 
-bool drawn(const EventRecord& r) {
-  return (r.status & kStatusDrawn) != 0 || r.draw_kind != 0;
-}
-
 bool is_doubles(const EventRecord& r) {
   return r.type[0] == 'D';
 }
@@ -235,7 +240,7 @@ bool open_event(int n, bool rw, DataFile& f) {
       data_message("Non-mathing stamp event " + std::to_string(n));
       ok = false;
     }
-    if (ok && !event_layout_fits(r, f.length())) {
+    if (ok && !check_event_layout(r, f.length()).sound()) {
       invalid_file(n);
       ok = false;
     }
@@ -358,15 +363,16 @@ template <class Visit>
 void visit_main_pairs(DrawData& d, Visit visit) {
   const size_t size = size_t(main_record_size(d.draw_kind));
   if (size == 0 || d.main_count <= 0) return;
+  const DrawShape shape = draw_kind_facts(d.draw_kind)->shape;
   const size_t count = std::min(size_t(d.main_count), d.main.size() / size);
   for (size_t i = 0; i < count; ++i) {
     const Bytes rec = Bytes(d.main).subspan(i * size, size);
-    if (d.draw_kind == 0) {
+    if (shape == DrawShape::kEntryList) {
       EntryRecord e = decode_entry(rec.first<kEntryRecordSize>());
       const bool stop = visit(e.player, e.partner);
       encode_entry(e, rec.first<kEntryRecordSize>());
       if (stop) return;
-    } else if (d.draw_kind == 5) {
+    } else if (shape == DrawShape::kGroups) {
       GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
       bool stop = false;
       for (int k = 0; k < kGroupSlots && !stop; ++k)
@@ -408,7 +414,7 @@ bool replace_in_pair(int16_t& first, int16_t& second, int b, int c, int s) {
 
 // Size the buffers of d must have for the draw area record r describes.
 bool draw_fits(const EventRecord& r, const DrawData& d) {
-  if (!event_layout_fits(r, -1)) return false;
+  if (!check_event_layout(r, -1).sound()) return false;
   if (d.main.size() < size_t{r.main_count} * r.main_size) return false;
   if (d.fic_count != 0) return d.fic.size() >= size_t{r.fic_count} * r.fic_size;
   return r.fic_count == 0;
@@ -506,7 +512,7 @@ int event_save_header(const EventRecord& r) {
   const int n = r.number;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
-  if (!event_layout_fits(r, f.length())) {
+  if (!check_event_layout(r, f.length()).sound()) {
     f.close();
     return 0;
   }
@@ -540,7 +546,7 @@ int event_load_draw(const EventRecord& r, DrawData& d) {
     return 0;
   }
   f.close();
-  if (e.draw_kind == 0) {
+  if (e.draw_kind == to_int(DrawKind::kNotDrawn)) {
     // Entries name players; numbers outside the player file's range mean damage.
     for (size_t i = 0; i < e.main_count; ++i) {
       const EntryRecord en =
@@ -590,13 +596,13 @@ int event_delete(const EventRecord& r) {
   const int n = r.number;
   EventRecord e;
   if (!cached_event(n, e)) return kUndefinedError;
-  if (drawn(e)) return kEventDrawn;
+  if (event_is_drawn(e)) return kEventDrawn;
   const int t = tourn_current();
   TournamentRecord& w = tourn_working();
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
-      if (drawn(e)) return kEventDrawn;
+      if (event_is_drawn(e)) return kEventDrawn;
       for (int i = 0; i < d.main_count; ++i) {
         const EntryRecord en = decode_entry(
             ConstBytes(d.main).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
@@ -639,16 +645,12 @@ int event_delete_fic(EventRecord& r) {
   if ((e.status & kStatusFic) == 0) return kNoFic;
   if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
 
-  int scheduled[kVenueCount + 1] = {};
-  int unplayed[kVenueCount + 1] = {};
-  const size_t fic_nodes = std::min(size_t(d.fic_count), d.fic.size() / kDrawNodeSize);
-  for (size_t i = 0; i < fic_nodes; ++i) {
-    const DrawNode node =
-        draw_node_decode(ConstBytes(d.fic).subspan(i * kDrawNodeSize).first<kDrawNodeSize>());
-    if (node.match == 0 || node.venue < 1 || node.venue > kVenueCount) continue;
-    scheduled[node.venue]++;
-    if (node.player == 0) unplayed[node.venue]++;
-  }
+  // The FIC's matches leave the event, the tournament and the venues they
+  // were allocated to.
+  MatchCountChange change;
+  change.gone.fic_matches = e.fic_matches;
+  change.gone.fic_unplayed = e.fic_unplayed;
+  change.venues_gone = count_fic_venue_matches(d);
 
   d.fic.clear();
   d.fic_count = 0;
@@ -661,37 +663,8 @@ int event_delete_fic(EventRecord& r) {
       draw_node_encode(node, rec);
     }
   }
-  // The totals go down with the save, which writes the tournament; a save
-  // that fails leaves the FIC in the file, so they and the venues stay.
-  TournamentRecord& w = tourn_working();
-  const uint16_t matches = w.matches;
-  const uint16_t unplayed_total = w.unplayed;
-  w.matches = dec(w.matches, e.fic_matches);
-  w.unplayed = dec(w.unplayed, e.fic_unplayed);
-
-  e.fic_count = 0;
-  e.fic_size = 0;
-  e.fic_entries = 0;
-  e.fic_draw_size = 0;
-  e.fic_matches = 0;
-  e.fic_unplayed = 0;
-  e.fic_reserved = 0;
-  e.fic_kind = 0;
-  e.status &= static_cast<uint8_t>(~kStatusFic);
-  if (!event_save_draw(e, d)) {
-    w.matches = matches;
-    w.unplayed = unplayed_total;
-    return kUndefinedError;
-  }
-  for (int v = 1; v <= kVenueCount; ++v) {
-    if (scheduled[v] == 0) continue;
-    VenueRecord venue;
-    venue.number = static_cast<int16_t>(v);
-    if (!venue_get(venue)) continue;
-    venue.matches = dec(venue.matches, unsigned(scheduled[v]));
-    venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
-    venue_update(venue);
-  }
+  event_clear_fic(e);
+  if (!event_save_draw_counted(e, d, change)) return kUndefinedError;
   r = e;
   return kOk;
 }
@@ -743,7 +716,7 @@ int event_check_entry(const PlayerRecord& p, const PlayerRecord* partner, int n)
 int event_add_entry(int n, int player, int partner) {
   if (!cache_ready() || !valid_event(n)) return kUndefinedError;
   EventRecord e;
-  if (cached_event(n, e) && drawn(e)) return kEventDrawn;
+  if (cached_event(n, e) && event_is_drawn(e)) return kEventDrawn;
   const int rc = event_check_entry(player, partner, n);
   if (rc != kOk) return rc;
   if (e.entries >= kMaxEntries || e.main_count >= kMaxEntries ||
@@ -793,7 +766,7 @@ int event_withdraw_entry(int n, int player) {
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   EventRecord e = block_record(n);
-  if (drawn(e)) {
+  if (event_is_drawn(e)) {
     f.close();
     return kEventDrawn;
   }
@@ -859,12 +832,15 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   DrawData d;
   if (!load_event_draw(n, e, d)) return -1;
   bool found = false;
+  const bool groups = main_record_size(d.draw_kind) == kGroupRecordSize;
   visit_main_pairs(d, [&](int16_t& first, int16_t& second) {
     if (!replace_in_pair(first, second, b, c, side)) return false;
     found = true;
-    return d.draw_kind == 5;  // a player stands in one group slot only
+    return groups;  // a player stands in one group slot only
   });
-  if (found && d.draw_kind != 0 && d.draw_kind != 5) {
+  // The FIC holds the losers of the main tree, so a player found there may
+  // stand in it too.
+  if (found && main_record_size(d.draw_kind) == kDrawNodeSize) {
     const size_t fic_nodes = std::min(size_t(d.fic_count), d.fic.size() / kDrawNodeSize);
     for (size_t i = 0; i < fic_nodes; ++i) {
       const auto rec = Bytes(d.fic).subspan(i * kDrawNodeSize).first<kDrawNodeSize>();

@@ -62,6 +62,7 @@
 #include <string>
 #include <vector>
 
+#include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/entry_record.h"
 #include "data/group_record.h"
@@ -127,14 +128,35 @@ static_assert(2 + 1 + 1 + 1 + 1 + 2 + 2 + 2 + 26 + 26 + 7 + 1 + 6 * 2 + 1 + 1 + 
 void encode_event(const EventRecord& r, std::span<uint8_t, kEventRecordSize> out);
 EventRecord decode_event(std::span<const uint8_t, kEventRecordSize> in);
 
-// The size of one main-block record that a draw kind implies: 6 for an
-// undrawn event, 32 for the knockout kinds, 786 for round robin; 0 for a
-// value that is no main draw kind.
-int main_record_size(int draw_kind);
+// An event counts as drawn when its status says so or its draw area holds a
+// draw: either alone means the main block is no entry list any more.
+bool event_is_drawn(const EventRecord& r);
+// Clears the FIC fields of an event (counts, sizes, the byte after them, the
+// FIC kind) and its FIC status flags; the FIC names stay.
+void event_clear_fic(EventRecord& r);
 
-// True when the draw area the record describes is consistent with its draw
-// kind and fits a file of file_length bytes (-1: no length check).
-bool event_layout_fits(const EventRecord& r, int64_t file_length);
+// What is wrong with the draw area an event record describes, as a set of
+// fault bits, judged in a fixed order: the main block's kind and record size,
+// the entry list's length, the FIC block's size and where it may stand, then
+// the file's length.
+enum EventLayoutFault : unsigned {
+  kLayoutNoMainKind = 1u << 0,     // draw_kind is no main draw kind (nothing else judged)
+  kLayoutMainSize = 1u << 1,       // main_size does not fit the draw kind
+  kLayoutLongEntryList = 1u << 2,  // an entry list of more than 256 records
+  kLayoutFicSize = 1u << 3,        // FIC nodes stored with a fic_size other than 32
+  kLayoutFicOnKind = 1u << 4,      // FIC nodes after a main block that is no tree
+  kLayoutStrayFicSize = 1u << 5,   // no FIC nodes, but a fic_size other than 0 or 32
+  kLayoutShort = 1u << 6,          // the file ends before the blocks do
+};
+struct EventLayoutCheck {
+  unsigned faults = 0;
+  int main_size = 0;  // the record size the draw kind implies
+  int64_t need = 0;   // bytes the file needs for its blocks (0 when sizes are wrong)
+  bool sound() const { return faults == 0; }
+  bool has(EventLayoutFault f) const { return (faults & f) != 0; }
+};
+// file_length -1: no length check.
+EventLayoutCheck check_event_layout(const EventRecord& r, int64_t file_length);
 
 // The in-memory image of an event's draw area. main holds main_count
 // records of the event's main_size, fic holds fic_count draw nodes.

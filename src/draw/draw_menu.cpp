@@ -16,11 +16,13 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
+#include "data/match_counts.h"
 #include "data/tourn_file.h"
+#include "draw/draw_engines.h"
 #include "draw/draw_random.h"
-#include "draw/knockout.h"
 #include "platform/host.h"
 #include "shell/random_coin.h"
 #include "shell/settings.h"
@@ -35,14 +37,6 @@ namespace kv {
 
 namespace {
 
-// Draw kinds as the event record stores them.
-constexpr int kKindNotDrawn = 0;
-constexpr int kKindTa = 1;
-constexpr int kKindMasters = 3;
-constexpr int kKindCompass = 4;
-constexpr int kKindRoundRobin = 5;
-constexpr int kKindKel = 6;
-
 constexpr std::string_view kLessThanTwoEntries = "Event has less than 2 entries";
 constexpr std::string_view kTooFewEntries = "Too few entries";
 constexpr std::string_view kSectionsPrompt = "Number of Sections: ";
@@ -52,8 +46,6 @@ constexpr std::string_view kGroupsPrompt = "Number of Groups: ";
 constexpr std::string_view kGroupsTooHigh = "Number of Groups too High";
 constexpr std::string_view kGroupsTooLow = "Number of Groups too Low";
 constexpr std::string_view kEventHasFic = "Event has FIC";
-constexpr std::string_view kNoFicForRoundRobin = "Can't add FIC to RR Draw";
-constexpr std::string_view kNoFicForCompass = "Can't add FIC to Compass Draw";
 constexpr std::string_view kTooSmallForFic = "Event too small for FIC";
 constexpr std::string_view kDeleteFicQuestion = "Delete FIC (Y/N) ?";
 constexpr std::string_view kResultsExistQuestion = "Results Exist! Continue (Y/N)";
@@ -64,9 +56,6 @@ constexpr const char* kBadListBuildFormat = "ERROR Bad list build %d,%d";
 constexpr std::string_view kEscNoYes = "\33NY";
 constexpr int kAnswerYes = 2;
 
-constexpr int kFewestKelEntries = 4;
-constexpr int kMostKelEntries = 64;
-constexpr int kSmallestFicEvent = 17;  // entries an event needs for a FIC
 constexpr int kLargestGroup = 8;
 // The pick list's line format with entries and draw kind.
 constexpr int kEventListKind = 3;
@@ -75,45 +64,9 @@ constexpr int kEventItemMask = 0x7F;
 
 // ------------------------------------------------------------ engines
 
-// The knockout family: a tree built from the list. extra is the kind's
-// argument: 8 sections for Compass, the sections asked for (0 = no limit)
-// for KEL, 1 otherwise.
-using KnockoutEngine = KnockoutDraw (*)(std::span<EntryRecord> list, int extra, int seed_mode,
-                                        DrawRandom& rng);
-// Round robin: makes the groups of the given size and writes the event.
-using GroupsEngine = int (*)(std::span<EntryRecord> list, EventRecord& event, int group_size);
-// Feed-in consolation: builds it on the loaded draw and writes the event.
-using FicEngine = int (*)(EventRecord& event, DrawData& draw);
 // The grid editor: 1 when the user saved changes to the draw.
 using DrawEditor = int (*)(EventRecord& event, DrawData& draw);
-
-KnockoutDraw ta_engine(std::span<EntryRecord> list, int, int seed_mode, DrawRandom& rng) {
-  return draw_ta(list, seed_mode, rng);
-}
-
-struct KnockoutKind {
-  int kind;
-  int extra;
-  KnockoutEngine engine;
-};
-
-// clang-format off
-constexpr KnockoutKind kKnockoutKinds[] = {
-    {kKindTa,      1, ta_engine},
-    {kKindMasters, 1, nullptr},
-    {kKindCompass, 8, nullptr},
-    {kKindKel,     0, nullptr},
-};
-// clang-format on
-constexpr GroupsEngine kGroupsEngine = nullptr;
-constexpr FicEngine kFicEngine = nullptr;
 constexpr DrawEditor kDrawEditor = nullptr;
-
-const KnockoutKind& knockout_kind(int kind) {
-  for (const KnockoutKind& k : kKnockoutKinds)
-    if (k.kind == kind) return k;
-  return kKnockoutKinds[0];
-}
 
 // ------------------------------------------------------------ state
 
@@ -124,15 +77,6 @@ int g_chosen = 0;
 
 void clear_current() {
   g_event = EventRecord{};
-}
-
-bool drawn(const EventRecord& e) {
-  return (e.status & kStatusDrawn) != 0;
-}
-
-// A counter less a count, not below 0.
-uint16_t reduced(uint16_t total, int by) {
-  return static_cast<uint16_t>(total > by ? total - by : 0);
 }
 
 bool load_event(int number, EventRecord& out) {
@@ -222,38 +166,45 @@ bool current_entry_list(std::vector<EntryRecord>& list) {
   return true;
 }
 
-// Stores a made knockout draw: the event takes the draw's values, the
-// tournament totals move with it and the event file is written. When the
-// write fails the event and the totals stay as they were.
-int store_knockout_draw(const KnockoutDraw& d) {
-  EventRecord ev = g_event;
-  TournamentRecord& t = tourn_working();
-  const uint16_t old_matches = t.matches;
-  const uint16_t old_unplayed = t.unplayed;
-  apply_draw_to_event(d, ev, t.matches, t.unplayed);
-  DrawData data;
-  data.main.resize(d.nodes.size() * kDrawNodeSize);
-  data.main_count = static_cast<int>(d.nodes.size());
-  data.draw_kind = d.draw_kind;
-  if (!draw_nodes_encode(d.nodes, data.main) || event_save_draw(ev, data) == 0) {
-    t.matches = old_matches;
-    t.unplayed = old_unplayed;
-    return 0;
-  }
+// Runs the engine of a kind on the current event and stores what it made:
+// the event file first, then the counters (event_save_draw_counted). The
+// FIC engine gets the stored draw, the others the entry list. Answers 1
+// when the event changed.
+int run_draw_engine(DrawKind kind, int extra) {
+  const DrawEngine engine = draw_engine(kind);
+  if (engine == nullptr || host().random == nullptr) return 0;
+  std::vector<EntryRecord> list;
+  DrawData stored;
+  const bool fic = kind == DrawKind::kFic;
+  if (fic ? !load_current_draw(stored) : !current_entry_list(list)) return 0;
+  DrawRandom rng(*host().random, read_timer_counter, random_coin);
+  const DrawOutcome out = engine(
+      {g_event, list, fic ? &stored : nullptr, extra, static_cast<int>(settings().seed_mode), rng});
+  for (std::string_view m : out.messages) show_message(m);
+  if (out.status != DrawStatus::kDrawn) return 0;
+  EventRecord ev = out.event;
+  if (!event_save_draw_counted(ev, out.data, out.change)) return 0;
   g_event = ev;
   return 1;
 }
 
-int run_knockout_engine(int kind, int extra) {
-  const KnockoutKind& k = knockout_kind(kind);
-  if (k.engine == nullptr || host().random == nullptr) return 0;
-  std::vector<EntryRecord> list;
-  if (!current_entry_list(list)) return 0;
-  DrawRandom rng(*host().random, read_timer_counter, random_coin);
-  const KnockoutDraw d = k.engine(list, extra, static_cast<int>(settings().seed_mode), rng);
-  for (std::string_view m : d.messages) show_message(m);
-  if (d.status != DrawStatus::kDrawn) return 0;
-  return store_knockout_draw(d);
+// The checks every main draw makes before its own: not drawn yet, and as
+// many entries as the kind needs and takes.
+bool may_draw(DrawKind kind) {
+  const DrawKindFacts& f = draw_kind_facts(kind);
+  if (event_is_drawn(g_event)) {
+    show_error(kEventDrawn);
+    return false;
+  }
+  if (g_event.entries < f.min_entries) {
+    show_message(kTooFewEntries);
+    return false;
+  }
+  if (f.max_entries != 0 && g_event.entries > f.max_entries) {
+    show_error(kTooManyEntries);
+    return false;
+  }
+  return true;
 }
 
 // A three-digit number asked in the message line. Answers -1 for Esc, 0
@@ -268,43 +219,25 @@ int ask_number(std::string_view prompt) {
 
 // ------------------------------------------------------------ operations
 
-int knockout_item(int kind) {
-  if (drawn(g_event)) {
-    show_error(kEventDrawn);
-    return 0;
-  }
-  if (g_event.entries < 2) {
-    show_message(kTooFewEntries);
-    return 0;
-  }
-  return run_knockout_engine(kind, knockout_kind(kind).extra);
+int knockout_item(DrawKind kind) {
+  if (!may_draw(kind)) return 0;
+  return run_draw_engine(kind, draw_engine_extra(kind));
 }
 
 int ta_item(const FieldEntry&, int) {
-  return knockout_item(kKindTa);
+  return knockout_item(DrawKind::kTa);
 }
 
 int masters_item(const FieldEntry&, int) {
-  return knockout_item(kKindMasters);
+  return knockout_item(DrawKind::kMasters);
 }
 
 int compass_item(const FieldEntry&, int) {
-  return knockout_item(kKindCompass);
+  return knockout_item(DrawKind::kCompass);
 }
 
 int kel_item(const FieldEntry&, int) {
-  if (drawn(g_event)) {
-    show_error(kEventDrawn);
-    return 0;
-  }
-  if (g_event.entries < kFewestKelEntries) {
-    show_message(kTooFewEntries);
-    return 0;
-  }
-  if (g_event.entries > kMostKelEntries) {
-    show_error(kTooManyEntries);
-    return 0;
-  }
+  if (!may_draw(DrawKind::kKel)) return 0;
   for (;;) {
     const int sections = ask_number(kSectionsPrompt);
     if (sections < 0) return 0;
@@ -313,20 +246,13 @@ int kel_item(const FieldEntry&, int) {
     } else if (sections > g_event.entries / 2) {
       show_message(kSectionsTooHigh);
     } else {
-      return run_knockout_engine(kKindKel, sections);
+      return run_draw_engine(DrawKind::kKel, sections);
     }
   }
 }
 
 int rrobin_item(const FieldEntry&, int) {
-  if (drawn(g_event)) {
-    show_error(kEventDrawn);
-    return 0;
-  }
-  if (g_event.entries < 2) {
-    show_message(kTooFewEntries);
-    return 0;
-  }
+  if (!may_draw(DrawKind::kRoundRobin)) return 0;
   const int entries = g_event.entries;
   int group_size = 0;
   for (;;) {
@@ -343,41 +269,30 @@ int rrobin_item(const FieldEntry&, int) {
       break;
     }
   }
-  if (kGroupsEngine == nullptr) return 0;
-  std::vector<EntryRecord> list;
-  if (!current_entry_list(list)) return 0;
-  EventRecord ev = g_event;
-  kGroupsEngine(list, ev, group_size);
-  if (load_event(ev.number, ev)) g_event = ev;
-  return 1;
+  return run_draw_engine(DrawKind::kRoundRobin, group_size);
 }
 
 int add_fic_item(const FieldEntry&, int) {
-  if (!drawn(g_event)) {
+  if (!event_is_drawn(g_event)) {
     show_error(kNotDrawn);
     return 0;
   }
+  const DrawKindFacts* kind = draw_kind_facts(g_event.draw_kind);
   std::string_view refusal;
   if (g_event.status & kStatusFic) {
     refusal = kEventHasFic;
-  } else if (g_event.draw_kind == kKindRoundRobin) {
-    refusal = kNoFicForRoundRobin;
-  } else if (g_event.draw_kind == kKindCompass) {
-    refusal = kNoFicForCompass;
-  } else if (g_event.entries < kSmallestFicEvent) {
+  } else if (kind != nullptr && !kind->fic_refusal.empty()) {
+    refusal = kind->fic_refusal;
+  } else if (g_event.entries < draw_kind_facts(DrawKind::kFic).min_entries) {
     refusal = kTooSmallForFic;
   }
   if (!refusal.empty()) {
     show_message(refusal);
     return 0;
   }
-  if (kFicEngine == nullptr) return 0;
-  DrawData d;
-  if (!load_current_draw(d)) return 0;
-  EventRecord ev = g_event;
-  kFicEngine(ev, d);
-  if (load_event(ev.number, ev)) g_event = ev;
-  return 1;
+  // A kind that takes no FIC (KEL) has nothing to feed one from.
+  if (kind == nullptr || !kind->takes_fic) return 0;
+  return run_draw_engine(DrawKind::kFic, 0);
 }
 
 int delete_fic_item(const FieldEntry&, int) {
@@ -396,21 +311,8 @@ int delete_fic_item(const FieldEntry&, int) {
   return 1;
 }
 
-// Takes the counts of a removed draw off the venues that had its matches.
-void give_back_venue_counts(const VenueMatchCounts& counts) {
-  for (int v = 1; v <= kVenueCount; ++v) {
-    if (counts.matches[v] == 0 && counts.unplayed[v] == 0) continue;
-    VenueRecord r;
-    r.number = static_cast<int16_t>(v);
-    if (venue_get(r) == 0) continue;
-    r.matches = reduced(r.matches, counts.matches[v]);
-    r.remaining = reduced(r.remaining, counts.unplayed[v]);
-    venue_update(r);
-  }
-}
-
 int undraw_item(const FieldEntry&, int) {
-  if (!drawn(g_event)) {
+  if (!event_is_drawn(g_event)) {
     show_error(kNotDrawn);
     return 0;
   }
@@ -423,16 +325,13 @@ int undraw_item(const FieldEntry&, int) {
   if (!load_current_draw(stored)) return 0;
   EntryListBuild b = build_entry_list(g_event, stored);
   if (!b.ok) return show_bad_list(b);
-  const VenueMatchCounts venues = count_venue_matches(g_event, stored);
-
-  EventRecord ev = g_event;
-  TournamentRecord& t = tourn_working();
-  const uint16_t old_matches = t.matches;
-  const uint16_t old_unplayed = t.unplayed;
-  t.matches = reduced(t.matches, ev.main_matches + ev.fic_matches);
-  t.unplayed = reduced(t.unplayed, ev.main_unplayed + ev.fic_unplayed);
+  // Every match of the draw leaves the event, the tournament and the venues.
+  MatchCountChange change;
+  change.gone = event_match_counts(g_event);
+  change.venues_gone = count_venue_matches(g_event, stored);
 
   // The entry list takes the draw's place; seeds stay as the draw gave them.
+  EventRecord ev = g_event;
   DrawData data;
   data.main.resize(b.list.size() * kEntryRecordSize);
   for (size_t i = 0; i < b.list.size(); ++i)
@@ -440,50 +339,28 @@ int undraw_item(const FieldEntry&, int) {
         b.list[i],
         std::span<uint8_t>(data.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
   data.main_count = static_cast<int>(b.list.size());
-  data.draw_kind = kKindNotDrawn;
+  data.draw_kind = to_int(DrawKind::kNotDrawn);
   ev.main_count = static_cast<uint16_t>(b.list.size());
   ev.main_size = b.list.empty() ? 0 : kEntryRecordSize;
   ev.draw_size = 0;
-  ev.main_matches = 0;
-  ev.main_unplayed = 0;
   ev.group_size = 0;
-  ev.draw_kind = kKindNotDrawn;
-  ev.fic_count = 0;
-  ev.fic_size = 0;
-  ev.fic_entries = 0;
-  ev.fic_draw_size = 0;
-  ev.fic_matches = 0;
-  ev.fic_unplayed = 0;
-  ev.fic_reserved = 0;
-  ev.fic_kind = 0;
+  ev.draw_kind = to_int(DrawKind::kNotDrawn);
+  event_clear_fic(ev);
   ev.status = 0;
   ev.reserved1 = 0;
-  // The venues give their counts back only once the event is written, so a
-  // failed write leaves every counter as it was.
-  if (event_save_draw(ev, data) == 0) {
-    t.matches = old_matches;
-    t.unplayed = old_unplayed;
-    return 0;
-  }
-  give_back_venue_counts(venues);
+  if (!event_save_draw_counted(ev, data, change)) return 0;
   g_event = ev;
   return 1;
 }
 
 int edit_item(const FieldEntry&, int) {
-  switch (g_event.draw_kind) {
-    case kKindNotDrawn:
-      show_error(kNotDrawn);
-      return 0;
-    case kKindTa:
-    case kKindMasters:
-    case kKindCompass:
-    case kKindRoundRobin:
-    case kKindKel:
-      break;
-    default:
-      show_message(kCantEditDraw);
-      return 0;
+  if (g_event.draw_kind == to_int(DrawKind::kNotDrawn)) {
+    show_error(kNotDrawn);
+    return 0;
+  }
+  if (main_record_size(g_event.draw_kind) == 0) {
+    show_message(kCantEditDraw);
+    return 0;
   }
   if (kDrawEditor == nullptr) return 0;
   DrawData d;
@@ -587,6 +464,7 @@ EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) 
   const int capacity = event.entries + 1;
   const int kind = draw.draw_kind;
   const int size = main_record_size(kind);
+  const DrawShape shape = size == 0 ? DrawShape::kFicTree : draw_kind_facts(kind)->shape;
   const int stored =
       size == 0 ? 0 : std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / size);
   const ConstBytes bytes(draw.main);
@@ -594,9 +472,9 @@ EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) 
   int i = 0;
   for (; i < stored && room(); ++i) {
     const ConstBytes rec = bytes.subspan(static_cast<size_t>(i) * size, size);
-    if (kind == kKindNotDrawn) {
+    if (shape == DrawShape::kEntryList) {
       b.list.push_back(decode_entry(rec.first<kEntryRecordSize>()));
-    } else if (kind == kKindRoundRobin) {
+    } else if (shape == DrawShape::kGroups) {
       const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
       const int players = group_player_count(g);
       for (int k = 0; k < players && room(); ++k) b.list.push_back(g.slots[static_cast<size_t>(k)]);
@@ -611,48 +489,12 @@ EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) 
   return b;
 }
 
-VenueMatchCounts count_venue_matches(const EventRecord& event, const DrawData& draw) {
-  VenueMatchCounts c;
-  auto count = [&](int venue, bool unplayed) {
-    if (venue < 1 || venue > kVenueCount) return;
-    ++c.matches[venue];
-    if (unplayed) ++c.unplayed[venue];
-  };
-  auto count_nodes = [&](const std::vector<uint8_t>& bytes, int records) {
-    const int stored = std::min<int>(records, static_cast<int>(bytes.size()) / kDrawNodeSize);
-    for (int i = 0; i < stored; ++i) {
-      const DrawNode n = draw_node_decode(
-          ConstBytes(bytes).subspan(static_cast<size_t>(i) * kDrawNodeSize).first<kDrawNodeSize>());
-      if (n.match != 0) count(n.venue, n.player == 0);
-    }
-  };
-  if (event.draw_kind == kKindRoundRobin) {
-    const int stored =
-        std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / kGroupRecordSize);
-    for (int i = 0; i < stored; ++i) {
-      const GroupRecord g =
-          group_record_decode(ConstBytes(draw.main)
-                                  .subspan(static_cast<size_t>(i) * kGroupRecordSize)
-                                  .first<kGroupRecordSize>());
-      const int matches = group_match_count(g);
-      for (int m = 0; m < matches; ++m) {
-        const MatchRecord& match = g.match[static_cast<size_t>(m)];
-        count(match.venue, match.winner == 0);
-      }
-    }
-  } else if (main_record_size(event.draw_kind) == kDrawNodeSize) {
-    count_nodes(draw.main, draw.main_count);
-  }
-  count_nodes(draw.fic, draw.fic_count);
-  return c;
-}
-
 int list_drawable_event(const EventRecord& event, int which) {
   return which == 0 && event.entries >= 2;
 }
 
 int list_undrawn_event(const EventRecord& event, int which) {
-  return list_drawable_event(event, which) && !drawn(event);
+  return list_drawable_event(event, which) && !event_is_drawn(event);
 }
 
 int run_draw_menu() {

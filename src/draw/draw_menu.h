@@ -9,7 +9,7 @@
 
 #include "data/entry_record.h"
 #include "data/event_file.h"
-#include "data/venue_file.h"
+#include "data/match_counts.h"
 
 namespace kv {
 
@@ -30,14 +30,6 @@ struct EntryListBuild {
   int unexamined = 0;   // stored records not looked at
 };
 EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw);
-
-// The matches of a stored draw allocated to each venue (index 1..40), and of
-// those the ones without a result.
-struct VenueMatchCounts {
-  std::array<uint16_t, kVenueCount + 1> matches{};
-  std::array<uint16_t, kVenueCount + 1> unplayed{};
-};
-VenueMatchCounts count_venue_matches(const EventRecord& event, const DrawData& draw);
 
 // The filters of the screen's event list: events with at least 2 entries,
 // and of those the ones not drawn yet. `which` is 0 for the event itself, 1

@@ -115,12 +115,9 @@ static_assert(kTa32.sound && kTa64.sound && kTa128.sound && kMasters64Doubles.so
                   kMasters64Singles.sound && kMasters128.sound,
               "every feed line pairs each main match with one FIC node");
 
-constexpr uint8_t kKindTa = 1;
-constexpr uint8_t kKindMasters = 3;
-
 // Which table a main draw uses, and the FIC size it starts from.
 struct FeedRow {
-  uint8_t kind;
+  DrawKind kind;
   int smallest;  // draw sizes smallest .. largest
   int largest;
   int doubles;  // 1 doubles only, 0 singles only, -1 either
@@ -130,13 +127,13 @@ struct FeedRow {
 
 // clang-format off
 constexpr FeedRow kFeedRows[] = {
-    {kKindTa,      32,  32,  -1, &kTa32.table,             32},
-    {kKindTa,      64,  64,  -1, &kTa64.table,             128},
-    {kKindTa,      128, 512, -1, &kTa128.table,            512},
-    {kKindMasters, 32,  32,  -1, &kTa32.table,             64},
-    {kKindMasters, 64,  64,  1,  &kMasters64Doubles.table, 64},
-    {kKindMasters, 64,  64,  0,  &kMasters64Singles.table, 64},
-    {kKindMasters, 128, 128, -1, &kMasters128.table,       256},
+    {DrawKind::kTa,      32,  32,  -1, &kTa32.table,             32},
+    {DrawKind::kTa,      64,  64,  -1, &kTa64.table,             128},
+    {DrawKind::kTa,      128, 512, -1, &kTa128.table,            512},
+    {DrawKind::kMasters, 32,  32,  -1, &kTa32.table,             64},
+    {DrawKind::kMasters, 64,  64,  1,  &kMasters64Doubles.table, 64},
+    {DrawKind::kMasters, 64,  64,  0,  &kMasters64Singles.table, 64},
+    {DrawKind::kMasters, 128, 128, -1, &kMasters128.table,       256},
 };
 // clang-format on
 
@@ -205,7 +202,7 @@ int number_fic(std::vector<DrawNode>& fic) {
 
 FeedChoice feed_choice(int draw_kind, int draw_size, bool doubles) {
   for (const FeedRow& r : kFeedRows) {
-    if (r.kind != draw_kind || draw_size < r.smallest || draw_size > r.largest) continue;
+    if (to_int(r.kind) != draw_kind || draw_size < r.smallest || draw_size > r.largest) continue;
     if (r.doubles >= 0 && (r.doubles == 1) != doubles) continue;
     return {r.table, r.fic_size};
   }

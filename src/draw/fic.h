@@ -10,11 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/draw_kind.h"
 #include "data/draw_node.h"
 
 namespace kv {
-
-constexpr uint8_t kDrawKindFic = 2;
 
 inline constexpr std::string_view kFicAllocMessage = "Error allocating FIC";
 

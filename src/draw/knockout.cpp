@@ -262,7 +262,7 @@ KnockoutDraw draw_ta(std::span<EntryRecord> list, int seed_mode, DrawRandom& rng
     d.nodes.clear();
     return d;
   }
-  finish_draw(d, kDrawKindTa, n, seeds, count, number_tree(d.nodes, 0, n) - 1);
+  finish_draw(d, DrawKind::kTa, n, seeds, count, number_tree(d.nodes, 0, n) - 1);
   return d;
 }
 
@@ -277,10 +277,10 @@ bool allocate_draw_nodes(KnockoutDraw& d, int count) {
   return true;
 }
 
-void finish_draw(KnockoutDraw& d, uint8_t kind, int draw_size, int seeds, int entries,
+void finish_draw(KnockoutDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
                  int matches) {
   d.status = DrawStatus::kDrawn;
-  d.draw_kind = kind;
+  d.draw_kind = static_cast<uint8_t>(kind);
   d.draw_size = static_cast<int16_t>(draw_size);
   d.seeds = static_cast<int16_t>(seeds);
   d.entries = static_cast<uint16_t>(entries);
@@ -295,6 +295,39 @@ std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes) {
   for (const DrawNode& n : nodes)
     if ((n.state & kNodePlaced) && n.player > 0) out.push_back({n.player, n.partner, n.seed});
   return out;
+}
+
+DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev) {
+  DrawOutcome out;
+  out.status = d.status;
+  out.messages = d.messages;
+  if (d.status != DrawStatus::kDrawn) return out;
+  EventRecord& e = out.event;
+  e = ev;
+  e.status = kStatusDrawn;
+  e.reserved1 = 0;
+  e.group_size = 0;
+  event_clear_fic(e);
+  e.draw_kind = d.draw_kind;
+  e.draw_size = d.draw_size;
+  e.seeds = d.seeds;
+  e.main_size = d.main_size;
+  e.main_count = d.main_count;
+  out.data.main.resize(d.nodes.size() * kDrawNodeSize);
+  out.data.main_count = static_cast<int>(d.nodes.size());
+  out.data.draw_kind = d.draw_kind;
+  if (!draw_nodes_encode(d.nodes, out.data.main)) {
+    out.status = DrawStatus::kRefused;
+    return out;
+  }
+  out.change.gone = event_match_counts(ev);
+  out.change.come.main_matches = d.main_matches;
+  out.change.come.main_unplayed = d.main_unplayed;
+  return out;
+}
+
+DrawOutcome ta_engine(const DrawInput& in) {
+  return knockout_outcome(draw_ta(in.list, in.seed_mode, in.rng), in.event);
 }
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 
 #include "data/draw_node.h"
 #include "data/entry_record.h"
+#include "draw/draw_engines.h"
 #include "draw/draw_random.h"
 #include "draw/seed_table.h"
 
@@ -22,12 +23,6 @@ inline constexpr std::string_view kTooManySeedsMessage =
 inline constexpr std::string_view kTreeAllocMessage = "Error allocating tree";
 inline constexpr std::string_view kTooFewEntriesMessage = "Too few entries";
 inline constexpr std::string_view kTooManyEntriesMessage = "Too may entries in event";
-
-constexpr uint8_t kDrawKindTa = 1;
-constexpr uint16_t kDrawnStatus = 0x0001;
-
-// Results as the draw menu expects them: 1 drawn, 0 out of memory, -1 refused.
-enum class DrawStatus : int { kDrawn = 1, kNoMemory = 0, kRefused = -1 };
 
 // A finished draw and the values the event record takes from it.
 struct KnockoutDraw {
@@ -55,35 +50,14 @@ KnockoutDraw draw_ta(std::span<EntryRecord> list, int seed_mode, DrawRandom& rng
 // node order, with the seed number the draw gave it.
 std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes);
 
-// The event update after a new knockout-family draw: the event's old counts
-// leave the tournament totals, the draw's counts come in. The event keeps its
-// FIC kind; the byte after the status must stay 0.
-template <class Event>
-void apply_draw_to_event(const KnockoutDraw& d, Event& ev, uint16_t& tourn_matches,
-                         uint16_t& tourn_unplayed) {
-  auto take = [](uint16_t& total, int n) {
-    total = static_cast<uint16_t>(total > n ? total - n : 0);
-  };
-  take(tourn_matches, ev.main_matches + ev.fic_matches);
-  take(tourn_unplayed, ev.main_unplayed + ev.fic_unplayed);
-  ev.status = static_cast<decltype(ev.status)>(kDrawnStatus);
-  ev.group_size = 0;
-  ev.fic_count = 0;
-  ev.fic_size = 0;
-  ev.fic_entries = 0;
-  ev.fic_draw_size = 0;
-  ev.fic_matches = 0;
-  ev.fic_unplayed = 0;
-  ev.draw_kind = d.draw_kind;
-  ev.draw_size = d.draw_size;
-  ev.seeds = d.seeds;
-  ev.main_matches = d.main_matches;
-  ev.main_unplayed = d.main_unplayed;
-  ev.main_size = d.main_size;
-  ev.main_count = d.main_count;
-  tourn_matches = static_cast<uint16_t>(tourn_matches + d.main_matches);
-  tourn_unplayed = static_cast<uint16_t>(tourn_unplayed + d.main_unplayed);
-}
+// The engine outcome of a made knockout-family draw for the event ev: the
+// record takes the draw's kind, size, seeds and block, a new draw's status
+// (drawn, nothing else) and no FIC; the event's old main and FIC counts go
+// and the draw's matches come. The byte after the status stays 0.
+DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev);
+
+// The TA engine: draw_ta under the common engine contract.
+DrawOutcome ta_engine(const DrawInput& in);
 
 // ---- Building blocks shared by the knockout kinds ----
 //
@@ -165,6 +139,7 @@ bool fill_knockout_tree(std::span<DrawNode> tree, std::span<const EntryRecord> l
 bool allocate_draw_nodes(KnockoutDraw& d, int count);
 // Marks d as made with the figures the event record takes from it; the
 // nodes are in d already.
-void finish_draw(KnockoutDraw& d, uint8_t kind, int draw_size, int seeds, int entries, int matches);
+void finish_draw(KnockoutDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
+                 int matches);
 
 }  // namespace kv

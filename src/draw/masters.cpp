@@ -54,7 +54,7 @@ KnockoutDraw draw_masters(std::span<EntryRecord> list, char event_type, int seed
     d.nodes.clear();
     return d;
   }
-  finish_draw(d, kDrawKindMasters, shape.lines, seeds, count,
+  finish_draw(d, DrawKind::kMasters, shape.lines, seeds, count,
               number_tree(d.nodes, 0, shape.lines) - 1);
   return d;
 }

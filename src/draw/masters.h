@@ -13,8 +13,6 @@
 
 namespace kv {
 
-constexpr uint8_t kDrawKindMasters = 3;
-
 inline constexpr std::string_view kMastersDoublesSizeMessage =
     "Masters Must have 17 to 40 entries for Doubles";
 inline constexpr std::string_view kMastersSinglesSizeMessage =

@@ -154,11 +154,11 @@ std::vector<SectionInfo> plan_sections(int entries, int limit) {
   return out;
 }
 
-KnockoutDraw draw_sections(std::span<EntryRecord> list, uint8_t kind, int limit, int seed_mode,
+KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit, int seed_mode,
                            DrawRandom& rng, std::vector<SectionInfo>* sections) {
   KnockoutDraw d;
   const int count = static_cast<int>(list.size());
-  if (kind != kDrawKindCompass && kind != kDrawKindKel) return d;
+  if (kind != DrawKind::kCompass && kind != DrawKind::kKel) return d;
   if (count < 2) {
     d.messages.push_back(kTooFewEntriesMessage);
     return d;
@@ -174,7 +174,7 @@ KnockoutDraw draw_sections(std::span<EntryRecord> list, uint8_t kind, int limit,
     d.messages.push_back(kTooManySeedsMessage);
     seeds = allowed;
   }
-  if (kind == kDrawKindCompass) {
+  if (kind == DrawKind::kCompass) {
     if (count != e && 2 * count != e + e / 2) {
       d.messages.push_back(kCompassEntriesMessage);
       return d;

@@ -15,8 +15,6 @@
 
 namespace kv {
 
-constexpr uint8_t kDrawKindCompass = 4;
-constexpr uint8_t kDrawKindKel = 6;
 constexpr int kCompassSections = 8;
 
 inline constexpr std::string_view kCompassEntriesMessage = "Entries must be 16, 24, 32, 48, 64...";
@@ -31,11 +29,11 @@ std::vector<SectionInfo> plan_sections(int entries, int limit);
 int section_allowance(int number, int limit);
 
 // A Compass draw (eight sections; the entries must fill a power of two or
-// three quarters of one) or a KEL draw (kind 6, with the given limit on the
+// three quarters of one) or a KEL draw (with the given limit on the
 // number of sections, 0 for none). The list is sorted by seed, its seeds
 // renumbered and its unseeded part shuffled. The sections are returned in
 // *sections when asked for.
-KnockoutDraw draw_sections(std::span<EntryRecord> list, uint8_t kind, int limit, int seed_mode,
+KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit, int seed_mode,
                            DrawRandom& rng, std::vector<SectionInfo>* sections = nullptr);
 
 }  // namespace kv

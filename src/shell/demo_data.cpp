@@ -16,9 +16,9 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
+#include "draw/draw_engines.h"
 #include "draw/draw_menu.h"
 #include "draw/draw_random.h"
-#include "draw/knockout.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -524,15 +524,11 @@ class DemoBuilder {
     if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
     DemoDrawSource source(rng_);
     DrawRandom draw_rng(source);
-    const KnockoutDraw d = draw_ta(list.list, 0, draw_rng);
+    const DrawOutcome d = draw_engine(DrawKind::kTa)(
+        {e, list.list, nullptr, draw_engine_extra(DrawKind::kTa), 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
-    TournamentRecord& t = tourn_working();
-    apply_draw_to_event(d, e, t.matches, t.unplayed);
-    DrawData data;
-    data.main.resize(d.nodes.size() * kDrawNodeSize);
-    data.main_count = static_cast<int>(d.nodes.size());
-    data.draw_kind = d.draw_kind;
-    if (!draw_nodes_encode(d.nodes, data.main) || event_save_draw(e, data) != 1)
+    EventRecord drawn = d.event;
+    if (!event_save_draw_counted(drawn, d.data, d.change))
       return fail(std::string("could not store the draw of ") + plan.name1);
     out_.drawn++;
     return true;

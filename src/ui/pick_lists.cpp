@@ -32,32 +32,16 @@ uint8_t browse_colour() {
   return static_cast<uint8_t>(settings().browse);
 }
 
-// clang-format off
-struct DrawKindInfo {
-  const char* name;
-  char letter;
-};
-constexpr DrawKindInfo kDrawKinds[] = {
-    {"Not Drawn",   ' '},
-    {"TA",          'A'},
-    {"FEED IN",     'F'},
-    {"MASTERS",     'M'},
-    {"COMPASS",     'C'},
-    {"ROUND ROBIN", 'R'},
-    {"KELVARIN",    'K'},
-};
-// clang-format on
-
 }  // namespace
 
 const char* draw_kind_name(int kind) {
-  if (kind < 0 || kind >= static_cast<int>(std::size(kDrawKinds))) return "Unknown Draw";
-  return kDrawKinds[kind].name;
+  const DrawKindFacts* f = draw_kind_facts(kind);
+  return f != nullptr ? f->name : "Unknown Draw";
 }
 
 char draw_kind_letter(int kind) {
-  if (kind < 0 || kind >= static_cast<int>(std::size(kDrawKinds))) return '?';
-  return kDrawKinds[kind].letter;
+  const DrawKindFacts* f = draw_kind_facts(kind);
+  return f != nullptr ? f->letter : '?';
 }
 
 // ---------------------------------------------------------------- entries list
@@ -80,14 +64,15 @@ std::vector<EntryItem> entries_of(const DrawData& draw) {
   const size_t size = draw.main.size() / static_cast<size_t>(draw.main_count);
   const ConstBytes bytes(draw.main);
   const int kind = draw.draw_kind;
-  if (size != static_cast<size_t>(main_record_size(kind))) return out;
+  if (size == 0 || size != static_cast<size_t>(main_record_size(kind))) return out;
+  const DrawShape shape = draw_kind_facts(kind)->shape;
   for (int i = 0; i < draw.main_count; ++i) {
     const size_t at = static_cast<size_t>(i) * size;
     const ConstBytes rec = bytes.subspan(at, size);
-    if (kind == 0) {
+    if (shape == DrawShape::kEntryList) {
       const EntryRecord e = decode_entry(rec.first<kEntryRecordSize>());
       out.push_back({e.player, e.partner, e.seed});
-    } else if (kind == 5) {
+    } else if (shape == DrawShape::kGroups) {
       const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
       for (int k = 0; k < group_player_count(g); ++k) {
         const EntryRecord& e = g.slots[static_cast<size_t>(k)];

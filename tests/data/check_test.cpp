@@ -173,7 +173,11 @@ class CheckTest : public test::TournFixture {
     ASSERT_EQ(kd.nodes.size(), 7u);
     ASSERT_EQ(kd.nodes[1].match, 3);
     TournamentRecord& w = tourn_working();
-    apply_draw_to_event(kd, e, w.matches, w.unplayed);
+    const DrawOutcome out = knockout_outcome(kd, e);
+    ASSERT_EQ(out.status, DrawStatus::kDrawn);
+    e = out.event;
+    move_event_counts(out.change, e);
+    move_tourn_totals(out.change, w.matches, w.unplayed);
 
     DrawNode& semi = kd.nodes[1];
     semi.player = kd.nodes[3].player;

@@ -316,35 +316,49 @@ TEST(NumberLevel, AMatchWithALinkMarksItsLosersPlace) {
   EXPECT_EQ(nodes[4].player, loser_placeholder(7));
 }
 
-struct FakeEvent {
-  uint8_t status = 0x12;
-  uint8_t group_size = 4;
-  uint16_t fic_count = 9, fic_size = 32, fic_entries = 8;
-  int16_t fic_draw_size = 16;
-  uint16_t fic_matches = 7, fic_unplayed = 5;
-  uint8_t fic_kind = 2;
-  uint8_t draw_kind = 0;
-  int16_t draw_size = 0, seeds = 0;
-  uint16_t main_matches = 3, main_unplayed = 2, main_size = 6, main_count = 12;
-};
+// A drawn event with a FIC, results and a hand edit, as a new draw finds
+// the record it replaces.
+EventRecord stored_event() {
+  EventRecord e;
+  e.status = 0x12;
+  e.group_size = 4;
+  e.fic_count = 9;
+  e.fic_size = 32;
+  e.fic_entries = 8;
+  e.fic_draw_size = 16;
+  e.fic_matches = 7;
+  e.fic_unplayed = 5;
+  e.fic_kind = 2;
+  e.main_matches = 3;
+  e.main_unplayed = 2;
+  e.main_size = 6;
+  e.main_count = 12;
+  return e;
+}
 
-TEST(ApplyDrawToEvent, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
+TEST(KnockoutOutcome, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
   KnockoutDraw d;
+  d.status = DrawStatus::kDrawn;
+  d.nodes.resize(31);
+  d.nodes[30].player = 0x0102;
   d.draw_kind = 1;
   d.draw_size = 16;
   d.seeds = 4;
   d.main_matches = d.main_unplayed = 11;
   d.main_count = 31;
   d.main_size = 32;
-  FakeEvent ev;
+  const DrawOutcome out = knockout_outcome(d, stored_event());
+  ASSERT_EQ(out.status, DrawStatus::kDrawn);
+  EventRecord ev = out.event;
+  move_event_counts(out.change, ev);
   uint16_t matches = 100, unplayed = 50;
-  apply_draw_to_event(d, ev, matches, unplayed);
+  move_tourn_totals(out.change, matches, unplayed);
   EXPECT_EQ(matches, 100 - 3 - 7 + 11);
   EXPECT_EQ(unplayed, 50 - 2 - 5 + 11);
   EXPECT_EQ(ev.status, 1);
   EXPECT_EQ(ev.group_size, 0);
   EXPECT_EQ(ev.fic_count + ev.fic_size + ev.fic_entries + ev.fic_draw_size + ev.fic_matches +
-                ev.fic_unplayed,
+                ev.fic_unplayed + ev.fic_kind,
             0);
   EXPECT_EQ(ev.draw_kind, 1);
   EXPECT_EQ(ev.draw_size, 16);
@@ -353,13 +367,31 @@ TEST(ApplyDrawToEvent, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
   EXPECT_EQ(ev.main_unplayed, 11);
   EXPECT_EQ(ev.main_size, 32);
   EXPECT_EQ(ev.main_count, 31);
+  // The tree is the draw area, node after node.
+  ASSERT_EQ(out.data.main.size(), 31u * kDrawNodeSize);
+  EXPECT_EQ(out.data.main_count, 31);
+  EXPECT_EQ(out.data.draw_kind, 1);
+  EXPECT_EQ(out.data.main[30 * kDrawNodeSize], 0x02);
+  EXPECT_EQ(out.data.main[30 * kDrawNodeSize + 1], 0x01);
 
   // Totals that are already short do not wrap below zero.
-  FakeEvent again;
   uint16_t small_m = 4, small_u = 1;
-  apply_draw_to_event(d, again, small_m, small_u);
+  move_tourn_totals(out.change, small_m, small_u);
   EXPECT_EQ(small_m, 11);
   EXPECT_EQ(small_u, 11);
+}
+
+TEST(KnockoutOutcome, ADrawNotMadeChangesNothing) {
+  KnockoutDraw d;
+  d.status = DrawStatus::kRefused;
+  d.messages.push_back(kTooFewEntriesMessage);
+  const DrawOutcome out = knockout_outcome(d, stored_event());
+  EXPECT_EQ(out.status, DrawStatus::kRefused);
+  EXPECT_EQ(out.messages, d.messages);
+  uint16_t matches = 100, unplayed = 50;
+  move_tourn_totals(out.change, matches, unplayed);
+  EXPECT_EQ(matches, 100);
+  EXPECT_EQ(unplayed, 50);
 }
 
 }  // namespace

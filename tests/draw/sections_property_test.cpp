@@ -131,7 +131,7 @@ void check_sections(const KnockoutDraw& d, const std::vector<SectionInfo>& plan,
   }
 }
 
-void run(int entries, int seeds, uint8_t kind, int limit, uint32_t seed) {
+void run(int entries, int seeds, DrawKind kind, int limit, uint32_t seed) {
   SCOPED_TRACE("entries " + std::to_string(entries) + " seeds " + std::to_string(seeds) +
                " limit " + std::to_string(limit));
   SeededRandom source(seed);
@@ -141,7 +141,7 @@ void run(int entries, int seeds, uint8_t kind, int limit, uint32_t seed) {
   std::shuffle(list.begin(), list.end(), gen);
   std::vector<SectionInfo> plan;
   const KnockoutDraw d = draw_sections(list, kind, limit, static_cast<int>(seed % 6), rng, &plan);
-  check_sections(d, plan, entries, seeds, kind == kDrawKindCompass ? 8 : limit);
+  check_sections(d, plan, entries, seeds, kind == DrawKind::kCompass ? 8 : limit);
 }
 
 TEST(CompassProperty, EveryAcceptedCountWithUpToSixteenSeeds) {
@@ -149,7 +149,7 @@ TEST(CompassProperty, EveryAcceptedCountWithUpToSixteenSeeds) {
     for (int entries : {e, e * 3 / 4}) {
       if (entries < 2) continue;
       for (int seeds = 0; seeds <= std::min(16, entries); ++seeds) {
-        run(entries, seeds, kDrawKindCompass, 8, static_cast<uint32_t>(entries * 17 + seeds));
+        run(entries, seeds, DrawKind::kCompass, 8, static_cast<uint32_t>(entries * 17 + seeds));
         if (HasFailure()) return;
       }
     }
@@ -159,7 +159,7 @@ TEST(KelProperty, EveryCountAndSectionLimit) {
   for (int entries = 4; entries <= 64; ++entries)
     for (int limit = 0; limit <= entries / 2; limit = limit == 0 ? 2 : limit + 1) {
       const int seeds = (entries * 7 + limit) % 17;
-      run(entries, std::min(seeds, entries), kDrawKindKel, limit,
+      run(entries, std::min(seeds, entries), DrawKind::kKel, limit,
           static_cast<uint32_t>(entries * 131 + limit));
       if (HasFailure()) return;
     }
@@ -168,7 +168,7 @@ TEST(KelProperty, EveryCountAndSectionLimit) {
 TEST(KelProperty, WithoutALimitWithNoneToSixteenSeeds) {
   for (int entries = 4; entries <= 64; ++entries) {
     for (int seeds = 0; seeds <= std::min(16, entries); seeds += 4) {
-      run(entries, seeds, kDrawKindKel, 0, static_cast<uint32_t>(entries + seeds));
+      run(entries, seeds, DrawKind::kKel, 0, static_cast<uint32_t>(entries + seeds));
       if (HasFailure()) return;
     }
   }

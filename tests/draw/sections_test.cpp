@@ -19,7 +19,7 @@ struct Made {
   std::vector<SectionInfo> sections;
 };
 
-Made make(int entries, int seeds, uint8_t kind, int limit, uint32_t seed = 1) {
+Made make(int entries, int seeds, DrawKind kind, int limit, uint32_t seed = 1) {
   SeededRandom source(seed);
   DrawRandom rng(source);
   std::vector<EntryRecord> list = numbered_entries(entries, seeds);
@@ -93,7 +93,7 @@ TEST(SectionAllowance, EightSectionsShareThreeLevels) {
 // Compass with 32 entries: eight sections of 63, 7, 15, 7, 31, 7, 15, 7
 // nodes, all finals in round 5, each fed from the round the table names.
 TEST(CompassDraw, ThirtyTwoEntriesMakeTheEightSections) {
-  const Made m = make(32, 4, kDrawKindCompass, 8);
+  const Made m = make(32, 4, DrawKind::kCompass, 8);
   ASSERT_EQ(m.draw.status, DrawStatus::kDrawn);
   EXPECT_EQ(m.draw.nodes.size(), 152u);
   EXPECT_EQ(m.draw.main_count, 152);
@@ -150,7 +150,7 @@ TEST(CompassDraw, ThirtyTwoEntriesMakeTheEightSections) {
 
 // Compass with 24 entries: a 32-line main section with 8 byes to the seeds.
 TEST(CompassDraw, TwentyFourEntriesGiveTheByesToTheSeedsAndEndTwoRoundsApart) {
-  const Made m = make(24, 8, kDrawKindCompass, 8);
+  const Made m = make(24, 8, DrawKind::kCompass, 8);
   ASSERT_EQ(m.draw.status, DrawStatus::kDrawn);
   struct Row {
     int entries, parent, final_round;
@@ -190,7 +190,7 @@ TEST(CompassDraw, TakesAPowerOfTwoOrThreeQuartersOfOne) {
                         {32, true}, {48, true}, {64, true}, {96, true},  {100, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    const Made m = make(c.entries, 0, kDrawKindCompass, 8);
+    const Made m = make(c.entries, 0, DrawKind::kCompass, 8);
     EXPECT_EQ(m.draw.status, c.drawn ? DrawStatus::kDrawn : DrawStatus::kRefused);
     if (!c.drawn) {
       ASSERT_EQ(m.draw.messages.size(), 1u);
@@ -204,7 +204,7 @@ TEST(CompassDraw, TakesAPowerOfTwoOrThreeQuartersOfOne) {
 // second-round losers (8) share a 12-entry section, the first-round ones on
 // its first lines, with 4 byes.
 TEST(KelDraw, FewFirstRoundMatchesShareASectionWithTheSecondRound) {
-  const Made m = make(20, 0, kDrawKindKel, 0);
+  const Made m = make(20, 0, DrawKind::kKel, 0);
   ASSERT_EQ(m.draw.status, DrawStatus::kDrawn);
   int shared = 0;
   for (const SectionInfo& s : m.sections) {
@@ -226,7 +226,7 @@ TEST(KelDraw, FewFirstRoundMatchesShareASectionWithTheSecondRound) {
 }
 
 TEST(KelDraw, SixteenEntriesInThreeSections) {
-  const Made m = make(16, 2, kDrawKindKel, 3);
+  const Made m = make(16, 2, DrawKind::kKel, 3);
   ASSERT_EQ(m.draw.status, DrawStatus::kDrawn);
   ASSERT_EQ(m.sections.size(), 3u);
   EXPECT_EQ(m.sections[1].nodes, 7);
@@ -237,14 +237,14 @@ TEST(KelDraw, SixteenEntriesInThreeSections) {
 }
 
 TEST(SectionDraw, RefusesTooFewEntriesAndOtherKinds) {
-  EXPECT_EQ(make(1, 0, kDrawKindKel, 0).draw.messages,
+  EXPECT_EQ(make(1, 0, DrawKind::kKel, 0).draw.messages,
             std::vector<std::string_view>{"Too few entries"});
-  EXPECT_EQ(make(8, 0, 1, 0).draw.status, DrawStatus::kRefused);
-  EXPECT_EQ(make(8, 0, 5, 0).draw.status, DrawStatus::kRefused);
+  EXPECT_EQ(make(8, 0, DrawKind::kTa, 0).draw.status, DrawStatus::kRefused);
+  EXPECT_EQ(make(8, 0, DrawKind::kRoundRobin, 0).draw.status, DrawStatus::kRefused);
 }
 
 TEST(SectionDraw, TooManySeedsAreCappedWithTheWarning) {
-  const Made m = make(24, 20, kDrawKindCompass, 8);
+  const Made m = make(24, 20, DrawKind::kCompass, 8);
   ASSERT_EQ(m.draw.status, DrawStatus::kDrawn);
   EXPECT_EQ(m.draw.messages,
             std::vector<std::string_view>{"WARNING: Event has too many seeds, adjusting"});

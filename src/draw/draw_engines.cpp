@@ -1,0 +1,48 @@
+#include "draw/draw_engines.h"
+
+#include <array>
+
+#include "draw/knockout.h"
+
+namespace kv {
+
+namespace {
+
+struct EngineEntry {
+  DrawKind kind;
+  DrawEngine engine;
+  int extra;
+};
+
+// clang-format off
+constexpr std::array<EngineEntry, kDrawKindCount> kEngines = {{
+    {DrawKind::kNotDrawn,   nullptr,   0},
+    {DrawKind::kTa,         ta_engine, 1},
+    {DrawKind::kFic,        nullptr,   0},
+    {DrawKind::kMasters,    nullptr,   1},
+    {DrawKind::kCompass,    nullptr,   8},
+    {DrawKind::kRoundRobin, nullptr,   0},
+    {DrawKind::kKel,        nullptr,   0},
+}};
+// clang-format on
+
+constexpr bool engines_in_kind_order() {
+  for (int i = 0; i < kDrawKindCount; ++i)
+    if (to_int(kEngines[static_cast<size_t>(i)].kind) != i) return false;
+  return true;
+}
+static_assert(engines_in_kind_order(), "engine entries must stand in kind order");
+
+}  // namespace
+
+DrawEngine draw_engine(DrawKind kind) {
+  const size_t i = static_cast<size_t>(kind);
+  return i < kEngines.size() ? kEngines[i].engine : nullptr;
+}
+
+int draw_engine_extra(DrawKind kind) {
+  const size_t i = static_cast<size_t>(kind);
+  return i < kEngines.size() ? kEngines[i].extra : 0;
+}
+
+}  // namespace kv
