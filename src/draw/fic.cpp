@@ -261,4 +261,48 @@ FicDraw build_fic(std::span<DrawNode> main, int draw_kind, int draw_size, bool d
   return f;
 }
 
+DrawOutcome fic_engine(const DrawInput& in) {
+  DrawOutcome out;
+  const EventRecord& ev = in.event;
+  if (in.stored == nullptr || main_record_size(in.stored->draw_kind) != kDrawNodeSize) return out;
+  const size_t count = ev.main_count;
+  if (in.stored->main.size() < count * kDrawNodeSize) return out;
+  std::vector<DrawNode> main(count);
+  const std::span<const uint8_t> main_bytes(in.stored->main.data(), count * kDrawNodeSize);
+  if (!draw_nodes_decode(main_bytes, main)) return out;
+  const FicDraw f = build_fic(main, ev.draw_kind, ev.draw_size, ev.type[0] == 'D');
+  if (f.status == FicStatus::kNoMemory) {
+    out.status = DrawStatus::kNoMemory;
+    out.messages.push_back(kFicAllocMessage);
+    return out;
+  }
+  if (f.status != FicStatus::kBuilt) return out;
+
+  DrawData& d = out.data;
+  d.main.resize(count * kDrawNodeSize);
+  d.main_count = static_cast<int>(count);
+  d.draw_kind = in.stored->draw_kind;
+  d.fic.resize(f.nodes.size() * kDrawNodeSize);
+  d.fic_count = static_cast<int>(f.nodes.size());
+  d.fic_kind = to_int(DrawKind::kFic);
+  if (!draw_nodes_encode(main, d.main) || !draw_nodes_encode(f.nodes, d.fic)) return out;
+
+  EventRecord& e = out.event;
+  e = ev;
+  event_clear_fic(e);
+  e.status = static_cast<uint8_t>(e.status | kStatusFic);
+  e.fic_count = static_cast<uint16_t>(f.nodes.size());
+  e.fic_size = kDrawNodeSize;
+  e.fic_entries = static_cast<uint16_t>(f.fed);
+  e.fic_draw_size = static_cast<int16_t>(f.draw_size);
+  e.fic_kind = to_int(DrawKind::kFic);
+  out.change.gone = event_match_counts(ev);
+  out.change.gone.main_matches = 0;
+  out.change.gone.main_unplayed = 0;
+  out.change.come.fic_matches = f.matches;
+  out.change.come.fic_unplayed = f.matches;
+  out.status = DrawStatus::kDrawn;
+  return out;
+}
+
 }  // namespace kv

@@ -12,6 +12,7 @@
 
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
+#include "draw/draw_engines.h"
 
 namespace kv {
 
@@ -51,5 +52,11 @@ struct FicDraw {
 // already is fed by name, the others as the placeholder of their match.
 // Nothing in main changes unless the FIC is built.
 FicDraw build_fic(std::span<DrawNode> main, int draw_kind, int draw_size, bool doubles);
+
+// The FIC engine under the common engine contract: builds on the stored
+// draw of a drawn event; the record gains the FIC's fields and flag, the
+// draw area the FIC nodes and the main matches' links. A draw without a
+// table is refused without a message.
+DrawOutcome fic_engine(const DrawInput& in);
 
 }  // namespace kv

@@ -31,7 +31,7 @@ MastersShape masters_shape(char event_type, int entries) {
 }
 
 KnockoutDraw draw_masters(std::span<EntryRecord> list, char event_type, int seed_mode,
-                          DrawRandom& rng, const ConfirmQuestion& confirm) {
+                          DrawRandom& rng, const DrawQuestion& confirm) {
   KnockoutDraw d;
   const int count = static_cast<int>(list.size());
   const MastersShape shape = masters_shape(event_type, count);
@@ -57,6 +57,11 @@ KnockoutDraw draw_masters(std::span<EntryRecord> list, char event_type, int seed
   finish_draw(d, DrawKind::kMasters, shape.lines, seeds, count,
               number_tree(d.nodes, 0, shape.lines) - 1);
   return d;
+}
+
+DrawOutcome masters_engine(const DrawInput& in) {
+  return knockout_outcome(draw_masters(in.list, in.event.type[0], in.seed_mode, in.rng, in.confirm),
+                          in.event);
 }
 
 }  // namespace kv

@@ -3,7 +3,6 @@
 // everybody else plays one or two qualifying rounds to reach them.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -34,13 +33,13 @@ struct MastersShape {
 };
 MastersShape masters_shape(char event_type, int entries);
 
-// Asked when the seeded entries do not fill the seed places; true to go on.
-using ConfirmQuestion = std::function<bool(std::string_view question)>;
-
 // The Masters draw of an event of the given type. The list is sorted by
 // seed, its seeds renumbered and its unseeded part shuffled; the seed
 // places are filled with the seeds first and then with unseeded entries.
 KnockoutDraw draw_masters(std::span<EntryRecord> list, char event_type, int seed_mode,
-                          DrawRandom& rng, const ConfirmQuestion& confirm);
+                          DrawRandom& rng, const DrawQuestion& confirm);
+
+// The Masters engine: draw_masters under the common engine contract.
+DrawOutcome masters_engine(const DrawInput& in);
 
 }  // namespace kv

@@ -201,4 +201,14 @@ KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit
   return d;
 }
 
+DrawOutcome compass_engine(const DrawInput& in) {
+  return knockout_outcome(
+      draw_sections(in.list, DrawKind::kCompass, in.extra, in.seed_mode, in.rng), in.event);
+}
+
+DrawOutcome kel_engine(const DrawInput& in) {
+  return knockout_outcome(draw_sections(in.list, DrawKind::kKel, in.extra, in.seed_mode, in.rng),
+                          in.event);
+}
+
 }  // namespace kv

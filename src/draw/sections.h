@@ -36,4 +36,9 @@ int section_allowance(int number, int limit);
 KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit, int seed_mode,
                            DrawRandom& rng, std::vector<SectionInfo>* sections = nullptr);
 
+// The Compass and KEL engines under the common engine contract; the
+// argument is the section limit (8 for Compass).
+DrawOutcome compass_engine(const DrawInput& in);
+DrawOutcome kel_engine(const DrawInput& in);
+
 }  // namespace kv

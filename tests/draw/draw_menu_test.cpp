@@ -582,6 +582,8 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
     add_event(2, 5);
     add_event(3, 20);
     add_event(4, 10);
+    add_event(5, 9);
+    add_event(6, 9);
   });
   open_draw_screen();
   auto prompt_shows = [](const char* prompt) {
@@ -606,8 +608,8 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
        {{{'1', key::Enter}, "Number of Sections too Low", true},
         {{'5', key::Enter}, "Number of Sections too High", true},
         {{'4', key::Enter}, nullptr, false}}},
-      {1, kKel, "Number of Sections: ", {{{key::Enter}, nullptr, false}}},
-      {1, kKel, "Number of Sections: ", {{{key::Esc}, nullptr, false}}},
+      {5, kKel, "Number of Sections: ", {{{key::Enter}, nullptr, false}}},
+      {6, kKel, "Number of Sections: ", {{{key::Esc}, nullptr, false}}},
       {2,
        kRrobin,
        "Number of Groups: ",
@@ -646,7 +648,12 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
     }
     keys.key(key::Esc);
   }
-  keys.then([] { EXPECT_EQ(event(1).status, 0); });
+  keys.then([] {
+    // Four sections and no limit draw; Esc leaves the event as it was.
+    EXPECT_EQ(event(1).draw_kind, to_int(DrawKind::kKel));
+    EXPECT_EQ(event(5).draw_kind, to_int(DrawKind::kKel));
+    EXPECT_EQ(event(6).status, 0);
+  });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
 }
