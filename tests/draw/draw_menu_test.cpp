@@ -533,6 +533,7 @@ TEST_F(DrawMenuTest, OperationsAreRefusedWithTheirMessages) {
     e.status |= kStatusFic;
     e.fic_count = 1;
     e.fic_size = 32;
+    e.fic_draw_size = 1;
     e.fic_kind = 2;
     store_nodes(e, nodes, {DrawNode{}});
   });
