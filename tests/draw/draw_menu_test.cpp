@@ -15,6 +15,7 @@
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
+#include "data/section_list.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "shell/settings.h"
@@ -901,6 +902,193 @@ TEST_F(DrawMenuTest, EventListsOfferDrawableAndOnEnterUndrawnEvents) {
   });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// Masters: the size rule's message, then the seed question; N leaves the
+// event as it was, Y draws it. Quit and restart: the draw is as it was.
+TEST_F(DrawMenuTest, MastersAsksAboutTheSeedsAndDraws) {
+  std::vector<int16_t> ten(10);
+  for (int i = 0; i < 10; ++i) ten[size_t(i)] = static_cast<int16_t>(i + 1);
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 40, ten);
+    add_event(2, 20);
+  });
+  open_draw_screen();
+  choose(2);
+  item(kMasters);
+  keys.then([&] {
+    // The message box holds 43 characters of it.
+    EXPECT_TRUE(saw("Masters Must have 33 to 80 entries for Sing"));
+    EXPECT_EQ(event(2).status, 0);
+  });
+  keys.key(key::Esc);
+  choose(1);
+  item(kMasters);
+  keys.then([] {
+    EXPECT_NE(test::row_text(13).find("Incorrect Number of Seeds! Continue (Y/N)"),
+              std::string::npos);
+  });
+  keys.type("n");
+  keys.then([] {
+    EXPECT_EQ(event(1).status, 0);
+    EXPECT_EQ(tourn_working().matches, 0);
+  });
+  item(kMasters);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn);
+    EXPECT_EQ(e.draw_kind, to_int(DrawKind::kMasters));
+    EXPECT_EQ(e.draw_size, 64);
+    EXPECT_EQ(e.main_count, 127);
+    EXPECT_EQ(e.seeds, 10);
+    EXPECT_EQ(e.main_matches, 39);
+    EXPECT_EQ(status(10), "64");
+    EXPECT_EQ(status(14), "39");
+    EXPECT_EQ(tourn_working().matches, 39);
+    EXPECT_EQ(tourn_working().unplayed, 39);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + 127 * 32);
+}
+
+// Compass: a wrong entry count is refused; 32 entries make eight sections;
+// undraw gives the entries and every counter back.
+TEST_F(DrawMenuTest, CompassDrawsItsSectionsAndUndrawsThemAll) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 32, {4, 3, 2, 1});
+    add_event(2, 20);
+  });
+  open_draw_screen();
+  choose(2);
+  item(kCompass);
+  keys.then([&] {
+    EXPECT_TRUE(saw("Entries must be 16, 24, 32, 48, 64..."));
+    EXPECT_EQ(event(2).status, 0);
+  });
+  keys.key(key::Esc);
+  choose(1);
+  item(kCompass);
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.draw_kind, to_int(DrawKind::kCompass));
+    EXPECT_EQ(e.draw_size, 32);
+    EXPECT_EQ(e.main_count, 152);
+    EXPECT_EQ(e.main_matches, 72);
+    EXPECT_EQ(e.seeds, 4);
+    EXPECT_EQ(status(14), "72");
+    EXPECT_EQ(tourn_working().matches, 72);
+    const std::vector<SectionInfo> sections = section_list(stored_nodes(1));
+    ASSERT_EQ(sections.size(), 8u);
+    EXPECT_EQ(sections[4].nodes, 31);
+    EXPECT_EQ(sections[4].parent, 1);
+  });
+  item(kAddFic);
+  keys.then([&] { EXPECT_TRUE(saw("Can't add FIC to Compass Draw")); });
+  item(kUndraw);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.main_count, 32);
+    EXPECT_EQ(e.seeds, 4);
+    EXPECT_EQ(stored_entries(1).size(), 32u);
+    EXPECT_EQ(tourn_working().matches, 0);
+    EXPECT_EQ(tourn_working().unplayed, 0);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// KEL with 20 entries and 3 sections: the main section, one for the
+// quarter-final losers and one for the first and second rounds' losers. A
+// FIC is not built on it and no message says so.
+TEST_F(DrawMenuTest, KelDrawsTheSectionsAskedForAndTakesNoFic) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 20);
+  });
+  open_draw_screen();
+  choose(1);
+  item(kKel);
+  keys.type("3").key(key::Enter);
+  keys.then([&] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.draw_kind, to_int(DrawKind::kKel));
+    EXPECT_EQ(section_list(stored_nodes(1)).size(), 3u);
+    EXPECT_EQ(e.main_count, 63 + 7 + 31);
+    EXPECT_EQ(e.main_matches, tourn_working().matches);
+    keys.rows.clear();
+  });
+  item(kAddFic);
+  keys.then([&] {
+    EXPECT_TRUE(keys.rows.empty());
+    EXPECT_EQ(event(1).fic_count, 0);
+    EXPECT_EQ(event(1).status, kStatusDrawn);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// Add FIC to a TA draw of 32 lines with 20 entries: the FIC collapses to 16
+// lines and 11 matches; Delete FIC asks, then takes it away again with its
+// matches and the main draw's links. Restarting keeps what was stored.
+TEST_F(DrawMenuTest, AddAndDeleteFicKeepTheCountersInStep) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 20);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  choose(1);
+  item(kAddFic);
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn | kStatusFic);
+    EXPECT_EQ(e.fic_count, 31);
+    EXPECT_EQ(e.fic_size, 32);
+    EXPECT_EQ(e.fic_entries, 12);
+    EXPECT_EQ(e.fic_draw_size, 16);
+    EXPECT_EQ(e.fic_matches, 11);
+    EXPECT_EQ(e.fic_unplayed, 11);
+    EXPECT_EQ(e.fic_kind, 2);
+    EXPECT_EQ(status(15), "16");
+    EXPECT_EQ(status(16), "11");
+    EXPECT_EQ(tourn_working().matches, 19 + 11);
+    EXPECT_EQ(tourn_working().unplayed, 19 + 11);
+    const DrawData d = stored(1);
+    EXPECT_EQ(d.fic_count, 31);
+    int links = 0;
+    for (const DrawNode& n : stored_nodes(1)) links += n.link != 0;
+    EXPECT_EQ(links, 12);
+  });
+  item(kAddFic);
+  keys.then([&] { EXPECT_TRUE(saw("Event has FIC")); });
+  item(kDeleteFic);
+  keys.then([] { EXPECT_NE(test::row_text(13).find("Delete FIC (Y/N) ?"), std::string::npos); });
+  keys.type("n");
+  keys.then([] { EXPECT_EQ(event(1).fic_count, 31); });
+  item(kDeleteFic);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn);
+    EXPECT_EQ(e.fic_count, 0);
+    EXPECT_EQ(e.fic_draw_size, 0);
+    EXPECT_EQ(e.fic_matches, 0);
+    EXPECT_EQ(status(15), "");
+    EXPECT_EQ(tourn_working().matches, 19);
+    EXPECT_EQ(tourn_working().unplayed, 19);
+    for (const DrawNode& n : stored_nodes(1)) EXPECT_EQ(n.link, 0);
+  });
+  item(kAddFic);
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  // The FIC added again was stored after the main tree.
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + (63 + 31) * 32);
 }
 
 }  // namespace
