@@ -392,16 +392,17 @@ struct EventPlan {
   const char* abbrev;
   int entries;  // entries (pairs in doubles) to make
   uint16_t max_entries;
-  bool drawn;  // made into a TA draw, as the draw menu does
+  DrawKind kind;  // the draw made of it, as the draw menu makes it (kNotDrawn: none)
+  bool fic;       // a FIC added to that draw
 };
 
 // clang-format off
 const EventPlan kEvents[] = {
-    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, false},
-    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, true},
-    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, false},
-    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, false},
-    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, false},
+    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kCompass, false},
+    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, true},
+    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, DrawKind::kNotDrawn, false},
+    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kNotDrawn, false},
+    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, false},
 };
 
 const VenueRecord kVenues[] = {
@@ -509,11 +510,12 @@ class DemoBuilder {
       made++;
       out_.entries++;
     }
-    return !plan.drawn || draw_event(plan);
+    return plan.kind == DrawKind::kNotDrawn || draw_event(plan);
   }
 
-  // Draws the event from its entry list and stores the tree, the event's
-  // new figures and the tournament's totals, as the draw menu does.
+  // Draws the event from its entry list and stores the draw, the event's
+  // new figures and the tournament's totals, as the draw menu does; then
+  // adds its FIC the same way when the plan has one.
   bool draw_event(const EventPlan& plan) {
     EventRecord e;
     e.number = static_cast<int16_t>(plan.number);
@@ -522,15 +524,24 @@ class DemoBuilder {
       return fail(std::string("could not read the entries of ") + plan.name1);
     EntryListBuild list = build_entry_list(e, stored);
     if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
+    if (!run_engine(plan, plan.kind, e, list.list, nullptr)) return false;
+    out_.drawn++;
+    if (!plan.fic) return true;
+    if (event_get(e) != 1 || event_load_draw(e, stored) != 1)
+      return fail(std::string("could not read the draw of ") + plan.name1);
+    return run_engine(plan, DrawKind::kFic, e, {}, &stored);
+  }
+
+  bool run_engine(const EventPlan& plan, DrawKind kind, const EventRecord& e,
+                  std::span<EntryRecord> list, const DrawData* stored) {
     DemoDrawSource source(rng_);
     DrawRandom draw_rng(source);
-    const DrawOutcome d = draw_engine(DrawKind::kTa)(
-        {e, list.list, nullptr, draw_engine_extra(DrawKind::kTa), 0, draw_rng});
+    const DrawOutcome d =
+        draw_engine(kind)({e, list, stored, draw_engine_extra(kind), 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
     EventRecord drawn = d.event;
     if (!event_save_draw_counted(drawn, d.data, d.change))
       return fail(std::string("could not store the draw of ") + plan.name1);
-    out_.drawn++;
     return true;
   }
 
