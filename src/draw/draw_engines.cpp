@@ -38,6 +38,19 @@ static_assert(engines_in_kind_order(), "engine entries must stand in kind order"
 
 }  // namespace
 
+DrawOutcome new_main_draw(const EventRecord& ev) {
+  DrawOutcome out;
+  out.status = DrawStatus::kDrawn;
+  EventRecord& e = out.event;
+  e = ev;
+  e.status = kStatusDrawn;
+  e.reserved1 = 0;  // the status is stored as a 16-bit 1
+  e.group_size = 0;
+  event_clear_fic(e);
+  out.change.gone = event_match_counts(ev);
+  return out;
+}
+
 DrawEngine draw_engine(DrawKind kind) {
   const size_t i = static_cast<size_t>(kind);
   return i < kEngines.size() ? kEngines[i].engine : nullptr;

@@ -7,6 +7,11 @@
 // the draw menu stores the outcome with event_save_draw_counted(), which
 // moves the counters only once the event is written.
 //
+// A main draw's engine starts its outcome with new_main_draw() and says the
+// matches that come; the FIC engine starts from the stored record and draw,
+// keeps the main block, adds its nodes and FIC fields and says the FIC
+// matches that come.
+//
 // Adding a kind: its row in data/draw_kind.cpp, its engine file here, and
 // its entry in the table of draw_engines.cpp.
 #pragma once
@@ -55,6 +60,12 @@ struct DrawOutcome {
 };
 
 using DrawEngine = DrawOutcome (*)(const DrawInput& in);
+
+// The common start of a made main draw's outcome for the event ev: status
+// drawn and nothing else, no FIC, no group size, and the event's old main
+// and FIC counts going. The engine then sets its kind, sizes, block and the
+// counts that come.
+DrawOutcome new_main_draw(const EventRecord& ev);
 
 // The engine of a kind; null while that kind is not part of the program.
 DrawEngine draw_engine(DrawKind kind);

@@ -2,8 +2,9 @@
 // draw operations and their handlers, the entry-list builder and the
 // bookkeeping of undraw.
 //
-// Each draw kind reaches its engine through the tables below; a kind whose
-// engine is not part of the program yet has a null entry, and choosing it
+// Each draw kind's limits and FIC answers come from its row in
+// data/draw_kind.h and its engine from draw/draw_engines.h; a kind whose
+// engine is not part of the program yet has a null engine, and choosing it
 // returns to the menu once its own checks and questions have passed.
 
 #include "draw/draw_menu.h"

@@ -298,16 +298,15 @@ std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes) {
 }
 
 DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev) {
-  DrawOutcome out;
-  out.status = d.status;
+  if (d.status != DrawStatus::kDrawn) {
+    DrawOutcome refused;
+    refused.status = d.status;
+    refused.messages = d.messages;
+    return refused;
+  }
+  DrawOutcome out = new_main_draw(ev);
   out.messages = d.messages;
-  if (d.status != DrawStatus::kDrawn) return out;
   EventRecord& e = out.event;
-  e = ev;
-  e.status = kStatusDrawn;
-  e.reserved1 = 0;
-  e.group_size = 0;
-  event_clear_fic(e);
   e.draw_kind = d.draw_kind;
   e.draw_size = d.draw_size;
   e.seeds = d.seeds;
@@ -320,7 +319,6 @@ DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev) {
     out.status = DrawStatus::kRefused;
     return out;
   }
-  out.change.gone = event_match_counts(ev);
   out.change.come.main_matches = d.main_matches;
   out.change.come.main_unplayed = d.main_unplayed;
   return out;

@@ -13,6 +13,7 @@
 #include "data/data_files.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
+#include "data/group_record.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/section_list.h"
@@ -853,6 +854,119 @@ TEST_F(DrawMenuTest, DeleteFicAsksAndTakesTheFicOut) {
     EXPECT_EQ(venue(1).matches, 0);
     EXPECT_EQ(venue(1).remaining, 0);
   });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// An event whose draw kind is set while its drawn flag is clear holds a draw
+// all the same: a new draw would replace it without giving its venues their
+// counts back, so it is refused, and undraw takes the draw out.
+TEST_F(DrawMenuTest, AnEventWithADrawKindButNoDrawnFlagCountsAsDrawn) {
+  std::vector<DrawNode> drawn_nodes;
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 5);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  keys.then([&] {
+    EventRecord e = event(1);
+    std::vector<DrawNode> nodes = stored_nodes(1);
+    ASSERT_NE(nodes[1].match, 0);
+    nodes[1].venue = 1;
+    e.status = 0;
+    store_nodes(e, nodes);
+    add_venue(1, 1, 1);
+    drawn_nodes = nodes;
+    EventRecord listed = event(1);
+    EXPECT_EQ(list_undrawn_event(listed, 0), 0);
+  });
+  choose(1);
+  keys.then([&] { keys.rows.clear(); });
+  item(kTa);
+  keys.then([&] {
+    EXPECT_TRUE(saw("Event has been drawn"));
+    EXPECT_EQ(stored_nodes(1), drawn_nodes);
+    EXPECT_EQ(venue(1).matches, 1);
+  });
+  item(kUndraw);
+  keys.then(
+      [] { EXPECT_NE(test::row_text(13).find("Confirm UNDRAW Event (Y/N)"), std::string::npos); });
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.draw_kind, 0);
+    EXPECT_EQ(e.main_count, 5);
+    EXPECT_EQ(tourn_working().matches, 0);
+    EXPECT_EQ(venue(1).matches, 0);
+    EXPECT_EQ(venue(1).remaining, 0);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// Add FIC asks the event's draw kind: Compass and round robin draws refuse
+// with their own messages, a KEL draw builds nothing and says nothing.
+TEST_F(DrawMenuTest, AddFicAnswersByTheDrawKind) {
+  check_data_at_end = false;  // the draws are relabelled by hand
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 17);
+    add_event(2, 17);
+    add_event(3, 3);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  ta_draw(2);
+  keys.then([] {
+    EventRecord compass = event(1);
+    compass.draw_kind = to_int(DrawKind::kCompass);
+    store_nodes(compass, stored_nodes(1));
+    EventRecord kel = event(2);
+    kel.draw_kind = to_int(DrawKind::kKel);
+    store_nodes(kel, stored_nodes(2));
+    // Event 3 as one round robin group of its three entries.
+    EventRecord rr = event(3);
+    const std::vector<EntryRecord> entries = stored_entries(3);
+    GroupRecord g;
+    g.number = 1;
+    g.players = 3;
+    for (size_t k = 0; k < entries.size(); ++k) g.slots[k] = entries[k];
+    DrawData d;
+    d.main.resize(kGroupRecordSize);
+    group_record_encode(g, std::span<uint8_t, kGroupRecordSize>(d.main.data(), kGroupRecordSize));
+    d.main_count = 1;
+    d.draw_kind = to_int(DrawKind::kRoundRobin);
+    rr.status = kStatusDrawn;
+    rr.draw_kind = to_int(DrawKind::kRoundRobin);
+    rr.main_count = 1;
+    rr.main_size = kGroupRecordSize;
+    rr.draw_size = 1;
+    rr.group_size = 3;
+    ASSERT_EQ(event_save_draw(rr, d), 1);
+  });
+  const struct {
+    int event;
+    const char* message;  // null: no message at all
+  } cases[] = {
+      {1, "Can't add FIC to Compass Draw"},
+      {3, "Can't add FIC to RR Draw"},
+      {2, nullptr},
+  };
+  for (const auto& c : cases) {
+    choose(c.event);
+    keys.then([&] { keys.rows.clear(); });
+    item(kAddFic);
+    keys.then([&] {
+      if (c.message != nullptr) {
+        EXPECT_TRUE(saw(c.message)) << c.event;
+      } else {
+        EXPECT_TRUE(keys.rows.empty()) << c.event;
+      }
+      EXPECT_EQ(event(c.event).status & kStatusFic, 0) << c.event;
+    });
+    keys.key(key::Esc);
+  }
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
 }
