@@ -62,7 +62,7 @@ void BM_BuildFic(benchmark::State& state) {
 BENCHMARK(BM_BuildFic)->Unit(benchmark::kMicrosecond);
 
 // A KEL draw of 64 entries without a limit on its sections (32 sections),
-// and a Compass draw of 512.
+// and a Compass draw of 256.
 void BM_DrawSections(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const DrawKind kind = state.range(1) == 0 ? DrawKind::kKel : DrawKind::kCompass;
@@ -75,7 +75,7 @@ void BM_DrawSections(benchmark::State& state) {
     benchmark::DoNotOptimize(d.nodes.data());
   }
 }
-BENCHMARK(BM_DrawSections)->Args({64, 0})->Args({512, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSections)->Args({64, 0})->Args({256, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kv

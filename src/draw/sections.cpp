@@ -6,6 +6,8 @@ namespace kv {
 
 namespace {
 
+constexpr int kMostLinkedMatches = 0x3FF;
+
 int log2_up(int n) {
   int l = 0;
   while ((1 << l) < n) ++l;
@@ -196,7 +198,14 @@ KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit
     d.nodes.clear();
     return d;
   }
-  finish_draw(d, kind, e, seeds, count, number_sections(d.nodes, plan, seeds));
+  const int matches = number_sections(d.nodes, plan, seeds);
+  if (matches > kMostLinkedMatches) {
+    // A loser's place names its match in 10 bits: more matches cannot be told apart.
+    d.nodes.clear();
+    d.messages.push_back(kTooManyEntriesMessage);
+    return d;
+  }
+  finish_draw(d, kind, e, seeds, count, matches);
   if (sections) *sections = std::move(plan);
   return d;
 }

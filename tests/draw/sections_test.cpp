@@ -243,6 +243,17 @@ TEST(SectionDraw, RefusesTooFewEntriesAndOtherKinds) {
   EXPECT_EQ(make(8, 0, DrawKind::kRoundRobin, 0).draw.status, DrawStatus::kRefused);
 }
 
+// 512 entries would need 1272 matches; a loser's place can name 1023.
+TEST(SectionDraw, RefusesMoreMatchesThanALosersPlaceCanName) {
+  const Made big = make(512, 0, DrawKind::kCompass, 8);
+  EXPECT_EQ(big.draw.status, DrawStatus::kRefused);
+  EXPECT_EQ(big.draw.messages, std::vector<std::string_view>{"Too may entries in event"});
+  EXPECT_TRUE(big.draw.nodes.empty());
+  const Made most = make(384, 0, DrawKind::kCompass, 8);
+  ASSERT_EQ(most.draw.status, DrawStatus::kDrawn);
+  EXPECT_EQ(most.draw.main_matches, 888);
+}
+
 TEST(SectionDraw, TooManySeedsAreCappedWithTheWarning) {
   const Made m = make(24, 20, DrawKind::kCompass, 8);
   ASSERT_EQ(m.draw.status, DrawStatus::kDrawn);
