@@ -1019,7 +1019,7 @@ TEST_F(DrawMenuTest, EventListsOfferDrawableAndOnEnterUndrawnEvents) {
 }
 
 // Masters: the size rule's message, then the seed question; N leaves the
-// event as it was, Y draws it. Quit and restart: the draw is as it was.
+// event as it was, Y draws it; a FIC is added to it.
 TEST_F(DrawMenuTest, MastersAsksAboutTheSeedsAndDraws) {
   std::vector<int16_t> ten(10);
   for (int i = 0; i < 10; ++i) ten[size_t(i)] = static_cast<int16_t>(i + 1);
@@ -1063,9 +1063,21 @@ TEST_F(DrawMenuTest, MastersAsksAboutTheSeedsAndDraws) {
     EXPECT_EQ(tourn_working().matches, 39);
     EXPECT_EQ(tourn_working().unplayed, 39);
   });
+  // Its FIC takes the 8 qualifying losers (8 of the 16 qualifying matches
+  // are byes), the 16 losers against the seeds and the 8 of the next round.
+  item(kAddFic);
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn | kStatusFic);
+    EXPECT_EQ(e.fic_draw_size, 64);
+    EXPECT_EQ(e.fic_count, 127);
+    EXPECT_EQ(e.fic_entries, 32);
+    EXPECT_EQ(e.fic_matches, 31);
+    EXPECT_EQ(tourn_working().matches, 39 + 31);
+  });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
-  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + 127 * 32);
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + (127 + 127) * 32);
 }
 
 // Compass: a wrong entry count is refused; 32 entries make eight sections;
