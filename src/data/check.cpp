@@ -1067,6 +1067,10 @@ class Checker {
       for (int k = 0; k < s.nodes; ++k) section_of[size_t(s.first) + k] = s.number;
     }
     check_links(c, nodes, "node", nodes, "node");
+    for (size_t j = sections[0].nodes; j < nodes.size(); ++j) {
+      if ((nodes[j].state & kNodePlaced) != 0 && nodes[j].player > 0)
+        problem(c.name, say("node %zu", j), "an entry placed outside the main section");
+    }
     for (size_t j = 0; j < nodes.size(); ++j) {
       const DrawNode& p = nodes[j];
       if (p.match != 0 || p.link <= 0 || size_t(p.link) >= nodes.size()) continue;

@@ -118,6 +118,13 @@ TEST_F(DemoCheckTest, SectionAndFicDamageIsFound) {
        },
        {at_place + ": waits for a loser from node " + at_cleared + ", which is no match",
         "hands its loser to node " + std::to_string(place) + ", which names " + at_cleared}},
+      {"an entry placed in a consolation section",
+       e1,
+       [&](std::vector<uint8_t>& b) {
+         put_i16le(b, node_at(kBlocks, place, 0), 1);
+         put_u16le(b, node_at(kBlocks, place, 20), kNodeEntryPlaced);
+       },
+       {at_place + ": an entry placed outside the main section"}},
       {"a section root lost",
        e1,
        [&](std::vector<uint8_t>& b) { put_i16le(b, node_at(kBlocks, sections[7].first, 6), 5); },
