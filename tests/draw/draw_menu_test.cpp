@@ -1161,7 +1161,7 @@ TEST_F(DrawMenuTest, KelDrawsTheSectionsAskedForAndTakesNoFic) {
 
 // Add FIC to a TA draw of 32 lines with 20 entries: the FIC collapses to 16
 // lines and 11 matches; Delete FIC asks, then takes it away again with its
-// matches and the main draw's links. Restarting keeps what was stored.
+// matches and the main draw's links; undraw takes a FIC with the draw.
 TEST_F(DrawMenuTest, AddAndDeleteFicKeepTheCountersInStep) {
   keys.then([&] {
     open_tournament();
@@ -1210,11 +1210,27 @@ TEST_F(DrawMenuTest, AddAndDeleteFicKeepTheCountersInStep) {
     EXPECT_EQ(tourn_working().unplayed, 19);
     for (const DrawNode& n : stored_nodes(1)) EXPECT_EQ(n.link, 0);
   });
+  // Added again, then undrawn with the main draw: every counter goes.
   item(kAddFic);
+  keys.then([] {
+    EXPECT_EQ(event(1).fic_count, 31);
+    EXPECT_EQ(stored(1).fic_count, 31);
+    EXPECT_EQ(tourn_working().matches, 19 + 11);
+  });
+  item(kUndraw);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.fic_count, 0);
+    EXPECT_EQ(e.fic_kind, 0);
+    EXPECT_EQ(stored_entries(1).size(), 20u);
+    EXPECT_EQ(tourn_working().matches, 0);
+    EXPECT_EQ(tourn_working().unplayed, 0);
+  });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
-  // The FIC added again was stored after the main tree.
-  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + (63 + 31) * 32);
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + 20 * 6);
 }
 
 }  // namespace
