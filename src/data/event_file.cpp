@@ -7,6 +7,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
 #include "data/file_error.h"
@@ -501,6 +502,7 @@ int event_add(EventRecord& r) {
   if (!cache_ready() || !valid_event(n)) return 0;
   if (block_record(n).number != 0 || set_test(tourn_working().event_set, n)) return 0;
   const int t = tourn_current();
+  DataChange change;
   DataFile f;
   if (!f.create(data_dir(), event_name(t, n))) return 0;
   r.main_count = 0;
@@ -521,11 +523,12 @@ int event_add(EventRecord& r) {
   set_add(w.event_set, n);
   w.events++;
   store_stamp(n, stamp);
-  return 1;
+  return change.commit() ? 1 : 0;
 }
 
 int event_save_header(const EventRecord& r) {
   const int n = r.number;
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
   if (!event_layout_fits(r, f.length())) {
@@ -541,7 +544,7 @@ int event_save_header(const EventRecord& r) {
     return 0;
   }
   store_stamp(n, stamp);
-  return 1;
+  return change.commit() ? 1 : 0;
 }
 
 int event_load_draw(const EventRecord& r, DrawData& d) {
@@ -587,6 +590,7 @@ int event_load_draw(const EventRecord& r, DrawData& d) {
 int event_save_draw(const EventRecord& r, const DrawData& d) {
   const int n = r.number;
   if (!draw_fits(r, d)) return 0;
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
   const SavedBlock saved(n);
@@ -604,7 +608,7 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
     return 0;
   }
   store_stamp(n, stamp);
-  return 1;
+  return change.commit() ? 1 : 0;
 }
 
 int event_delete(const EventRecord& r) {
@@ -614,6 +618,7 @@ int event_delete(const EventRecord& r) {
   if (drawn(e)) return kEventDrawn;
   const int t = tourn_current();
   TournamentRecord& w = tourn_working();
+  DataChange change;
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
@@ -644,6 +649,7 @@ int event_delete(const EventRecord& r) {
   set_remove(w.event_set, n);
   w.events = static_cast<int16_t>(w.events > 0 ? w.events - 1 : 0);
   store_stamp(n, 0);
+  if (!change.commit()) return kUndefinedError;
   zero_block(n);
   return kOk;
 }
@@ -654,6 +660,7 @@ int event_delete_fic(EventRecord& r) {
   if (!cached_event(n, e)) return kUndefinedError;
   if ((e.status & kStatusFic) == 0) return kNoFic;
   if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
+  DataChange change;
   DrawData d;
   if (!load_event_draw(n, e, d)) return kUndefinedError;
   if ((e.status & kStatusFic) == 0) return kNoFic;
@@ -708,6 +715,7 @@ int event_delete_fic(EventRecord& r) {
     venue.remaining = dec(venue.remaining, unsigned(unplayed[v]));
     venue_update(venue);
   }
+  if (!change.commit()) return kUndefinedError;
   r = e;
   return kOk;
 }
@@ -779,6 +787,7 @@ int event_add_entry(int n, int player, int partner) {
     if (partner_first) std::swap(entry.player, entry.partner);
   }
 
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   e = block_record(n);
@@ -802,10 +811,11 @@ int event_add_entry(int n, int player, int partner) {
   if (entry.partner != 0) add_event_to_player(entry.partner, n, date);
   tourn_working().entries++;
   store_stamp(n, stamp);
-  return kOk;
+  return change.commit() ? kOk : kUndefinedError;
 }
 
 int event_withdraw_entry(int n, int player) {
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   EventRecord e = block_record(n);
@@ -862,7 +872,7 @@ int event_withdraw_entry(int n, int player) {
   if (entry.partner > 0) remove_event_from_player(entry.partner, n);
   tourn_working().entries = dec(tourn_working().entries);
   store_stamp(n, stamp);
-  return kOk;
+  return change.commit() ? kOk : kUndefinedError;
 }
 
 int event_replace_player(int n, int new_player, int old_player, int side) {
@@ -888,13 +898,14 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
     }
   }
   if (!found) return -1;
+  DataChange change;
   if (!event_save_draw(e, d)) return -1;
   const uint16_t players = tourn_working().players;
   add_event_to_player(b, n, entry_date());
   remove_event_from_player(c, n);
   // The players total may have moved; it must be on disk before we return.
   if (tourn_working().players != players) tourn_save_working();
-  return 0;
+  return change.commit() ? 0 : -1;
 }
 
 int event_find_partner(int n, int player) {
