@@ -300,11 +300,11 @@ class Checker {
         break;
       case HeaderFault::kSlots:
         detail = expect.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, expect.fixed_slots)
-                                         : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
+                                       : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
         break;
       case HeaderFault::kLive:
         detail = expect.live_counted ? say(" %d with %d slots", h.live, h.slots)
-                                     : say(" %d (0 expected)", h.live);
+                                   : say(" %d (0 expected)", h.live);
         break;
       case HeaderFault::kTournament:
         detail = say(" %d (%d expected)", h.tournament, expect.tournament);
@@ -338,17 +338,16 @@ class Checker {
     FileHeader dh;
     FileHeader ih;
     HeaderExpect ds{.magic = expect.data_magic,
-                    .tag = expect.data_tag,
-                    .record_size = static_cast<int16_t>(expect.record_size),
-                    .max_slots = expect.capacity,
-                    .live_counted = true,
-                    .tournament = 0};
+                  .tag = expect.data_tag,
+                  .record_size = static_cast<int16_t>(expect.record_size),
+                  .max_slots = expect.capacity,
+                  .live_counted = true,
+                  .tournament = 0};
     HeaderExpect is = ds;
     is.magic = expect.index_magic;
     is.tag = expect.index_tag;
     is.record_size = static_cast<int16_t>(expect.entry_size);
-    const bool data_ok =
-        loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
+    const bool data_ok = loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
     const bool index_ok =
         loaded(expect.index_name, index) && header_sound(expect.index_name, index, is, ih);
     if (data_ok) {
@@ -534,11 +533,11 @@ class Checker {
     const char* name = kTournFileName;
     if (!loaded(name, img)) return;
     const HeaderExpect expect{.magic = kMagicData,
-                              .tag = "KV",
-                              .record_size = kTournamentRecordSize,
-                              .fixed_slots = 0,
-                              .tournament = 0,
-                              .body_bytes = kTournFileSize - kFileHeaderSize};
+                          .tag = "KV",
+                          .record_size = kTournamentRecordSize,
+                          .fixed_slots = 0,
+                          .tournament = 0,
+                          .body_bytes = kTournFileSize - kFileHeaderSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kTournFileSize);
@@ -663,11 +662,11 @@ class Checker {
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return;
     const HeaderExpect expect{.magic = kMagicIndex,
-                              .tag = "VD",
-                              .record_size = kVenueRecordSize,
-                              .fixed_slots = kVenueCount,
-                              .tournament = t,
-                              .body_bytes = kVenueFileSize - kFileHeaderSize};
+                          .tag = "VD",
+                          .record_size = kVenueRecordSize,
+                          .fixed_slots = kVenueCount,
+                          .tournament = t,
+                          .body_bytes = kVenueFileSize - kFileHeaderSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return;
     exact_length(name, img, kVenueFileSize);
@@ -715,11 +714,11 @@ class Checker {
     const FileImage img = read_file(path(name));
     if (!loaded(name, img)) return false;
     const HeaderExpect expect{.magic = kMagicEvent,
-                              .tag = "ED",
-                              .record_size = kEventRecordSize,
-                              .fixed_slots = 0,
-                              .tournament = t,
-                              .body_bytes = kEventRecordSize};
+                          .tag = "ED",
+                          .record_size = kEventRecordSize,
+                          .fixed_slots = 0,
+                          .tournament = t,
+                          .body_bytes = kEventRecordSize};
     FileHeader h;
     if (!header_sound(name, img, expect, h)) return false;
     if (h.stamp != stamp)
