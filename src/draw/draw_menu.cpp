@@ -16,6 +16,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/tourn_file.h"
 #include "draw/draw_node.h"
 #include "draw/draw_random.h"
@@ -470,12 +471,14 @@ int undraw_item(const FieldEntry&, int) {
   ev.reserved1 = 0;
   // The venues give their counts back only once the event is written, so a
   // failed write leaves every counter as it was.
+  DataChange change;
   if (event_save_draw(ev, data) == 0) {
     t.matches = old_matches;
     t.unplayed = old_unplayed;
     return 0;
   }
   give_back_venue_counts(venues);
+  if (!change.commit()) return 0;
   g_event = ev;
   return 1;
 }
