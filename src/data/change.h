@@ -6,7 +6,8 @@
 //   if (!change.commit()) return failure;
 //
 // A commit that fails is reported as the failed call would be ("NAME:
-// text") and every file is as before. A change left without commit (an
+// text") and every file is as before; so is a change during which a file
+// call failed and was reported (a failed read may have misled it). A change left without commit (an
 // early return) writes nothing. Either way the modules' memory (the
 // indexes, TOURN.DTA's slots, the current tournament's venues and event
 // headers) is read again from the disk, since the operation may have

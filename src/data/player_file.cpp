@@ -242,6 +242,8 @@ int player_rekey(const PlayerRecord& record) {
   const PlayerRecord rec = record;  // the search below overwrites the shared buffer
   RecordIndex& ix = state().index;
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
+  // The search reads records: a failed read ends the change unwritten.
+  DataChange change(ix.dir());
   const RecordIndex::Move plan = ix.index_move(rec.rec_no, key_compare(rec));
   if (plan.equal >= 0) {
     // The key is taken: by this very record (nothing to do) or by another.
@@ -249,7 +251,6 @@ int player_rekey(const PlayerRecord& record) {
   }
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
-  DataChange change(ix.dir());
   ix.write_record(rec.rec_no, raw);
   ix.commit_data();
   if (plan.moved) {

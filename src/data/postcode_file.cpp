@@ -202,6 +202,8 @@ int postcode_rekey(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open() || rec.number <= 0 || !ix.is_live(rec.number)) return 0;
   const PostcodeRecord changed = rec;  // the search below overwrites the shared buffer
+  // The search reads records: a failed read ends the change unwritten.
+  DataChange change(ix.dir());
   const RecordIndex::Move plan =
       ix.index_move(changed.number, key_compare(changed), changed.postcode);
   if (plan.equal >= 0) {
@@ -212,7 +214,6 @@ int postcode_rekey(PostcodeRecord& rec) {
   rec = changed;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
-  DataChange change(ix.dir());
   ix.write_record(rec.number, raw);
   ix.commit_data();
   ix.stamp_headers(new_stamp());

@@ -139,15 +139,16 @@ class JournalFiles final : public FileSystem {
     if (f->dead) return own_failure(dos::kInvalidHandle), -1;
     Pending* p = pending_of(f->path);
     auto* out = static_cast<uint8_t*>(buf);
+    // What a change read wrongly must not be stored.
     if (p == nullptr) {
-      if (!base().seek(f->base, f->pos)) return passed(-1);
+      if (!base().seek(f->base, f->pos)) return doomed_ = true, passed(-1);
       const int64_t r = base().read(f->base, buf, n);
-      if (r < 0) return passed(-1);
+      if (r < 0) return doomed_ = true, passed(-1);
       f->pos += r;
       return passed(r);
     }
     const int64_t r = read_view(*p, f->base, f->pos, out, n);
-    if (r < 0) return passed(-1);
+    if (r < 0) return doomed_ = true, passed(-1);
     f->pos += r;
     if (static_cast<size_t>(r) < n) return own_failure(dos::kDiskFull), r;
     own_ok();
@@ -248,7 +249,9 @@ class JournalFiles final : public FileSystem {
       own_ok();
       return p->length;
     }
-    return passed(base().length(f->base));
+    const int64_t r = base().length(f->base);
+    if (r < 0) doomed_ = true;
+    return passed(r);
   }
 
   int last_error() override { return own_ ? last_ : base().last_error(); }
@@ -325,6 +328,7 @@ class JournalFiles final : public FileSystem {
         const int code = base().last_error();
         if (code != dos::kFileNotFound && code != dos::kPathNotFound) {
           own_failure(code);
+          doomed_ = true;
           return nullptr;
         }
       }
@@ -334,6 +338,7 @@ class JournalFiles final : public FileSystem {
       if (own_handle) base().close(h);
       if (len < 0) {
         own_failure(base().last_error());
+        doomed_ = true;
         return nullptr;
       }
       p.existed = p.exists = true;

@@ -14,11 +14,11 @@
 //      removed, and every touched file is synced;
 //   3. the journal is removed and the directory synced: that is the moment
 //      the change counts as done.
-// A failure in step 2 or 3 puts every file back from the journal at once;
-// a failed sync is never asked again as if it had worked. A complete
-// journal found later (the process died in step 2 or 3) is played back the
-// same way; one without its marker or with a wrong checksum was torn in
-// step 1, before any data file was touched, and is removed.
+// A read, seek or length call that fails inside a change (what the change
+// read may be wrong) makes it end unwritten. A failure in step 2 or 3 puts every file back from the
+// journal at once; a failed sync is never asked again as if it had worked. A complete journal found
+// later (the process died in step 2 or 3) is played back the same way; one without its marker or
+// with a wrong checksum was torn in step 1, before any data file was touched, and is removed.
 //
 // Journal layout (all integers little-endian):
 //   offset  size  field
@@ -73,7 +73,8 @@ uint64_t change_mutations();
 
 enum class ChangeResult {
   kApplied,         // on the disk (or nothing to write; or an inner change ended)
-  kAbandoned,       // an inner change was abandoned after writing: nothing written
+  kAbandoned,       // an inner change was abandoned after writing, or a read
+                    // failed inside the change: nothing written
   kFailed,          // a call failed; every file is as before the change
   kRollbackFailed,  // a call failed and so did putting the files back: the
                     // journal stays for the next start, and the next
