@@ -313,6 +313,14 @@ class JournalFiles final : public FileSystem {
     return true;
   }
 
+  // True when the directory path lies in exists, or the change makes it.
+  bool parent_ready(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    const std::string parent = path.substr(0, slash);
+    return std::find(dirs_.begin(), dirs_.end(), parent) != dirs_.end() || on_disk(parent);
+  }
+
   // The pending record of path, made on first touch from the disk as it
   // is (through handle when one is open); nullptr after a failed look.
   Pending* touch(const std::string& path, FileHandle handle) {
@@ -360,6 +368,7 @@ class JournalFiles final : public FileSystem {
     Pending* p = touch(path, kNoFile);
     if (p == nullptr) return kNoFile;
     if (p->exists && must_be_new) return own_failure(dos::kFileExists), kNoFile;
+    if (!p->existed && !parent_ready(path)) return own_failure(dos::kPathNotFound), kNoFile;
     ++mutations_;
     cut(*p, 0);
     p->exists = true;
