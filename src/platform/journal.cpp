@@ -512,7 +512,7 @@ std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries) {
   for (const JournalEntry& e : entries)
     total += kJournalEntryHeadSize + e.name.size() + e.bytes.size();
   b.reserve(total);
-  b.insert(b.end(), kMagic, kMagic + 8);
+  for (const char c : kMagic) b.push_back(static_cast<uint8_t>(c));
   put32(b, kVersion);
   put32(b, static_cast<uint32_t>(entries.size()));
   for (const JournalEntry& e : entries) {
@@ -520,12 +520,12 @@ std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries) {
     put16(b, static_cast<uint16_t>(e.name.size()));
     put64(b, static_cast<uint64_t>(e.offset));
     put32(b, static_cast<uint32_t>(e.bytes.size()));
-    b.insert(b.end(), e.name.begin(), e.name.end());
+    for (const char c : e.name) b.push_back(static_cast<uint8_t>(c));
     b.insert(b.end(), e.bytes.begin(), e.bytes.end());
   }
   put32(b, static_cast<uint32_t>(entries.size()));
   put32(b, crc32_of(b.data(), b.size()));
-  b.insert(b.end(), kMarker, kMarker + 8);
+  for (const char c : kMarker) b.push_back(static_cast<uint8_t>(c));
   return b;
 }
 
