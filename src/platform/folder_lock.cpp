@@ -37,6 +37,7 @@ FolderLock lock_folder(const std::string& folder) {
   }
   // The journal and every data file are written here.
   if (::access(dir.c_str(), W_OK) != 0) {
+    lock.name = "Data folder " + dir;
     lock.reason = std::strerror(errno);
     return lock;
   }
@@ -46,6 +47,7 @@ FolderLock lock_folder(const std::string& folder) {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    lock.name = path;
     lock.reason = std::strerror(errno);
     return lock;
   }
@@ -59,6 +61,7 @@ FolderLock lock_folder(const std::string& folder) {
       lock.result = LockResult::kBusy;
       lock.holder = read_holder(fd);
     } else {
+      lock.name = path;
       lock.reason = std::strerror(err);
     }
     ::close(fd);

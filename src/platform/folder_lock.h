@@ -13,13 +13,15 @@ constexpr const char* kLockName = "KV.LCK";
 enum class LockResult {
   kLocked,  // this process holds the folder now
   kBusy,    // another process holds it; `holder` is its id, 0 when unknown
-  kFailed,  // the lock file cannot be made or opened; `reason` says why
+  kFailed,  // the folder cannot be written, or the lock file cannot be made
+            // or opened: `name` and `reason` say which and why
 };
 
 struct FolderLock {
   LockResult result = LockResult::kFailed;
   long holder = 0;
-  std::string reason;
+  std::string name;    // what failed: "Data folder DIR", or the lock file's path
+  std::string reason;  // the system's text
 };
 
 // Takes the lock on dir (the calling process keeps it until unlock_folder

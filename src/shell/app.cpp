@@ -146,7 +146,7 @@ int kv_main(int argc, char** argv) {
 
   if (lock.result == LockResult::kFailed) {
     // Nothing can be stored in a folder that cannot be written.
-    data_message("Data folder " + data_dir() + ": " + lock.reason);
+    data_message(lock.name + ": " + lock.reason);
     ask("Data Files Missing, any key to abort ");
     return 2;
   }

@@ -256,6 +256,7 @@ TEST(FolderLock, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
   test::TempDir dir;
   const FolderLock lock = lock_folder(dir.str() + "/missing");
   EXPECT_EQ(lock.result, LockResult::kFailed);
+  EXPECT_EQ(lock.name, "Data folder " + dir.str() + "/missing");
   EXPECT_EQ(lock.reason, "No such file or directory");
 }
 

@@ -104,5 +104,20 @@ TEST_F(OneWriterTest, AStartUndoesAChangeAKillCutShort) {
   EXPECT_TRUE(test::folder_image(dir.path()) == before);
 }
 
+// The reason comes before "Data Files Missing": here a lock file that
+// cannot be opened (a directory in its place).
+TEST_F(OneWriterTest, AFolderThatCannotBeUsedIsNamedWithItsReason) {
+  std::filesystem::create_directory(dir.path() / "KV.LCK");
+  const test::FolderImage before = test::folder_image(dir.path());
+  std::vector<std::string> shown;
+  term.then([&] { shown.push_back(test::row_text(13)); }).key(' ');
+  term.then([&] { shown.push_back(test::row_text(13)); }).key(' ');
+  EXPECT_EQ(run_kv(), 2);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("./KV.LCK: Is a directory"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("Data Files Missing"), std::string::npos) << shown[1];
+  EXPECT_TRUE(test::folder_image(dir.path()) == before);
+}
+
 }  // namespace
 }  // namespace kv
