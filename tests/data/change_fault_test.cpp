@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "data/app_error.h"
@@ -122,6 +123,32 @@ class ChangeFaults : public test::TournFixture {
     }
   }
 
+  // Fails the nth flush of a directory's names, for n = 1, 2, ...
+  void directory_sync_loop(const Operation& op, const FolderImage& after) {
+    for (int n = 1;; ++n) {
+      reopen();
+      g_sync_calls = 0;
+      g_sync_fail_at = n;
+      const DirectorySync before = set_directory_sync(failing_directory_sync);
+      op.run();
+      set_directory_sync(before);
+      const bool hit = g_sync_calls >= n;
+      expect_before_or_after(
+          after, std::string(op.name) + ", directory sync failed at call " + std::to_string(n));
+      if (!hit || HasFailure()) break;
+    }
+  }
+
+  static bool failing_directory_sync(const std::string& dir) {
+    if (++g_sync_calls == g_sync_fail_at) {
+      errno = EIO;
+      return false;
+    }
+    return sync_directory(dir);
+  }
+  static inline int g_sync_calls = 0;
+  static inline int g_sync_fail_at = 0;
+
   // Kills a child process at its nth file call, for n = 1, 2, ... until the
   // child finishes the operation.
   void kill_loop(const Operation& op, const FolderImage& after) {
@@ -149,6 +176,7 @@ class ChangeFaults : public test::TournFixture {
     const FolderImage after = after_of(op);
     if (HasFailure()) return;
     fault_loop(op, after);
+    directory_sync_loop(op, after);
     kill_loop(op, after);
   }
 
