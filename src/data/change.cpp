@@ -57,9 +57,10 @@ void reload(const std::string& player, const std::string& postcode, bool tourn, 
 DataChange::~DataChange() {
   if (!open_) return;
   open_ = false;
-  const bool wrote = change_mutations() != start_;
+  // A failed read may have left the modules' memory wrong, too.
+  const bool stale = change_mutations() != start_ || change_failed();
   abandon_change();
-  if (outermost_ && wrote) {
+  if (outermost_ && stale) {
     reload(player_dir_, postcode_dir_, tourn_open_, tournament_, venue_open_, events_loaded_);
   }
 }

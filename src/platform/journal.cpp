@@ -92,6 +92,7 @@ class JournalFiles final : public FileSystem {
   }
   int depth() const { return depth_; }
   uint64_t mutations() const { return mutations_; }
+  bool doomed() const { return depth_ > 0 && doomed_; }
 
   ChangeResult commit(FileFault& fault) {
     if (depth_ == 0) return ChangeResult::kApplied;
@@ -874,6 +875,10 @@ int change_depth() {
 
 uint64_t change_mutations() {
   return layer().mutations();
+}
+
+bool change_failed() {
+  return layer().doomed();
 }
 
 ChangeResult commit_change(FileFault& fault) {

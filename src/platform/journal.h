@@ -70,6 +70,8 @@ int change_depth();
 // removals, new directories) since start; a nested change that ends
 // unwritten compares it with its start.
 uint64_t change_mutations();
+// True when a read inside the open change failed (it will end unwritten).
+bool change_failed();
 
 enum class ChangeResult {
   kApplied,         // on the disk (or nothing to write; or an inner change ended)

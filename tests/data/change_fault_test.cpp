@@ -116,8 +116,17 @@ class ChangeFaults : public test::TournFixture {
         }
         op.run();
         const bool hit = fs_.pending() == 0;
-        expect_before_or_after(
-            after, std::string(op.name) + ", " + f.what + " at call " + std::to_string(n));
+        const std::string what =
+            std::string(op.name) + ", " + f.what + " at call " + std::to_string(n);
+        fs_.clear();
+        if (test::folder_image(dir_.path()) == before_) {
+          // What the modules hold matches the disk again: the same
+          // operation, with the disk well, gives the same after-state.
+          EXPECT_TRUE(op.run()) << what << ": fails again with the disk well";
+          EXPECT_TRUE(test::folder_image(dir_.path()) == after)
+              << what << ": memory and disk disagree after the failure";
+        }
+        expect_before_or_after(after, what);
         if (!hit || HasFailure()) break;
       }
     }
