@@ -494,7 +494,9 @@ class JournalFiles final : public FileSystem {
 };
 
 JournalFiles& layer() {
-  static JournalFiles j;
+  // Never destroyed: files still open at exit (the data modules' statics)
+  // are closed through it after the other statics are gone.
+  static JournalFiles& j = *new JournalFiles;
   return j;
 }
 
@@ -765,7 +767,7 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
       fault = FileFault{kJournalName, fs.last_error()};
       fs.close(j);
       // No data file was touched; a torn or unsynced journal goes.
-      fs.remove(journal_path);
+      (void)fs.remove(journal_path);
       close_all();
       discard();
       return ChangeResult::kFailed;
