@@ -6,6 +6,7 @@
 #include "admin/tourn_screen.h"
 #include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
+#include "match/allocation.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -37,8 +38,8 @@ int player_details(const FieldEntry&, int) {
 int player_seeding(const FieldEntry&, int) {
   return seeding_screen();
 }
-int match_allocation(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int match_allocation(const FieldEntry&, int) {
+  return allocation_screen();
 }
 int match_results(const FieldEntry& e, int k) {
   return not_available(e, k);
