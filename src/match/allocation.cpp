@@ -40,6 +40,8 @@ constexpr int kNameWidth = 25;
 constexpr int kSideWidth = 33;
 constexpr int kLargestDay = 99;
 constexpr int kLargestCourt = 99;
+// Wide enough for a round robin line (49 characters).
+constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
 
 // The event being worked on and its loaded draw.
 struct Current {
@@ -460,7 +462,7 @@ std::optional<MatchPlace> pick_match(bool only_unscheduled) {
   g_only_unscheduled = only_unscheduled;
   ListDescriptor d;
   d.colour = palette().fields;
-  d.box = kEventListBox;
+  d.box = kMatchListBox;
   d.load = load_matches;
   d.format = format_match;
   d.initial = initial_match;

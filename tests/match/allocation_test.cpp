@@ -173,18 +173,18 @@ TEST_F(AllocationTest, KnockoutMatchesAllocatedMovedAndCleared) {
   // Enter on the empty field lists what is still to schedule, F2 all, from
   // the highest number down; the list opens on the last match.
   keys.key(key::Enter).then([] {
-    EXPECT_EQ(row_at(16, 9, 48), " # Rnd        Venue                 Date    Time");
-    EXPECT_EQ(row_at(16, 10, 48), "  5 1");
-    EXPECT_EQ(row_at(16, 11, 48), "  4 1");
-    EXPECT_EQ(row_at(16, 12, 48), "  3 2");
-    EXPECT_EQ(row_at(16, 14, 48), "  1 3");
-    EXPECT_EQ(row_at(16, 15, 48), "");
+    EXPECT_EQ(text_at(15, 9, 49), " # Rnd        Venue                 Date    Time ");
+    EXPECT_EQ(row_at(15, 10, 50), "  5 1");
+    EXPECT_EQ(row_at(15, 11, 50), "  4 1");
+    EXPECT_EQ(row_at(15, 12, 50), "  3 2");
+    EXPECT_EQ(row_at(15, 14, 50), "  1 3");
+    EXPECT_EQ(row_at(15, 15, 50), "");
   });
   keys.key(key::Esc).key(key::F2).then([] {
-    EXPECT_EQ(row_at(16, 10, 48), "  7 1  Riverside                 12-01-26 09:00");
-    EXPECT_EQ(row_at(16, 11, 48), "  6 1  Central Courts            12-01-26 09:00");
-    EXPECT_EQ(row_at(16, 16, 48), "  1 3");
-    EXPECT_EQ(attr_at(18, 10), settings().csrbar);
+    EXPECT_EQ(row_at(15, 10, 50), "  7 1  Riverside                 12-01-26 09:00");
+    EXPECT_EQ(row_at(15, 11, 50), "  6 1  Central Courts            12-01-26 09:00");
+    EXPECT_EQ(row_at(15, 16, 50), "  1 3");
+    EXPECT_EQ(attr_at(17, 10), settings().csrbar);
   });
   // Choosing from the list opens the match; it is offered the venue carried
   // from match 7 (opening an allocated match dropped the day and time).
@@ -271,6 +271,102 @@ TEST_F(AllocationTest, KnockoutMatchesAllocatedMovedAndCleared) {
     EXPECT_EQ(text_at(24, 11, 3), "Sat");
   });
   keys.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// The stored group of a round robin draw.
+GroupRecord group_at(const std::vector<uint8_t>& draw, int index) {
+  return group_record_decode(
+      ConstBytes(draw).subspan(size_t(index) * kGroupRecordSize).first<kGroupRecordSize>());
+}
+
+TEST_F(AllocationTest, RoundRobinMatchesAllocatedMovedAndCleared) {
+  std::string a, b;
+  keys.then([&] {
+    // Event match 4 is group 2's first match.
+    const GroupRecord g = group_at(draw_bytes(2), 1);
+    ASSERT_EQ(g.match[0].event_match, 4);
+    a = std::string(player_get(g.slots[g.match[0].slot_a - 1].player)->sname) + " Sam";
+    b = std::string(player_get(g.slots[g.match[0].slot_b - 1].player)->sname) + " Sam";
+  });
+  open_allocation();
+  keys.type("2\r").then([] { EXPECT_EQ(text_at(49, 6, 5), "Group"); });
+  keys.type("7\r");
+  expect_message("Invalid Match number");
+  keys.key(key::F2).then([] {
+    EXPECT_EQ(row_at(15, 9, 50), " #  Grp        Venue                 Date    Time");
+    EXPECT_EQ(row_at(15, 10, 50), "  1   1");
+    EXPECT_EQ(row_at(15, 13, 50), "  4   2");
+    EXPECT_EQ(row_at(15, 15, 50), "  6   2");
+  });
+  keys.key(key::Down).key(key::Down).key(key::Down).key(key::Enter).then([&] {
+    EXPECT_EQ(text_at(13, 7, 3), "  4");
+    EXPECT_EQ(text_at(50, 7, 3), "  2");
+    EXPECT_EQ(row_at(14, 13, 33), a);
+    EXPECT_EQ(row_at(14, 16, 33), b);
+  });
+  keys.type("5\r1830\r7\r12\r").key(key::Esc).then([] {
+    const MatchRecord m = group_at(draw_bytes(2), 1).match[0];
+    EXPECT_EQ(m.venue, 5);
+    EXPECT_EQ(m.time, make_time(18, 30));
+    EXPECT_EQ(m.day, packed(16, 1, 26));
+    EXPECT_EQ(m.court, 12);
+    EXPECT_EQ(venue_counts(5), (std::pair{1, 1}));
+  });
+  // Match 1 is offered all three; Enter on the empty field then lists the
+  // four matches still to schedule, in group order.
+  keys.type("1\r").then([] {
+    EXPECT_EQ(text_at(13, 9, 2), " 5");
+    EXPECT_EQ(text_at(13, 11, 5), "18:30");
+    EXPECT_EQ(text_at(24, 11, 3), "Fri");
+  });
+  keys.type("2\r").key(key::Esc).then([] {
+    EXPECT_EQ(group_at(draw_bytes(2), 0).match[0].venue, 2);
+    EXPECT_EQ(venue_counts(2), (std::pair{1, 1}));
+  });
+  keys.key(key::Enter).then([] {
+    EXPECT_EQ(row_at(15, 10, 50), "  2   1");
+    EXPECT_EQ(row_at(15, 13, 50), "  6   2");
+    EXPECT_EQ(row_at(15, 14, 50), "");
+  });
+  // Moved from venue 5 to venue 2, then cleared.
+  keys.key(key::Esc).type("4\r2\r").key(key::Esc).then([] {
+    EXPECT_EQ(venue_counts(5), (std::pair{0, 0}));
+    EXPECT_EQ(venue_counts(2), (std::pair{2, 2}));
+  });
+  keys.type("1\r").key(key::CtrlF10).key(key::Esc).then([] {
+    const MatchRecord m = group_at(draw_bytes(2), 0).match[0];
+    EXPECT_EQ(m.venue, 0);
+    EXPECT_EQ(m.day, 0);
+    EXPECT_EQ(venue_counts(2), (std::pair{1, 1}));
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// A venue that holds a match is not deleted; once the match is moved away
+// it is.
+TEST_F(AllocationTest, VenueHoldingMatchesIsNotDeleted) {
+  open_allocation();
+  keys.type("1\r7\r2\r").key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  keys.key(key::Home).key(key::Down).key(key::Down).key(key::Enter);
+  keys.type("2\r").then([] {
+    EXPECT_EQ(text_at(13, 17, 5), "    1");
+    EXPECT_EQ(text_at(13, 18, 5), "    1");
+  });
+  keys.key(key::CtrlF10);
+  expect_message("Matches are Scheduled");
+  keys.key(key::Esc).key(key::Esc).then([] { EXPECT_EQ(venue_counts(2), (std::pair{1, 1})); });
+  keys.key(key::Home);
+  for (int i = 0; i < 5; ++i) keys.key(key::Down);
+  keys.key(key::Enter).type("1\r7\r0\r").key(key::Esc).key(key::Esc).key(key::Esc);
+  keys.key(key::Home).key(key::Down).key(key::Down).key(key::Enter);
+  keys.type("2\r").key(key::CtrlF10).type("Y").then([] {
+    EXPECT_EQ(u16(venues(), test::venue_slot(2)), 0);
+  });
+  keys.key(key::Esc);
   quit();
   EXPECT_EQ(run_kv(), 0);
 }

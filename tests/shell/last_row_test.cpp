@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
-#include "shell/demo_data.h"
 #include "config/settings.h"
-#include "support/session.h"
 #include "platform/keys.h"
+#include "shell/demo_data.h"
+#include "support/session.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -109,8 +109,11 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   popup_open();
   term.key(key::Enter).key(key::Tab).key('!');
   term.key(key::Esc).key(key::Esc).key(key::Esc);
-  // Venue details come straight back.
+  // Venue details: a new venue, the delete question.
   menu(0, 2);
+  term.type("9\r").key(key::CtrlF10);
+  popup_open("Delete Venue (Y/N) ?");
+  term.type("Y").key(key::Esc);
   // Player details: the player pick list, the postcode lookup, an entry list.
   menu(0, 3);
   term.key(key::F2);
@@ -144,6 +147,13 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.key(key::F2);
   popup_open();
   term.key(key::Enter).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Match allocation: the event list, then a drawn event's matches.
+  menu(0, 5);
+  term.key(key::F2);
+  popup_open();
+  term.key(key::Enter).key(key::F2);
+  popup_open();
+  term.key(key::Esc).key(key::Esc).key(key::Esc);
   // Draw events on the drawn event: a refused draw, the undraw question.
   menu(1, 1);
   term.key(key::F2);
@@ -156,10 +166,11 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv({"-m"}), 0);
 
-  EXPECT_EQ(popups, 15);
+  EXPECT_EQ(popups, 18);
   EXPECT_GT(presents, 50);
-  for (const char* title : {"Main Menu", "Tournament Details", "Event Details", "Player Details",
-                            "Partner Details", "Player Seeding", "Draw Events"}) {
+  for (const char* title :
+       {"Main Menu", "Tournament Details", "Event Details", "Player Details", "Partner Details",
+        "Player Seeding", "Draw Events", "Venue Details", "Match Allocation"}) {
     ASSERT_TRUE(seen.count(title)) << title;
     EXPECT_GE(seen[title], 1) << title << ": no pop-up over it";
   }
