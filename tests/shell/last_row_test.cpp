@@ -128,7 +128,7 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   // A player's doubles entries: the list, the events to enter, the partner
   // question, the partner screen and its pick list, the withdraw question.
   menu(0, 3);
-  term.key(key::F2).type("ARM").key(key::Enter);
+  term.key(key::F2).type("AND").key(key::Enter);
   for (int i = 0; i < 11; ++i) term.key(key::Tab);
   term.key(key::Enter);
   popup_open();
