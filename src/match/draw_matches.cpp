@@ -1,11 +1,15 @@
 #include "match/draw_matches.h"
 
+#include <algorithm>
+
 #include "data/bytes.h"
 #include "data/draw_kind.h"
+#include "data/section_list.h"
 
 namespace kv {
 
 DrawMatches::DrawMatches(const EventRecord& event, DrawData& draw, bool fic) {
+  bool sections = false;
   if (fic) {
     bytes_ = &draw.fic;
     records_ = draw.fic_count;
@@ -15,6 +19,7 @@ DrawMatches::DrawMatches(const EventRecord& event, DrawData& draw, bool fic) {
     if (facts == nullptr || facts->record_size == 0 || facts->shape == DrawShape::kEntryList)
       return;
     groups_ = facts->shape == DrawShape::kGroups;
+    sections = facts->shape == DrawShape::kSections;
     bytes_ = &draw.main;
     records_ = draw.main_count;
     match_count_ = event.main_matches;
@@ -22,6 +27,21 @@ DrawMatches::DrawMatches(const EventRecord& event, DrawData& draw, bool fic) {
   const size_t size = groups_ ? kGroupRecordSize : kDrawNodeSize;
   if (records_ <= 0 || bytes_->size() != size * static_cast<size_t>(records_)) return;
   ok_ = true;
+  if (!groups_) {
+    tree_first_.assign(static_cast<size_t>(records_), 0);
+    tree_size_.assign(static_cast<size_t>(records_), records_);
+    if (sections) {
+      std::vector<DrawNode> nodes(static_cast<size_t>(records_));
+      for (int i = 0; i < records_; ++i) nodes[static_cast<size_t>(i)] = node(i);
+      for (const SectionInfo& s : section_list(nodes)) {
+        const int end = std::min<int>(s.first + s.nodes, records_);
+        for (int i = s.first; i < end; ++i) {
+          tree_first_[static_cast<size_t>(i)] = s.first;
+          tree_size_[static_cast<size_t>(i)] = end - s.first;
+        }
+      }
+    }
+  }
   for (int r = 0; r < records_; ++r) {
     if (groups_) {
       const GroupRecord g = group(r);
@@ -93,10 +113,13 @@ bool DrawMatches::played(const MatchPlace& p) const {
 
 MatchSide DrawMatches::side(const MatchPlace& p, int which) const {
   if (p.slot < 0) {
-    // The two places that meet in node k are 2k + 1 and 2k + 2.
-    const int child = 2 * p.record + 1 + (which != 0 ? 1 : 0);
-    if (child >= records_) return {};
-    const DrawNode n = node(child);
+    // The two places that meet in node k of a tree are 2k + 1 and 2k + 2.
+    const size_t at = static_cast<size_t>(p.record);
+    const int first = tree_first_[at];
+    const int k = p.record - first;
+    const int child = 2 * k + 1 + (which != 0 ? 1 : 0);
+    if (child >= tree_size_[at]) return {};
+    const DrawNode n = node(first + child);
     return {n.player, n.partner};
   }
   const GroupRecord g = group(p.record);

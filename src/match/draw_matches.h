@@ -69,6 +69,10 @@ class DrawMatches {
 
   std::vector<uint8_t>* bytes_ = nullptr;
   int records_ = 0;
+  // The first node of the tree each node belongs to, and that tree's size:
+  // one tree, or each section of a Compass or KEL draw.
+  std::vector<int> tree_first_;
+  std::vector<int> tree_size_;
   bool ok_ = false;
   bool groups_ = false;
   int match_count_ = 0;

@@ -38,7 +38,24 @@ inline bool draw_event(DrawKind kind, int n, int extra, uint32_t seed = 1) {
                                     .first<kEntryRecordSize>()));
   SeededRandom source(seed);
   DrawRandom rng(source);
-  DrawOutcome d = draw_engine(kind)(DrawInput{e, list, nullptr, extra, 0, rng});
+  // Every question an engine asks (the Masters seed count) is answered yes.
+  DrawOutcome d = draw_engine(kind)(
+      DrawInput{e, list, nullptr, extra, 0, rng, [](std::string_view) { return true; }});
+  if (d.status != DrawStatus::kDrawn) return false;
+  return event_save_draw_counted(d.event, d.data, d.change);
+}
+
+// Adds the FIC to drawn event n as the draw menu does.
+inline bool add_fic(int n, uint32_t seed = 1) {
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (event_get(e) == 0) return false;
+  DrawData stored;
+  if (event_load_draw(e, stored) == 0) return false;
+  SeededRandom source(seed);
+  DrawRandom rng(source);
+  DrawOutcome d = draw_engine(DrawKind::kFic)(
+      DrawInput{e, {}, &stored, draw_engine_extra(DrawKind::kFic), 0, rng, {}});
   if (d.status != DrawStatus::kDrawn) return false;
   return event_save_draw_counted(d.event, d.data, d.change);
 }
@@ -83,7 +100,7 @@ class AllocationSession : public AdminSession {
   }
   ~AllocationSession() override { data_files_close(); }
 
-  // Event n of singles entries PlayerA.. (count of them).
+  // Event n of singles entries EnPlayerAA, EnPlayerAB, ... (count of them).
   static void add_event(int n, int entries, const char* name) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
@@ -93,7 +110,7 @@ class AllocationSession : public AdminSession {
     ASSERT_EQ(event_add(e), 1);
     for (int i = 0; i < entries; ++i) {
       PlayerRecord p;
-      std::snprintf(p.sname, sizeof p.sname, "E%dPlayer%c", n, 'A' + i);
+      std::snprintf(p.sname, sizeof p.sname, "E%dPlayer%c%c", n, 'A' + i / 26, 'A' + i % 26);
       std::strcpy(p.gname, "Sam");
       std::memcpy(p.sex, "M", 1);
       const int number = player_add(p);
