@@ -78,19 +78,35 @@ bool usable() {
 }
 
 // Writes record n and the header with a new stamp, then the stamp into the
-// tournament's slot. Answers n when every call did its part, else 0.
+// tournament's slot. Answers n when every call did its part, else 0. The
+// file's stamp and the tournament's are kept equal whatever fails, since a
+// venue file whose stamp differs makes its whole tournament unusable: a
+// header that could not be written leaves the tournament's stamp alone, and
+// a tournament that could not take the new stamp gets the old one back into
+// the header.
 int write_record(int n) {
   VenueState& s = state();
   uint8_t rec[kVenueRecordSize];
   encode_venue(s.records[n - 1], rec);
   bool ok = s.file.write_at(slot_offset(n, kVenueRecordSize), rec);
+  const uint32_t old_stamp = s.header.stamp;
   const uint32_t stamp = new_stamp();
   s.header.stamp = stamp;
   uint8_t hb[kFileHeaderSize];
   encode_header(s.header, hb);
-  ok = s.file.write_at(0, hb) && ok;
+  if (!s.file.write_at(0, hb)) {
+    s.header.stamp = old_stamp;
+    (void)s.file.commit();
+    return 0;
+  }
   ok = s.file.commit() && ok;
-  ok = tourn_save(0, stamp, nullptr) && ok;
+  if (!tourn_save(0, stamp, nullptr)) {
+    s.header.stamp = old_stamp;
+    encode_header(s.header, hb);
+    (void)(s.file.write_at(0, hb) && s.file.commit());
+    (void)tourn_save(0, old_stamp, nullptr);
+    return 0;
+  }
   return ok ? n : 0;
 }
 
