@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/check.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
 #include "match/allocation_session.h"
@@ -369,6 +370,37 @@ TEST_F(AllocationTest, VenueHoldingMatchesIsNotDeleted) {
   keys.key(key::Esc);
   quit();
   EXPECT_EQ(run_kv(), 0);
+}
+
+// Two matches on one court at the same day and time, and a player due in
+// two matches at once, are warnings of the data check: the folder is sound.
+TEST_F(AllocationTest, ScheduleClashesAreWarnings) {
+  open_allocation();
+  keys.type("1\r7\r2\r0900\r1\r3\r").key(key::Esc);
+  keys.type("6\r\r\r\r3\r").key(key::Esc);
+  keys.type("5\r\r\r\r4\r").key(key::Esc).key(key::Esc);
+  // Round robin matches 1 and 2 share a player: courts 1 and 2 at 09:00.
+  keys.type("2\r1\r5\r0900\r1\r1\r").key(key::Esc);
+  keys.type("2\r\r\r\r2\r").key(key::Esc);
+  keys.key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
+
+  const CheckResult r = check_data_folder(dir.str());
+  EXPECT_TRUE(r.sound());
+  std::vector<std::string> warnings;
+  for (const CheckFinding& f : r.findings)
+    if (f.severity == CheckSeverity::kWarning) warnings.push_back(check_finding_line(f));
+  const GroupRecord g = group_at(draw_bytes(2), 0);
+  const int shared = g.slots[size_t(g.match[1].slot_a - 1)].player;
+  ASSERT_EQ(g.match[0].slot_b, g.match[1].slot_a);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "T01/E01.DTA node 4: warning: match 6 is on court 3 of venue 2 at the same day "
+                "and time as match 7 of event 1",
+                "T01/E02.DTA group 1 match 2: warning: player " + std::to_string(shared) +
+                    " is due in match 2 and in match 1 of event 2 at the same day and time",
+            }));
 }
 
 }  // namespace
