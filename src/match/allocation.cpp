@@ -211,35 +211,12 @@ void show_all() {
 
 // ---------------------------------------------------------------- storing a match
 
-// Writes the current match back into the draw and the draw to its event
-// file, moving the venues' counters when the venue changed. All the writes
-// of one allocation are made here.
+// Stores the current match when it changed.
 void store_match() {
   if (!g_place || !g_cur.matches) return;
-  DrawMatches& m = *g_cur.matches;
-  const MatchSchedule stored = m.schedule(*g_place);
-  if (stored == g_work) return;
-  MatchCountChange change;
-  if (stored.venue != g_work.venue) {
-    const int unplayed = m.played(*g_place) ? 0 : 1;
-    if (stored.venue >= 1 && stored.venue <= kVenueCount) {
-      change.venues_gone.matches[static_cast<size_t>(stored.venue)] = 1;
-      change.venues_gone.unplayed[static_cast<size_t>(stored.venue)] =
-          static_cast<uint16_t>(unplayed);
-    }
-    if (g_work.venue >= 1 && g_work.venue <= kVenueCount) {
-      change.venues_come.matches[static_cast<size_t>(g_work.venue)] = 1;
-      change.venues_come.unplayed[static_cast<size_t>(g_work.venue)] =
-          static_cast<uint16_t>(unplayed);
-    }
-  }
-  m.set_schedule(*g_place, g_work);
-  if (!event_save_draw_counted(g_cur.event, g_cur.draw, change)) {
-    // The file layer has reported the failure; the draw in memory stays as
-    // the file holds it.
-    m.set_schedule(*g_place, stored);
+  if (g_cur.matches->schedule(*g_place) == g_work) return;
+  if (!store_allocation(g_cur.event, g_cur.draw, *g_cur.matches, *g_place, g_work))
     show_error(kUndefinedError);
-  }
 }
 
 // ---------------------------------------------------------------- scheduling fields
@@ -597,6 +574,28 @@ void run_event() {
 }
 
 }  // namespace
+
+bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const MatchPlace& p,
+                      const MatchSchedule& s) {
+  const MatchSchedule stored = m.schedule(p);
+  MatchCountChange change;
+  if (stored.venue != s.venue) {
+    const uint16_t unplayed = m.played(p) ? 0 : 1;
+    if (stored.venue >= 1 && stored.venue <= kVenueCount) {
+      change.venues_gone.matches[static_cast<size_t>(stored.venue)] = 1;
+      change.venues_gone.unplayed[static_cast<size_t>(stored.venue)] = unplayed;
+    }
+    if (s.venue >= 1 && s.venue <= kVenueCount) {
+      change.venues_come.matches[static_cast<size_t>(s.venue)] = 1;
+      change.venues_come.unplayed[static_cast<size_t>(s.venue)] = unplayed;
+    }
+  }
+  m.set_schedule(p, s);
+  if (event_save_draw_counted(event, d, change)) return true;
+  // The file layer has reported the failure.
+  m.set_schedule(p, stored);
+  return false;
+}
 
 void allocation_reset() {
   leave_event();

@@ -1,5 +1,6 @@
 #include "shell/demo_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -19,6 +20,8 @@
 #include "draw/draw_engines.h"
 #include "draw/draw_menu.h"
 #include "draw/draw_random.h"
+#include "match/allocation.h"
+#include "match/draw_matches.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -423,6 +426,26 @@ const VenueRecord kVenues[] = {
 };
 // clang-format on
 
+// Matches given a venue, day, time and court: the knockout matches of one
+// round, or the matches of one round robin group.
+struct AllocationPlan {
+  int event;
+  int round;  // knockout: the round; round robin: the group
+  int venue;
+  int day;  // of the tournament, 1 = its first
+  int hour;
+  int slot_minutes;
+  int courts;
+};
+
+// clang-format off
+const AllocationPlan kAllocations[] = {
+    {2, 1, 1, 1, 9,  90, 8},  // women's singles, first round
+    {1, 1, 3, 1, 13, 90, 6},  // men's singles, first round
+    {6, 1, 2, 2, 9,  90, 1},  // men's plate, group 1, one match after another
+};
+// clang-format on
+
 class DemoBuilder {
  public:
   explicit DemoBuilder(DemoResult& out) : out_(out) {}
@@ -482,6 +505,40 @@ class DemoBuilder {
     }
     for (const EventPlan& plan : kEvents) {
       if (!add_event(plan)) return false;
+    }
+    for (const AllocationPlan& plan : kAllocations) {
+      if (!allocate(plan)) return false;
+    }
+    return true;
+  }
+
+  // Gives the plan's matches, from the highest number down, the courts of
+  // its venue in turn, a new time slot once every court is taken.
+  bool allocate(const AllocationPlan& plan) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(plan.event);
+    DrawData d;
+    if (event_get(e) != 1 || event_load_draw(e, d) != 1)
+      return fail("could not read the draw of event " + std::to_string(plan.event));
+    DrawMatches m(e, d, false);
+    if (!m.ok()) return fail("could not read the matches of event " + std::to_string(plan.event));
+    std::vector<MatchPlace> chosen;
+    for (const MatchPlace& p : m.matches())
+      if (p.round == plan.round) chosen.push_back(p);
+    std::sort(chosen.begin(), chosen.end(),
+              [](const MatchPlace& a, const MatchPlace& b) { return a.number > b.number; });
+    const PackedDate first_day = tourn_working().start_date;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      const int slot = static_cast<int>(k) / plan.courts;
+      const int minutes = plan.hour * 60 + slot * plan.slot_minutes;
+      MatchSchedule s;
+      s.venue = static_cast<int16_t>(plan.venue);
+      s.date = add_days(first_day, plan.day - 1);
+      s.time = make_time(minutes / 60, minutes % 60);
+      s.court = static_cast<uint16_t>(1 + static_cast<int>(k) % plan.courts);
+      if (!store_allocation(e, d, m, chosen[k], s))
+        return fail("could not allocate a match of event " + std::to_string(plan.event));
+      out_.allocated++;
     }
     return true;
   }
