@@ -47,7 +47,6 @@ constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
 struct Current {
   EventRecord event;
   DrawData draw;
-  bool fic = false;
   std::optional<DrawMatches> matches;
 };
 Current g_cur;
@@ -85,7 +84,7 @@ void copy_name(char (&dst)[kNameWidth + 1], const char* src) {
 
 // ---------------------------------------------------------------- texts
 
-void show_venue_name() {
+void set_venue_name() {
   VenueRecord v;
   v.number = g_work.venue;
   if (g_work.venue != 0 && venue_get(v) != 0) {
@@ -95,7 +94,8 @@ void show_venue_name() {
   }
 }
 
-void show_day() {
+// The day field shows the weekday of the working date.
+void set_day_text() {
   store_text(g_day_text, g_work.date != 0 ? std::string_view(day_name(g_work.date)) : "");
 }
 
@@ -226,7 +226,7 @@ int venue_lookup_in_edit(const FieldEntry&, const char*) {
   if (n == 0) return 0;
   g_work.venue = static_cast<int16_t>(n);
   g_carry.venue = g_work.venue;
-  show_venue_name();
+  set_venue_name();
   show_shown();
   return 1;
 }
@@ -248,7 +248,7 @@ int venue_handler(const FieldEntry& e, int) {
   if (n == 0) {
     g_work.venue = 0;
     g_carry.venue = 0;
-    show_venue_name();
+    set_venue_name();
     show_shown();
     return 1;
   }
@@ -264,7 +264,7 @@ int venue_handler(const FieldEntry& e, int) {
   }
   g_work.venue = v.number;
   g_carry.venue = v.number;
-  show_venue_name();
+  set_venue_name();
   show_shown();
   return 1;
 }
@@ -284,7 +284,7 @@ int day_handler(const FieldEntry& e, int) {
   if (text[0] == '0' && n == 0) {
     g_work.date = 0;
     g_carry.date = 0;
-    show_day();
+    set_day_text();
     show_shown();
     return 1;
   }
@@ -300,7 +300,7 @@ int day_handler(const FieldEntry& e, int) {
   }
   g_work.date = add_days(first, static_cast<int>(n) - 1);
   g_carry.date = g_work.date;
-  show_day();
+  set_day_text();
   show_shown();
   return 1;
 }
@@ -335,8 +335,8 @@ int schedule_other_key(const FieldEntry& e, int key) {
   } else {
     return -1;
   }
-  show_venue_name();
-  show_day();
+  set_venue_name();
+  set_day_text();
   show_fields(kShown);
   return 0;
 }
@@ -361,8 +361,8 @@ void open_match(const MatchPlace& p) {
   prefill(g_work.venue, g_carry.venue);
   prefill(g_work.date, g_carry.date);
   prefill(g_work.time, g_carry.time);
-  show_venue_name();
-  show_day();
+  set_venue_name();
+  set_day_text();
 }
 
 void run_schedule() {
@@ -501,7 +501,6 @@ int choose_event(int n, bool fic) {
   g_cur.draw = DrawData{};
   if (event_load_draw(e, g_cur.draw) == 0) return kUndefinedError;
   g_cur.event = e;
-  g_cur.fic = fic;
   g_cur.matches.emplace(g_cur.event, g_cur.draw, fic);
   if (!g_cur.matches->ok()) {
     g_cur.matches.reset();

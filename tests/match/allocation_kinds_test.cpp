@@ -131,7 +131,17 @@ class AllocationKindsTest : public test::AllocationSession,
 
 TEST_P(AllocationKindsTest, MatchAllocatedMovedAndCleared) {
   open_allocation();
-  keys.type(event_text()).then([this] {
+  if (GetParam().fic) {
+    // F typed before F2 lists the FIC lines alone; one chooses the FIC.
+    keys.type("F").key(key::F2).then([] {
+      EXPECT_EQ(text_at(16, 10, 3), "F 1");
+      EXPECT_EQ(row_at(16, 11, 48), "");
+    });
+    keys.key(key::Enter);
+  } else {
+    keys.type(event_text());
+  }
+  keys.then([this] {
     EXPECT_EQ(text_at(13, 6, 3), GetParam().fic ? "F 1" : "  1");
     EXPECT_EQ(text_at(49, 6, 5), "Round");
     EXPECT_TRUE(barred(13, 7));
