@@ -7,6 +7,7 @@ namespace kv {
 namespace {
 
 constexpr int kMostLinkedMatches = 0x3FF;
+constexpr size_t kMostSections = 255;
 
 int log2_up(int n) {
   int l = 0;
@@ -186,6 +187,10 @@ KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit
   std::vector<SectionInfo> plan = plan_sections(count, std::max(limit, 0));
   int total = 0;
   for (const SectionInfo& s : plan) total += s.nodes;
+  if (plan.size() > kMostSections) {  // section numbers are one byte
+    d.messages.push_back(kTooManyEntriesMessage);
+    return d;
+  }
   if (!allocate_draw_nodes(d, total)) return d;
   for (const SectionInfo& s : plan) tree_init_positions(section_tree(d.nodes, s));
   shuffle_unseeded(list, seeds, rng);

@@ -1176,14 +1176,30 @@ TEST_F(DrawMenuTest, KelDrawsTheSectionsAskedForAndTakesNoFic) {
     EXPECT_EQ(e.main_matches, tourn_working().matches);
     keys.rows.clear();
   });
+  EventRecord at_quit;
+  DrawData draw_at_quit;
   item(kAddFic);
   keys.then([&] {
     EXPECT_TRUE(keys.rows.empty());
     EXPECT_EQ(event(1).fic_count, 0);
     EXPECT_EQ(event(1).status, kStatusDrawn);
+    at_quit = event(1);
+    draw_at_quit = stored(1);
   });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
+
+  // Opened again from disk, the event and its sections are as they were.
+  reset_program_state();
+  ASSERT_TRUE(data_files_open());
+  ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+  ASSERT_EQ(event_load_all(), 0);
+  EXPECT_EQ(event(1), at_quit);
+  const DrawData again = stored(1);
+  EXPECT_EQ(again.main, draw_at_quit.main);
+  EXPECT_EQ(again.main_count, draw_at_quit.main_count);
+  EXPECT_EQ(tourn_working().matches, at_quit.main_matches);
+  data_files_close();
 }
 
 // Add FIC to a TA draw of 32 lines with 20 entries: the FIC collapses to 16

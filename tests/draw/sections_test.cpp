@@ -249,6 +249,8 @@ TEST(SectionDraw, RefusesMoreMatchesThanALosersPlaceCanName) {
   EXPECT_EQ(big.draw.status, DrawStatus::kRefused);
   EXPECT_EQ(big.draw.messages, std::vector<std::string_view>{"Too may entries in event"});
   EXPECT_TRUE(big.draw.nodes.empty());
+  EXPECT_EQ(make(512, 0, DrawKind::kKel, 0).draw.status, DrawStatus::kRefused);
+  EXPECT_EQ(make(384, 0, DrawKind::kKel, 0).draw.status, DrawStatus::kRefused);
   const Made most = make(384, 0, DrawKind::kCompass, 8);
   ASSERT_EQ(most.draw.status, DrawStatus::kDrawn);
   EXPECT_EQ(most.draw.main_matches, 888);
