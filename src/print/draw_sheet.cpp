@@ -351,8 +351,10 @@ std::string DrawSheets::slot_text(int p, int room) const {
   if (pl == nullptr) return {};
   std::string t = event_.indicate_state ? format("%-3.3s ", pl->state.c_str()) : std::string();
   t += pl->surname;
+  // The given name when the whole text fits before the corner (the name
+  // column is as wide as the longest such text).
   const std::string with_given = t + " " + pl->given;
-  if (static_cast<int>(with_given.size()) < room) t = with_given;
+  if (static_cast<int>(with_given.size()) <= room) t = with_given;
   return t;
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,11 +30,204 @@ class DrawSheetTest : public test::HeadlessTest {
   }
 };
 
-TEST_F(DrawSheetTest, Dump) {
-  std::vector<DrawNode> t = test::full_tree(8, 2);
-  test::decide(t, 7, 1, {6, 3, 6, 4});
-  test::schedule(t, 3, 1, make_time(14, 30), make_date(26, 12, 25));
-  std::fputs(sheet(test::sheet_event(), t).c_str(), stdout);
+// A golden file of tests/print/golden: the text printed must equal it byte
+// for byte. With KV_UPDATE_GOLDEN set the file is written instead (to be
+// checked by eye before it is committed).
+void expect_golden(const std::string& name, const std::string& text) {
+  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/print/golden/" + name;
+  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << path;
+  const std::string want(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, want) << name;
+}
+
+// Every page of the plain-text definition is 66 lines: the title page and
+// each sheet fill theirs.
+void expect_whole_pages(const std::string& text, int sheets) {
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 66 * (1 + sheets));
+}
+
+std::vector<std::string> matching(const std::string& text, const std::string& part) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines_of(text))
+    if (l.find(part) != std::string::npos) out.push_back(l);
+  return out;
+}
+
+TEST_F(DrawSheetTest, TwoLines) {
+  std::vector<DrawNode> t = test::full_tree(2);
+  SheetEvent e = test::sheet_event();
+  e.entries = 2;
+  const std::string text = sheet(e, t);
+  expect_golden("ta2_no_results_generic.txt", text);
+  expect_whole_pages(text, 1);
+}
+
+TEST_F(DrawSheetTest, EightLinesWithResultsSeedsAndASchedule) {
+  std::vector<DrawNode> t = test::full_tree(8, 3);
+  test::decide(t, 3, 1, {6, 3, 6, 4});
+  test::decide(t, 4, 0, {6, 0, 1, 0x80});  // a forfeit in the second set at 1/0
+  test::decide(t, 1, 1, {0, 0x80});        // walk over
+  test::schedule(t, 5, 1, make_time(14, 30), make_date(26, 12, 24));
+  SheetEvent e = test::sheet_event();
+  e.entries = 8;
+  e.seeds = 3;
+  const std::string text = sheet(e, t);
+  expect_golden("ta8_results_seeds_schedule_generic.txt", text);
+  expect_whole_pages(text, 1);
+  EXPECT_EQ(matching(text, "WALK OVER").size(), 1u);
+  EXPECT_EQ(matching(text, "Sheet 1 of 1"), std::vector<std::string>{"Event  3    Sheet 1 of 1"});
+}
+
+TEST_F(DrawSheetTest, ThirtyTwoLinesWithStatesTakeTheFinalsSheetAndTwoHalves) {
+  std::vector<DrawNode> t = test::full_tree(32, 8);
+  for (int m = 15; m <= 30; m += 3) test::decide(t, m, m % 2, {6, 2, 3, 6, 7, 5});
+  test::decide(t, 7, 0, {6, 1, 6, 1});
+  SheetEvent e = test::sheet_event();
+  e.entries = 32;
+  e.seeds = 8;
+  e.indicate_state = true;
+  const std::string text = sheet(e, t);
+  expect_golden("ta32_results_states_8_seeds_three_sheets_generic.txt", text);
+  expect_whole_pages(text, 3);
+}
+
+TEST_F(DrawSheetTest, OneHundredTwentyEightLinesAreCutIntoJoinedSheets) {
+  std::vector<DrawNode> t = test::full_tree(128, 4);
+  test::decide(t, 63, 0, {6, 4, 6, 4});
+  SheetEvent e = test::sheet_event();
+  e.entries = 128;
+  e.seeds = 4;
+  const std::string text = sheet(e, t);
+  expect_golden("ta128_cut_into_joined_sheets_generic.txt", text);
+  // A page holds a 16-line part: the final's sheet first, then the eight
+  // parts in bracket order, each joining the first.
+  EXPECT_EQ(matching(text, "Sheets"), std::vector<std::string>{"          Event  3    9 Sheets"});
+  const std::vector<std::string> heads = matching(text, "Sheet ");
+  ASSERT_EQ(heads.size(), 9u);
+  EXPECT_EQ(heads[0], "Event  3    Sheet 1 of 9");
+  for (int k = 2; k <= 9; ++k)
+    EXPECT_EQ(heads[static_cast<size_t>(k - 1)],
+              "Event  3    Sheet " + std::to_string(k) + " of 9   Joins Sheet 1");
+  EXPECT_EQ(matching(text, "Winner match").size(), 8u);
+  expect_whole_pages(text, 9);
+}
+
+TEST_F(DrawSheetTest, ASixtyFourDrawSplitsIntoItsHalvesThenTheFinal) {
+  settings().ko_draw.papl = 80;  // room for 32 lines, not for 64
+  std::vector<DrawNode> t = test::full_tree(64);
+  DrawSheets s(test::sheet_event(), test::table_lookup());
+  const auto& ko = settings().ko_draw;
+  EXPECT_EQ(s.cut(t, int(ko.papl * ko.join - 3 - 2 * ko.marg), int(ko.pagw)),
+            (std::vector<int>{0, 1, 2}));
+  // The final's sheet shows the halves as the winners of the semi-finals.
+  t[1].player = 1;
+  t[1].state = kNodePlayed;
+  const std::string text = sheet(test::sheet_event(), t);
+  const std::string first = text.substr(0, text.find("Sheet 2 of 3"));
+  const std::vector<std::string> slots = matching(first.substr(first.find("Sheet 1 of 3")), "+");
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0].substr(0, 16), "Adams Ann------+");  // the first half's winner
+  EXPECT_EQ(slots[2].substr(0, 16), "Winner match 2 +");
+  EXPECT_EQ(matching(text, "Joins Sheet 1").size(), 2u);
+  EXPECT_EQ(lines_of(text).size(), 66u + 3 * 80 + 1);
+}
+
+TEST_F(DrawSheetTest, APrunedDecidedDrawIsItsChampion) {
+  std::vector<DrawNode> t = test::full_tree(4);
+  test::decide(t, 1, 0, {6, 1});
+  test::decide(t, 2, 1, {6, 2});
+  test::decide(t, 0, 1, {7, 5});
+  SheetEvent e = test::sheet_event();
+  e.prune = true;
+  const std::string text = sheet(e, t);
+  const std::vector<std::string> bracket = matching(text, "*");
+  EXPECT_EQ(bracket, std::vector<std::string>{"Dunn Di*"});
+  // Pruned, a decided semi-final is its winner's slot, without room for a result.
+  t[0] = test::full_tree(4)[0];
+  const std::string half = sheet(e, t);
+  EXPECT_EQ(matching(half, "Adams"), std::vector<std::string>{"Adams Ann+"});
+  EXPECT_EQ(matching(half, "<  1>"), std::vector<std::string>{"         +--<  1>*"});
+}
+
+TEST_F(DrawSheetTest, AnUnfilledFicSlotNamesTheMatchItWaitsFor) {
+  std::vector<DrawNode> t = test::full_tree(2);
+  t[1].player = loser_placeholder(12);
+  SheetEvent e = test::sheet_event();
+  e.fic = true;
+  const std::string text = sheet(e, t);
+  EXPECT_EQ(matching(text, "Loser"), std::vector<std::string>{"Loser Match 12 +"});
+  EXPECT_EQ(matching(text, "Event F3").size(), 2u);  // the title page and the sheet
+  EXPECT_TRUE(matching(text, "Entries").empty());
+}
+
+TEST_F(DrawSheetTest, ATallLineHeightRepeatsOnlyTheBars) {
+  settings().ko_draw.ctl.v = 3;
+  const std::string text = sheet(test::sheet_event(), test::full_tree(2));
+  const std::vector<std::string> l = lines_of(text);
+  const auto at = std::find(l.begin(), l.end(), "Adams Ann+");
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(*(at + 1), "         |");
+  EXPECT_EQ(*(at + 2), "         |");
+  EXPECT_EQ(*(at + 3), "         +--<  1>*");
+}
+
+TEST_F(DrawSheetTest, SeedsAreListedByBandAndNameWithinBands) {
+  std::vector<DrawNode> t = test::full_tree(8, 7);
+  // Seeds 5-7 stand on players whose names sort the other way.
+  t[7 + 4].player = 20;
+  t[7 + 5].player = 15;
+  t[7 + 6].player = 10;
+  SheetEvent e = test::sheet_event();
+  e.seeds = 7;
+  const std::string text = sheet(e, t);
+  const std::vector<std::string> l = lines_of(text);
+  const auto rule = std::find_if(l.begin(), l.end(), [](const std::string& s) {
+    return s.find("========") != std::string::npos;
+  });
+  ASSERT_NE(rule, l.end());
+  const std::vector<std::string> list(rule + 1, rule + 8);
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"            1    Adams Ann", "            2    Baker Bob",
+                                      "            3    Clark Cy", "            4    Dunn Di",
+                                      "           5-8   Jones Bob", "           5-8   Owen Gus",
+                                      "           5-8   Todd Di"}));
+}
+
+TEST_F(DrawSheetTest, UnderlineCodesMarkSeedsAndDrawingCharactersGoRaw) {
+  settings().linechar = {};
+  settings().printer.uline_on.bytes = "<u>";
+  settings().printer.uline_off.bytes = "</u>";
+  std::vector<DrawNode> t = test::full_tree(2, 1);
+  const std::string text = sheet(test::sheet_event(), t);
+  EXPECT_EQ(matching(text, "Adams"), std::vector<std::string>{"<u>Adams Ann</u>\xBF"});
+  EXPECT_EQ(matching(text, "Baker"), std::vector<std::string>{"Baker Bob\xD9"});
+  EXPECT_EQ(matching(text, "<  1>"), std::vector<std::string>{"         \xC3\xC4\xC4<  1>*"});
+}
+
+TEST(ScoreText, SetsForfeitsAndWalkOvers) {
+  struct Case {
+    std::vector<uint8_t> sets;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{6, 3, 6, 4}, " 6/3 6/4 "},
+      {{0, 0x80}, " WALK OVER"},
+      {{0, 0xFF}, " WALK OVER"},
+      {{6, 3, 2, 0x81}, " 6/3 2/1 F"},
+      {{6, 3, 0, 0x80, 6, 1}, " 6/3 /F"},
+      {{0, 0, 7, 6}, " 7/6 "},
+      {{}, " "},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, kDrawResultSize> r{};
+    std::copy(c.sets.begin(), c.sets.end(), r.begin());
+    EXPECT_EQ(score_text(r), c.text);
+  }
 }
 
 }  // namespace

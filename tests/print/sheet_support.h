@@ -23,10 +23,10 @@ namespace kv::test {
 // Players 1..: surname, given name, state.
 inline const std::vector<SheetPlayer>& sheet_players() {
   static const std::vector<SheetPlayer> players = [] {
-    static const char* surnames[] = {"Adams",  "Baker",  "Clark", "Dunn",  "Evans",  "Fox",
-                                     "Green",  "Hill",   "Irwin", "Jones", "King",   "Lee",
-                                     "Moore",  "Nash",   "Owen",  "Price", "Quinn",  "Reid",
-                                     "Smith",  "Todd",   "Upton", "Vance", "Walsh",  "Young"};
+    static const char* surnames[] = {"Adams", "Baker", "Clark", "Dunn",  "Evans", "Fox",
+                                     "Green", "Hill",  "Irwin", "Jones", "King",  "Lee",
+                                     "Moore", "Nash",  "Owen",  "Price", "Quinn", "Reid",
+                                     "Smith", "Todd",  "Upton", "Vance", "Walsh", "Young"};
     static const char* given[] = {"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal"};
     std::vector<SheetPlayer> v;
     for (int i = 0; i < 512; ++i) {
@@ -69,7 +69,8 @@ inline std::vector<DrawNode> full_tree(int lines, int seeds = 0) {
   for (size_t i = 0; i < t.size(); ++i) t[i].position = static_cast<int16_t>(i);
   int match = 1;
   for (int first = 0, width = 1; first < lines - 1; first += width, width *= 2)
-    for (int i = first + width - 1; i >= first; --i) t[static_cast<size_t>(i)].match = int16_t(match++);
+    for (int i = first + width - 1; i >= first; --i)
+      t[static_cast<size_t>(i)].match = int16_t(match++);
   for (int k = 0; k < lines; ++k) {
     DrawNode& leaf = t[static_cast<size_t>(lines - 1 + k)];
     leaf.player = static_cast<int16_t>(k + 1);
@@ -79,11 +80,12 @@ inline std::vector<DrawNode> full_tree(int lines, int seeds = 0) {
   return t;
 }
 
-// Records a result: the winner stands in the match node.
+// Records a result: the winner (child 0 upper, 1 lower) stands in the match
+// node.
 inline void decide(std::vector<DrawNode>& t, int node, int winner_child,
                    std::vector<uint8_t> sets) {
   DrawNode& m = t[static_cast<size_t>(node)];
-  const DrawNode& w = t[static_cast<size_t>(2 * node + winner_child)];
+  const DrawNode& w = t[static_cast<size_t>(2 * node + 1 + winner_child)];
   m.player = w.player;
   m.partner = w.partner;
   m.state |= kNodePlayed;
@@ -119,9 +121,8 @@ inline void use_definition(const std::string& name) {
 template <typename Print>
 std::string printed(Print print) {
   FakePrinterLog log;
-  EXPECT_EQ(printer_start_on(std::make_unique<FakePrinter>(log), "FILE.001",
-                             PrinterLineEnds::kFile),
-            0);
+  EXPECT_EQ(
+      printer_start_on(std::make_unique<FakePrinter>(log), "FILE.001", PrinterLineEnds::kFile), 0);
   print();
   EXPECT_TRUE(printer_stop(0));
   return log.bytes;
