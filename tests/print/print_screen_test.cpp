@@ -1,0 +1,215 @@
+#include "print/print_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "data/bytes.h"
+#include "data/data_files.h"
+#include "data/event_file.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "platform/keys.h"
+#include "support/draws.h"
+#include "support/fake_printer.h"
+#include "support/session.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+// Records the message row at every beep, so timed messages can be checked
+// after they have gone.
+class RecordingTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  ~RecordingTerminal() override {
+    EXPECT_EQ(pending_checks(), 0) << "screen checks in the key script never ran";
+  }
+  void bell() override {
+    HeadlessTerminal::bell();
+    if (window_depth() > 0) rows.push_back(test::row_text(13));
+  }
+  std::vector<std::string> rows;
+};
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrintScreenTest : public test::SessionTest {
+ protected:
+  PrintScreenTest() {
+    set_host(Host{&keys, &clock, &random});
+    reset_program_state();
+    std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/examples/GENERIC.PDF", "GENERIC.PDF");
+    std::ofstream("KV.PRM") << "[Printer]\nPdf = \"GENERIC.PDF\"\n";
+  }
+  ~PrintScreenTest() override { reset_program_state(); }
+
+  static void open_tournament() {
+    if (!tourn_is_open()) {
+      ASSERT_TRUE(data_files_create());
+      ASSERT_TRUE(data_files_open());
+    }
+    TournamentRecord r;
+    r.number = 1;
+    std::strcpy(r.title, "Club Championships");
+    ASSERT_EQ(tourn_add(r), 1);
+    ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+    ASSERT_EQ(venue_open(1), 1);
+    ASSERT_EQ(event_load_all(), 0);
+  }
+
+  // Event n with `entries` singles players, one of them with a name
+  // holding control characters.
+  static void add_event(int n, int entries) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    std::memcpy(e.type, "S", 1);
+    std::memcpy(e.sex, "M", 1);
+    std::snprintf(e.name1, sizeof e.name1, "Open Singles %d", n);
+    ASSERT_EQ(event_add(e), 1);
+    for (int i = 0; i < entries; ++i) {
+      PlayerRecord p;
+      std::snprintf(p.sname, sizeof p.sname, "Player%c%c", 'A' + n, 'A' + i);
+      if (i == 0 && n == 1)
+        std::strcpy(p.sname,
+                    "Esc\x1b"
+                    "E\x14X");
+      std::strcpy(p.gname, "Sam");
+      std::memcpy(p.sex, "M", 1);
+      const int number = player_add(p);
+      ASSERT_GT(number, 0);
+      ASSERT_EQ(event_add_entry(n, number, 0), 0);
+    }
+  }
+
+  void open_screen() { keys.key(key::Right).key(key::Down).key(key::Down).key(key::Enter); }
+  void item(int index) {
+    keys.key(key::Home);
+    for (int i = 0; i < index; ++i) keys.key(key::Down);
+    keys.key(key::Enter);
+  }
+  void leave_and_quit() { keys.key(key::Esc).key(key::Esc).key(key::End).key(key::Enter); }
+  bool saw(const std::string& text) const {
+    return std::any_of(keys.rows.begin(), keys.rows.end(),
+                       [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  }
+
+  RecordingTerminal keys{clock};
+  test::FakePrinterLog log;
+  test::FakePorts no_ports{log, {}};
+};
+
+constexpr int kState = 1, kEventDraws = 3;
+
+TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextFileAsCleanText) {
+  std::ofstream("FILE.001") << "kept";
+  keys.then([] {
+    open_tournament();
+    add_event(1, 5);
+    add_event(2, 3);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  keys.then([] {
+    EXPECT_EQ(test::text_at(6, 1, 16), "Print Event Data");
+    EXPECT_EQ(test::text_at(20, 6, 16), "** ALL EVENTS **");
+    EXPECT_EQ(test::text_at(15, 13, 11), "Event Draws");
+    EXPECT_EQ(test::text_at(10, 11, 1), "N");
+  });
+  keys.type("1").key(key::Enter);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 6, 14), "Open Singles 1"); });
+  item(kState);
+  keys.then([] { EXPECT_EQ(test::text_at(10, 11, 1), "Y"); });
+  item(kEventDraws);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(20, 11, 11), "GENERIC.PDF");
+    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.002");
+  });
+  keys.key(key::Enter);  // the file item, where the bar starts
+  keys.then([] { EXPECT_EQ(window_depth(), 0); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  EXPECT_EQ(file_text("FILE.001"), "kept");
+  const std::string text = file_text("FILE.002");
+  EXPECT_NE(text.find("\n          Club Championships\n"), std::string::npos);
+  EXPECT_NE(text.find("\nEvent  1    Sheet 1 of 1\n"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 66);
+  // Clean text: printable characters and line feeds only; the control
+  // characters of the stored name became blanks.
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' ||
+           (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127);
+  }));
+  EXPECT_NE(text.find("Esc E X"), std::string::npos);
+  // The option stays with the tournament.
+  std::ifstream in("TOURN.DTA", std::ios::binary);
+  const std::vector<uint8_t> tourn(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(tourn.size(), 6160u);
+  EXPECT_EQ(get_u16le(tourn, 16 + 92), kPrintIndicateState);
+}
+
+TEST_F(PrintScreenTest, EventChoicesAreCheckedAndCancellingPrintsNothing) {
+  keys.then([] {
+    open_tournament();
+    add_event(1, 4);
+    add_event(2, 3);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"99", "Invalid event number (1 - 64)"},
+      {"7", "No such Event"},
+      {"F1", "Event has no FIC"},
+  };
+  for (const Case& c : cases) {
+    keys.type(c.typed).key(key::Enter);
+    keys.then([this, c] {
+      EXPECT_TRUE(saw(c.message)) << c.typed;
+      keys.rows.clear();
+    });
+  }
+  keys.type("2").key(key::Enter);
+  item(kEventDraws);
+  keys.then([this] {
+    EXPECT_TRUE(saw("Event has not been drawn"));
+    keys.rows.clear();
+  });
+  keys.key(key::Esc);  // back to the field, reset to all events
+  keys.then([] { EXPECT_EQ(test::text_at(20, 6, 16), "** ALL EVENTS **"); });
+  keys.key(key::Enter);
+  item(kEventDraws);
+  keys.key(key::Esc);  // the device menu: nothing printed
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  std::ifstream in("TOURN.DTA", std::ios::binary);
+  const std::vector<uint8_t> tourn(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(tourn.size(), 6160u);
+  EXPECT_EQ(get_u16le(tourn, 16 + 92), 0);
+}
+
+TEST_F(PrintScreenTest, TheScreenNeedsATournament) {
+  open_screen();
+  keys.then([this] { EXPECT_TRUE(saw("No Tournament selected")); });
+  keys.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+}  // namespace
+}  // namespace kv
