@@ -305,7 +305,9 @@ std::vector<int> DrawSheets::cut(std::span<const DrawNode> nodes, int line_limit
 // ------------------------------------------------------------ line buffer
 
 void DrawSheets::emit_line() {
-  printer_text("\n" + rtrim(buf_));
+  std::string out(1, '\n');
+  out += rtrim(buf_);
+  printer_text(out);
   buf_.clear();
   buf_width_ = 0;
 }
