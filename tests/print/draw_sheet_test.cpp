@@ -117,6 +117,27 @@ TEST_F(DrawSheetTest, OneHundredTwentyEightLinesAreCutIntoJoinedSheets) {
   expect_whole_pages(text, 9);
 }
 
+TEST_F(DrawSheetTest, EightDoublesPairsTakeTwoLinesEach) {
+  std::vector<DrawNode> t = test::full_tree(8, 2);
+  for (size_t i = 7; i < 15; ++i) t[i].partner = static_cast<int16_t>(i + 30);
+  test::decide(t, 3, 0, {6, 3, 6, 4});
+  test::schedule(t, 4, 1, make_time(9, 5), make_date(26, 1, 3));
+  SheetEvent e = test::sheet_event(4, true);
+  e.entries = 8;
+  e.seeds = 2;
+  const std::string text = sheet(e, t);
+  expect_golden("ta8_doubles_result_schedule_generic.txt", text);
+  expect_whole_pages(text, 1);
+  // The day and date of an unplayed match stand on the partner line above it.
+  const std::vector<std::string> l = lines_of(text);
+  const auto date = std::find_if(l.begin(), l.end(), [](const std::string& s) {
+    return s.find("Sat 03-01-26") != std::string::npos;
+  });
+  ASSERT_NE(date, l.end());
+  EXPECT_EQ(date->substr(0, 4), "Owen");  // partner of the slot above match 6
+  EXPECT_NE((date + 1)->find("<  6>"), std::string::npos);
+}
+
 TEST_F(DrawSheetTest, ASixtyFourDrawSplitsIntoItsHalvesThenTheFinal) {
   settings().ko_draw.papl = 80;  // room for 32 lines, not for 64
   std::vector<DrawNode> t = test::full_tree(64);

@@ -204,6 +204,43 @@ TEST_F(PrintScreenTest, EventChoicesAreCheckedAndCancellingPrintsNothing) {
   EXPECT_EQ(get_u16le(tourn, 16 + 92), 0);
 }
 
+TEST_F(PrintScreenTest, StoppingAJobOnAPortUnwindsTheReport) {
+  test::FakePrinterLog port;
+  test::FakePorts ports(port, {"LPT1"});
+  port.on_byte = [](size_t at) {
+    if (at == 500) push_key('x');
+  };
+  keys.then([] {
+    open_tournament();
+    add_event(1, 8);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  keys.key(key::Enter);  // all events
+  item(kEventDraws);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 12, 4), "LPT1"); });
+  keys.key(key::Enter);
+  keys.then([] {
+    EXPECT_NE(test::row_text(13).find("Press Space to start printing"), std::string::npos);
+  });
+  keys.type(" ");
+  keys.then(
+      [] { EXPECT_NE(test::row_text(13).find("Continue printing (Y/N) ?"), std::string::npos); });
+  keys.type("n");
+  keys.then([] {
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(test::text_at(15, 13, 11), "Event Draws");
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  // The key is seen when the next text goes out; nothing follows the stop.
+  EXPECT_GE(port.bytes.size(), 500u);
+  EXPECT_LT(port.bytes.size(), 600u);
+  EXPECT_TRUE(port.finished);
+  EXPECT_TRUE(port.discarded);
+  EXPECT_EQ(port.bytes.find('\n'), port.bytes.find("\r\n") + 1);  // a printer's line ends
+}
+
 TEST_F(PrintScreenTest, TheScreenNeedsATournament) {
   open_screen();
   keys.then([this] { EXPECT_TRUE(saw("No Tournament selected")); });
