@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
+#include "config/settings.h"
 #include "print/sheet_support.h"
 #include "support/session.h"
 
@@ -136,6 +138,48 @@ TEST_F(DrawSheetTest, EightDoublesPairsTakeTwoLinesEach) {
   ASSERT_NE(date, l.end());
   EXPECT_EQ(date->substr(0, 4), "Owen");  // partner of the slot above match 6
   EXPECT_NE((date + 1)->find("<  6>"), std::string::npos);
+}
+
+TEST_F(DrawSheetTest, EveryMatchIsPrintedOnceOnWholePages) {
+  for (const int lines : {2, 4, 16, 32, 64, 128, 256}) {
+    std::vector<DrawNode> t = test::full_tree(lines);
+    for (int i = lines / 2 - 1; i < lines - 1; ++i) test::decide(t, i, i % 2, {6, 4});
+    const std::string text = sheet(test::sheet_event(), t);
+    const auto heads = matching(text, "Sheet ");
+    size_t matches = 0;
+    for (size_t at = text.find("--<"); at != std::string::npos; at = text.find("--<", at + 1))
+      ++matches;
+    EXPECT_EQ(matches, static_cast<size_t>(lines - 1)) << lines << " lines";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              66 * (1 + static_cast<long>(heads.size())))
+        << lines << " lines";
+  }
+}
+
+// A definition with underline, bold and line-drawing codes.
+constexpr const char* kCodedDefinition =
+    "[Printer]\nInit = \"\\033@\", H=1, V=1\nH_pitch = 1\nV_pitch = 1\n"
+    "Uline_on = \"\\033-1\"\nUline_off = \"\\033-0\"\n"
+    "Bold_on = \"\\033E\"\nBold_off = \"\\033F\"\n"
+    "[Line-Drawing]\nLinechar = 196 = \"\\304\"\nLinechar = 179 = \"!\"\n"
+    "[Draw Sheets]\nInit = \"\\033I\", H=1, V=1\nHdr = \"\\033E\", H=1, V=1\n"
+    "Ctl = \"\\033F\", H=1, V=1\nOff = 4\nMarg = 1\nPapl = 40\nFeed = \"\\f\"\n"
+    "[KO Draw]\nInit = \"\\033K\", H=1, V=1\nHdr = \"\", H=1, V=1\n"
+    "Ctl = \"\\0330\", H=1, V=2\nMarg = 1\nPagw = 80\nPapl = 60\nJoin = 1\n";
+
+TEST_F(DrawSheetTest, CodesOfTheDefinitionGoOutAsTheyAre) {
+  settings_reset();
+  ASSERT_EQ(parse_config("CODED.PDF", kCodedDefinition, printer_keywords(), kReportStream), 0);
+  std::vector<DrawNode> t = test::full_tree(4, 1);
+  test::decide(t, 1, 0, {6, 1, 6, 2});
+  SheetEvent e = test::sheet_event();
+  e.entries = 4;
+  e.seeds = 1;
+  const std::string text = sheet(e, t);
+  expect_golden("ta4_codes_underline_feed_double_height.bin", text);
+  // Form feeds end the title page and the sheet instead of fill lines.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+  EXPECT_NE(text.find("\033-1Adams Ann\033-0"), std::string::npos);
 }
 
 TEST_F(DrawSheetTest, ASixtyFourDrawSplitsIntoItsHalvesThenTheFinal) {
