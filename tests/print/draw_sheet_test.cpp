@@ -12,6 +12,7 @@
 
 #include "config/config.h"
 #include "config/settings.h"
+#include "platform/keys.h"
 #include "print/sheet_support.h"
 #include "support/session.h"
 
@@ -180,6 +181,39 @@ TEST_F(DrawSheetTest, CodesOfTheDefinitionGoOutAsTheyAre) {
   // Form feeds end the title page and the sheet instead of fill lines.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
   EXPECT_NE(text.find("\033-1Adams Ann\033-0"), std::string::npos);
+}
+
+TEST_F(DrawSheetTest, SheetsTooSmallForTheDrawAreRefused) {
+  struct Case {
+    const char* name;
+    uint32_t pagw, papl, marg;
+    int lines;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"under 40 characters", 39, 66, 2, 8, {"Impossible sheet size specified"}},
+      {"no sub-draw fits", 80, 40, 18, 8, {"Won't ever fit", "Impossible sheet size specified"}},
+      {"more than 101 sheets", 80, 40, 17, 512, {"sc > 100", "Impossible sheet size specified"}},
+  };
+  for (const Case& c : cases) {
+    KoDrawSection& ko = settings().ko_draw;
+    ko.pagw = c.pagw;
+    ko.papl = c.papl;
+    ko.marg = c.marg;
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+      term.then([&seen] { seen.push_back(test::row_text(13)); });
+      term.key(key::Enter);
+    }
+    const std::string text = printed([&] {
+      DrawSheets s(test::sheet_event(), test::table_lookup());
+      EXPECT_EQ(s.print_knockout_draw(test::full_tree(c.lines)), -1) << c.name;
+    });
+    EXPECT_EQ(text, "") << c.name;  // not even the title page
+    ASSERT_EQ(seen.size(), c.messages.size()) << c.name;
+    for (size_t i = 0; i < seen.size(); ++i)
+      EXPECT_NE(seen[i].find(c.messages[i]), std::string::npos) << c.name << ": " << seen[i];
+  }
 }
 
 TEST_F(DrawSheetTest, ASixtyFourDrawSplitsIntoItsHalvesThenTheFinal) {
