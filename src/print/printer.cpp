@@ -67,6 +67,7 @@ struct DeviceItem {
 
 struct Job {
   std::unique_ptr<PrinterDevice> device;
+  std::unique_ptr<PageDevice> pages;  // instead of device
   bool is_file = false;
   bool active = false;
   int state = 0;
@@ -91,7 +92,7 @@ void put_prompt(const char* text) {
 
 void printer_status_line() {
   update_clock();
-  const int st = g_job.device ? g_job.device->status() : 0;
+  const int st = g_job.device && !g_job.is_file ? g_job.device->status() : 0;
   if (st == g_job.last_status) return;
   g_job.last_status = st;
   const char* text = nullptr;
@@ -174,6 +175,10 @@ bool send_code(const PrinterCode& code) {
   Settings& s = settings();
   if (code.h != 0) s.char_width = code.h;
   s.line_height = code.v == 0 ? 1 : code.v;
+  if (g_job.pages) {
+    g_job.pages->code(code);
+    return true;
+  }
   return send_string(*code.bytes);
 }
 
@@ -313,12 +318,11 @@ int printer_start() {
   return printer_start_on(std::move(file), item->name, PrinterLineEnds::kFile);
 }
 
-int printer_start_on(std::unique_ptr<PrinterDevice> device, const std::string& name,
-                     PrinterLineEnds ends) {
-  if (g_job.active || !device) return -1;
-  Job job;
-  job.device = std::move(device);
-  job.is_file = ends == PrinterLineEnds::kFile;
+namespace {
+
+// Opens the status pop-up on a job whose device is in place; for a printer
+// waits for Space. 0 when printing has started.
+int begin_job(Job job, const std::string& name) {
   job.active = true;
   job.init_pending = true;
   g_job = std::move(job);
@@ -329,7 +333,8 @@ int printer_start_on(std::unique_ptr<PrinterDevice> device, const std::string& n
   s.line = 0;
 
   if (!open_popup(kStatusBox)) {
-    static_cast<void>(g_job.device->finish(true));
+    if (g_job.device) static_cast<void>(g_job.device->finish(true));
+    if (g_job.pages) static_cast<void>(g_job.pages->finish(true));
     g_job = Job{};
     return -1;
   }
@@ -359,16 +364,39 @@ int printer_start_on(std::unique_ptr<PrinterDevice> device, const std::string& n
   return 0;
 }
 
+}  // namespace
+
+int printer_start_on(std::unique_ptr<PrinterDevice> device, const std::string& name,
+                     PrinterLineEnds ends) {
+  if (g_job.active || !device) return -1;
+  Job job;
+  job.device = std::move(device);
+  job.is_file = ends == PrinterLineEnds::kFile;
+  return begin_job(std::move(job), name);
+}
+
+int printer_start_on_pages(std::unique_ptr<PageDevice> device, const std::string& name) {
+  if (g_job.active || !device) return -1;
+  Job job;
+  job.pages = std::move(device);
+  job.is_file = true;  // starts at once, never waits for a printer
+  return begin_job(std::move(job), name);
+}
+
 bool printer_stop(int flag) {
   if (!g_job.active) return true;
   bool delivered = true;
   const bool discard = flag != 0 || (g_job.state & kStopped) != 0;
+  auto finish = [](bool d) {
+    return g_job.pages ? g_job.pages->finish(d) : g_job.device->finish(d);
+  };
+  auto error = [] { return g_job.pages ? g_job.pages->last_error() : g_job.device->last_error(); };
   for (;;) {
-    if (g_job.device->finish(discard)) break;
-    if (critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry,
-                               g_job.device->last_error()) == CriticalAction::kRetry)
+    if (finish(discard)) break;
+    if (critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry, error()) ==
+        CriticalAction::kRetry)
       continue;
-    static_cast<void>(g_job.device->finish(true));
+    static_cast<void>(finish(true));
     delivered = false;
     break;
   }
@@ -387,6 +415,7 @@ bool printer_active() {
 
 bool printer_byte(uint8_t byte) {
   if (stopped()) return false;
+  if (g_job.pages) return true;  // raw bytes mean nothing on a page
   PrinterDevice& dev = *g_job.device;
   if (g_job.is_file) {
     for (;;) {
@@ -439,6 +468,21 @@ int printer_text(std::string_view text) {
     if (c == 0) break;
     if ((g_job.state & kAsking) && handle_user() != 0) return 0;
     const auto ch = static_cast<unsigned char>(c);
+    if (g_job.pages) {
+      // The characters as the report wrote them; the counting is the same.
+      if (ch == '\n') {
+        g_job.pages->new_line(s.line_height);
+        s.column = 0;
+        s.line += s.line_height;
+        continue;
+      }
+      g_job.pages->put(c);
+      if (ch == '\r')
+        s.column = 0;
+      else if (ch < 20 || ch > 23)
+        s.column += s.char_width;
+      continue;
+    }
     bool ok = true;
     if (const std::string* mapped = s.linechar.find(ch)) {
       ok = send_string(*mapped);
@@ -465,7 +509,8 @@ int printer_text(std::string_view text) {
 }
 
 void printer_reset() {
-  if (g_job.active && g_job.device) g_job.device->finish(true);
+  if (g_job.active && g_job.device) static_cast<void>(g_job.device->finish(true));
+  if (g_job.active && g_job.pages) static_cast<void>(g_job.pages->finish(true));
   g_job = Job{};
   g_choice = Choice{};
 }

@@ -50,6 +50,25 @@ enum class PrinterLineEnds { kPrinter, kFile };
 // user has chosen; tests and further kinds of device come in here).
 [[nodiscard]] int printer_start_on(std::unique_ptr<PrinterDevice> device, const std::string& name,
                                    PrinterLineEnds ends);
+// A device that lays the report out on pages itself (a PDF, say). It gets
+// the report's characters before any translation into printer codes: the
+// printable ones, the attribute characters 20..23 and the line-drawing
+// characters 176..223 as they are, each new line with the line feeds it
+// advances, and every code sent (whose bytes are the printer's, but whose
+// width and height, and a form feed among its bytes, give the geometry).
+class PageDevice {
+ public:
+  virtual ~PageDevice() = default;
+  virtual void put(char c) = 0;
+  virtual void new_line(uint32_t feeds) = 0;
+  virtual void code(const PrinterCode& code) = 0;
+  // As PrinterDevice::finish.
+  [[nodiscard]] virtual bool finish(bool discard) = 0;
+  virtual int last_error() const = 0;
+};
+// Starts a job on a page device (no Space to wait for).
+[[nodiscard]] int printer_start_on_pages(std::unique_ptr<PageDevice> device,
+                                         const std::string& name);
 // Ends the job: closes the device and the status pop-up. A file is removed
 // when nothing was written or the flag is non-zero. Answers false when the
 // output could not be delivered (the user failed a device error).

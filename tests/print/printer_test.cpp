@@ -198,6 +198,46 @@ TEST_F(PrinterTest, EscAtPressSpaceCancels) {
   EXPECT_EQ(window_depth(), 0);
 }
 
+// A page device records what it gets, with new lines as "|n" and codes as
+// "{bytes}".
+class RecordingPages final : public PageDevice {
+ public:
+  explicit RecordingPages(std::string& out) : out_(out) {}
+  void put(char c) override { out_ += c; }
+  void new_line(uint32_t feeds) override { out_ += "|" + std::to_string(feeds); }
+  void code(const PrinterCode& c) override { out_ += "{" + c.bytes.value_or("") + "}"; }
+  bool finish(bool discard) override {
+    out_ += discard ? "<discarded>" : "<done>";
+    return true;
+  }
+  int last_error() const override { return 0; }
+
+ private:
+  std::string& out_;
+};
+
+TEST_F(PrinterTest, APageDeviceGetsTheReportUntranslated) {
+  Settings& s = settings();
+  s.printer.h_pitch = 2;
+  s.printer.v_pitch = 1;
+  s.printer.init = code("I");
+  s.printer.uline_on = code("\x1b-1");
+  s.linechar.entries[196 - kLineCharFirst] = "-";
+  std::string got;
+  ASSERT_EQ(printer_start_on_pages(std::make_unique<RecordingPages>(got), "PDF"), 0);
+  EXPECT_EQ(printer_code(code("C", 3, 2)), 1);
+  EXPECT_EQ(printer_text("\x14"
+                         "Ab\x15\xC4\n"),
+            1);
+  EXPECT_EQ(s.line, 2u);
+  EXPECT_EQ(printer_text("x"), 1);
+  EXPECT_EQ(s.column, 3u);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(got,
+            "{I}{C}\x14"
+            "Ab\x15\xC4|2x<done>");
+}
+
 TEST(DataText, ControlCharactersBecomeBlanks) {
   EXPECT_EQ(data_text(std::string("A\x1b"
                                   "E\x14\n\r\x7f"
