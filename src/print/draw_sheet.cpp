@@ -167,6 +167,15 @@ const SheetPlayer* DrawSheets::player(int number) const {
 
 // ------------------------------------------------------------ expansion and layout
 
+// A doubles pair takes a second line for the partner. Counted and printed
+// by this one rule, so a damaged node (a partner in singles, a pair with
+// no first player) cannot make a sheet longer than its layout.
+int DrawSheets::slot_lines(const Tree& t, int i) const {
+  const DrawNode& n = t.at(i);
+  if (t.is_collapsed(i) && n.player == 0) return 1;  // "Winner match"
+  return event_.doubles && n.partner > 0 ? 2 : 1;
+}
+
 bool DrawSheets::expanded(const Tree& t, int i) const {
   if (2 * i + 2 >= t.count()) return false;  // a leaf is always a slot
   const DrawNode& n = t.at(i);
@@ -204,7 +213,7 @@ DrawSheets::Layout DrawSheets::layout_tree(const Tree& t, int root) const {
       stack.push_back({2 * p.node + 1, p.depth + 1});
     } else {
       slots.push_back(p);
-      out.lines += (event_.doubles && t.at(p.node).player > 0) ? 2 : 1;
+      out.lines += slot_lines(t, p.node);
     }
   }
   const KoDrawSection& ko = settings().ko_draw;
@@ -449,7 +458,7 @@ void DrawSheets::slot_line(const Tree& t, int x, int j, int feeder, int f) {
   const bool underline_first = node.partner == 0 && node.seed != 0 && node.player > 0;
   put_slot(slot_text(node.player, e - 1), underline_first, first_corner);
   if (x != 0) continue_right(t, x, j, feeder, f, false, false);
-  if (node.partner <= 0) return;
+  if (slot_lines(t, x) == 1) return;
 
   const int saved = bars_;
   bars_ |= 1 << j;
@@ -568,7 +577,8 @@ void DrawSheets::print_seed_list(std::span<const DrawNode> nodes, int indent) {
   std::stable_sort(list.begin(), list.end(),
                    [](const Seeded& a, const Seeded& b) { return a.seed < b.seed; });
   auto by_name = [this](const Seeded& a, const Seeded& b) {
-    return lookup_.name_order != nullptr && lookup_.name_order(a.player, b.player) < 0;
+    return lookup_.name_order != nullptr && a.player > 0 && b.player > 0 &&
+           lookup_.name_order(a.player, b.player) < 0;
   };
   const size_t n = list.size();
   if (n > 5) std::stable_sort(list.begin() + 4, list.begin() + std::min<size_t>(8, n), by_name);

@@ -99,6 +99,7 @@ class DrawSheets {
  private:
   struct Tree;
   bool expanded(const Tree& t, int i) const;
+  int slot_lines(const Tree& t, int i) const;
   void walk(const Tree& t, int i, int depth, std::vector<int>& depth_of_slots,
             std::vector<int>& match_depths, Layout& out) const;
   int cut_tree(Tree& t, int line_limit, int char_limit, std::vector<int>& roots);

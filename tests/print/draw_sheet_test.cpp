@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,42 @@ TEST(ScoreText, SetsForfeitsAndWalkOvers) {
     std::array<uint8_t, kDrawResultSize> r{};
     std::copy(c.sets.begin(), c.sets.end(), r.begin());
     EXPECT_EQ(score_text(r), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Trees read from damaged files: any bytes, any count, print or are refused
+// without a fault.
+TEST_F(DrawSheetTest, DamagedTreesPrintOrAreRefusedSafely) {
+  std::mt19937 gen(7);
+  for (int round = 0; round < 200; ++round) {
+    const size_t count = 1 + gen() % 300;
+    std::vector<uint8_t> bytes(count * kDrawNodeSize);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(gen() % 4 == 0 ? gen() : 0);
+    std::vector<DrawNode> nodes(count);
+    ASSERT_TRUE(draw_nodes_decode(bytes, nodes));
+    for (size_t i = 0; i < count; ++i)
+      if (gen() % 2) nodes[i].match = static_cast<int16_t>(i + 1);
+    SheetEvent e = test::sheet_event();
+    e.doubles = round % 2 == 1;
+    e.prune = round % 3 == 0;
+    e.seeds = round % 5;
+    int result = 1;
+    const std::string text = printed([&] {
+      DrawSheets s(e, test::table_lookup());
+      result = s.print_knockout_draw(nodes);
+    });
+    EXPECT_TRUE(result == 0 || result == -1) << "round " << round;
+    // A refused tree prints nothing; a printed one fills whole pages.
+    if (result == 0)
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n') % 66, 0) << "round " << round;
+    else
+      EXPECT_EQ(text, "") << "round " << round;
   }
 }
 

@@ -51,9 +51,12 @@ inline bool table_venue(int n, std::string& abbrev) {
   return true;
 }
 
+// Name order; players not in the table come last.
 inline int table_order(int a, int b) {
-  return sheet_players()[static_cast<size_t>(a - 1)].surname.compare(
-      sheet_players()[static_cast<size_t>(b - 1)].surname);
+  SheetPlayer pa, pb;
+  const bool ka = table_player(a, pa), kb = table_player(b, pb);
+  if (!ka || !kb) return int(ka) - int(kb) == 0 ? 0 : (ka ? -1 : 1);
+  return pa.surname.compare(pb.surname);
 }
 
 inline SheetLookup table_lookup() {
