@@ -54,8 +54,11 @@ class PortPrinter final : public PrinterDevice {
       if (r == 0) return PutResult::kNotReady;
       const ssize_t w = ::write(fd_, bytes, n);
       if (w < 0) {
-        if (errno == EAGAIN || errno == EINTR) return PutResult::kNotReady;
-        return fail(dos::kWriteFault);
+        if (errno != EAGAIN && errno != EINTR) return fail(dos::kWriteFault);
+        // The parallel port driver answers poll at once even while the
+        // printer is busy: wait here, so the caller does not spin.
+        ::poll(nullptr, 0, wait_ms);
+        return PutResult::kNotReady;
       }
       taken_ += w;
       bytes += w;
