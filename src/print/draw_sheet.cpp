@@ -318,7 +318,6 @@ void DrawSheets::emit_line() {
   out += rtrim(buf_);
   printer_text(out);
   buf_.clear();
-  buf_width_ = 0;
 }
 
 void DrawSheets::emit_indented_line(int blanks) {
@@ -326,7 +325,6 @@ void DrawSheets::emit_indented_line(int blanks) {
   if (!buf_.empty()) out += std::string(static_cast<size_t>(std::max(blanks, 0)), ' ') + buf_;
   printer_text(rtrim(out));
   buf_.clear();
-  buf_width_ = 0;
 }
 
 void DrawSheets::emit_bracket_line() {
@@ -350,7 +348,6 @@ void DrawSheets::put_column_text(int c, std::string_view text) {
   std::string t(text.substr(0, room));
   t.resize(room, ' ');
   buf_ += t;
-  buf_width_ += static_cast<int>(room);
 }
 
 // ------------------------------------------------------------ texts
@@ -414,7 +411,6 @@ void DrawSheets::continue_right(const Tree& t, int x, int j, int feeder, int f, 
   for (; c < n && (bars_ >> c) != 0; ++c) {
     if (!text_for(c)) put_column_text(c, {});
     buf_ += (bars_ & (1 << c)) ? kVertical : ' ';
-    ++buf_width_;
   }
   if (c < n) text_for(c);
   if (x % 2 == 1)
@@ -439,7 +435,6 @@ void DrawSheets::slot_line(const Tree& t, int x, int j, int feeder, int f) {
     if (underline && !text.empty()) buf_ += kUnderlineOff;
     buf_.append(static_cast<size_t>(std::max(e - 1 - len, 0)), kHorizontal);
     buf_ += corner;
-    buf_width_ = e;
   };
 
   if (t.is_collapsed(x) && node.player == 0) {
@@ -483,7 +478,6 @@ void DrawSheets::match_line(const Tree& t, int m, int col) {
   if (text.size() < span) text.append(span - text.size(), kHorizontal);
   buf_ += text;
   buf_ += m == 0 ? kFinalCorner : m % 2 == 1 ? kDownLeft : kUpLeft;
-  buf_width_ = static_cast<int>(buf_.size());
   if (m != 0) continue_right(t, m, col, -1, -1, false, false);
   pending_match_ = m;
   pending_col_ = col;

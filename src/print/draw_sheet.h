@@ -100,8 +100,6 @@ class DrawSheets {
   struct Tree;
   bool expanded(const Tree& t, int i) const;
   int slot_lines(const Tree& t, int i) const;
-  void walk(const Tree& t, int i, int depth, std::vector<int>& depth_of_slots,
-            std::vector<int>& match_depths, Layout& out) const;
   int cut_tree(Tree& t, int line_limit, int char_limit, std::vector<int>& roots);
   Layout layout_tree(const Tree& t, int root) const;
   void print_bracket(const Tree& t, int root);
@@ -126,7 +124,6 @@ class DrawSheets {
   SheetEvent event_;
   SheetLookup lookup_;
   std::string buf_;
-  int buf_width_ = 0;  // print positions in buf_
   // Layout of the sheet being printed.
   std::vector<int> w_;
   int bars_ = 0;
