@@ -503,6 +503,13 @@ void DrawSheets::print_bracket(const Tree& t, int root) {
   if (!buf_.empty()) emit_bracket_line();
 }
 
+void DrawSheets::print_tree_bracket(std::span<const DrawNode> nodes) {
+  if (nodes.empty()) return;
+  const Tree t(nodes);
+  w_ = layout_tree(t, 0).widths;
+  print_bracket(t, 0);
+}
+
 // ------------------------------------------------------------ sheet frame
 
 void DrawSheets::send_blank_lines(int count) {

@@ -90,6 +90,13 @@ class DrawSheets {
     total_ = total;
   }
 
+  // The frame of a sheet, and the bracket of a whole tree laid out on the
+  // sheet in progress: what a sheet holding several sections is made of.
+  void print_sheet_header(int upper_fill, int sheet, int total, int joins);
+  void print_section_title(std::string_view title);
+  void print_tree_bracket(std::span<const DrawNode> nodes);
+  void finish_sheet(int lower_fill);
+
   // Line-buffer operations, shared with the other sheets.
   std::string& line() { return buf_; }
   void emit_line();
@@ -113,9 +120,6 @@ class DrawSheets {
   int slot_text_length(int player) const;
   std::string upper_text(const Tree& t, int m, bool partner_line, bool as_singles, int room) const;
   std::string lower_text(const DrawNode& m) const;
-  void print_sheet_header(int upper_fill, int sheet, int total, int joins);
-  void print_section_title(std::string_view title);
-  void finish_sheet(int lower_fill);
   void send_blank_lines(int count);
   void print_seed_list(std::span<const DrawNode> nodes, int indent);
   int seed_list_lines(std::span<const DrawNode> nodes) const;

@@ -217,6 +217,23 @@ TEST_F(DrawSheetTest, SheetsTooSmallForTheDrawAreRefused) {
   }
 }
 
+TEST_F(DrawSheetTest, ASheetCanHoldSeveralTitledTrees) {
+  const std::string text = printed([] {
+    DrawSheets s(test::sheet_event(), test::table_lookup());
+    s.print_sheet_header(1, 2, 5, 0);
+    s.print_section_title("East");
+    s.print_tree_bracket(test::full_tree(2));
+    s.print_section_title("West");
+    s.print_tree_bracket(test::full_tree(2));
+    s.finish_sheet(2);
+  });
+  EXPECT_EQ(lines_of(text), (std::vector<std::string>{
+                                "", "", "Club Championships                           Open Singles",
+                                "Event  3    Sheet 2 of 5", "", "", "East", "", "Adams Ann+",
+                                "         +--<  1>*", "Baker Bob+", "", "West", "", "Adams Ann+",
+                                "         +--<  1>*", "Baker Bob+", "", ""}));
+}
+
 TEST_F(DrawSheetTest, ASixtyFourDrawSplitsIntoItsHalvesThenTheFinal) {
   settings().ko_draw.papl = 80;  // room for 32 lines, not for 64
   std::vector<DrawNode> t = test::full_tree(64);
