@@ -13,6 +13,7 @@
 #include "data/bytes.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
+#include "data/match_counts.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
@@ -239,6 +240,64 @@ TEST_F(PrintScreenTest, StoppingAJobOnAPortUnwindsTheReport) {
   EXPECT_TRUE(port.finished);
   EXPECT_TRUE(port.discarded);
   EXPECT_EQ(port.bytes.find('\n'), port.bytes.find("\r\n") + 1);  // a printer's line ends
+}
+
+// Gives event n a FIC of four lines waiting for the losers of the main
+// draw's first round (matches 4 to 7 of an eight-line draw).
+void add_fic(int n) {
+  EventRecord ev;
+  ev.number = static_cast<int16_t>(n);
+  ASSERT_EQ(event_get(ev), 1);
+  DrawData d;
+  ASSERT_EQ(event_load_draw(ev, d), 1);
+  std::vector<DrawNode> fic(7);
+  for (int i = 0; i < 7; ++i) fic[size_t(i)].position = static_cast<int16_t>(i);
+  fic[0].match = 1;
+  fic[2].match = 2;
+  fic[1].match = 3;
+  for (int k = 0; k < 4; ++k) fic[size_t(3 + k)].player = loser_placeholder(7 - k);
+  d.fic.resize(fic.size() * kDrawNodeSize);
+  ASSERT_TRUE(draw_nodes_encode(fic, d.fic));
+  d.fic_count = 7;
+  d.fic_kind = 2;
+  ev.status |= kStatusFic;
+  ev.fic_count = 7;
+  ev.fic_size = kDrawNodeSize;
+  ev.fic_kind = 2;
+  ev.fic_entries = 4;
+  ev.fic_draw_size = 4;
+  std::strcpy(ev.fic_name1, "Plate Singles");
+  MatchCountChange change;
+  change.come.fic_matches = 3;
+  change.come.fic_unplayed = 3;
+  ASSERT_TRUE(event_save_draw_counted(ev, d, change));
+}
+
+TEST_F(PrintScreenTest, TheFicOfAnEventPrintsAlone) {
+  keys.then([] {
+    open_tournament();
+    add_event(1, 8);
+    test::draw_event_ta(1);
+    add_fic(1);
+  });
+  open_screen();
+  keys.type("f1").key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(13, 6, 3), "F 1");
+    EXPECT_EQ(test::text_at(20, 6, 13), "Plate Singles");
+  });
+  item(kEventDraws);
+  keys.key(key::Enter);  // FILE.001
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  const std::string text = file_text("FILE.001");
+  EXPECT_NE(text.find("\n          Event F1    1 Sheet\n"), std::string::npos);
+  EXPECT_NE(text.find("\nEvent F1    Sheet 1 of 1\n"), std::string::npos);
+  EXPECT_EQ(text.find("Open Singles"), std::string::npos);  // the FIC's own names
+  EXPECT_NE(text.find("Plate Singles"), std::string::npos);
+  EXPECT_NE(text.find("Loser Match 7 "), std::string::npos);
+  EXPECT_NE(text.find("Loser Match 4 "), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 66);  // the FIC alone
 }
 
 TEST_F(PrintScreenTest, TheScreenNeedsATournament) {
