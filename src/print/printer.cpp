@@ -49,9 +49,10 @@ constexpr Warning kWarnings[] = {
 constexpr int64_t kPortTimeoutMs = 5000;
 constexpr int kPortWaitMs = 50;
 
-// Print state bits.
+// Print state bits. N to the question stops the job at once (there is no
+// state between "stop requested" and "stopped": the next output call finds
+// the job stopped and returns, and the report unwinds).
 constexpr int kAsking = 1;
-constexpr int kStopRequested = 2;
 constexpr int kStopped = 4;
 
 // The kinds of item of the device menu, in the order they are offered.
@@ -127,10 +128,6 @@ int handle_user() {
   if (g_job.state == 0) {
     printer_status_line();
     return 0;
-  }
-  if (g_job.state & kStopRequested) {
-    mark_stopped();
-    return 2;
   }
   for (;;) {
     printer_status_line();
