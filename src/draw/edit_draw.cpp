@@ -41,7 +41,7 @@ class BracketWalk {
  private:
   bool holds_entry(int n) const { return (tree_[static_cast<size_t>(n)].state & kNodePlaced) != 0; }
   // A node the walk goes down from: inside the tree, with children.
-  bool has_children(int n) const { return 2 * n + 2 < size_; }
+  bool has_children(int n) const { return 2 * n + 1 < size_; }
 
   void emit(int n, uint32_t levels) {
     const DrawNode& node = tree_[static_cast<size_t>(n)];
