@@ -167,13 +167,20 @@ std::vector<GridRow> group_grid_rows(std::span<const GroupRecord> groups) {
   return rows;
 }
 
-std::vector<GridRow> draw_grid_rows(const DrawData& draw) {
+std::vector<GridRow> draw_grid_rows(const EventRecord& event, const DrawData& draw) {
   const DrawKindFacts* kind = draw_kind_facts(draw.draw_kind);
-  if (kind == nullptr) return {};
+  if (kind == nullptr || draw.draw_kind != event.draw_kind) return {};
   switch (kind->shape) {
     case DrawShape::kTree:
     case DrawShape::kMastersTree:
       return knockout_grid_rows(decode_nodes(draw));
+    case DrawShape::kSections: {
+      // The main section comes first, a whole tree of the event's draw size.
+      const std::vector<DrawNode> nodes = decode_nodes(draw);
+      const size_t main = event.draw_size > 0 ? 2 * static_cast<size_t>(event.draw_size) - 1 : 0;
+      return knockout_grid_rows(
+          std::span<const DrawNode>(nodes).first(std::min(main, nodes.size())));
+    }
     case DrawShape::kGroups:
       return group_grid_rows(decode_groups(draw));
     default:
@@ -210,9 +217,8 @@ void store_grid_rows(std::span<const GridRow> rows, DrawData& draw) {
 }
 
 int edit_draw_grid(const EventRecord& event, DrawData& draw) {
-  if (draw.draw_kind != event.draw_kind) return -1;
   Grid grid;
-  grid.rows = draw_grid_rows(draw);
+  grid.rows = draw_grid_rows(event, draw);
   if (run_grid(grid, show_details) != 1) return -1;
   store_grid_rows(grid.rows, draw);
   return 1;

@@ -23,9 +23,12 @@ std::vector<GridRow> knockout_grid_rows(std::span<const DrawNode> tree);
 // of its group that involves its slot has a winner.
 std::vector<GridRow> group_grid_rows(std::span<const GroupRecord> groups);
 
-// The rows of a stored draw by its kind; empty for a kind the editor does not
-// change or a block it cannot read.
-std::vector<GridRow> draw_grid_rows(const DrawData& draw);
+// The rows of an event's stored draw by its kind: the whole tree of a TA or
+// Masters draw, the main section of a Compass or KEL draw (its first
+// 2 x draw size - 1 nodes), every group of a round robin draw. Empty for a
+// kind the editor does not change, a draw area of another kind than the
+// event's, or a block it cannot read.
+std::vector<GridRow> draw_grid_rows(const EventRecord& event, const DrawData& draw);
 
 // Puts every row's player, partner and seed back into the place it stands
 // for (a draw node takes the seed as its byte).

@@ -45,6 +45,23 @@ DrawNode placed(int16_t player, uint8_t seed = 0) {
   return n;
 }
 
+EventRecord event_of(int kind, int draw_size) {
+  EventRecord e;
+  e.number = 1;
+  e.draw_kind = static_cast<uint8_t>(kind);
+  e.draw_size = static_cast<int16_t>(draw_size);
+  return e;
+}
+
+DrawData draw_of(int kind, const std::vector<DrawNode>& nodes) {
+  DrawData d;
+  d.draw_kind = kind;
+  d.main_count = static_cast<int>(nodes.size());
+  d.main.resize(nodes.size() * kDrawNodeSize);
+  EXPECT_TRUE(draw_nodes_encode(nodes, d.main));
+  return d;
+}
+
 std::vector<int> sources(const std::vector<GridRow>& rows) {
   std::vector<int> out;
   for (const GridRow& r : rows) out.push_back(r.source);
@@ -162,13 +179,9 @@ TEST(StoreGridRows, ExchangedEntriesGoBackIntoTheirPlacesAndNothingElseChanges) 
   tree[4].partner = 40;
   tree[4].venue = 2;
   tree[1].match = 3;
-  DrawData ko;
-  ko.draw_kind = 1;
-  ko.main_count = 7;
-  ko.main.resize(7 * kDrawNodeSize);
-  ASSERT_TRUE(draw_nodes_encode(tree, ko.main));
+  DrawData ko = draw_of(1, tree);
   const std::vector<uint8_t> before = ko.main;
-  std::vector<GridRow> rows = draw_grid_rows(ko);
+  std::vector<GridRow> rows = draw_grid_rows(event_of(1, 4), ko);
   ASSERT_EQ(rows.size(), 4u);
   std::swap(rows[1].player, rows[2].player);
   std::swap(rows[1].partner, rows[2].partner);
@@ -194,7 +207,7 @@ TEST(StoreGridRows, ExchangedEntriesGoBackIntoTheirPlacesAndNothingElseChanges) 
   for (size_t g = 0; g < 2; ++g)
     group_record_encode(groups[g],
                         Bytes(rr.main).subspan(g * kGroupRecordSize).first<kGroupRecordSize>());
-  rows = draw_grid_rows(rr);
+  rows = draw_grid_rows(event_of(5, 2), rr);
   ASSERT_EQ(rows.size(), 5u);
   std::swap(rows[2].player, rows[3].player);
   store_grid_rows(rows, rr);
@@ -208,19 +221,45 @@ TEST(StoreGridRows, ExchangedEntriesGoBackIntoTheirPlacesAndNothingElseChanges) 
         << g;
 }
 
+TEST(DrawGridRows, EachKindShowsItsTreeOrGroups) {
+  // A main section of four lines and a section of two fed by its losers.
+  std::vector<DrawNode> nodes(10);
+  for (int i = 3; i < 7; ++i) nodes[size_t(i)] = placed(static_cast<int16_t>(i));
+  nodes[8] = placed(loser_placeholder(4));
+  nodes[9] = placed(loser_placeholder(5));
+  // Compass and KEL: the main section alone.
+  for (const int kind : {4, 6})
+    EXPECT_EQ(sources(draw_grid_rows(event_of(kind, 4), draw_of(kind, nodes))),
+              (std::vector<int>{3, 4, 5, 6}))
+        << kind;
+  // TA and Masters: the whole tree.
+  std::vector<DrawNode> masters(15);
+  masters[1] = placed(1, 1);
+  for (int i = 11; i < 15; ++i) masters[size_t(i)] = placed(static_cast<int16_t>(i));
+  for (const int kind : {1, 3})
+    EXPECT_EQ(sources(draw_grid_rows(event_of(kind, 8), draw_of(kind, masters))),
+              (std::vector<int>{1, 11, 12, 13, 14}))
+        << kind;
+}
+
 TEST(DrawGridRows, KindsWithoutRowsGiveNone) {
-  DrawData d;
-  d.draw_kind = 2;
-  d.main_count = 1;
-  d.main.resize(32);
-  EXPECT_TRUE(draw_grid_rows(d).empty());
+  DrawData d = draw_of(2, std::vector<DrawNode>(1, placed(1)));
+  EXPECT_TRUE(draw_grid_rows(event_of(2, 1), d).empty());
   d.draw_kind = 9;
-  EXPECT_TRUE(draw_grid_rows(d).empty());
+  EXPECT_TRUE(draw_grid_rows(event_of(9, 1), d).empty());
+  // A draw area of another kind than its event's.
+  d.draw_kind = 1;
+  EXPECT_TRUE(draw_grid_rows(event_of(5, 1), d).empty());
+  EXPECT_EQ(draw_grid_rows(event_of(1, 1), d).size(), 1u);
+  // A section draw without a draw size has no main section to show.
+  d.draw_kind = 4;
+  EXPECT_TRUE(draw_grid_rows(event_of(4, 0), d).empty());
   // Fewer bytes than the count says: only whole records are read.
   d.draw_kind = 5;
   d.main_count = 2;
-  d.main.resize(kGroupRecordSize + 10);
-  EXPECT_TRUE(draw_grid_rows(d).empty());
+  d.main.assign(kGroupRecordSize + 10, 0);
+  group_record_encode(group(1, {11, 12}), Bytes(d.main).first<kGroupRecordSize>());
+  EXPECT_EQ(draw_grid_rows(event_of(5, 2), d).size(), 2u);
 }
 
 // ---------------------------------------------------------------- sessions
