@@ -180,7 +180,10 @@ int run_draw_engine(DrawKind kind, int extra) {
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
   EventRecord ev = out.event;
-  if (!event_save_draw_counted(ev, out.data, out.change)) return 0;
+  if (!event_save_draw_counted(ev, out.data, out.change)) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   g_event = ev;
   return 1;
 }

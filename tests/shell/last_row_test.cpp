@@ -88,7 +88,9 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
       bool framed = false;
       for (int r = 5; r < kLastRow; ++r) framed = framed || row_has(r, 201);
       EXPECT_TRUE(window_depth() > 0 || framed) << test::screen_dump();
-      if (text) EXPECT_TRUE(test::screen_contains(text)) << text << "\n" << test::screen_dump();
+      if (text) {
+        EXPECT_TRUE(test::screen_contains(text)) << text << "\n" << test::screen_dump();
+      }
       ++popups;
     });
   };
