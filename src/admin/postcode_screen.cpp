@@ -9,6 +9,7 @@
 
 #include "admin/field_values.h"
 #include "admin/postcode_lookup.h"
+#include "data/app_error.h"
 #include "data/postcode_file.h"
 #include "platform/keys.h"
 #include "ui/form.h"
@@ -147,7 +148,8 @@ int postcodes_screen() {
       // drops the edit: that record is not written over, so its letter case
       // stays as it was.
       const int16_t number = g_edit.number;
-      if (postcode_rekey(g_edit) == 0 && g_edit.number == number) postcode_update(g_edit);
+      if (postcode_rekey(g_edit) == 0 && g_edit.number == number && postcode_update(g_edit) == 0)
+        show_error(kUndefinedError);
     }
   }
   g_edit = PostcodeRecord{};

@@ -367,7 +367,10 @@ int edit_item(const FieldEntry&, int) {
   EventRecord ev = g_event;
   if (edit_draw_grid(ev, d) != 1) return 0;
   ev.status |= kStatusHandEdited;
-  if (event_save_draw(ev, d) == 0) return 0;
+  if (event_save_draw(ev, d) == 0) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   g_event = ev;
   return 1;
 }
