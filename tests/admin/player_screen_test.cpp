@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "platform/keys.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "player_session.h"
 #include "ui/screen.h"
 

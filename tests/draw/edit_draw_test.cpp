@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -264,7 +267,8 @@ TEST(DrawGridRows, KindsWithoutRowsGiveNone) {
 
 // ---------------------------------------------------------------- sessions
 
-constexpr int kTaItem = 0, kRrobinItem = 3, kEditItem = 8;
+constexpr int kTaItem = 0, kMastersItem = 1, kCompassItem = 2, kRrobinItem = 3, kKelItem = 4,
+              kEditItem = 8;
 
 std::vector<uint8_t> file_bytes(const char* name) {
   std::ifstream in(name, std::ios::binary);
@@ -479,6 +483,100 @@ TEST_F(EditDrawSession, ARoundRobinPlayerMovesToAnotherGroup) {
     }
   });
   leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// The knockout nodes of a stored event file that differ between two of its
+// versions of one size.
+std::vector<size_t> changed_nodes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<size_t> out;
+  for (size_t n = 0; 256 + (n + 1) * 32 <= a.size(); ++n)
+    if (!std::equal(a.begin() + 256 + n * 32, a.begin() + 256 + (n + 1) * 32,
+                    b.begin() + 256 + n * 32))
+      out.push_back(n);
+  return out;
+}
+
+TEST_F(EditDrawSession, MastersCompassAndKelDrawsChangeInTheirFirstTree) {
+  struct Kind {
+    int event;
+    int entries;
+    int item;
+    const char* answer;  // to the engine's or the menu's question
+    int rows;
+    size_t first_tree;  // nodes of the tree the editor shows
+  };
+  const Kind kinds[] = {
+      {1, 33, kMastersItem, "y", 33, 127},  // no seeds: the question about them
+      {2, 8, kCompassItem, "", 8, 15},      // eight lines, then seven more sections
+      {3, 6, kKelItem, "\r", 6, 15},        // no limit on the sections
+  };
+  keys.then([&] {
+    keys.events.clear();
+    TournamentRecord t;
+    t.number = 1;
+    std::strcpy(t.title, "Club Championships");
+    ASSERT_EQ(tourn_add(t), 1);
+    ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+    ASSERT_EQ(venue_open(1), 1);
+    ASSERT_EQ(event_load_all(), 0);
+    for (const Kind& k : kinds) {
+      EventRecord e;
+      e.number = static_cast<int16_t>(k.event);
+      std::memcpy(e.type, "S", 1);
+      std::memcpy(e.sex, "M", 1);
+      std::snprintf(e.name1, sizeof e.name1, "Singles %d", k.event);
+      ASSERT_EQ(event_add(e), 1);
+      for (int i = 0; i < k.entries; ++i) {
+        PlayerRecord p;
+        std::snprintf(p.sname, sizeof p.sname, "E%dPLAYER%02d", k.event, i);
+        std::strcpy(p.gname, "Sam");
+        std::memcpy(p.sex, "M", 1);
+        const int number = player_add(p);
+        ASSERT_GT(number, 0);
+        ASSERT_EQ(event_add_entry(k.event, number, 0), 0);
+      }
+    }
+  });
+  open_draw_screen();
+  for (const Kind& k : kinds) {
+    auto drawn = std::make_shared<std::vector<uint8_t>>();
+    const std::string file = "T01/E0" + std::to_string(k.event) + ".DTA";
+    keys.type(std::to_string(k.event)).key(key::Enter);
+    item(k.item);
+    keys.type(k.answer).then([k, drawn, file] {
+      EventRecord e;
+      e.number = static_cast<int16_t>(k.event);
+      ASSERT_EQ(event_get(e), 1);
+      EXPECT_NE(e.status & kStatusDrawn, 0) << k.event;
+      *drawn = file_bytes(file.c_str());
+    });
+    item(kEditItem);
+    keys.then([k] {
+      char footer[40];
+      std::snprintf(footer, sizeof footer, "of %3d  F1 for Details >", k.rows);
+      EXPECT_NE(test::screen_dump().find(footer), std::string::npos) << k.event;
+    });
+    // The first two rows exchanged and saved: two nodes of the first tree
+    // trade their players, nothing else in the draw changes.
+    keys.key(key::Enter).key(key::Down).key(key::Enter).key(key::Esc).key(key::Esc).type("s");
+    keys.then([k, drawn, file] {
+      const std::vector<uint8_t> saved = file_bytes(file.c_str());
+      ASSERT_EQ(saved.size(), drawn->size());
+      EXPECT_EQ(saved[16 + 4] & kStatusHandEdited, kStatusHandEdited);
+      const std::vector<size_t> nodes = changed_nodes(*drawn, saved);
+      ASSERT_EQ(nodes.size(), 2u) << k.event;
+      for (const size_t n : nodes) {
+        EXPECT_LT(n, k.first_tree) << k.event;
+        for (size_t off = 2; off < 32; ++off)
+          EXPECT_EQ(saved[256 + n * 32 + off], (*drawn)[256 + n * 32 + off]) << n << " " << off;
+      }
+      EXPECT_EQ(player_at(saved, nodes[0], 32, 0), player_at(*drawn, nodes[1], 32, 0));
+      EXPECT_EQ(player_at(saved, nodes[1], 32, 0), player_at(*drawn, nodes[0], 32, 0));
+    });
+    keys.key(key::Esc);
+  }
+  keys.key(key::Esc).key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv({"-i"}), 0);
 }
 

@@ -92,6 +92,14 @@ bool has_postcode(const char* locality, const char* state, int code) {
   return postcode_find(postcode(locality, state, code)) > 0;
 }
 
+// Event 1 with 17 singles entries: the fewest a FIC may be added to.
+void singles_of_seventeen() {
+  add_event(1, "S", "M", "Men's Singles");
+  for (char c = 'A'; c < 'A' + 17; ++c)
+    EXPECT_EQ(event_add_entry(1, add_player((std::string("ADAM") + c).c_str(), "Sam", "M"), 0),
+              kOk);
+}
+
 bool entered(int event_number, int player) {
   DrawData d;
   const EventRecord e = event(event_number);
@@ -139,7 +147,7 @@ void open_singles_of_adams(HeadlessTerminal& t) {
   t.key(key::End).key(key::Enter);
 }
 // Draw menu items, from the top.
-constexpr int kTa = 0, kDeleteFic = 6, kUndraw = 7, kEditDraw = 8;
+constexpr int kTa = 0, kAddFic = 5, kDeleteFic = 6, kUndraw = 7, kEditDraw = 8;
 void draw_item(HeadlessTerminal& t, int index) {
   t.key(key::Home);
   for (int i = 0; i < index; ++i) t.key(key::Down);
@@ -154,32 +162,6 @@ void ta_draw_event_1(HeadlessTerminal& t) {
 void exchange_and_save(HeadlessTerminal& t) {
   draw_item(t, kEditDraw);
   t.key(key::Enter).key(key::Down).key(key::Enter).key(key::Esc).key(key::Esc).type("s");
-}
-
-// Gives drawn event 1 a FIC of one unplayed match, as the FIC draw leaves it.
-void add_fic_to_event_1() {
-  EventRecord e = event(1);
-  DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
-  DrawNode final_match;
-  final_match.match = 1;
-  const std::vector<DrawNode> fic = {final_match, DrawNode{}, DrawNode{}};
-  d.fic.assign(fic.size() * kDrawNodeSize, 0);
-  ASSERT_TRUE(draw_nodes_encode(fic, d.fic));
-  d.fic_count = 3;
-  d.fic_kind = 2;
-  e.status |= kStatusFic;
-  e.fic_count = 3;
-  e.fic_size = 32;
-  e.fic_entries = 2;
-  e.fic_draw_size = 2;
-  e.fic_matches = 1;
-  e.fic_unplayed = 1;
-  e.fic_kind = 2;
-  ASSERT_EQ(event_save_draw(e, d), 1);
-  tourn_working().matches++;
-  tourn_working().unplayed++;
-  ASSERT_TRUE(tourn_save_working());
 }
 
 // The message a screen gives when a data operation fails; an operation
@@ -393,11 +375,18 @@ std::vector<FaultOperation> operations() {
         "TN/EN.DTA entry N: partner N in a singles event",
         "TN/EN.DTA entry N: player N is not a player number",
         "TN/EN.DTA entry N: seed N outside N to N"}},
+      {"add FIC",
+       singles_of_seventeen,
+       ta_draw_event_1,
+       [](HeadlessTerminal& t) { draw_item(t, kAddFic); },
+       kScreenSays,
+       [] { return (event(1).status & kStatusFic) != 0 && event(1).fic_count != 0; },
+       {kEventBlocks, kMatches, kUnplayed}},
       {"delete FIC",
-       singles_of_five,
+       singles_of_seventeen,
        [](HeadlessTerminal& t) {
          ta_draw_event_1(t);
-         t.key(key::Esc).then(add_fic_to_event_1).type("1\r");
+         draw_item(t, kAddFic);
        },
        [](HeadlessTerminal& t) {
          draw_item(t, kDeleteFic);

@@ -11,6 +11,7 @@
 #include "admin/player_screen.h"
 #include "admin/postcode_lookup.h"
 #include "admin/seeding_screen.h"
+#include "config/settings.h"
 #include "data/check.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
@@ -24,7 +25,6 @@
 #include "platform/memory_files.h"
 #include "shell/app.h"
 #include "shell/program_state.h"
-#include "config/settings.h"
 #include "support/session.h"
 #include "ui/form.h"
 #include "ui/message.h"
@@ -38,7 +38,9 @@ namespace {
 // with an empty value and a trailing "/".
 using Folder = std::map<std::string, std::string>;
 
-void reset_state() { reset_program_state(); }
+void reset_state() {
+  reset_program_state();
+}
 
 Folder build_folder(const FaultOperation& op) {
   MemoryFileSystem mem;
