@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real kv binary in tmux on the demo folder: Edit Draw shows the women's
 # singles with its bracket, two entries are exchanged and saved and are found
-# so when the editor opens again; a locality is added on the postcodes screen
+# so when the editor opens again, and the men's Compass draw shows its main
+# section; a locality is added on the postcodes screen
 # and found with its lookup; the checker finds the folder sound afterwards.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -85,6 +86,15 @@ wait_for "< Line   1 of  18  F1 for Details >"
 [ "$(grid_row 0)" = "$second" ] && [ "$(grid_row 1)" = "$first" ] ||
   { echo "not exchanged: '$(grid_row 0)' '$(grid_row 1)'"; screen; exit 1; }
 # Nothing changed this time: Esc leaves at once.
+keys Escape
+wait_gone "F1 for Details"
+# The men's singles, a Compass draw of 24: its main section alone.
+keys Escape
+type_text 1
+keys Enter
+wait_for "Men's Singles"
+keys End Enter
+wait_for "< Line   1 of  24  F1 for Details >"
 keys Escape
 wait_gone "F1 for Details"
 keys Escape Escape
