@@ -4,13 +4,13 @@
 
 #include "admin/postcode_screen.h"
 
-#include <array>
 #include <cstring>
 
 #include "admin/field_values.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
 #include "data/postcode_file.h"
+#include "data/values.h"
 #include "platform/keys.h"
 #include "ui/form.h"
 #include "ui/message.h"
@@ -23,8 +23,6 @@ namespace {
 constexpr size_t kLocalityWidth = 25;
 constexpr int kLowestCode = 800;
 constexpr int kHighestCode = 9999;
-constexpr std::array<std::string_view, 8> kStates = {"ACT", "NSW", "NT",  "QLD",
-                                                     "SA",  "TAS", "VIC", "WA"};
 constexpr std::string_view kDeleteQuestion = "Delete record (Y/N) ?";
 constexpr std::string_view kEscNoYes = "\33NY";
 constexpr int kAnswerYes = 2;
@@ -60,7 +58,7 @@ int locality_handler(const FieldEntry& e, int) {
 
 int state_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
-  if (text == nullptr || !is_state_text(text)) return 0;
+  if (text == nullptr || !is_state_code(text)) return 0;
   store_text(g_edit.state, text);
   return 1;
 }
@@ -118,7 +116,7 @@ int form_lookup(const FieldEntry&, int) {
 // exists, the file is full) leaves the form open.
 int form_field_done(const FieldEntry& e) {
   if (e.data != &g_edit.postcode) return 1;
-  if (!is_state_text(std::string_view(g_edit.state, strnlen(g_edit.state, sizeof g_edit.state))))
+  if (!is_state_code(std::string_view(g_edit.state, strnlen(g_edit.state, sizeof g_edit.state))))
     return 0;
   g_edit.number = 0;
   if (postcode_add(g_edit) != 0) g_found = 2;
@@ -164,12 +162,6 @@ std::string tidy_locality(std::string_view text) {
   }
   if (out.size() > kLocalityWidth) out.resize(kLocalityWidth);
   return out;
-}
-
-bool is_state_text(std::string_view text) {
-  for (const std::string_view state : kStates)
-    if (text == state) return true;
-  return false;
 }
 
 void postcode_screen_reset() {

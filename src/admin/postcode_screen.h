@@ -16,10 +16,6 @@ int postcodes_screen();
 // reduced to one, at most 25 characters.
 std::string tidy_locality(std::string_view text);
 
-// True for the eight state texts a postcode record may hold (exactly, in
-// capitals).
-bool is_state_text(std::string_view text);
-
 // Puts the screen back to its state at start (tests).
 void postcode_screen_reset();
 

@@ -9,6 +9,7 @@
 #include "admin/admin_session.h"
 #include "data/data_files.h"
 #include "data/postcode_file.h"
+#include "data/values.h"
 #include "platform/keys.h"
 
 namespace kv {
@@ -22,8 +23,8 @@ TEST(PostcodeScreenText, LocalitiesAreTidiedAndStatesMustBeExact) {
   EXPECT_EQ(tidy_locality("    "), "");
   EXPECT_EQ(tidy_locality("A  B  C  D  E  F  G  H  I  J  K  L  M  N"), "A B C D E F G H I J K L M");
   for (const char* s : {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"})
-    EXPECT_TRUE(is_state_text(s)) << s;
-  for (const char* s : {"", "V", "VI", "VICT", "vic", "XX"}) EXPECT_FALSE(is_state_text(s)) << s;
+    EXPECT_TRUE(is_state_code(s)) << s;
+  for (const char* s : {"", "V", "VI", "VICT", "vic", "XX"}) EXPECT_FALSE(is_state_code(s)) << s;
 }
 
 // One record of the postcode file as stored.
