@@ -133,6 +133,22 @@ int form_other_key(const FieldEntry&, int key) {
   return 1;
 }
 
+// Esc at the end of the correction form. A key that compares as before
+// (letter case aside) is written in place; a changed key moves the record in
+// the index. A key that another record holds drops the edit (that record is
+// not written over, so its letter case stays), and so does a move that
+// failed: writing the record in place then would leave the index out of key
+// order.
+void store_edit() {
+  const PostcodeRecord* stored = postcode_get(g_edit.number);
+  if (stored != nullptr && postcode_key_compare(*stored, g_edit) == 0) {
+    if (postcode_update(g_edit) == 0) show_error(kUndefinedError);
+    return;
+  }
+  const int16_t number = g_edit.number;
+  if (postcode_rekey(g_edit) == 0 && g_edit.number == number) show_error(kUndefinedError);
+}
+
 }  // namespace
 
 int postcodes_screen() {
@@ -141,14 +157,7 @@ int postcodes_screen() {
     g_edit = PostcodeRecord{};
     if (select_form(kForm, &g_found, form_reset_copy, form_lookup, form_field_done) == 0) break;
     show_fields(kForm);
-    if (edit_form(kForm, form_other_key) == 1) {
-      // An unchanged key is written in place. A key another record holds
-      // drops the edit: that record is not written over, so its letter case
-      // stays as it was.
-      const int16_t number = g_edit.number;
-      if (postcode_rekey(g_edit) == 0 && g_edit.number == number && postcode_update(g_edit) == 0)
-        show_error(kUndefinedError);
-    }
+    if (edit_form(kForm, form_other_key) == 1) store_edit();
   }
   g_edit = PostcodeRecord{};
   return 1;

@@ -1,5 +1,6 @@
 #include "data/data_files.h"
 
+#include "data/change.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
@@ -34,6 +35,8 @@ bool data_files_create() {
 }
 
 bool data_files_open() {
+  // A change that did not finish is undone first.
+  if (!data_recover(data_dir())) return false;
   if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
   set_player_stamp_listener(player_stamp_changed);
   return true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "data/change.h"
 #include "data/file_error.h"
 #include "data/text_compare.h"
 #include "platform/files.h"
@@ -140,6 +141,9 @@ bool player_close() {
 bool player_is_open() {
   return state().index.is_open();
 }
+const std::string& player_dir() {
+  return state().index.dir();
+}
 
 void player_reset() {
   PlayerState& s = state();
@@ -151,11 +155,13 @@ void player_reset() {
 void player_set_stamp(uint32_t stamp) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return;
+  DataChange change(ix.dir());
   ix.stamp_headers(stamp);
   (void)ix.write_data_header();
   (void)ix.commit_data();
   (void)ix.write_index_header();
   (void)ix.commit_index();
+  (void)change.commit();
 }
 
 uint32_t player_stamp() {
@@ -211,10 +217,13 @@ int player_add(PlayerRecord& rec) {
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
   static_assert(kSetsEnd - kSetsOffset == 8 + 16 * 8);
+  DataChange change(ix.dir());
   const int number = ix.index_insert(key_compare(rec), raw);
   if (number <= 0) return number == kIndexFull ? -1 : 0;
-  rec.rec_no = static_cast<int16_t>(number);
   tell_listener(ix.index_header().stamp);
+  // A failed write leaves no part of the player behind.
+  if (!change.commit()) return 0;
+  rec.rec_no = static_cast<int16_t>(number);
   return number;
 }
 
@@ -223,15 +232,18 @@ int player_update(const PlayerRecord& rec) {
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
+  DataChange change(ix.dir());
   (void)ix.write_record(rec.rec_no, raw);
   (void)ix.commit_data();
-  return rec.rec_no;
+  return change.commit() ? rec.rec_no : 0;
 }
 
 int player_rekey(const PlayerRecord& record) {
   const PlayerRecord rec = record;  // the search below overwrites the shared buffer
   RecordIndex& ix = state().index;
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
+  // The search reads records: a failed read ends the change unwritten.
+  DataChange change(ix.dir());
   const RecordIndex::Move plan = ix.index_move(rec.rec_no, key_compare(rec));
   if (plan.equal >= 0) {
     // The key is taken: by this very record (nothing to do) or by another.
@@ -245,16 +257,18 @@ int player_rekey(const PlayerRecord& record) {
     (void)ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
     (void)ix.commit_index();
   }
-  return rec.rec_no;
+  return change.commit() ? rec.rec_no : 0;
 }
 
 int player_delete(PlayerRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
+  DataChange change(ix.dir());
   const int number = ix.index_remove(rec.rec_no);
   if (number == 0) return 0;
-  rec = PlayerRecord{};
   tell_listener(ix.index_header().stamp);
+  if (!change.commit()) return 0;
+  rec = PlayerRecord{};
   return number;
 }
 
@@ -262,6 +276,7 @@ int player_remove_tournament(int t) {
   PlayerState& s = state();
   RecordIndex& ix = s.index;
   if (!ix.is_open() || t < 1 || t > 16) return -1;
+  DataChange change(ix.dir());
   int changed = 0;
   for (int pos = 0; pos < ix.live(); ++pos) {
     const int number = ix.live_entries()[static_cast<size_t>(pos)].number;
@@ -281,7 +296,7 @@ int player_remove_tournament(int t) {
     (void)ix.commit_data();
     ++changed;
   }
-  return changed;
+  return change.commit() ? changed : -1;
 }
 
 }  // namespace kv

@@ -91,6 +91,8 @@ int player_key_compare(const PlayerRecord& a, const PlayerRecord& b);
 [[nodiscard]] bool player_open(const std::string& dir = {});
 bool player_close();
 bool player_is_open();
+// The folder the pair was opened in.
+const std::string& player_dir();
 // Forgets the pair without touching the disk (tests).
 void player_reset();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
 #include "data/file_error.h"
@@ -81,6 +82,7 @@ bool usable() {
 // tournament's slot. Answers n when every call did its part, else 0.
 int write_record(int n) {
   VenueState& s = state();
+  DataChange change;
   uint8_t rec[kVenueRecordSize];
   encode_venue(s.records[n - 1], rec);
   bool ok = s.file.write_at(slot_offset(n, kVenueRecordSize), rec);
@@ -91,7 +93,8 @@ int write_record(int n) {
   ok = s.file.write_at(0, hb) && ok;
   ok = s.file.commit() && ok;
   ok = tourn_save(0, stamp, nullptr) && ok;
-  return ok ? n : 0;
+  if (!ok) return 0;
+  return change.commit() ? n : 0;
 }
 
 }  // namespace

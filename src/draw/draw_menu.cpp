@@ -19,6 +19,7 @@
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
@@ -351,7 +352,10 @@ int undraw_item(const FieldEntry&, int) {
   event_clear_fic(ev);
   ev.status = 0;
   ev.reserved1 = 0;
+  // The undraw and the venues' counts are one change.
+  DataChange tx;
   if (!event_save_draw_counted(ev, data, change)) return 0;
+  if (!tx.commit()) return 0;
   g_event = ev;
   return 1;
 }

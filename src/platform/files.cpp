@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/journal.h"
+
 namespace kv {
 
 namespace {
@@ -20,6 +22,11 @@ std::string parent_of(std::string path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // True when the directory part of path exists (or there is none).
@@ -160,7 +167,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0) {
+    if (::unlink(path.c_str()) != 0 &&
+        !((errno == EISDIR || errno == EPERM) && is_dir(path) && ::rmdir(path.c_str()) == 0)) {
       last_ = dos_code(errno, FileOp::kRemove, path);
       return false;
     }
@@ -243,6 +251,9 @@ DirectorySync set_directory_sync(DirectorySync sync) {
 }
 
 FileSystem& files() {
+  return journal_files();
+}
+FileSystem& base_files() {
   return *g_files;
 }
 void set_files(FileSystem* fs) {

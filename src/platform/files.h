@@ -77,6 +77,7 @@ class FileSystem {
   // Flushes the file to the disk.
   [[nodiscard]] virtual bool commit(FileHandle h) = 0;
   virtual bool close(FileHandle h) = 0;
+  // Removes a file, or an empty directory.
   [[nodiscard]] virtual bool remove(const std::string& path) = 0;
   [[nodiscard]] virtual bool make_dir(const std::string& path) = 0;
   // The file's length in bytes, or -1.
@@ -87,8 +88,11 @@ class FileSystem {
   virtual void set_last_error(int code) = 0;
 };
 
-// The file system in use; the host's own unless a test put another in place.
+// The file layer: the change journal (platform/journal.h) over the file
+// system in place.
 FileSystem& files();
+// The file system in place; the host's own unless a test put another there.
+FileSystem& base_files();
 // Puts fs in place; nullptr restores the host's own.
 void set_files(FileSystem* fs);
 // The host's own file system (also the usual base of a test wrapper).

@@ -10,8 +10,10 @@
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/data_files.h"
+#include "data/file_error.h"
 #include "data/tourn_file.h"
 #include "draw/random_coin.h"
+#include "platform/folder_lock.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
@@ -115,6 +117,21 @@ int kv_main(int argc, char** argv) {
   // KV.PRM is read before the screen is touched; its errors go to stderr.
   if (load_startup_config(stderr) > 0) return 2;
 
+  // One kv at a time on a folder; a second one leaves it untouched.
+  const FolderLock lock = lock_folder(data_dir());
+  if (lock.result == LockResult::kBusy) {
+    if (lock.holder > 0) {
+      std::fprintf(stderr, "kv: the data folder %s is in use by another kv (process %ld)\n",
+                   data_dir().c_str(), lock.holder);
+    } else {
+      std::fprintf(stderr, "kv: the data folder %s is in use by another kv\n", data_dir().c_str());
+    }
+    return 2;
+  }
+  struct Unlock {
+    ~Unlock() { unlock_folder(); }
+  } unlock;
+
   Terminal* term = host().terminal;
   if (!term || !term->start()) {
     std::fputs("kv: cannot use this terminal\n", stderr);
@@ -130,6 +147,12 @@ int kv_main(int argc, char** argv) {
   set_header_title("", false);
   draw_screen(kMainScreen);
 
+  if (lock.result == LockResult::kFailed) {
+    // Nothing can be stored in a folder that cannot be written.
+    data_message(lock.name + ": " + lock.reason);
+    ask("Data Files Missing, any key to abort ");
+    return 2;
+  }
   if (run_options(argc, argv) == OptionsResult::Fail) return 2;
   if (!data_files_open()) {
     data_files_close();

@@ -20,6 +20,7 @@
 #include "draw/draw_menu.h"
 #include "draw/draw_random.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/host.h"
 
 namespace kv {
@@ -637,7 +638,13 @@ int kvdemo_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return 2;
   }
   const std::string dir = args.empty() ? "." : args[0];
+  // Not while a kv works on the folder (a folder still to be made has none).
+  if (lock_folder(dir).result == LockResult::kBusy) {
+    err << "kvdemo: the data folder " << dir << " is in use by a kv\n";
+    return 2;
+  }
   const DemoResult r = make_demo_data(dir);
+  unlock_folder();
   for (const std::string& m : r.messages) err << "kvdemo: " << m << "\n";
   if (!r.ok) {
     err << "kvdemo: " << dir << ": " << r.failure << "\n";

@@ -75,16 +75,42 @@ TEST_F(DataFiles, AddingAPlayerGivesTournTheSameStamp) {
   EXPECT_EQ(player_stamp(), 915148809u);
 }
 
-// A record write cut short leaves PLAYER.DTA shorter than its header's slots;
-// the program still starts, bytes the file does not hold read as zero (a
-// missing slot is an empty one) and the file goes on growing from its slots.
+// A record write cut short during an add leaves no part of the player: the
+// files are as before the add.
+TEST_F(DataFiles, AShortPlayerWriteLeavesThePlayerFilesAsBefore) {
+  open_data();
+  for (const char* s : {"Adams", "Clark", "Dunn"}) add_player(s, "F");
+  const auto dta = bytes_of("PLAYER.DTA");
+  const auto ndx = bytes_of("PLAYER.NDX");
+  const auto tourn = bytes_of("TOURN.DTA");
+  fs_.short_nth(FileOp::kWrite, 2, 100, "PLAYER.DTA");  // the header, then the record
+  messages_.texts.clear();
+  PlayerRecord brown;
+  std::strcpy(brown.sname, "Brown");
+  std::strcpy(brown.sex, "F");
+  EXPECT_EQ(player_add(brown), 0);
+  EXPECT_EQ(brown.rec_no, 0);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"PLAYER.DTA: Disk full"});
+  EXPECT_EQ(bytes_of("PLAYER.DTA"), dta);
+  EXPECT_EQ(bytes_of("PLAYER.NDX"), ndx);
+  EXPECT_EQ(bytes_of("TOURN.DTA"), tourn);
+  EXPECT_EQ(player_index().size(), 3u);
+  EXPECT_EQ(add_player("Brown", "F"), 4);
+}
+
+// PLAYER.DTA shorter than its header's slots (a record write cut short by an
+// earlier version); the program still starts, bytes the file does not hold
+// read as zero (a missing slot is an empty one) and the file goes on growing
+// from its slots.
 TEST_F(DataFiles, AShortPlayerWriteStillLetsTheProgramStart) {
   open_data();
   for (const char* s : {"Adams", "Clark", "Dunn"}) add_player(s, "F");
-  fs_.short_nth(FileOp::kWrite, 2, 100, "PLAYER.DTA");  // the header, then the record
   messages_.texts.clear();
   EXPECT_EQ(add_player("Brown", "F"), 4);
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"PLAYER.DTA: Disk full"});
+  data_files_close();
+  test::reset_data_modules();
+  std::filesystem::resize_file(path("PLAYER.DTA"), 16 + 3 * 354 + 100);
+  ASSERT_TRUE(data_files_open());
   EXPECT_EQ(size_of("PLAYER.DTA"), 16 + 3 * 354 + 100);
   PlayerRecord dunn = player(3);
   dunn.tourns.bits[0] = 0x02;  // entered in tournament 2

@@ -214,14 +214,16 @@ TEST_F(VenueFile, ADamagedHeaderIsAnInvalidFile) {
   EXPECT_EQ(venue_open(1), 1);
 }
 
-// A slot write cut short when the tournament was added leaves the venue file
-// shorter than its forty slots; the tournament still opens, the missing slots
-// read as unused, and the file can be written and removed.
+// A venue file shorter than its forty slots (a slot write cut short by an
+// earlier version); the tournament still opens, the missing slots read as
+// unused, and the file can be written and removed.
 TEST_F(VenueFile, AShortFileOpensWithItsMissingSlotsUnused) {
   open_data();
-  fs_.short_nth(FileOp::kWrite, 2, 1000, "VENUE.DTA");  // the header, then the slots
   add_current(1);
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: Disk full"});
+  venue_close();
+  std::filesystem::resize_file(path("T01/VENUE.DTA"), 16 + 1000);
+  ASSERT_EQ(venue_open(1), 1);
+  EXPECT_TRUE(messages_.texts.empty());
   EXPECT_EQ(size_of("T01/VENUE.DTA"), 16 + 1000);
   EXPECT_TRUE(venue_is_open());
   VenueRecord v;
@@ -256,11 +258,19 @@ TEST_F(VenueFile, FailedCallsAreReportedWithTheFileName) {
   open_data();
   add_current(1);
   messages_.texts.clear();
-  fs_.short_nth(FileOp::kWrite, 1, 100, "VENUE.DTA");
+  const auto before = bytes_of("T01/VENUE.DTA");
+  const auto tourn_before = bytes_of("TOURN.DTA");
+  fs_.short_nth(FileOp::kWrite, 2, 100, "VENUE.DTA");  // the header, then the record
   EXPECT_EQ(venue_add(venue(3)), 0);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: Disk full"});
-  // The operation carried on: the header and the tournament have the new stamp.
+  // Nothing of the change stays: the venue file and the tournament's stamp
+  // are as before, and so is the memory.
+  EXPECT_TRUE(bytes_of("T01/VENUE.DTA") == before);
+  EXPECT_TRUE(bytes_of("TOURN.DTA") == tourn_before);
   EXPECT_EQ(u32(bytes_of("T01/VENUE.DTA"), 12), tourn_get_stamp(0));
+  VenueRecord v;
+  v.number = 3;
+  EXPECT_EQ(venue_get(v), 0);
 
   venue_close();
   std::filesystem::remove(path("T01/VENUE.DTA"));
