@@ -238,7 +238,12 @@ bool tourn_save_working() {
   return tourn_save(-1, 0, &state().working);
 }
 
-bool tourn_store_work_seconds(uint32_t seconds) {
+namespace {
+
+// Reads the current tournament's slot again, changes one field of its
+// record in both the slot's copy and the working copy, and writes it.
+template <typename Change>
+bool store_current_field(Change change) {
   TournState& s = state();
   const int n = s.current;
   if (!s.file.is_open() || !valid_number(n)) return false;
@@ -247,11 +252,21 @@ bool tourn_store_work_seconds(uint32_t seconds) {
   Slot on_disk;
   decode_slot(b, on_disk);
   if (on_disk.record.number != n) return false;
-  on_disk.record.work_seconds = seconds;
+  change(on_disk.record);
+  change(s.working);
   s.slots[n - 1] = on_disk;
-  s.working.work_seconds = seconds;
   const bool ok = write_slot(n);
   return s.file.commit() && ok;
+}
+
+}  // namespace
+
+bool tourn_store_work_seconds(uint32_t seconds) {
+  return store_current_field([seconds](TournamentRecord& r) { r.work_seconds = seconds; });
+}
+
+bool tourn_store_print_flags(uint16_t flags) {
+  return store_current_field([flags](TournamentRecord& r) { r.print_flags = flags; });
 }
 
 uint32_t tourn_get_stamp(int k) {

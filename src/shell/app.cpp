@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
+#include "print/critical_error.h"
+#include "print/print_screen.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "ui/message.h"
@@ -75,6 +78,18 @@ OptionsResult run_options(int argc, char** argv) {
     }
   }
   return OptionsResult::Continue;
+}
+
+// Abort at the critical-error prompt: the terminal as it was found, status 2.
+void critical_abort() {
+  screen_restore();
+  if (host().terminal) host().terminal->stop();
+  std::exit(2);
+}
+
+static_assert(kPickedFic == kFicItem, "the print screen reads FIC lines of the event list");
+int pick_print_event(const char* typed) {
+  return pick_event(typed, nullptr, 3);
 }
 
 void shut_down() {
@@ -161,6 +176,8 @@ int kv_main(int argc, char** argv) {
   }
   pick_lists_install();
   postcode_lookup_reset();
+  set_print_event_lists(pick_print_event, event_list_help);
+  set_critical_abort(critical_abort);
 
   run_main_loop();
   shut_down();

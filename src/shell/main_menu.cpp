@@ -8,6 +8,7 @@
 #include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
 #include "match/allocation.h"
+#include "print/print_screen.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -51,8 +52,8 @@ int player_mailing_list(const FieldEntry& e, int k) {
 int draw_events(const FieldEntry&, int) {
   return run_draw_menu();
 }
-int print_event_data(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int print_event_data(const FieldEntry&, int) {
+  return kv::print_event_data();
 }
 int print_advice_labels(const FieldEntry& e, int k) {
   return not_available(e, k);
