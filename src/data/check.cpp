@@ -117,10 +117,7 @@ bool valid_date(PackedDate d) {
 }
 
 bool valid_state(std::string_view s) {
-  static const char* const kStates[] = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"};
-  for (const char* k : kStates)
-    if (s == k) return true;
-  return false;
+  return is_state_code(s);
 }
 
 bool valid_rank(std::string_view r) {

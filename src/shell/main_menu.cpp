@@ -2,6 +2,7 @@
 
 #include "admin/event_screen.h"
 #include "admin/player_screen.h"
+#include "admin/postcode_screen.h"
 #include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
 #include "admin/venue_screen.h"
@@ -60,8 +61,8 @@ int print_advice_labels(const FieldEntry& e, int k) {
 int print_score_sheets(const FieldEntry& e, int k) {
   return not_available(e, k);
 }
-int postcodes(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int postcodes(const FieldEntry&, int) {
+  return postcodes_screen();
 }
 
 // clang-format off

@@ -4,6 +4,7 @@
 
 #include "admin/player_screen.h"
 #include "admin/postcode_lookup.h"
+#include "admin/postcode_screen.h"
 #include "admin/seeding_screen.h"
 #include "config/config.h"
 #include "config/settings.h"
@@ -64,6 +65,7 @@ void reset_program_state() {
   player_screen_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
+  postcode_screen_reset();
   draw_menu_reset();
   random_coin_reset();
   printer_reset();

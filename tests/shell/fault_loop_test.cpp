@@ -16,6 +16,7 @@
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
+#include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "support/session.h"
@@ -76,6 +77,21 @@ void singles_of_five() {
     EXPECT_EQ(event_add_entry(1, add_player(name, "Sam", "M"), 0), kOk);
 }
 
+PostcodeRecord postcode(const char* locality, const char* state, int code) {
+  PostcodeRecord r;
+  std::strcpy(r.locality, locality);
+  std::strcpy(r.state, state);
+  r.postcode = static_cast<int16_t>(code);
+  return r;
+}
+void add_postcode(const char* locality, const char* state, int code) {
+  PostcodeRecord r = postcode(locality, state, code);
+  EXPECT_GT(postcode_add(r), 0) << locality;
+}
+bool has_postcode(const char* locality, const char* state, int code) {
+  return postcode_find(postcode(locality, state, code)) > 0;
+}
+
 // Event 1 with 17 singles entries: the fewest a FIC may be added to.
 void singles_of_seventeen() {
   add_event(1, "S", "M", "Men's Singles");
@@ -113,6 +129,9 @@ void open_players(HeadlessTerminal& t) {
 void open_seeding(HeadlessTerminal& t) {
   open_with_tournament(t, 4);
 }
+void open_postcodes(HeadlessTerminal& t) {
+  t.key(key::End).key(key::Up).key(key::Enter);
+}
 void open_draws(HeadlessTerminal& t) {
   t.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc);
   t.key(key::Right).key(key::Down).key(key::Enter);
@@ -128,7 +147,7 @@ void open_singles_of_adams(HeadlessTerminal& t) {
   t.key(key::End).key(key::Enter);
 }
 // Draw menu items, from the top.
-constexpr int kTa = 0, kAddFic = 5, kDeleteFic = 6, kUndraw = 7;
+constexpr int kTa = 0, kAddFic = 5, kDeleteFic = 6, kUndraw = 7, kEditDraw = 8;
 void draw_item(HeadlessTerminal& t, int index) {
   t.key(key::Home);
   for (int i = 0; i < index; ++i) t.key(key::Down);
@@ -138,6 +157,11 @@ void ta_draw_event_1(HeadlessTerminal& t) {
   open_draws(t);
   t.type("1\r");
   draw_item(t, kTa);
+}
+// In the grid editor: the first two rows exchanged, then saved.
+void exchange_and_save(HeadlessTerminal& t) {
+  draw_item(t, kEditDraw);
+  t.key(key::Enter).key(key::Down).key(key::Enter).key(key::Esc).key(key::Esc).type("s");
 }
 
 // The message a screen gives when a data operation fails; an operation
@@ -331,6 +355,51 @@ std::vector<FaultOperation> operations() {
          const EventRecord e = event(1);
          return (e.status & kStatusDrawn) != 0 && (e.status & kStatusFic) == 0 && e.fic_count == 0;
        },
+       {}},
+      // Two entries of a TA draw exchanged by hand and saved.
+      {"edit draw",
+       singles_of_five,
+       ta_draw_event_1,
+       exchange_and_save,
+       kFileLayerSays,
+       [] { return (event(1).status & kStatusHandEdited) != 0; },
+       {}},
+      // The write of the edited draw alone: the draw menu says when it fails.
+      {"store an edited draw",
+       singles_of_five,
+       ta_draw_event_1,
+       exchange_and_save,
+       kScreenSays,
+       [] { return (event(1).status & kStatusHandEdited) != 0; },
+       {},
+       {FileOp::kWrite, FileOp::kCommit}},
+      {"add postcode",
+       nullptr,
+       open_postcodes,
+       [](HeadlessTerminal& t) { t.type("Kew\rVIC\r3101\r").key(key::Esc).key(key::Esc); },
+       kFileLayerSays,
+       [] { return has_postcode("Kew", "VIC", 3101); },
+       {}},
+      {"correct postcode",
+       [] {
+         add_postcode("Ascot", "QLD", 4007);
+         add_postcode("Brighton", "VIC", 3186);
+       },
+       open_postcodes,
+       [](HeadlessTerminal& t) {
+         t.type("as").key(key::F2).key(key::Enter).type("Sandgate\r").key(key::Esc);
+       },
+       kFileLayerSays,
+       [] { return has_postcode("Sandgate", "QLD", 4007); },
+       {}},
+      {"delete postcode",
+       [] { add_postcode("Ascot", "QLD", 4007); },
+       open_postcodes,
+       [](HeadlessTerminal& t) {
+         t.type("as").key(key::F2).key(key::Enter).key(key::CtrlF10).type("y");
+       },
+       kFileLayerSays,
+       [] { return !has_postcode("Ascot", "QLD", 4007); },
        {}},
   };
 }
