@@ -23,8 +23,8 @@ constexpr IndexLayout kPlayerLayout = {
     .capacity = kPlayerCapacity,
 };
 
-constexpr size_t kSetsOffset = 208;
-constexpr size_t kSetsEnd = 344;
+constexpr size_t kSetsOffset = player_at::kTourns.offset;
+constexpr size_t kSetsEnd = player_at::kLastEntry.offset;
 
 struct PlayerState {
   RecordIndex index{kPlayerLayout};
@@ -60,48 +60,50 @@ void tell_listener(uint32_t stamp) {
 
 void encode_player(const PlayerRecord& p, Bytes out) {
   std::memset(out.data(), 0, kPlayerRecordSize);
-  put_i16le(out, 0, p.rec_no);
-  put_text(out, 2, p.sname);
-  put_text(out, 23, p.gname);
-  put_u16le(out, 36, p.born);
-  put_text(out, 38, p.sex);
-  put_text(out, 40, p.addr1);
-  put_text(out, 66, p.addr2);
-  put_text(out, 92, p.addr3);
-  put_text(out, 118, p.state);
-  put_i16le(out, 122, p.pcode);
-  put_u32le(out, 124, p.player_id);
-  put_text(out, 128, p.rank);
-  put_text(out, 144, p.phone_ah);
-  put_text(out, 160, p.contact1);
-  put_text(out, 176, p.phone_bh);
-  put_text(out, 192, p.contact2);
-  put_raw(out, 208, p.tourns.bits, 8);
-  for (size_t t = 0; t < 16; ++t) put_raw(out, 216 + t * 8, p.tourn_events[t].bits, 8);
-  put_u16le(out, 344, p.last_entry);
+  put_i16le(out, player_at::kRecNo.offset, p.rec_no);
+  put_text(out, player_at::kSname.offset, p.sname);
+  put_text(out, player_at::kGname.offset, p.gname);
+  put_u16le(out, player_at::kBorn.offset, p.born);
+  put_text(out, player_at::kSex.offset, p.sex);
+  put_text(out, player_at::kAddr1.offset, p.addr1);
+  put_text(out, player_at::kAddr2.offset, p.addr2);
+  put_text(out, player_at::kAddr3.offset, p.addr3);
+  put_text(out, player_at::kState.offset, p.state);
+  put_i16le(out, player_at::kPcode.offset, p.pcode);
+  put_u32le(out, player_at::kPlayerId.offset, p.player_id);
+  put_text(out, player_at::kRank.offset, p.rank);
+  put_text(out, player_at::kPhoneAh.offset, p.phone_ah);
+  put_text(out, player_at::kContact1.offset, p.contact1);
+  put_text(out, player_at::kPhoneBh.offset, p.phone_bh);
+  put_text(out, player_at::kContact2.offset, p.contact2);
+  put_raw(out, player_at::kTourns.offset, p.tourns.bits, 8);
+  for (size_t t = 0; t < 16; ++t)
+    put_raw(out, player_at::kTournEvents.offset + t * 8, p.tourn_events[t].bits, 8);
+  put_u16le(out, player_at::kLastEntry.offset, p.last_entry);
 }
 
 PlayerRecord decode_player(ConstBytes in) {
   PlayerRecord p;
-  p.rec_no = get_i16le(in, 0);
-  get_text(in, 2, p.sname);
-  get_text(in, 23, p.gname);
-  p.born = get_u16le(in, 36);
-  get_text(in, 38, p.sex);
-  get_text(in, 40, p.addr1);
-  get_text(in, 66, p.addr2);
-  get_text(in, 92, p.addr3);
-  get_text(in, 118, p.state);
-  p.pcode = get_i16le(in, 122);
-  p.player_id = get_u32le(in, 124);
-  get_text(in, 128, p.rank);
-  get_text(in, 144, p.phone_ah);
-  get_text(in, 160, p.contact1);
-  get_text(in, 176, p.phone_bh);
-  get_text(in, 192, p.contact2);
-  get_raw(in, 208, p.tourns.bits, 8);
-  for (size_t t = 0; t < 16; ++t) get_raw(in, 216 + t * 8, p.tourn_events[t].bits, 8);
-  p.last_entry = get_u16le(in, 344);
+  p.rec_no = get_i16le(in, player_at::kRecNo.offset);
+  get_text(in, player_at::kSname.offset, p.sname);
+  get_text(in, player_at::kGname.offset, p.gname);
+  p.born = get_u16le(in, player_at::kBorn.offset);
+  get_text(in, player_at::kSex.offset, p.sex);
+  get_text(in, player_at::kAddr1.offset, p.addr1);
+  get_text(in, player_at::kAddr2.offset, p.addr2);
+  get_text(in, player_at::kAddr3.offset, p.addr3);
+  get_text(in, player_at::kState.offset, p.state);
+  p.pcode = get_i16le(in, player_at::kPcode.offset);
+  p.player_id = get_u32le(in, player_at::kPlayerId.offset);
+  get_text(in, player_at::kRank.offset, p.rank);
+  get_text(in, player_at::kPhoneAh.offset, p.phone_ah);
+  get_text(in, player_at::kContact1.offset, p.contact1);
+  get_text(in, player_at::kPhoneBh.offset, p.phone_bh);
+  get_text(in, player_at::kContact2.offset, p.contact2);
+  get_raw(in, player_at::kTourns.offset, p.tourns.bits, 8);
+  for (size_t t = 0; t < 16; ++t)
+    get_raw(in, player_at::kTournEvents.offset + t * 8, p.tourn_events[t].bits, 8);
+  p.last_entry = get_u16le(in, player_at::kLastEntry.offset);
   return p;
 }
 
@@ -196,6 +198,15 @@ int player_find_prefix(std::string_view prefix) {
 
 std::span<const IndexEntry> player_index() {
   return state().index.live_entries();
+}
+
+int player_read_slots(int first, Bytes out) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open() || first < 1) return -1;
+  const size_t whole = out.size() / kPlayerRecordSize * kPlayerRecordSize;
+  const int64_t n =
+      ix.data_file().read_some(slot_offset(first, kPlayerRecordSize), out.first(whole));
+  return n < 0 ? -1 : static_cast<int>(n / kPlayerRecordSize);
 }
 
 int player_order(int a, int b) {

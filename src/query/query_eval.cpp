@@ -1,0 +1,205 @@
+// Evaluation of condition lists and sort keys on encoded player records,
+// read field by field in place.
+#include <cstring>
+
+#include "data/player_file.h"
+#include "data/text_compare.h"
+#include "query/query.h"
+
+namespace kv {
+
+namespace {
+
+// A text field as the codec decodes it: up to its NUL, and never its last
+// byte, so a damaged field without a NUL ends inside the field.
+std::string_view text_at(ConstBytes rec, FieldAt f) {
+  const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
+  return std::string_view(p, strnlen(p, f.size - 1u));
+}
+
+FieldAt text_field(int field) {
+  switch (field) {
+    case kFieldSurname:
+      return player_at::kSname;
+    case kFieldGivname:
+      return player_at::kGname;
+    case kFieldAdr1:
+      return player_at::kAddr1;
+    case kFieldAdr2:
+      return player_at::kAddr2;
+    case kFieldAdr3:
+      return player_at::kAddr3;
+    case kFieldState:
+      return player_at::kState;
+    case kFieldAhphone:
+      return player_at::kPhoneAh;
+    case kFieldBhphone:
+      return player_at::kPhoneBh;
+    default:
+      return player_at::kAddr1;  // ADDR sorts by its first line
+  }
+}
+
+// Byte-wise comparison of the two texts with ASCII letters folded to lower
+// case; a text that is the start of the other sorts first.
+int compare_texts(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char ca = fold_ascii(a[i]);
+    const unsigned char cb = fold_ascii(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// True when the upper-case needle occurs in the text taken in upper case.
+bool contains_upper(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && upper(text[i + k]) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+int sign(int64_t v) {
+  return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+// The comparison d of one condition: its sign decides the relation.
+int compare_condition(const Condition& c, ConstBytes rec) {
+  switch (c.type) {
+    case ValueType::kText: {
+      char joined[3 * 26];
+      std::string_view field;
+      if (c.field == kFieldAddr) {
+        // The three address lines with one blank between each.
+        size_t n = 0;
+        for (FieldAt f : {player_at::kAddr1, player_at::kAddr2, player_at::kAddr3}) {
+          const std::string_view line = text_at(rec, f);
+          if (n > 0) joined[n++] = ' ';
+          std::memcpy(joined + n, line.data(), line.size());
+          n += line.size();
+        }
+        field = std::string_view(joined, n);
+      } else {
+        field = text_at(rec, text_field(c.field));
+      }
+      if (c.op == kRelIn) return contains_upper(field, c.text) ? 1 : 0;
+      return compare_texts(field, c.text);
+    }
+    case ValueType::kLetter:
+      return static_cast<unsigned char>(rec[player_at::kSex.offset]) - c.number;
+    case ValueType::kShort:
+      return get_u16le(rec, player_at::kPcode.offset) - c.number;
+    case ValueType::kDate:
+      return sign(int64_t{get_u16le(rec, player_at::kBorn.offset)} - c.number);
+    case ValueType::kLong:
+      return sign(int64_t{static_cast<int32_t>(get_u32le(rec, player_at::kPlayerId.offset))} -
+                  c.number);
+    case ValueType::kTournament: {
+      const int bit = c.number - 1;
+      if (bit < 0 || bit >= 64) return 1;
+      const uint8_t byte = rec[player_at::kTourns.offset + static_cast<size_t>(bit / 8)];
+      return (byte & (1u << (bit % 8))) != 0 ? 0 : 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+bool holds(const Condition& c, ConstBytes rec) {
+  const int d = compare_condition(c, rec);
+  switch (c.op) {
+    case kRelEq:
+      return d == 0;
+    case kRelNe:
+      return d != 0;
+    case kRelLe:
+      return d <= 0;
+    case kRelLt:
+      return d < 0;
+    case kRelGe:
+      return d >= 0;
+    case kRelGt:
+      return d > 0;
+    case kRelIn:
+      return d != 0;
+    default:
+      return false;
+  }
+}
+
+bool combine(int join, bool a, bool b) {
+  switch (join) {
+    case kJoinAnd:
+      return a && b;
+    case kJoinOr:
+      return a || b;
+    case kJoinXor:
+      return a != b;
+    default:
+      return b;
+  }
+}
+
+// Deeper than any text the parser accepts.
+constexpr int kMaxGroupDepth = 100;
+
+// Evaluates the group at depth k that starts at list[i], leaving i at the
+// group's last condition. Every step either moves i on or ends the group,
+// and a group is entered only at a greater opening depth, so the walk ends.
+bool eval_group(const ConditionList& list, size_t& i, int k, ConstBytes rec) {
+  bool result = false;
+  for (bool first = true;; first = false) {
+    const int join = first ? kJoinNone : list[i - 1].join;
+    const bool v = list[i].open_depth > k && k < kMaxGroupDepth ? eval_group(list, i, k + 1, rec)
+                                                                : holds(list[i], rec);
+    result = first ? v : combine(join, result, v);
+    if (list[i].close_depth < k || i + 1 >= list.size()) return result;
+    ++i;
+  }
+}
+
+}  // namespace
+
+bool query_matches(const ConditionList& list, ConstBytes record) {
+  if (list.empty() || record.size() < static_cast<size_t>(kPlayerRecordSize)) return false;
+  size_t i = 0;
+  return eval_group(list, i, 0, record);
+}
+
+int query_sort_compare(const ConditionList& keys, ConstBytes a, ConstBytes b) {
+  for (const Condition& key : keys) {
+    int d = 0;
+    switch (key.field) {
+      case kFieldBorn:
+        d = sign(int64_t{get_u16le(a, player_at::kBorn.offset)} -
+                 get_u16le(b, player_at::kBorn.offset));
+        break;
+      case kFieldPcode:
+        d = sign(int64_t{get_u16le(a, player_at::kPcode.offset)} -
+                 get_u16le(b, player_at::kPcode.offset));
+        break;
+      case kFieldIdno:
+        d = sign(int64_t{static_cast<int32_t>(get_u32le(a, player_at::kPlayerId.offset))} -
+                 static_cast<int32_t>(get_u32le(b, player_at::kPlayerId.offset)));
+        break;
+      case kFieldSex:
+      case kFieldTournament:
+        break;
+      default:
+        d = compare_texts(text_at(a, text_field(key.field)), text_at(b, text_field(key.field)));
+        break;
+    }
+    if (d != 0) return key.op == kDesc ? -d : d;
+  }
+  return 0;
+}
+
+}  // namespace kv
