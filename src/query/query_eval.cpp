@@ -80,9 +80,11 @@ int compare_condition(const Condition& c, ConstBytes rec) {
       if (c.field == kFieldAddr) {
         // The three address lines with one blank between each.
         size_t n = 0;
+        bool first = true;
         for (FieldAt f : {player_at::kAddr1, player_at::kAddr2, player_at::kAddr3}) {
           const std::string_view line = text_at(rec, f);
-          if (n > 0) joined[n++] = ' ';
+          if (!first) joined[n++] = ' ';
+          first = false;
           std::memcpy(joined + n, line.data(), line.size());
           n += line.size();
         }
