@@ -1,7 +1,9 @@
 #include "data/player_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "data/file_error.h"
 #include "data/text_compare.h"
@@ -200,13 +202,61 @@ std::span<const IndexEntry> player_index() {
   return state().index.live_entries();
 }
 
-int player_read_slots(int first, Bytes out) {
+bool player_scan(int last, const std::function<bool(int, ConstBytes)>& visit) {
   RecordIndex& ix = state().index;
-  if (!ix.is_open() || first < 1) return -1;
-  const size_t whole = out.size() / kPlayerRecordSize * kPlayerRecordSize;
-  const int64_t n =
-      ix.data_file().read_some(slot_offset(first, kPlayerRecordSize), out.first(whole));
-  return n < 0 ? -1 : static_cast<int>(n / kPlayerRecordSize);
+  if (!ix.is_open() || last < 1) return true;
+  DataFile& file = ix.data_file();
+  auto own = [](int number, ConstBytes rec) {
+    return get_i16le(rec, player_at::kRecNo.offset) == number;
+  };
+  // Slots beyond the end of the file hold nobody.
+  const int64_t length = std::min(file.length(), slot_offset(last + 1, kPlayerRecordSize));
+  const int held = length < kFileHeaderSize
+                       ? 0
+                       : static_cast<int>((length - kFileHeaderSize) / kPlayerRecordSize);
+  const int64_t mapped = slot_offset(held + 1, kPlayerRecordSize);
+  if (const uint8_t* view = held > 0 ? file.map_view(mapped) : nullptr) {
+    const ConstBytes all(view, static_cast<size_t>(mapped));
+    constexpr int kAhead = 4;
+    bool go_on = true;
+    for (int k = 1; k <= held && go_on; ++k) {
+      // The records are far apart for the cache's guesses: ask for the one
+      // a few ahead while this one is looked at.
+      if (k + kAhead <= held) {
+        const uint8_t* next = view + slot_offset(k + kAhead, kPlayerRecordSize);
+        for (int line = 0; line < kPlayerRecordSize; line += 64) __builtin_prefetch(next + line);
+      }
+      const ConstBytes rec =
+          all.subspan(static_cast<size_t>(slot_offset(k, kPlayerRecordSize)), kPlayerRecordSize);
+      if (own(k, rec)) go_on = visit(k, rec);
+    }
+    file.unmap_view(view, mapped);
+    return go_on;
+  }
+  // Large enough that a full file takes a few hundred reads, small enough
+  // to stay in the cache.
+  constexpr int kBlockSlots = 256;
+  std::vector<uint8_t> block(static_cast<size_t>(kBlockSlots) * kPlayerRecordSize);
+  for (int first = 1; first <= last;) {
+    const int want = std::min(kBlockSlots, last - first + 1);
+    const int64_t n =
+        file.read_some(slot_offset(first, kPlayerRecordSize),
+                       Bytes(block).first(static_cast<size_t>(want) * kPlayerRecordSize));
+    const int got = n < 0 ? 0 : static_cast<int>(n / kPlayerRecordSize);
+    if (got == 0) {
+      // A failed read (reported), or nothing where the block should be: its
+      // players cannot be read, the rest may be.
+      first += want;
+      continue;
+    }
+    for (int s = 0; s < got; ++s) {
+      const ConstBytes rec =
+          ConstBytes(block).subspan(static_cast<size_t>(s) * kPlayerRecordSize, kPlayerRecordSize);
+      if (own(first + s, rec) && !visit(first + s, rec)) return false;
+    }
+    first += got;
+  }
+  return true;
 }
 
 int player_order(int a, int b) {

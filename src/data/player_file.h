@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -136,11 +137,13 @@ int player_find_prefix(const PlayerRecord& key);
 int player_find_prefix(std::string_view prefix);
 // The live entries in name order.
 std::span<const IndexEntry> player_index();
-// Reads the raw slots first, first + 1, ... into out (a whole number of
-// records) with one call of the file layer: the number of whole slots read
-// (fewer at the end of the file), or -1 after a failure (reported). The
-// caller checks each slot's own number before it trusts the slot.
-int player_read_slots(int first, Bytes out);
+// A pass over the slots 1..last in number order for code that reads every
+// player (the selection): visit gets each slot that holds its own number,
+// as encoded bytes valid during the call, and answers false to stop the
+// pass. The file is mapped when the file layer offers it, else read in
+// large blocks; slots that cannot be read (reported) are left out. Answers
+// false when visit stopped the pass.
+bool player_scan(int last, const std::function<bool(int number, ConstBytes record)>& visit);
 // Position of a minus position of b in name order.
 int player_order(int a, int b);
 

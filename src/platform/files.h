@@ -78,6 +78,11 @@ class FileSystem {
   virtual bool make_dir(const std::string& path) = 0;
   // The file's length in bytes, or -1.
   virtual int64_t length(FileHandle h) = 0;
+  // A read-only view of the first length bytes of an open file that holds
+  // them, for passes over a whole file; valid until unmap_view. nullptr when
+  // this file system offers none: the caller reads instead.
+  virtual const uint8_t* map_view(FileHandle, int64_t) { return nullptr; }
+  virtual void unmap_view(const uint8_t*, int64_t) {}
   // The DOS extended error code of the last failed or short call.
   virtual int last_error() = 0;
   // Sets the last error (a short transfer with no error of its own is 0).

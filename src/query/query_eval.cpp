@@ -14,7 +14,9 @@ namespace {
 // byte, so a damaged field without a NUL ends inside the field.
 std::string_view text_at(ConstBytes rec, FieldAt f) {
   const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
-  return std::string_view(p, strnlen(p, f.size - 1u));
+  size_t n = 0;
+  while (n + 1u < f.size && p[n] != 0) ++n;
+  return std::string_view(p, n);
 }
 
 FieldAt text_field(int field) {
@@ -40,16 +42,26 @@ FieldAt text_field(int field) {
   }
 }
 
-// Byte-wise comparison of the two texts with ASCII letters folded to lower
-// case; a text that is the start of the other sorts first.
-int compare_texts(std::string_view a, std::string_view b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char ca = fold_ascii(a[i]);
-    const unsigned char cb = fold_ascii(b[i]);
+// Byte-wise comparison of two texts with ASCII letters folded to lower
+// case, each ending at its NUL or its size; a text that is the start of the
+// other sorts first.
+int compare_texts(const char* a, size_t a_size, const char* b, size_t b_size) {
+  for (size_t i = 0;; ++i) {
+    const unsigned char ca = i < a_size ? fold_ascii(a[i]) : 0;
+    const unsigned char cb = i < b_size ? fold_ascii(b[i]) : 0;
     if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A text field in place: its bytes up to, never including, its last one,
+// which the codec always reads as a NUL.
+struct FieldText {
+  const char* p;
+  size_t size;
+};
+FieldText field_text(ConstBytes rec, FieldAt f) {
+  return {reinterpret_cast<const char*>(rec.data() + f.offset), f.size - 1u};
 }
 
 char upper(char c) {
@@ -89,11 +101,14 @@ int compare_condition(const Condition& c, ConstBytes rec) {
           n += line.size();
         }
         field = std::string_view(joined, n);
-      } else {
+      } else if (c.op == kRelIn) {
         field = text_at(rec, text_field(c.field));
+      } else {
+        const FieldText f = field_text(rec, text_field(c.field));
+        return compare_texts(f.p, f.size, c.text.data(), c.text.size());
       }
       if (c.op == kRelIn) return contains_upper(field, c.text) ? 1 : 0;
-      return compare_texts(field, c.text);
+      return compare_texts(field.data(), field.size(), c.text.data(), c.text.size());
     }
     case ValueType::kLetter:
       return static_cast<unsigned char>(rec[player_at::kSex.offset]) - c.number;
@@ -195,9 +210,12 @@ int query_sort_compare(const ConditionList& keys, ConstBytes a, ConstBytes b) {
       case kFieldSex:
       case kFieldTournament:
         break;
-      default:
-        d = compare_texts(text_at(a, text_field(key.field)), text_at(b, text_field(key.field)));
+      default: {
+        const FieldText fa = field_text(a, text_field(key.field));
+        const FieldText fb = field_text(b, text_field(key.field));
+        d = compare_texts(fa.p, fa.size, fb.p, fb.size);
         break;
+      }
     }
     if (d != 0) return key.op == kDesc ? -d : d;
   }

@@ -13,9 +13,6 @@ namespace kv {
 
 namespace {
 
-// Slots read with one call: large enough that a pass over a full file takes
-// a few hundred calls, small enough to stay in the cache.
-constexpr int kBlockSlots = 256;
 constexpr size_t kRecordSize = kPlayerRecordSize;
 // How often the run looks for Esc, in players.
 constexpr int kCheckEvery = 20;
@@ -48,40 +45,29 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
   for (const IndexEntry& e : index) where[e.number] = kUnread;
 
   const bool sorting = !query.sort.empty();
-  std::vector<uint8_t> kept;  // the kept records, when they are to be sorted
-  std::vector<uint8_t> block(kBlockSlots * kRecordSize);
+  // The kept records, when they are to be sorted; room for all is reserved
+  // first, so that nothing is allocated during the pass.
+  std::vector<uint8_t> kept;
+  if (sorting) kept.reserve(index.size() * kRecordSize);
   int seen = 0;
   int kept_count = 0;
-  for (int first = 1; first <= top;) {
-    const int want = std::min(kBlockSlots, top - first + 1);
-    const int got =
-        player_read_slots(first, std::span(block).first(static_cast<size_t>(want) * kRecordSize));
-    if (got <= 0) {
-      // A failed read (reported) or nothing where the block should be: its
-      // players cannot be read, the rest may be.
-      first += want;
-      continue;
+  const bool finished = player_scan(top, [&](int number, ConstBytes rec) {
+    int& at = where[static_cast<size_t>(number)];
+    if (at != kUnread) return true;
+    if (seen++ % kCheckEvery == 0 && stop()) return false;
+    const bool keep = (!query.has_select || query_matches(query.select, rec)) &&
+                      !(query.has_exclude && query_matches(query.exclude, rec));
+    if (!keep) {
+      at = kDropped;
+      return true;
     }
-    for (int s = 0; s < got; ++s) {
-      const int number = first + s;
-      if (where[static_cast<size_t>(number)] != kUnread) continue;
-      const ConstBytes rec =
-          std::span(block).subspan(static_cast<size_t>(s) * kRecordSize, kRecordSize);
-      if (get_i16le(rec, player_at::kRecNo.offset) != number) continue;  // damaged: unreadable
-      if (seen++ % kCheckEvery == 0 && stop()) {
-        out.cancelled = true;
-        return out;
-      }
-      const bool keep = (!query.has_select || query_matches(query.select, rec)) &&
-                        !(query.has_exclude && query_matches(query.exclude, rec));
-      if (!keep) {
-        where[static_cast<size_t>(number)] = kDropped;
-        continue;
-      }
-      where[static_cast<size_t>(number)] = kept_count++;
-      if (sorting) kept.insert(kept.end(), rec.begin(), rec.end());
-    }
-    first += got;
+    at = kept_count++;
+    if (sorting) kept.insert(kept.end(), rec.begin(), rec.end());
+    return true;
+  });
+  if (!finished) {
+    out.cancelled = true;
+    return out;
   }
 
   out.players.reserve(static_cast<size_t>(kept_count));

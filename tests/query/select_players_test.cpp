@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,12 @@ TEST_F(SelectPlayersTest, UnreadablePlayersAreSkipped) {
     std::fwrite(other, 1, 2, f);
     std::fclose(f);
   }
+  // Once over the file as the host maps it, once as it is read (the test
+  // file system offers no mapping).
+  ASSERT_TRUE(player_open(dir.str()));
+  ASSERT_EQ(select_players(std::vector<std::string>{}).status, 0);
+  EXPECT_EQ(selected(), "Tom Lee Kate John Zoe Piet Wei");
+  player_close();
   FaultyFileSystem fs;
   test::FilesInPlace in_place(fs);
   ASSERT_TRUE(player_open(dir.str()));
@@ -306,6 +313,22 @@ TEST_F(SelectPlayersTest, UnreadablePlayersAreSkipped) {
   ASSERT_EQ(select_players(std::vector<std::string>{}).status, 0);
   EXPECT_EQ(selected(), "Tom Lee Kate John Zoe Piet Wei");
   EXPECT_EQ(fs.pending(), 0);
+}
+
+TEST_F(SelectPlayersTest, APlayerTheFileEndsInIsLeftOut) {
+  // The last slot, Wei's, is cut short: only its first bytes are there.
+  player_close();
+  std::filesystem::resize_file(test::in_dir(dir, "PLAYER.DTA"),
+                               static_cast<uintmax_t>(slot_offset(8, kPlayerRecordSize) + 100));
+  ASSERT_TRUE(player_open(dir.str()));
+  ASSERT_EQ(select_players(std::vector<std::string>{"SORT SURNAME DESC"}).status, 0);
+  EXPECT_EQ(selected(), "Piet Anne John Zoe Kate Lee Tom");
+  player_close();
+  FaultyFileSystem fs;
+  test::FilesInPlace in_place(fs);
+  ASSERT_TRUE(player_open(dir.str()));
+  ASSERT_EQ(select_players(std::vector<std::string>{"SORT SURNAME DESC"}).status, 0);
+  EXPECT_EQ(selected(), "Piet Anne John Zoe Kate Lee Tom");
 }
 
 // The pass reads the file in blocks: a full file takes a few hundred reads,
