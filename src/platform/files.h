@@ -48,6 +48,7 @@ enum class FileOp : int {
   kRemove,
   kMakeDir,
   kLength,
+  kRename,
   kCount
 };
 
@@ -76,6 +77,12 @@ class FileSystem {
   virtual bool close(FileHandle h) = 0;
   virtual bool remove(const std::string& path) = 0;
   virtual bool make_dir(const std::string& path) = 0;
+  // Gives a file another name, replacing a file that has it. A file system
+  // that cannot rename refuses.
+  virtual bool rename(const std::string&, const std::string&) {
+    set_last_error(dos::kAccessDenied);
+    return false;
+  }
   // The file's length in bytes, or -1.
   virtual int64_t length(FileHandle h) = 0;
   // A read-only view of the first length bytes of an open file that holds
@@ -98,7 +105,7 @@ FileSystem& posix_files();
 
 // Flushes a directory's entries (the names made or removed in it) to the
 // disk; false, with errno set, on failure. The host's file system calls it
-// for the parent after create, create_new, remove and make_dir.
+// for the parent after create, create_new, remove, make_dir and rename.
 bool sync_directory(const std::string& dir);
 // Puts another flush in place of sync_directory (tests watch or fail it);
 // nullptr restores the host's own. Answers the one in place before.

@@ -5,6 +5,7 @@
 #include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
 #include "draw/draw_menu.h"
+#include "query/player_list_screen.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -42,8 +43,8 @@ int match_allocation(const FieldEntry& e, int k) {
 int match_results(const FieldEntry& e, int k) {
   return not_available(e, k);
 }
-int player_mailing_list(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int player_mailing_list(const FieldEntry&, int) {
+  return player_list_screen();
 }
 int draw_events(const FieldEntry&, int) {
   return run_draw_menu();

@@ -1,0 +1,188 @@
+#include "query/player_list_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/data_files.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "platform/fault_files.h"
+#include "platform/keys.h"
+#include "query/select_players.h"
+#include "support/capture.h"
+#include "support/session.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PlayerListScreenTest : public test::SessionTest {
+ protected:
+  PlayerListScreenTest() {
+    set_query_lines({});
+    EXPECT_TRUE(data_files_create());
+    EXPECT_TRUE(data_files_open());
+    add("Smith", "John", "M", make_date(85, 2, 1), "1 High St", "", "VIC", 3053, 1234567);
+    add("Brown", "Lee", "F", make_date(60, 3, 5), "7 Park Ave", "Newtown", "NSW", 0, 0);
+    add("O\"Neil", "Kate, Jr", "F", 0, "5 Main Rd, Flat 2", "", "NSW", 2600, 42);
+  }
+  ~PlayerListScreenTest() override { set_query_lines({}); }
+
+  static void add(const char* sname, const char* gname, const char* sex, PackedDate born,
+                  const char* addr1, const char* addr2, const char* state, int16_t pcode,
+                  uint32_t id) {
+    PlayerRecord r;
+    set_text(r.sname, sname);
+    set_text(r.gname, gname);
+    set_text(r.sex, sex);
+    r.born = born;
+    set_text(r.addr1, addr1);
+    set_text(r.addr2, addr2);
+    set_text(r.state, state);
+    r.pcode = pcode;
+    r.player_id = id;
+    ASSERT_GT(player_add(r), 0);
+  }
+
+  // Runs the screen over the key script; the checks run on the way.
+  void run() {
+    draw_screen(ScreenLayout{});
+    EXPECT_EQ(player_list_screen(), 1);
+    EXPECT_EQ(term.pending_checks(), 0);
+    EXPECT_TRUE(selected_players().empty());  // leaving drops the data set
+  }
+
+  std::string count_text() { return test::text_at(33, 12, 5); }
+};
+
+TEST_F(PlayerListScreenTest, ALineOfQueryBuildsTheDataSetAndItsCount) {
+  term.type("SELECT SEX = F\r")
+      .key(key::Tab)
+      .key(key::Tab)
+      .key(key::Tab)
+      .then([this] { EXPECT_EQ(count_text(), "     "); })
+      .type("\r")
+      .then([this] {
+        EXPECT_EQ(count_text(), "    2");
+        EXPECT_EQ(test::text_at(8, 6, 14), "SELECT SEX = F");
+        EXPECT_EQ(test::text_at(41, 12, 16), "Records selected");
+        EXPECT_EQ(test::text_at(10, 16, 11), "Export Data");
+      })
+      .key(key::Esc);
+  run();
+  // The lines stay for the next visit.
+  EXPECT_EQ(query_lines()[0], "SELECT SEX = F");
+}
+
+TEST_F(PlayerListScreenTest, WithNoLinesAndATournamentTheDataSetIsItsPlayers) {
+  TournamentRecord t;
+  t.number = 3;
+  std::strcpy(t.title, "Test Open");
+  ASSERT_EQ(tourn_add(t), 3);
+  ASSERT_TRUE(tourn_make_current(*tourn_get(3)));
+  // Lee is marked as entered in tournament 3 without an entry in one of its
+  // events, which the data check rightly reports.
+  check_data_at_end = false;
+  PlayerRecord lee = *player_get(2);
+  set_add(lee.tourns, 3);
+  set_add(lee.tourn_events[2], 1);
+  ASSERT_GT(player_update(lee), 0);
+  term.key(key::End)
+      .key(key::Up)
+      .key(key::Up)
+      .key(key::Up)
+      .type("\r")
+      .then([this] { EXPECT_EQ(count_text(), "    1"); })
+      .key(key::Esc);
+  run();
+}
+
+TEST_F(PlayerListScreenTest, AMistypedLineMarksWhereParsingStopped) {
+  // Line 2 only: it is run as the first line, and the mark goes on its row.
+  set_query_lines({"", "SORT PCODE Q", "", ""});
+  term.key(key::Down)
+      .key(key::Down)
+      .key(key::Down)
+      .key(key::Down)
+      .then([this] { EXPECT_EQ(test::text_at(10, 13, 14), "Build data set"); })
+      .type("\r")
+      .then([this] {
+        EXPECT_EQ(attr_at(8 + 11, 7), 0xAA);
+        EXPECT_EQ(count_text(), "     ");
+      })
+      .key(key::Esc);
+  run();
+}
+
+TEST_F(PlayerListScreenTest, ExportWritesEveryFieldSoACsvReaderGetsItBack) {
+  ASSERT_EQ(select_players(std::vector<std::string>{"SORT SURNAME"}).status, 0);
+  ASSERT_EQ(export_players(selected_players()), 0);
+  const std::string text = file_text(kExportName);
+  EXPECT_EQ(
+      text,
+      "Sname,Gname,Sex,Born,Addr1,Addr2,Addr3,State,Pcode,PlayerID\r\n"
+      "\"Brown\",\"Lee\",\"F\",\"05-03-60\",\"7 Park Ave\",\"Newtown\",\"\",\"NSW\",\"\",\"\""
+      "\r\n"
+      "\"O\"\"Neil\",\"Kate, Jr\",\"F\",\"\",\"5 Main Rd, Flat 2\",\"\",\"\",\"NSW\",\"2600\","
+      "\"0000042\"\r\n"
+      "\"Smith\",\"John\",\"M\",\"01-02-85\",\"1 High St\",\"\",\"\",\"VIC\",\"3053\","
+      "\"1234567\"\r\n");
+  EXPECT_FALSE(std::filesystem::exists("export.tmp"));
+
+  // Read back by Python's csv module, when there is a Python.
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const std::string script =
+      "import csv,sys\n"
+      "rows=list(csv.reader(open('export.txt',newline='')))\n"
+      "want=[['Sname','Gname','Sex','Born','Addr1','Addr2','Addr3','State','Pcode','PlayerID'],"
+      "['Brown','Lee','F','05-03-60','7 Park Ave','Newtown','','NSW','',''],"
+      "['O\"Neil','Kate, Jr','F','','5 Main Rd, Flat 2','','','NSW','2600','0000042'],"
+      "['Smith','John','M','01-02-85','1 High St','','','VIC','3053','1234567']]\n"
+      "sys.exit(0 if rows==want else 1)\n";
+  std::ofstream("check.py") << script;
+  EXPECT_EQ(std::system("python3 check.py"), 0);
+}
+
+TEST_F(PlayerListScreenTest, AFailedExportLeavesTheEarlierFileAsItWas) {
+  std::ofstream(kExportName) << "earlier";
+  ASSERT_EQ(select_players(std::vector<std::string>{}).status, 0);
+  FaultyFileSystem fs;
+  test::FilesInPlace in_place(fs);
+  test::MessageCapture messages;
+  fs.short_nth(FileOp::kWrite, 1, 10, "export.tmp");
+  EXPECT_EQ(export_players(selected_players()), -1);
+  EXPECT_EQ(file_text(kExportName), "earlier");
+  EXPECT_FALSE(std::filesystem::exists("export.tmp"));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"export.txt: Disk full"});
+
+  fs.fail_nth(FileOp::kRename, 1, dos::kAccessDenied);
+  EXPECT_EQ(export_players(selected_players()), -1);
+  EXPECT_EQ(file_text(kExportName), "earlier");
+  EXPECT_FALSE(std::filesystem::exists("export.tmp"));
+}
+
+TEST_F(PlayerListScreenTest, EscBeforeTheExportLeavesTheEarlierFile) {
+  std::ofstream(kExportName) << "earlier";
+  ASSERT_EQ(select_players(std::vector<std::string>{}).status, 0);
+  term.type("\x1b");
+  term.wait_key(0);
+  EXPECT_EQ(export_players(selected_players()), 0);
+  EXPECT_EQ(file_text(kExportName), "earlier");
+  EXPECT_EQ(status_count(), 0);
+}
+
+}  // namespace
+}  // namespace kv
