@@ -112,6 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int ab = kv::query_sort_compare(r.query.sort, a, b);
       const int ba = kv::query_sort_compare(r.query.sort, b, a);
       if ((ab < 0) != (ba > 0) || (ab == 0) != (ba == 0)) std::abort();  // not an order
+      // The byte keys order the records as the comparison does.
+      std::string ka;
+      std::string kb;
+      kv::query_sort_key(r.query.sort, a, ka);
+      kv::query_sort_key(r.query.sort, b, kb);
+      if (ka.size() != kb.size()) std::abort();
+      const int km = std::memcmp(ka.data(), kb.data(), ka.size());
+      if ((km < 0) != (ab < 0) || (km == 0) != (ab == 0)) std::abort();
     }
   }
 

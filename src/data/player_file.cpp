@@ -217,7 +217,7 @@ bool player_scan(int last, const std::function<bool(int, ConstBytes)>& visit) {
   const int64_t mapped = slot_offset(held + 1, kPlayerRecordSize);
   if (const uint8_t* view = held > 0 ? file.map_view(mapped) : nullptr) {
     const ConstBytes all(view, static_cast<size_t>(mapped));
-    constexpr int kAhead = 4;
+    constexpr int kAhead = 16;
     bool go_on = true;
     for (int k = 1; k <= held && go_on; ++k) {
       // The records are far apart for the cache's guesses: ask for the one

@@ -108,5 +108,10 @@ struct ParseResult {
 bool query_matches(const ConditionList& list, ConstBytes record);
 // How record a sorts against record b by the SORT keys: < 0, 0 or > 0.
 int query_sort_compare(const ConditionList& keys, ConstBytes a, ConstBytes b);
+// The SORT keys of a record as bytes of a fixed length per key list, which
+// compare byte by byte (as memcmp does) in the order query_sort_compare
+// gives: folded texts padded with zeros, numbers big-endian with the sign
+// bit flipped, each key's bytes inverted for DESC.
+void query_sort_key(const ConditionList& keys, ConstBytes record, std::string& out);
 
 }  // namespace kv

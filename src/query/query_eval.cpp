@@ -222,4 +222,43 @@ int query_sort_compare(const ConditionList& keys, ConstBytes a, ConstBytes b) {
   return 0;
 }
 
+void query_sort_key(const ConditionList& keys, ConstBytes rec, std::string& out) {
+  out.clear();
+  for (const Condition& key : keys) {
+    const size_t start = out.size();
+    auto put_u16 = [&out](uint16_t v) {
+      out += static_cast<char>(v >> 8);
+      out += static_cast<char>(v & 0xFF);
+    };
+    switch (key.field) {
+      case kFieldBorn:
+        put_u16(get_u16le(rec, player_at::kBorn.offset));
+        break;
+      case kFieldPcode:
+        put_u16(get_u16le(rec, player_at::kPcode.offset));
+        break;
+      case kFieldIdno: {
+        const uint32_t v = get_u32le(rec, player_at::kPlayerId.offset) ^ 0x80000000u;
+        put_u16(static_cast<uint16_t>(v >> 16));
+        put_u16(static_cast<uint16_t>(v & 0xFFFF));
+        break;
+      }
+      case kFieldSex:
+      case kFieldTournament:
+        break;
+      default: {
+        // The folded text up to its NUL, then zeros to the field's size.
+        const FieldText f = field_text(rec, text_field(key.field));
+        size_t i = 0;
+        for (; i < f.size && f.p[i] != 0; ++i) out += static_cast<char>(fold_ascii(f.p[i]));
+        out.append(f.size + 1 - i, '\0');
+        break;
+      }
+    }
+    if (key.op == kDesc) {
+      for (size_t i = start; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
+    }
+  }
+}
+
 }  // namespace kv

@@ -1,7 +1,9 @@
 #include "query/select_players.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "data/player_file.h"
 #include "platform/host.h"
@@ -44,11 +46,16 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
   std::vector<int> where(static_cast<size_t>(top) + 1, kNotLive);
   for (const IndexEntry& e : index) where[e.number] = kUnread;
 
+  // With SORT, each kept player's sort key (a fixed width of bytes that
+  // compare as the keys do) is made once during the pass. Room for all is
+  // reserved first, so that nothing is allocated during the pass.
   const bool sorting = !query.sort.empty();
-  // The kept records, when they are to be sorted; room for all is reserved
-  // first, so that nothing is allocated during the pass.
-  std::vector<uint8_t> kept;
-  if (sorting) kept.reserve(index.size() * kRecordSize);
+  std::string key;
+  const std::vector<uint8_t> blank(kRecordSize, 0);
+  query_sort_key(query.sort, blank, key);
+  const size_t width = key.size();
+  std::string keys;
+  if (sorting) keys.reserve(index.size() * width);
   int seen = 0;
   int kept_count = 0;
   const bool finished = player_scan(top, [&](int number, ConstBytes rec) {
@@ -62,7 +69,10 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
       return true;
     }
     at = kept_count++;
-    if (sorting) kept.insert(kept.end(), rec.begin(), rec.end());
+    if (sorting) {
+      query_sort_key(query.sort, rec, key);
+      keys += key;
+    }
     return true;
   });
   if (!finished) {
@@ -74,14 +84,12 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
   for (const IndexEntry& e : index) {
     if (where[e.number] >= 0) out.players.push_back(e.number);
   }
-  if (sorting) {
-    auto record_of = [&](int number) {
-      const size_t at = static_cast<size_t>(where[static_cast<size_t>(number)]) * kRecordSize;
-      return ConstBytes(kept).subspan(at, kRecordSize);
+  if (sorting && width > 0) {
+    auto key_of = [&](int number) {
+      return keys.data() + static_cast<size_t>(where[static_cast<size_t>(number)]) * width;
     };
-    std::stable_sort(out.players.begin(), out.players.end(), [&](int a, int b) {
-      return query_sort_compare(query.sort, record_of(a), record_of(b)) < 0;
-    });
+    std::stable_sort(out.players.begin(), out.players.end(),
+                     [&](int a, int b) { return std::memcmp(key_of(a), key_of(b), width) < 0; });
   }
   return out;
 }
