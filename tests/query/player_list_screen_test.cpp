@@ -87,6 +87,62 @@ TEST_F(PlayerListScreenTest, ALineOfQueryBuildsTheDataSetAndItsCount) {
   EXPECT_EQ(query_lines()[0], "SELECT SEX = F");
 }
 
+TEST_F(PlayerListScreenTest, CtrlEnterEditsTheStoredLineAndTypingStartsANewOne) {
+  set_query_lines({"SELECT SEX = M", "SORT PCODE", "", ""});
+  // Ctrl-Enter keeps the text, the cursor at its end, and the field stays
+  // where it is; typing on line 2 starts a new text.
+  term.key(key::CtrlEnter)
+      .type(" | SEX = F\r")
+      .key(key::Down)
+      .type("SORT GIVNAME DESC\r")
+      .then([this] {
+        EXPECT_EQ(test::text_at(8, 6, 25), "SELECT SEX = M | SEX = F ");
+        EXPECT_EQ(test::text_at(8, 7, 18), "SORT GIVNAME DESC ");
+      })
+      .key(key::Down)
+      .key(key::Down)
+      .type("\r")
+      .then([this] { EXPECT_EQ(count_text(), "    3"); })
+      .key(key::Esc);
+  run();
+  EXPECT_EQ(query_lines()[0], "SELECT SEX = M | SEX = F");
+  EXPECT_EQ(query_lines()[1], "SORT GIVNAME DESC");
+}
+
+TEST_F(PlayerListScreenTest, EscDuringTheExportKeepsTheLinesWritten) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "Extra" + std::to_string(10 + i);
+    add(name.c_str(), "X", "M", 0, "", "", "", 0, 0);
+  }
+  ASSERT_EQ(select_players(std::vector<std::string>{}).status, 0);
+  ASSERT_EQ(selected_players().size(), 33u);
+  // Esc is waiting when the box shows its text after the 12th player.
+  struct EscAfter final : Terminal {
+    int looks = 0;
+    bool taken = false;
+    bool start() override { return true; }
+    void stop() override {}
+    void present(const ScreenImage&) override {}
+    int peek_key() override { return ++looks >= 3 && !taken ? key::Esc : 0; }
+    int take_key() override {
+      if (peek_key() == 0) return 0;
+      taken = true;
+      return key::Esc;
+    }
+    void wait_key(int) override {}
+    void bell() override {}
+    bool has_colour() override { return true; }
+  } esc;
+  set_host(Host{&esc, &clock, &random});
+  EXPECT_EQ(export_players(selected_players()), 0);
+  set_host(Host{&term, &clock, &random});
+  const std::string text = file_text(kExportName);
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + 12u);  // the heading and the players up to the 12th
+  EXPECT_EQ(status_count(), 0);
+}
+
 TEST_F(PlayerListScreenTest, WithNoLinesAndATournamentTheDataSetIsItsPlayers) {
   TournamentRecord t;
   t.number = 3;
