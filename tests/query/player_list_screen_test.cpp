@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -167,20 +168,33 @@ TEST_F(PlayerListScreenTest, WithNoLinesAndATournamentTheDataSetIsItsPlayers) {
 }
 
 TEST_F(PlayerListScreenTest, AMistypedLineMarksWhereParsingStopped) {
-  // Line 2 only: it is run as the first line, and the mark goes on its row.
-  set_query_lines({"", "SORT PCODE Q", "", ""});
-  term.key(key::Down)
-      .key(key::Down)
-      .key(key::Down)
-      .key(key::Down)
-      .then([this] { EXPECT_EQ(test::text_at(10, 13, 14), "Build data set"); })
-      .type("\r")
-      .then([this] {
-        EXPECT_EQ(attr_at(8 + 11, 7), 0xAA);
-        EXPECT_EQ(count_text(), "     ");
-      })
-      .key(key::Esc);
-  run();
+  struct Case {
+    std::array<std::string, kQueryLines> lines;
+    int col, row;
+  };
+  const Case cases[] = {
+      // Line 2 alone is run as the first line; the mark goes on its row.
+      {{"", "SORT PCODE Q", "", ""}, 8 + 11, 7},
+      {{"SELECT SEX = F", "FOO", "", ""}, 8, 7},
+      {{"", "", "SELECT SEX = F", "  EXCLUDE"}, 8 + 9, 9},
+      // Just after a full line: its last cell.
+      {{std::string(44, ' ') + "SELECT SEX = F &", "", "", ""}, 8 + 59, 6},
+  };
+  for (const Case& c : cases) {
+    set_query_lines(c.lines);
+    term.key(key::Down)
+        .key(key::Down)
+        .key(key::Down)
+        .key(key::Down)
+        .then([this] { EXPECT_EQ(test::text_at(10, 13, 14), "Build data set"); })
+        .type("\r")
+        .then([this, &c] {
+          EXPECT_EQ(attr_at(c.col, c.row), 0xAA) << c.lines[0] << c.lines[1] << c.lines[2];
+          EXPECT_EQ(count_text(), "     ");
+        })
+        .key(key::Esc);
+    run();
+  }
 }
 
 TEST_F(PlayerListScreenTest, ExportWritesEveryFieldSoACsvReaderGetsItBack) {
