@@ -70,10 +70,6 @@ const uint8_t* DataFile::map_view(int64_t length) {
   return is_open() ? files().map_view(handle_, length) : nullptr;
 }
 
-void DataFile::unmap_view(const uint8_t* view, int64_t length) {
-  files().unmap_view(view, length);
-}
-
 bool DataFile::write_at(int64_t offset, ConstBytes bytes) {
   if (!is_open()) return false;
   if (bytes.empty()) return true;  // a zero-byte write would truncate

@@ -33,6 +33,12 @@ struct PlayerState {
   PlayerRecord buffer;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   void (*listener)(uint32_t) = nullptr;
+  // The view of PLAYER.DTA that passes over all players read: kept from one
+  // pass to the next, made again when the file has grown past it, dropped
+  // when the pair is closed or forgotten.
+  const uint8_t* view = nullptr;
+  int64_t view_length = 0;
+  FileSystem* view_files = nullptr;
 };
 
 PlayerState& state() {
@@ -52,6 +58,14 @@ const PlayerRecord& probe(const IndexEntry& e) {
 // player_get), which every probe overwrites.
 IndexCompare key_compare(const PlayerRecord& key) {
   return [key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
+}
+
+void release_view() {
+  PlayerState& s = state();
+  if (s.view != nullptr) s.view_files->unmap_view(s.view, s.view_length);
+  s.view = nullptr;
+  s.view_length = 0;
+  s.view_files = nullptr;
 }
 
 void tell_listener(uint32_t stamp) {
@@ -128,6 +142,7 @@ bool player_create(const std::string& dir) {
 }
 
 bool player_open(const std::string& dir) {
+  release_view();
   RecordIndex& ix = state().index;
   const OpenResult r = ix.open(dir);
   if (r == OpenResult::kOk) return true;
@@ -139,6 +154,7 @@ bool player_open(const std::string& dir) {
 }
 
 bool player_close() {
+  release_view();
   return state().index.close();
 }
 bool player_is_open() {
@@ -146,6 +162,7 @@ bool player_is_open() {
 }
 
 void player_reset() {
+  release_view();
   PlayerState& s = state();
   s.index.reset();
   s.buffer = PlayerRecord{};
@@ -210,28 +227,39 @@ bool player_scan(int last, const std::function<bool(int, ConstBytes)>& visit) {
     return get_i16le(rec, player_at::kRecNo.offset) == number;
   };
   // Slots beyond the end of the file hold nobody.
-  const int64_t length = std::min(file.length(), slot_offset(last + 1, kPlayerRecordSize));
+  const int64_t file_length = file.length();
+  const int64_t length = std::min(file_length, slot_offset(last + 1, kPlayerRecordSize));
   const int held = length < kFileHeaderSize
                        ? 0
                        : static_cast<int>((length - kFileHeaderSize) / kPlayerRecordSize);
-  const int64_t mapped = slot_offset(held + 1, kPlayerRecordSize);
-  if (const uint8_t* view = held > 0 ? file.map_view(mapped) : nullptr) {
-    const ConstBytes all(view, static_cast<size_t>(mapped));
+  const int64_t wanted = slot_offset(held + 1, kPlayerRecordSize);
+  PlayerState& s = state();
+  if (held > 0 && s.view_length < wanted) {
+    // The whole file, so that the next passes find it mapped.
+    release_view();
+    s.view = file.map_view(file_length);
+    if (s.view != nullptr) {
+      s.view_length = file_length;
+      s.view_files = &files();
+    }
+  }
+  if (held > 0 && s.view != nullptr) {
+    const ConstBytes all(s.view, static_cast<size_t>(wanted));
     constexpr int kAhead = 16;
-    bool go_on = true;
-    for (int k = 1; k <= held && go_on; ++k) {
+    for (int k = 1; k <= held; ++k) {
       // The records are far apart for the cache's guesses: ask for the one
       // a few ahead while this one is looked at.
       if (k + kAhead <= held) {
-        const uint8_t* next = view + slot_offset(k + kAhead, kPlayerRecordSize);
-        for (int line = 0; line < kPlayerRecordSize; line += 64) __builtin_prefetch(next + line);
+        const uint8_t* next = s.view + slot_offset(k + kAhead, kPlayerRecordSize);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+        __builtin_prefetch(next + 127);
       }
       const ConstBytes rec =
           all.subspan(static_cast<size_t>(slot_offset(k, kPlayerRecordSize)), kPlayerRecordSize);
-      if (own(k, rec)) go_on = visit(k, rec);
+      if (own(k, rec) && !visit(k, rec)) return false;
     }
-    file.unmap_view(view, mapped);
-    return go_on;
+    return true;
   }
   // Large enough that a full file takes a few hundred reads, small enough
   // to stay in the cache.
@@ -249,10 +277,10 @@ bool player_scan(int last, const std::function<bool(int, ConstBytes)>& visit) {
       first += want;
       continue;
     }
-    for (int s = 0; s < got; ++s) {
+    for (int i = 0; i < got; ++i) {
       const ConstBytes rec =
-          ConstBytes(block).subspan(static_cast<size_t>(s) * kPlayerRecordSize, kPlayerRecordSize);
-      if (own(first + s, rec) && !visit(first + s, rec)) return false;
+          ConstBytes(block).subspan(static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
+      if (own(first + i, rec) && !visit(first + i, rec)) return false;
     }
     first += got;
   }

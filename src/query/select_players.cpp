@@ -1,7 +1,6 @@
 #include "query/select_players.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -88,8 +87,15 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
     auto key_of = [&](int number) {
       return keys.data() + static_cast<size_t>(where[static_cast<size_t>(number)]) * width;
     };
-    std::stable_sort(out.players.begin(), out.players.end(),
-                     [&](int a, int b) { return std::memcmp(key_of(a), key_of(b), width) < 0; });
+    // Keys are a few bytes: a plain loop beats a call of memcmp.
+    std::stable_sort(out.players.begin(), out.players.end(), [&](int a, int b) {
+      const auto* ka = reinterpret_cast<const unsigned char*>(key_of(a));
+      const auto* kb = reinterpret_cast<const unsigned char*>(key_of(b));
+      for (size_t i = 0; i < width; ++i) {
+        if (ka[i] != kb[i]) return ka[i] < kb[i];
+      }
+      return false;
+    });
   }
   return out;
 }

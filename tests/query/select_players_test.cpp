@@ -315,6 +315,26 @@ TEST_F(SelectPlayersTest, UnreadablePlayersAreSkipped) {
   EXPECT_EQ(fs.pending(), 0);
 }
 
+// The view of the file a run reads through is kept for the next run: what
+// changed in between is seen all the same.
+TEST_F(SelectPlayersTest, ChangesBetweenTwoRunsAreSeen) {
+  const std::vector<std::string> women = {"SELECT SEX = F"};
+  ASSERT_EQ(select_players(women).status, 0);
+  ASSERT_EQ(selected(), "Lee Kate Anne Zoe");
+  PlayerRecord wei = *player_get(8);
+  set_text(wei.sex, "F");
+  ASSERT_GT(player_update(wei), 0);
+  add({"Adams", "Amy", "F", 0, "", "", "", "", 0, 0, "", "", {}});
+  PlayerRecord kate = *player_get(5);
+  ASSERT_GT(player_delete(kate), 0);
+  ASSERT_EQ(select_players(women).status, 0);
+  EXPECT_EQ(selected(), "Amy Lee Anne Zoe Wei");
+  player_close();
+  ASSERT_TRUE(player_open(dir.str()));
+  ASSERT_EQ(select_players(women).status, 0);
+  EXPECT_EQ(selected(), "Amy Lee Anne Zoe Wei");
+}
+
 TEST_F(SelectPlayersTest, APlayerTheFileEndsInIsLeftOut) {
   // The last slot, Wei's, is cut short: only its first bytes are there.
   player_close();
