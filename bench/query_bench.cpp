@@ -216,6 +216,48 @@ void BM_QuerySqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_QuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A player looked up by its whole key, beside sqlite3 looking up the same
+// row through its index on the names (its statement prepared once, as a
+// look-up loop would keep it).
+void BM_QueryFolderPlayerFind(benchmark::State& state) {
+  open_players();
+  const std::vector<PlayerRecord> players = make_players(kPlayerCapacity);
+  size_t k = 0;
+  for (auto _ : state) {
+    const PlayerRecord& p = players[k];
+    if (player_find(p) != p.rec_no) state.SkipWithError("not found");
+    k = (k + 7919) % players.size();
+  }
+}
+BENCHMARK(BM_QueryFolderPlayerFind)->Unit(benchmark::kMicrosecond);
+
+void BM_QueryFolderSqliteFind(benchmark::State& state) {
+  open_players();
+  const std::vector<PlayerRecord> players = make_players(kPlayerCapacity);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(folder().db,
+                     "SELECT number FROM players WHERE sname = ?1 COLLATE NOCASE AND "
+                     "gname = ?2 COLLATE NOCASE AND born = ?3 AND sex = ?4 COLLATE NOCASE",
+                     -1, &st, nullptr);
+  sqlite3_exec(folder().db, "BEGIN", nullptr, nullptr, nullptr);  // its lock held
+  size_t k = 0;
+  for (auto _ : state) {
+    const PlayerRecord& p = players[k];
+    sqlite3_bind_text(st, 1, p.sname, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, p.gname, -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 3, p.born);
+    sqlite3_bind_text(st, 4, p.sex, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != p.rec_no) {
+      state.SkipWithError("not found");
+    }
+    sqlite3_reset(st);
+    k = (k + 7919) % players.size();
+  }
+  sqlite3_exec(folder().db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_QueryFolderSqliteFind)->Unit(benchmark::kMicrosecond);
+
 // Every player in name order, no conditions.
 void BM_QueryAll(benchmark::State& state) {
   open_players();
