@@ -256,3 +256,47 @@ TEST_F(PlayerListScreenTest, EscBeforeTheExportLeavesTheEarlierFile) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The whole program: the main menu's "Player/Mailing List" opens the screen,
+// builds a data set from what is typed, and comes back to the menu.
+class PlayerListProgramTest : public test::SessionTest {};
+
+TEST_F(PlayerListProgramTest, TheMainMenuOpensTheScreen) {
+  ASSERT_TRUE(data_files_create());
+  ASSERT_TRUE(data_files_open());
+  for (const char* name : {"Smith", "Jones", "Brown"}) {
+    PlayerRecord r;
+    set_text(r.sname, name);
+    set_text(r.gname, "Pat");
+    set_text(r.sex, "M");
+    ASSERT_GT(player_add(r), 0);
+  }
+  data_files_close();
+  data_reset();
+  set_query_lines({});
+  term.key(key::Right)
+      .key(key::Enter)
+      .then([] {
+        EXPECT_EQ(test::text_at(41, 12, 16), "Records selected");
+        EXPECT_EQ(test::text_at(4, 6, 3), "SQL");
+      })
+      .type("SEL SURNAME > C\r")
+      .key(key::Down)
+      .key(key::Down)
+      .key(key::Down)
+      .type("\r")
+      .then([] { EXPECT_EQ(test::text_at(33, 12, 5), "    2"); })
+      .key(key::Esc)
+      .then([] { EXPECT_EQ(test::text_at(8, 1, 10), "Main Menu "); })
+      .key(key::End)
+      .key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+  EXPECT_EQ(term.pending_checks(), 0);
+  set_query_lines({});
+}
+
+}  // namespace
+}  // namespace kv
