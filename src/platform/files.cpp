@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,10 +184,28 @@ class PosixFileSystem final : public FileSystem {
     return sync_parent(path, FileOp::kMakeDir);
   }
 
+  bool rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      last_ = dos_code(errno, FileOp::kRename, to);
+      return false;
+    }
+    return sync_parent(to, FileOp::kRename);
+  }
+
   int64_t length(FileHandle h) override {
     struct stat st;
     if (::fstat(h, &st) != 0) return fail(FileOp::kLength);
     return st.st_size;
+  }
+
+  const uint8_t* map_view(FileHandle h, int64_t length) override {
+    if (length <= 0) return nullptr;
+    void* p =
+        ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED | MAP_POPULATE, h, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(p);
+  }
+  void unmap_view(const uint8_t* view, int64_t length) override {
+    if (view != nullptr) ::munmap(const_cast<uint8_t*>(view), static_cast<size_t>(length));
   }
 
   int last_error() override { return last_; }

@@ -231,6 +231,23 @@ class JournalFiles final : public FileSystem {
     return true;
   }
 
+  // Outside a change a rename goes straight through (the export's last
+  // step); a change has no undo for one, so inside a change it is refused.
+  bool rename(const std::string& from, const std::string& to) override {
+    if (depth_ == 0) return passed(base().rename(from, to));
+    return own_failure(dos::kAccessDenied), false;
+  }
+
+  // A view shows the disk, so inside a change (whose writes it would not
+  // see) there is none and the caller reads instead.
+  const uint8_t* map_view(FileHandle h, int64_t n) override {
+    if (depth_ != 0) return nullptr;
+    const OpenFile* f = find(h);
+    if (f != nullptr && (f->dead || f->base == kNoFile)) return nullptr;
+    return base().map_view(base_of(h), n);
+  }
+  void unmap_view(const uint8_t* view, int64_t n) override { base().unmap_view(view, n); }
+
   bool make_dir(const std::string& path) override {
     if (depth_ == 0) return passed(base().make_dir(path));
     if (std::find(dirs_.begin(), dirs_.end(), path) != dirs_.end() || on_disk(path)) {

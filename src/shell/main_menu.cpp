@@ -9,6 +9,7 @@
 #include "draw/draw_menu.h"
 #include "match/allocation.h"
 #include "print/print_screen.h"
+#include "query/player_list_screen.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -46,8 +47,8 @@ int match_allocation(const FieldEntry&, int) {
 int match_results(const FieldEntry& e, int k) {
   return not_available(e, k);
 }
-int player_mailing_list(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int player_mailing_list(const FieldEntry&, int) {
+  return player_list_screen();
 }
 int draw_events(const FieldEntry&, int) {
   return run_draw_menu();
