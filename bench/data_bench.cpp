@@ -111,9 +111,10 @@ Folder& folder() {
   return f;
 }
 
-void open_both() {
-  if (!player_is_open()) player_open(folder().dir);
-  if (!postcode_is_open()) postcode_open(folder().dir);
+// Opens the player and postcode pairs; false when either cannot be opened.
+bool open_both() {
+  if (!player_is_open() && !player_open(folder().dir)) return false;
+  return postcode_is_open() || postcode_open(folder().dir);
 }
 
 void BM_OpenFolder(benchmark::State& state) {
@@ -131,7 +132,7 @@ void BM_OpenFolder(benchmark::State& state) {
 BENCHMARK(BM_OpenFolder)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerFind(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   PlayerRecord key;
   set_text(key.gname, "Given");
   set_text(key.sex, "M");
@@ -151,7 +152,7 @@ void BM_PlayerFind(benchmark::State& state) {
 BENCHMARK(BM_PlayerFind)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerFindPrefix(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   const char* prefixes[] = {"n1", "N2999", "n0", "N1234", "n29"};
   size_t i = 0;
   for (auto _ : state) {
@@ -162,13 +163,13 @@ void BM_PlayerFindPrefix(benchmark::State& state) {
 BENCHMARK(BM_PlayerFindPrefix)->Unit(benchmark::kMicrosecond);
 
 void BM_PostcodeFindPrefix(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   for (auto _ : state) benchmark::DoNotOptimize(postcode_find_prefix("place0123"));
 }
 BENCHMARK(BM_PostcodeFindPrefix)->Unit(benchmark::kMicrosecond);
 
 void BM_PostcodeState(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   int code = 800;
   for (auto _ : state) {
     benchmark::DoNotOptimize(postcode_state(code));
@@ -180,12 +181,15 @@ BENCHMARK(BM_PostcodeState)->Unit(benchmark::kMicrosecond);
 // At 29999 live players: adds the one missing player back (the delete that
 // makes room is not timed).
 void BM_PlayerAddAtFullSize(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   int k = 15000;
   for (auto _ : state) {
     state.PauseTiming();
     PlayerRecord p = *player_get(k);
-    player_delete(p);
+    if (player_delete(p) == 0) {
+      state.SkipWithError("player_delete failed");
+      break;
+    }
     set_text(p.sname, player_name(k));
     set_text(p.gname, "Given");
     set_text(p.sex, "M");
@@ -197,7 +201,7 @@ BENCHMARK(BM_PlayerAddAtFullSize)->Unit(benchmark::kMillisecond);
 
 // At 30000 live players: deletes one (the add that refills is not timed).
 void BM_PlayerDeleteAtFullSize(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   int k = 15000;
   for (auto _ : state) {
     PlayerRecord p = *player_get(k);

@@ -157,8 +157,9 @@ Folder& folder() {
   return f;
 }
 
-void open_players() {
-  if (!player_is_open()) player_open(folder().dir);
+// Opens the player pair; false when it cannot be opened.
+bool open_players() {
+  return player_is_open() || player_open(folder().dir);
 }
 
 std::vector<int> sqlite_numbers(sqlite3_stmt* st) {
@@ -184,7 +185,7 @@ const Pair kPairs[] = {
 };
 
 void BM_Query(benchmark::State& state) {
-  open_players();
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   const Pair& pair = kPairs[state.range(0)];
   const std::vector<std::string> lines = {pair.query};
   sqlite3_stmt* st = nullptr;
@@ -202,7 +203,7 @@ void BM_Query(benchmark::State& state) {
 BENCHMARK(BM_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_QuerySqlite(benchmark::State& state) {
-  open_players();
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   const Pair& pair = kPairs[state.range(0)];
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(folder().db, pair.sql, -1, &st, nullptr);
@@ -220,7 +221,7 @@ BENCHMARK(BM_QuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // row through its index on the names (its statement prepared once, as a
 // look-up loop would keep it).
 void BM_QueryFolderPlayerFind(benchmark::State& state) {
-  open_players();
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   const std::vector<PlayerRecord> players = make_players(kPlayerCapacity);
   size_t k = 0;
   for (auto _ : state) {
@@ -232,7 +233,7 @@ void BM_QueryFolderPlayerFind(benchmark::State& state) {
 BENCHMARK(BM_QueryFolderPlayerFind)->Unit(benchmark::kMicrosecond);
 
 void BM_QueryFolderSqliteFind(benchmark::State& state) {
-  open_players();
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   const std::vector<PlayerRecord> players = make_players(kPlayerCapacity);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(folder().db,
@@ -260,7 +261,7 @@ BENCHMARK(BM_QueryFolderSqliteFind)->Unit(benchmark::kMicrosecond);
 
 // Every player in name order, no conditions.
 void BM_QueryAll(benchmark::State& state) {
-  open_players();
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   for (auto _ : state) {
     benchmark::DoNotOptimize(select_players({}).status);
   }
