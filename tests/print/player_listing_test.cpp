@@ -109,6 +109,18 @@ TEST_F(PlayerListingTest, AFeedCodeEndsEachPageInsteadOfTheMargin) {
   EXPECT_EQ(std::count(text.begin(), text.begin() + long(first), '\n'), 12 - 1);
 }
 
+TEST_F(PlayerListingTest, PagesJoinedIntoAFormFillWholePages) {
+  // Two pages of 12 lines to a form: ten players fit under one head, and
+  // the form is filled to the end of its second page.
+  settings().player_list.papl = 12;
+  settings().player_list.join = 2;
+  settings().player_list.marg = 1;
+  const std::string text = listing(std::vector<int>(10, numbers[0]), 0);
+  EXPECT_EQ(count_of(text, "Player Listing  Page"), 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
+  EXPECT_EQ(lines_of(text)[23], "KELVARIN  Tournament Management  Players Listed: 10");
+}
+
 TEST_F(PlayerListingTest, NoPageLengthIsEndlessPaper) {
   for (const auto& [papl, join] : {std::pair{0u, 1u}, std::pair{66u, 0u}}) {
     settings().player_list.papl = papl;
