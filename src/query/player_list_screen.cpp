@@ -32,6 +32,8 @@ constexpr const char* kExportHeading =
 char g_lines[kQueryLines][kQueryLineWidth + 1] = {};
 uint16_t g_count = 0;
 int g_filter = 0;  // the tournament of a default query, else 0
+PlayerListingPrinter g_listing = nullptr;
+MailingLabelsPrinter g_labels = nullptr;
 
 int line_of(const FieldEntry& e) {
   for (int i = 0; i < kQueryLines; ++i) {
@@ -135,11 +137,15 @@ int build_data_set(const FieldEntry&, int) {
   return 0;
 }
 
-// The printed outputs come with the printer layer.
 int player_listing(const FieldEntry&, int) {
+  if (g_count == 0 || g_listing == nullptr) return 0;
+  (void)g_listing(selected_players(), g_filter);
   return 0;
 }
+
 int mailing_labels(const FieldEntry&, int) {
+  if (g_count == 0 || g_labels == nullptr) return 0;
+  (void)g_labels(selected_players());
   return 0;
 }
 
@@ -195,6 +201,11 @@ bool write_export(const std::string& text) {
 }
 
 }  // namespace
+
+void set_player_list_printers(PlayerListingPrinter listing, MailingLabelsPrinter labels) {
+  g_listing = listing;
+  g_labels = labels;
+}
 
 std::array<std::string, kQueryLines> query_lines() {
   std::array<std::string, kQueryLines> out;

@@ -18,6 +18,14 @@ constexpr int kQueryLineWidth = 60;
 std::array<std::string, kQueryLines> query_lines();
 void set_query_lines(const std::array<std::string, kQueryLines>& lines);
 
+// The printed outputs of a data set, which the print layer makes and the
+// shell puts here: each gets the players in data-set order, the listing
+// also the tournament whose events it shows (0 for none). Without them the
+// two actions do nothing.
+using PlayerListingPrinter = int (*)(std::span<const int> players, int tournament);
+using MailingLabelsPrinter = int (*)(std::span<const int> players);
+void set_player_list_printers(PlayerListingPrinter listing, MailingLabelsPrinter labels);
+
 // The name export_players writes.
 inline constexpr const char* kExportName = "export.txt";
 // Writes the players of the list that can be read to export.txt in the

@@ -19,7 +19,10 @@
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
 #include "print/critical_error.h"
+#include "print/mailing_labels.h"
+#include "print/player_listing.h"
 #include "print/print_screen.h"
+#include "query/player_list_screen.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "ui/message.h"
@@ -177,6 +180,7 @@ int kv_main(int argc, char** argv) {
   pick_lists_install();
   postcode_lookup_reset();
   set_print_event_lists(pick_print_event, event_list_help);
+  set_player_list_printers(print_player_listing, print_mailing_labels);
   set_critical_abort(critical_abort);
 
   run_main_loop();

@@ -15,6 +15,7 @@
 #include "print/critical_error.h"
 #include "print/print_screen.h"
 #include "print/printer.h"
+#include "query/player_list_screen.h"
 #include "ui/form.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -71,6 +72,7 @@ void reset_program_state() {
   printer_reset();
   print_screen_reset();
   set_print_event_lists(nullptr, nullptr);
+  set_player_list_printers(nullptr, nullptr);
   set_critical_abort(nullptr);
   // shell/
   set_data_message_sink(nullptr);
