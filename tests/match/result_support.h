@@ -110,6 +110,12 @@ class ResultFixture : public TournFixture {
     return m;
   }
 
+  MatchDraw loaded_draw() {
+    EventRecord e;
+    DrawData d;
+    return loaded(e, d);
+  }
+
   ResultWrite enter(const MatchKey& k, int winner, const MatchResult& r) {
     EventRecord e;
     DrawData d;
