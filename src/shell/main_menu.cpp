@@ -4,7 +4,9 @@
 #include "admin/player_screen.h"
 #include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
+#include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
+#include "match/allocation.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -26,8 +28,8 @@ int tournament_details(const FieldEntry&, int) {
 int event_details(const FieldEntry&, int) {
   return event_screen();
 }
-int venue_details(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int venue_details(const FieldEntry&, int) {
+  return venue_screen();
 }
 int player_details(const FieldEntry&, int) {
   player_screen(nullptr, nullptr);
@@ -36,8 +38,8 @@ int player_details(const FieldEntry&, int) {
 int player_seeding(const FieldEntry&, int) {
   return seeding_screen();
 }
-int match_allocation(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int match_allocation(const FieldEntry&, int) {
+  return allocation_screen();
 }
 int match_results(const FieldEntry& e, int k) {
   return not_available(e, k);
