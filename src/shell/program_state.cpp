@@ -12,6 +12,7 @@
 #include "draw/draw_menu.h"
 #include "draw/random_coin.h"
 #include "match/next_match.h"
+#include "match/results_screen.h"
 #include "ui/form.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -61,6 +62,7 @@ void reset_program_state() {
   // the screens and engines
   player_screen_reset();
   set_next_match_finder(next_match_item);
+  results_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
   draw_menu_reset();
