@@ -5,10 +5,7 @@
 // and the unplayed counters of the event, the tournament and the match's
 // venue.
 //
-// A result is 10 bytes: five sets of (winner's games, loser's games). A
-// set of (0, 0) is empty and so is every set after it. The loser's byte
-// may carry a mark: 0x80 + n, the loser retired with n games (the last
-// set), or 0xFF in the first set, a walk-over.
+// The result itself and its rules are in data/match_result.h.
 //
 // The work is done on a decoded image of the draw (MatchDraw), so a
 // refused change leaves nothing half done; store_result() writes the
@@ -24,29 +21,9 @@
 #include "data/event_file.h"
 #include "data/group_record.h"
 #include "data/match_counts.h"
+#include "data/match_result.h"
 
 namespace kv {
-
-using MatchResult = std::array<uint8_t, kDrawResultSize>;
-constexpr int kResultSets = kDrawResultSize / 2;
-constexpr uint8_t kForfeitMark = 0x80;
-constexpr uint8_t kWalkOverMark = 0xFF;
-
-bool result_empty(const MatchResult& r);
-bool result_walk_over(const MatchResult& r);
-// Games of set s (0-based) without the marks; a walk-over has none.
-int result_winner_games(const MatchResult& r, int s);
-int result_loser_games(const MatchResult& r, int s);
-// The loser retired in set s.
-bool result_forfeit(const MatchResult& r, int s);
-
-enum class ResultFault {
-  kNone,
-  kInvalidSet,    // a set outside 0-99, of equal games, a mark out of place
-  kInconsistent,  // the winner is not ahead in sets
-};
-// Judges a non-empty result as stored (empty results are kNone).
-ResultFault check_result(const MatchResult& r);
 
 // One event's draw as the result functions change it.
 struct MatchDraw {
