@@ -152,6 +152,34 @@ TEST_F(ResultsScreen, TaWithFicEnteredCorrectedAndErased) {
   EXPECT_EQ(run_kv(), 0);
 }
 
+TEST_F(ResultsScreen, MatchListsReadyMatchesAndThoseWithoutAResult) {
+  open_results();
+  keys.type("1\r31\r6\t0\t6\t0").key(key::Esc);
+  keys.type("30\r6\t0\t6\t0").key(key::Esc);
+  // F2: every ready match, the highest number first; match 15 is ready
+  // once both its first-round matches are played.
+  keys.key(key::F2).then([this] {
+    EXPECT_EQ(text_at(15, 9, 42), " #  Rnd       Name        Versus     Name ");
+    const std::string a = player_get(a_)->sname;
+    const std::string b = player_get(b_)->sname;
+    char want[80];
+    std::snprintf(want, sizeof want, " 31  1  %-20.20s v %s", a.c_str(), b.c_str());
+    EXPECT_EQ(row_at(15, 10, 50), want);
+  });
+  for (int i = 0; i < 16; ++i) keys.key(key::Down);
+  keys.then([] { EXPECT_TRUE(test::screen_contains(" 15  2  ")); });
+  keys.key(key::Esc);
+  // Enter on the empty field: only those without a result, so 29 first.
+  keys.key(key::Enter).then([] { EXPECT_EQ(row_at(15, 10, 6), " 29  1"); });
+  keys.key(key::Enter).then([] {
+    EXPECT_EQ(text_at(13, 7, 3), " 29");
+    EXPECT_EQ(text_at(13, 9, 2), "  ");
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
+}
+
 TEST_F(ResultsScreen, RoundRobinShowsTheStandingsAfterEachResult) {
   open_results();
   keys.type("2\r").then([] { EXPECT_EQ(text_at(49, 6, 5), "Group"); });
