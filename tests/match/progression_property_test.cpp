@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "match/next_match.h"
 #include "match/result_support.h"
 
 namespace kv {
@@ -109,6 +110,26 @@ class ProgressionProperty : public test::ResultFixture,
     EXPECT_EQ(tourn_working().unplayed, t.main_unplayed + t.fic_unplayed);
     EXPECT_EQ(venue1().remaining, t.venue_unplayed);
     expect_sound();
+    check_next_matches(e, d, m);
+  }
+
+  // Every entry's next match, as the finder names it, is still to be played
+  // and has the entry on one side; none is named once all are played.
+  void check_next_matches(const EventRecord& e, const DrawData& d, const MatchDraw& m) {
+    const bool all_played = e.main_unplayed == 0 && e.fic_unplayed == 0;
+    for (int player = 1; player <= 200; ++player) {
+      NextMatch n;
+      if (!find_next_match(e, d, player, n)) continue;
+      SCOPED_TRACE("next match of player " + std::to_string(player));
+      if (n.match == 0) continue;
+      EXPECT_FALSE(all_played);
+      const MatchKey k{(n.event & kFicEventFlag) != 0, n.match};
+      MatchView v;
+      ASSERT_TRUE(match_view(m, k, v));
+      EXPECT_FALSE(v.played);
+      EXPECT_TRUE(v.side[0].player == player || v.side[1].player == player ||
+                  v.side[0].partner == player || v.side[1].partner == player);
+    }
   }
 
   std::vector<MatchKey> ready(bool unplayed_only) {
