@@ -7,6 +7,7 @@
 
 #include "data/draw_node.h"
 #include "data/group_record.h"
+#include "data/section_list.h"
 #include "match/allocation_session.h"
 #include "match/progression.h"
 
@@ -210,6 +211,61 @@ TEST_F(ResultsScreen, RoundRobinShowsTheStandingsAfterEachResult) {
   EXPECT_EQ(run_kv(), 0);
   const auto e = bytes_of("T01/E02.DTA");
   EXPECT_EQ(u16(e, 16 + 82), 5);  // main_unplayed
+}
+
+// A Compass draw: the losers of two first-round matches meet in their
+// consolation section.
+TEST_F(ResultsScreen, CompassLosersMeetInTheirSection) {
+  std::vector<DrawNode> nodes;
+  int first_match = 0, other_match = 0, section_match = 0, slot = 0, sibling = 0;
+  {
+    ASSERT_TRUE(data_files_open());
+    ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+    ASSERT_EQ(venue_open(1), 1);
+    ASSERT_EQ(event_load_all(), 0);
+    add_event(3, 16, "Compass Singles");
+    ASSERT_TRUE(test::draw_event(DrawKind::kCompass, 3, 8));
+    close_files();
+    const auto d = draw_bytes(3);
+    nodes.resize(d.size() / kDrawNodeSize);
+    ASSERT_TRUE(draw_nodes_decode(d, nodes));
+    first_match = nodes[7].match;
+    slot = nodes[7].link;
+    ASSERT_GT(slot, 0);
+    for (const SectionInfo& s : section_list(nodes)) {
+      if (slot < s.first || slot >= s.first + s.nodes) continue;
+      const int local = slot - s.first;
+      section_match = nodes[size_t(s.first + (local - 1) / 2)].match;
+      sibling = s.first + (local % 2 == 1 ? local + 1 : local - 1);
+    }
+    ASSERT_GT(section_match, 0);
+    other_match =
+        nodes[size_t(sibling)].link > 0 ? nodes[size_t(nodes[size_t(sibling)].link)].match : 0;
+    ASSERT_GT(other_match, 0);
+  }
+  const int loser1 = nodes[16].player;  // the second side of main node 7
+  open_results();
+  keys.type("3\r" + std::to_string(first_match) + "\r6\t1\t6\t1").key(key::Esc);
+  keys.type(std::to_string(section_match) + "\r");
+  expect_message("No result from main event");
+  keys.type(std::to_string(other_match) + "\r6\t2\t6\t2");
+  // Both losers stand in the section: its match is ready, the loser of the
+  // first match on one side.
+  keys.key(key::Esc).type(std::to_string(section_match) + "\r").then([loser1, this] {
+    EXPECT_TRUE(row_at(14, 12, 35) == name_of(loser1) || row_at(14, 15, 35) == name_of(loser1));
+  });
+  keys.type("7\t5\t7\t5").key(key::Esc).then([section_match] {
+    const auto d = draw_bytes(3);
+    std::vector<DrawNode> after(d.size() / kDrawNodeSize);
+    ASSERT_TRUE(draw_nodes_decode(d, after));
+    bool played = false;
+    for (const DrawNode& n : after)
+      if (n.match == section_match) played = (n.state & kNodePlayed) != 0 && n.player > 0;
+    EXPECT_TRUE(played);
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
 }
 
 }  // namespace
