@@ -1,6 +1,9 @@
 // Exact cases of result entry and progression on small drawn events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "data/bytes.h"
 #include "match/result_support.h"
 
 namespace kv {
@@ -211,6 +214,26 @@ TEST_F(ProgressionTest, RoundRobinSameResultTwiceChangesNothing) {
   EXPECT_EQ(event(1).main_unplayed, unplayed + 1);
   EXPECT_EQ(enter({false, 1}, 0, MatchResult{}).answer, ResultAnswer::kNoResult);
   expect_sound();
+}
+
+// The checker finds a loser who does not stand where the lost match feeds.
+TEST_F(ProgressionTest, CheckerFindsALoserOutOfPlace) {
+  make_drawn_event(kCompass16);
+  const DrawNode match = main_node(7);
+  const int lost = main_node(16).player;
+  const int other = main_node(17).player;
+  play({false, match.match}, 0);
+  expect_sound();
+  std::vector<uint8_t> b = bytes_of("T01/E01.DTA");
+  put_i16le(b, size_t(kEventHeaderBlock + match.link * kDrawNodeSize), static_cast<int16_t>(other));
+  write_bytes("T01/E01.DTA", b);
+  const CheckResult r = check_data_folder(dir_.str());
+  std::vector<std::string> lines;
+  for (const CheckFinding& f : r.findings) lines.push_back(check_finding_line(f));
+  const std::string want = "T01/E01.DTA node 7: match " + std::to_string(match.match) +
+                           " was lost by player " + std::to_string(lost) + ", but node " +
+                           std::to_string(match.link) + " holds " + std::to_string(other);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
 }
 
 }  // namespace
