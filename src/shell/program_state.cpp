@@ -12,6 +12,8 @@
 #include "data/file_error.h"
 #include "draw/draw_menu.h"
 #include "draw/random_coin.h"
+#include "match/next_match.h"
+#include "match/results_screen.h"
 #include "print/critical_error.h"
 #include "print/print_screen.h"
 #include "print/printer.h"
@@ -64,6 +66,8 @@ void reset_program_state() {
   set_data_dir(".");
   // the screens and engines
   player_screen_reset();
+  set_next_match_finder(next_match_item);
+  results_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
   postcode_screen_reset();

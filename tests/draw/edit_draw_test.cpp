@@ -18,6 +18,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "match/progression.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "support/session.h"
@@ -415,23 +416,15 @@ TEST_F(EditDrawSession, AnEntryWithAResultStaysInItsPlace) {
   open_draw_screen();
   keys.type("1").key(key::Enter);
   item(kTaItem);
-  // The first match of the draw (lines 1 and 2, node 3) played: line 1 won.
+  // The first match of the draw (lines 1 and 2, node 3: match 7) played:
+  // line 1 won, stored as the results screen stores it.
   keys.then([] {
     EventRecord ev = event();
     DrawData d;
     ASSERT_EQ(event_load_draw(ev, d), 1);
-    std::vector<DrawNode> nodes(size_t(d.main_count));
-    ASSERT_TRUE(draw_nodes_decode(d.main, nodes));
-    nodes[7].state |= kNodeWon;
-    nodes[8].state |= kNodeLost;
-    nodes[3].player = nodes[7].player;
-    nodes[3].seed = nodes[7].seed;
-    nodes[3].state |= kNodePlayed;
-    ASSERT_TRUE(draw_nodes_encode(nodes, d.main));
-    ev.status |= kStatusMainResults;
-    MatchCountChange change;
-    change.gone.main_unplayed = 1;
-    ASSERT_TRUE(event_save_draw_counted(ev, d, change));
+    const ResultWrite w = store_result(ev, d, MatchKey{false, 7}, 0, MatchResult{6, 4, 6, 3});
+    ASSERT_EQ(w.answer, ResultAnswer::kStored);
+    ASSERT_TRUE(w.written);
   });
   item(kEditItem);
   keys.key(key::Down).key(key::Enter);
