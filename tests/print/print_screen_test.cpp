@@ -135,7 +135,8 @@ TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextFileAsCleanText) {
   item(kEventDraws);
   keys.then([] {
     EXPECT_EQ(test::text_at(20, 11, 11), "GENERIC.PDF");
-    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.002");
+    EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.002");
   });
   keys.key(key::Enter);  // the file item, where the bar starts
   keys.then([] { EXPECT_EQ(window_depth(), 0); });

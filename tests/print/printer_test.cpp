@@ -281,7 +281,8 @@ TEST_F(DeviceMenuTest, TheDefinitionItemCyclesThroughTheList) {
   term.then([] {
     EXPECT_EQ(test::text_at(20, 10, 15), " Select Device ");
     EXPECT_EQ(test::text_at(20, 12, 4), "LPT1");
-    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001");
+    EXPECT_EQ(test::text_at(20, 13, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 14, 8), "FILE.001");
   });
   term.key(key::Esc);
   EXPECT_EQ(printer_start(), -1);
@@ -297,7 +298,8 @@ TEST_F(DeviceMenuTest, OneDefinitionStaysAndTheNextFreeFileIsOffered) {
   term.key(key::Home).key(key::Enter);
   term.then([] {
     EXPECT_EQ(test::text_at(20, 11, 7), "ONE.PDF");
-    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.003");
+    EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.003");
   });
   // Choose the file, print nothing: no FILE.003 is left.
   term.key(key::End).key(key::Enter);
