@@ -343,5 +343,67 @@ TEST_F(PdfPagesTest, ThePdfToolsOfTheHostReadTheFile) {
   EXPECT_EQ(word_lines(run("pdftotext -layout draw.pdf - 2>&1")), word_lines(text));
 }
 
+// A grayscale image of the PGM (P5) form pdftoppm writes.
+struct Gray {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+
+Gray read_pgm(const std::string& bytes) {
+  Gray g;
+  int max = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &max, &used) != 3 ||
+      max != 255)
+    return {};
+  g.pixels = bytes.substr(static_cast<size_t>(used) + 1);
+  if (g.pixels.size() != static_cast<size_t>(g.width) * static_cast<size_t>(g.height)) return {};
+  return g;
+}
+
+// The share of 3 by 3 blocks whose mean gray differs by more than a sixth
+// of the range: glyphs drawn by another font of the same widths move few
+// blocks, a stroke missing or misplaced moves many.
+double differing_blocks(const Gray& a, const Gray& b) {
+  constexpr int kBlock = 3;
+  int differing = 0, total = 0;
+  for (int by = 0; by + kBlock <= a.height; by += kBlock)
+    for (int bx = 0; bx + kBlock <= a.width; bx += kBlock) {
+      int sa = 0, sb = 0;
+      for (int y = by; y < by + kBlock; ++y)
+        for (int x = bx; x < bx + kBlock; ++x) {
+          const size_t i =
+              static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x);
+          sa += static_cast<unsigned char>(a.pixels[i]);
+          sb += static_cast<unsigned char>(b.pixels[i]);
+        }
+      ++total;
+      if (std::abs(sa - sb) > 255 * kBlock * kBlock / 6) ++differing;
+    }
+  return total ? static_cast<double>(differing) / total : 1.0;
+}
+
+TEST_F(PdfPagesTest, ASheetLooksAsItsReferenceImage) {
+  if (run("command -v pdftoppm").find("not 0") != std::string::npos)
+    GTEST_SKIP() << "poppler-utils not installed";
+  std::vector<DrawNode> t = test::full_tree(32, 8);
+  for (int m = 15; m <= 30; m += 3) test::decide(t, m, m % 2, {6, 2, 3, 6, 7, 5});
+  test::decide(t, 7, 0, {6, 1, 6, 1});
+  std::ofstream("draw.pdf", std::ios::binary) << pdf_of([&] { print_draw(t, 32, 8); });
+  // The second sheet: the first half of the draw, seeds and results.
+  run("pdftoppm -f 3 -l 3 -r 30 -gray -singlefile draw.pdf page 2>&1");
+  const std::string got = file_bytes("page.pgm");
+  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/print/golden/ta32_sheet2_30dpi.pgm";
+  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << got;
+    return;
+  }
+  const Gray image = read_pgm(got), reference = read_pgm(file_bytes(path));
+  ASSERT_GT(reference.width, 0) << path;
+  ASSERT_EQ(image.width, reference.width);
+  ASSERT_EQ(image.height, reference.height);
+  const double differing = differing_blocks(image, reference);
+  EXPECT_LT(differing, 0.01) << "share of blocks that differ";
+}
+
 }  // namespace
 }  // namespace kv
