@@ -75,6 +75,22 @@ TEST(LocalePaper, TheTerritoryOfALocaleNameGivesItsPaper) {
   for (const Case& c : cases) EXPECT_EQ(paper_of_locale_name(c.name), c.paper) << c.name;
 }
 
+TEST(LocalePaper, TheEnvironmentChoosesThePaper) {
+  const std::string kept = platform_getenv("LC_ALL");
+  // Whether or not the host has these locales installed.
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  EXPECT_EQ(platform_locale_paper(), LocalePaper::kLetter);
+  EXPECT_EQ(locale_paper().height, kPaperLetter.height);
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(platform_locale_paper(), LocalePaper::kA4);
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  EXPECT_EQ(platform_locale_paper(), LocalePaper::kA4);
+  if (kept.empty())
+    unsetenv("LC_ALL");
+  else
+    setenv("LC_ALL", kept.c_str(), 1);
+}
+
 // Print jobs on the PDF device in a fresh folder, with the plain-text
 // printer definition.
 class PdfPagesTest : public test::HeadlessTest {
