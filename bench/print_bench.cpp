@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/printer.h"
 #include "print/draw_sheet.h"
+#include "print/pdf_pages.h"
 #include "print/printer.h"
 #include "ui/screen.h"
 
@@ -79,6 +80,48 @@ void BM_PrintTaDrawToFile(benchmark::State& state) {
   set_host(Host{});
 }
 BENCHMARK(BM_PrintTaDrawToFile)->Arg(512)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// A draw of `lines` lines and its FIC of half as many, as one job on the
+// PDF device, up to the file written.
+void BM_PrintTaDrawAndFicToPdf(benchmark::State& state) {
+  VirtualClock clock;
+  HeadlessTerminal term(clock);
+  set_host(Host{&term, &clock, nullptr});
+  screen_start();
+  settings_reset();
+  if (read_config(KV_SOURCE_DIR "/examples/GENERIC.PDF", printer_keywords(), kReportStream) != 0) {
+    state.SkipWithError("cannot read the printer definition");
+    return;
+  }
+  const int lines = static_cast<int>(state.range(0));
+  const std::vector<DrawNode> tree = bench_tree(lines);
+  const std::vector<DrawNode> fic = bench_tree(lines / 2);
+  SheetEvent event;
+  event.tournament = "Club Championships";
+  event.number = 1;
+  event.name1 = "Open Singles";
+  event.entries = lines;
+  event.seeds = 16;
+  SheetEvent plate = event;
+  plate.fic = true;
+  plate.name1 = "Plate Singles";
+  const std::string path = "kv_print_bench.pdf";
+  for (auto _ : state) {
+    if (printer_start_on_pages(std::make_unique<PdfPages>(path, kPaperA4), path) != 0) {
+      state.SkipWithError("cannot start the job");
+      break;
+    }
+    DrawSheets main_draw(event, SheetLookup{bench_player, nullptr, nullptr});
+    benchmark::DoNotOptimize(main_draw.print_knockout_draw(tree));
+    DrawSheets fic_draw(plate, SheetLookup{bench_player, nullptr, nullptr});
+    benchmark::DoNotOptimize(fic_draw.print_knockout_draw(fic));
+    printer_stop(0);
+  }
+  std::remove(path.c_str());
+  screen_reset();
+  set_host(Host{});
+}
+BENCHMARK(BM_PrintTaDrawAndFicToPdf)->Arg(128)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

@@ -1,6 +1,8 @@
 #include "platform/sysinfo.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace kv {
 
@@ -103,6 +106,37 @@ void platform_emergency_exit() {
 std::string platform_getenv(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
+}
+
+}  // namespace kv
+
+namespace kv {
+
+LocalePaper paper_of_locale_name(const std::string& name) {
+  // Territories whose paper is Letter.
+  static constexpr std::string_view kLetter[] = {"US", "CA", "MX", "CL", "CO", "CR", "GT",
+                                                 "NI", "PA", "PR", "SV", "VE", "PH"};
+  const size_t u = name.find('_');
+  if (u == std::string::npos) return LocalePaper::kA4;
+  const std::string_view territory = std::string_view(name).substr(u + 1, 2);
+  for (const std::string_view t : kLetter)
+    if (territory == t) return LocalePaper::kLetter;
+  return LocalePaper::kA4;
+}
+
+LocalePaper platform_locale_paper() {
+  if (locale_t loc = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0))) {
+    // glibc answers the paper height in millimetres as the pointer's value.
+    const auto height = reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc));
+    freelocale(loc);
+    if (height > 0) return height < 290 ? LocalePaper::kLetter : LocalePaper::kA4;
+  }
+  // A locale the host lacks: its name tells the territory.
+  for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
+    const std::string v = platform_getenv(var);
+    if (!v.empty()) return paper_of_locale_name(v);
+  }
+  return LocalePaper::kA4;
 }
 
 }  // namespace kv

@@ -32,3 +32,14 @@ void platform_mark_stack_base(const void* base);
 std::string platform_getenv(const char* name);
 
 }  // namespace kv
+
+namespace kv {
+
+// The paper of the user's locale (LC_PAPER): Letter or A4.
+enum class LocalePaper { kA4, kLetter };
+LocalePaper platform_locale_paper();
+// The paper of a locale name such as "en_US.UTF-8" by its territory, for
+// a locale the host does not have installed.
+LocalePaper paper_of_locale_name(const std::string& name);
+
+}  // namespace kv

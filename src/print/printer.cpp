@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/printer.h"
 #include "print/critical_error.h"
+#include "print/pdf_pages.h"
 #include "ui/field.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -56,9 +57,10 @@ constexpr int kAsking = 1;
 constexpr int kStopped = 4;
 
 // The kinds of item of the device menu, in the order they are offered.
-// A spooler queue and a page device (PDF) take their places between the
-// ports and the numbered file when they join.
-enum class DeviceKind { kDefinition, kPort, kFile };
+// A spooler queue takes its place between the ports and the PDF file.
+enum class DeviceKind { kDefinition, kPort, kPdf, kFile };
+
+constexpr const char* kPdfItem = "PDF";
 
 struct DeviceItem {
   DeviceKind kind;
@@ -210,6 +212,7 @@ std::vector<DeviceItem> device_items() {
   }
   for (const PrinterPort& p : printer_ports().list())
     items.push_back({DeviceKind::kPort, p.name, p});
+  items.push_back({DeviceKind::kPdf, kPdfItem, {}});
   items.push_back({DeviceKind::kFile, next_file_name(), {}});
   return items;
 }
@@ -257,7 +260,7 @@ std::unique_ptr<DeviceItem> choose_device() {
       continue;
     }
     g_choice.kind = item.kind;
-    g_choice.name = item.name;
+    g_choice.name = item.kind == DeviceKind::kPdf ? next_pdf_file_name() : item.name;
     return std::make_unique<DeviceItem>(item);
   }
 }
@@ -273,10 +276,14 @@ std::string data_text(std::string_view stored) {
   return out;
 }
 
-std::string next_file_name() {
-  char name[16] = "FILE.999";
+namespace {
+
+// The first numbered name with the suffix that does not exist yet.
+std::string next_numbered_name(const char* suffix) {
+  char name[24];
+  std::snprintf(name, sizeof name, "FILE.999%s", suffix);
   for (unsigned n = 1; n <= 999; ++n) {
-    std::snprintf(name, sizeof name, "FILE.%03u", n);
+    std::snprintf(name, sizeof name, "FILE.%03u%s", n, suffix);
     const FileHandle h = files().open_read(name);
     if (h != kNoFile) {
       files().close(h);
@@ -285,6 +292,16 @@ std::string next_file_name() {
     if (files().last_error() == dos::kFileNotFound) return name;
   }
   return name;
+}
+
+}  // namespace
+
+std::string next_file_name() {
+  return next_numbered_name("");
+}
+
+std::string next_pdf_file_name() {
+  return next_numbered_name(".pdf");
 }
 
 const std::string& printer_device_name() {
@@ -309,6 +326,11 @@ int printer_start() {
       return -1;
     }
     return printer_start_on(std::move(port), item->name, PrinterLineEnds::kPrinter);
+  }
+  if (item->kind == DeviceKind::kPdf) {
+    auto pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
+    if (!pdf->ok()) return -1;
+    return printer_start_on_pages(std::move(pdf), g_choice.name);
   }
   auto file = std::make_unique<FilePrinter>(item->name);
   if (!file->ok()) return -1;

@@ -90,6 +90,8 @@ bool printer_byte(uint8_t byte);
 // The first FILE.001 .. FILE.999 that does not exist yet (FILE.999 when
 // all do).
 std::string next_file_name();
+// The first FILE.001.pdf .. FILE.999.pdf that does not exist yet.
+std::string next_pdf_file_name();
 // The name of the device the next job starts on ("LPT1" at first).
 const std::string& printer_device_name();
 

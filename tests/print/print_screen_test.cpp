@@ -18,6 +18,7 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "platform/keys.h"
+#include "print/pdf_reader.h"
 #include "support/draws.h"
 #include "support/fake_printer.h"
 #include "support/session.h"
@@ -135,7 +136,8 @@ TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextFileAsCleanText) {
   item(kEventDraws);
   keys.then([] {
     EXPECT_EQ(test::text_at(20, 11, 11), "GENERIC.PDF");
-    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.002");
+    EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.002");
   });
   keys.key(key::Enter);  // the file item, where the bar starts
   keys.then([] { EXPECT_EQ(window_depth(), 0); });
@@ -159,6 +161,36 @@ TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextFileAsCleanText) {
   const std::vector<uint8_t> tourn(std::istreambuf_iterator<char>(in), {});
   ASSERT_EQ(tourn.size(), 6160u);
   EXPECT_EQ(get_u16le(tourn, 16 + 92), kPrintIndicateState);
+}
+
+TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextPdfFile) {
+  std::ofstream("FILE.001.pdf") << "kept";
+  keys.then([] {
+    open_tournament();
+    add_event(1, 5);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  keys.type("1").key(key::Enter);
+  item(kEventDraws);
+  keys.key(key::Up).key(key::Enter);  // from the file item to "PDF"
+  keys.then([] { EXPECT_EQ(window_depth(), 0); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  EXPECT_EQ(file_text("FILE.001.pdf"), "kept");
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  const test::PdfFile pdf = test::read_pdf(file_text("FILE.002.pdf"));
+  ASSERT_EQ(pdf.pages.size(), 2u);  // the title page and the sheet
+  // A4, or Letter where the locale has it.
+  const PaperSize paper = locale_paper();
+  EXPECT_EQ(pdf.pages[0].media,
+            paper.width == kPaperA4.width ? "[0 0 595.28 841.89]" : "[0 0 612 792]");
+  const std::vector<std::string> title = test::page_text(pdf.pages[0], paper, 66);
+  const std::vector<std::string> sheet = test::page_text(pdf.pages[1], paper, 66);
+  EXPECT_NE(std::find(title.begin(), title.end(), "          Club Championships"), title.end());
+  EXPECT_NE(std::find(sheet.begin(), sheet.end(), "Event  1    Sheet 1 of 1"), sheet.end());
+  EXPECT_FALSE(pdf.pages[1].strokes.empty());  // the bracket
 }
 
 TEST_F(PrintScreenTest, EventChoicesAreCheckedAndCancellingPrintsNothing) {

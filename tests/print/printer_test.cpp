@@ -281,7 +281,8 @@ TEST_F(DeviceMenuTest, TheDefinitionItemCyclesThroughTheList) {
   term.then([] {
     EXPECT_EQ(test::text_at(20, 10, 15), " Select Device ");
     EXPECT_EQ(test::text_at(20, 12, 4), "LPT1");
-    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001");
+    EXPECT_EQ(test::text_at(20, 13, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 14, 8), "FILE.001");
   });
   term.key(key::Esc);
   EXPECT_EQ(printer_start(), -1);
@@ -297,7 +298,8 @@ TEST_F(DeviceMenuTest, OneDefinitionStaysAndTheNextFreeFileIsOffered) {
   term.key(key::Home).key(key::Enter);
   term.then([] {
     EXPECT_EQ(test::text_at(20, 11, 7), "ONE.PDF");
-    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.003");
+    EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.003");
   });
   // Choose the file, print nothing: no FILE.003 is left.
   term.key(key::End).key(key::Enter);
@@ -319,6 +321,32 @@ TEST_F(DeviceMenuTest, OneDefinitionStaysAndTheNextFreeFileIsOffered) {
   EXPECT_TRUE(printer_stop(0));
   EXPECT_EQ(file_text("FILE.003"), "\nabc");
   EXPECT_EQ(next_file_name(), "FILE.004");
+}
+
+TEST_F(DeviceMenuTest, ThePdfItemWritesTheNextFreePdfFile) {
+  write("FILE.001.pdf", "x");
+  test::FakePorts ports(log, {"LPT1"});
+  term.then([] {
+    EXPECT_EQ(test::text_at(20, 11, 4), "LPT1");
+    EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001");  // its own numbering
+  });
+  term.key(key::End).key(key::Up).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(test::text_at(48, 13, 12), "FILE.002.pdf");  // in the status pop-up
+  EXPECT_EQ(printer_device_name(), "FILE.002.pdf");
+  EXPECT_EQ(printer_text("abc\n"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(file_text("FILE.002.pdf").rfind("%PDF-1.4\n", 0), 0u);
+  EXPECT_EQ(file_text("FILE.001.pdf"), "x");
+  EXPECT_EQ(next_pdf_file_name(), "FILE.003.pdf");
+  EXPECT_EQ(next_file_name(), "FILE.001");
+  // The menu starts on the PDF item next time; a cancelled job leaves no file.
+  term.key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_device_name(), "FILE.003.pdf");
+  EXPECT_TRUE(printer_stop(-1));
+  EXPECT_FALSE(std::filesystem::exists("FILE.003.pdf"));
 }
 
 TEST_F(DeviceMenuTest, AMissingDefinitionFileStopsTheJob) {

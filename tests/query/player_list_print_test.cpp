@@ -91,11 +91,12 @@ TEST_F(PlayerListPrintTest, TheDefaultQueryListsTheTournamentAndLabelsItsPlayers
   go_to(kListing);
   term.key(key::Enter).then([] {
     EXPECT_EQ(test::text_at(20, 11, 11), "GENERIC.PDF");
-    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.001");
+    EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001");
   });
   term.key(key::Enter);  // the file, where the bar starts
   go_to(kLabels);
-  term.key(key::Enter).then([] { EXPECT_EQ(test::text_at(20, 12, 8), "FILE.002"); });
+  term.key(key::Enter).then([] { EXPECT_EQ(test::text_at(20, 13, 8), "FILE.002"); });
   term.key(key::Enter);
   term.then([] { EXPECT_EQ(window_depth(), 0); })
       .key(key::Esc)
