@@ -19,6 +19,7 @@
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
 #include "print/critical_error.h"
+#include "print/group_sheet.h"
 #include "print/print_screen.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
@@ -177,6 +178,7 @@ int kv_main(int argc, char** argv) {
   pick_lists_install();
   postcode_lookup_reset();
   set_print_event_lists(pick_print_event, event_list_help);
+  set_group_ranking(rank_group_for_sheets);
   set_critical_abort(critical_abort);
 
   run_main_loop();
