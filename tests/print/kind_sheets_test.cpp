@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,75 @@ TEST_F(KindSheetTest, ColumnsFollowTheSheetWidth) {
     EXPECT_EQ(row1[0].find("7/6/7/6/7") != std::string::npos, !c.wraps) << row1[0];
     if (c.wraps) {
       EXPECT_NE(row1[0].find(" 7/6/7/6 "), std::string::npos) << row1[0];
+    }
+  }
+}
+
+TEST_F(KindSheetTest, PartsOfAGroupThatDoNotFitMoveToANewPage) {
+  // A doubles group of eight on pages of 40 lines: the cross table (31
+  // lines with the header) leaves no room for the standings, and the
+  // standings none for the list of the 28 matches to play; each part
+  // starts a page under the group header again.
+  settings().rr_draw.papl = 40;
+  GroupRecord g;
+  g.number = 1;
+  g.players = 8;
+  int k = 0;
+  for (int a = 1; a <= 8; ++a)
+    for (int b = a + 1; b <= 8; ++b, ++k) {
+      g.match[size_t(k)].slot_a = uint8_t(a);
+      g.match[size_t(k)].slot_b = uint8_t(b);
+      g.match[size_t(k)].event_match = int16_t(k + 1);
+    }
+  g.matches = int16_t(k);
+  for (int i = 0; i < 8; ++i) g.slots[size_t(i)] = {int16_t(i + 1), int16_t(50 + i), 0};
+  SheetEvent e = test::sheet_event(4, true);
+  const std::string text = groups(e, {g});
+  const std::vector<std::string> l = lines_of(text);
+  std::vector<size_t> heads;
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i].rfind("Group: 1", 0) == 0) heads.push_back(i);
+  ASSERT_EQ(heads.size(), 3u);
+  // Each header opens a page of 40 lines after the title page of 66.
+  EXPECT_EQ(heads, (std::vector<size_t>{66 + 3, 66 + 40 + 3, 66 + 80 + 3}));
+  EXPECT_EQ(l[heads[1] + 3].substr(0, 4), "Name");    // after the header and an empty line
+  EXPECT_EQ(l[heads[2] + 2].substr(0, 6), " Match");  // straight under the header
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 66 + 3 * 40);
+}
+
+// Groups read from damaged files: any bytes print within whole pages.
+TEST_F(KindSheetTest, DamagedGroupsAndSectionsPrintSafely) {
+  std::mt19937 gen(11);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<GroupRecord> g(1 + gen() % 3);
+    for (GroupRecord& r : g) {
+      std::array<uint8_t, kGroupRecordSize> bytes{};
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>(gen() % 3 == 0 ? gen() : gen() % 9);
+      r = group_record_decode(bytes);
+    }
+    SheetEvent e = test::sheet_event(3, round % 2 == 1);
+    e.indicate_seeds = round % 3 == 0;
+    e.indicate_state = round % 4 == 0;
+    const std::string text = groups(e, g);
+    EXPECT_EQ((std::count(text.begin(), text.end(), '\n') - 66) % 66, 0) << "round " << round;
+
+    std::vector<DrawNode> nodes(1 + gen() % 200);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      DrawNode& n = nodes[i];
+      n.position = static_cast<int16_t>(gen() % 4 == 0 ? 0 : i);
+      n.match = static_cast<int16_t>(gen() % 2 ? i + 1 : 0);
+      n.player = static_cast<int16_t>(gen() % 40 - 5);
+      n.link = static_cast<int16_t>(gen() % 300 - 20);
+      n.state = static_cast<uint16_t>(gen() % 64);
+    }
+    int result = 1;
+    const std::string sheet = printed([&] {
+      DrawSheets s(e, test::table_lookup());
+      result = print_sectioned_draw(s, nodes, round % 2 ? DrawKind::kKel : DrawKind::kCompass);
+    });
+    EXPECT_TRUE(result == 0 || result == -1) << "round " << round;
+    if (result == 0) {
+      EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n') % 66, 0) << "round " << round;
     }
   }
 }
