@@ -179,12 +179,15 @@ int GroupSheet::cross_table() {
   const int name_room = std::max(w_[0] - 5, 0);
   for (int i = 1; i <= n_; ++i) {
     if (i > 1) out(rule(kRowLeft, kHorizontal, kRowCross, kRowRight));
-    std::string line1 = kVertical +
-                        (" " + padded(name_text(slot(i).player, name_room), name_room)) +
-                        format("  %u ", unsigned(i)) + kVertical;
-    std::string line2 = kVertical +
-                        (" " + padded(name_text(slot(i).partner, name_room), name_room)) + "    " +
-                        kVertical;
+    std::string line1(1, kVertical), line2(1, kVertical);
+    line1 += ' ';
+    line1 += padded(name_text(slot(i).player, name_room), name_room);
+    line1 += format("  %u ", unsigned(i));
+    line1 += kVertical;
+    line2 += ' ';
+    line2 += padded(name_text(slot(i).partner, name_room), name_room);
+    line2 += "    ";
+    line2 += kVertical;
     bool second = slot(i).partner > 0;
     for (int j = 1; j <= n_; ++j) {
       const int r = w_[size_t(j)] - 2;
