@@ -1,4 +1,5 @@
-// Speed of the draw sheets: a 512-line knockout draw printed to a file with
+// Speed of the draw sheets: a 512-line knockout draw, a Compass draw of 64
+// and a round robin event of eight groups of eight printed to a file with
 // the plain-text printer definition (cutting into sheets, layout, the
 // line-drawing translation and the file's write).
 #include <benchmark/benchmark.h>
@@ -11,11 +12,16 @@
 #include "config/config.h"
 #include "config/settings.h"
 #include "data/draw_node.h"
+#include "draw/draw_random.h"
+#include "draw/sections.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
 #include "print/draw_sheet.h"
+#include "print/group_sheet.h"
 #include "print/pdf_pages.h"
 #include "print/printer.h"
+#include "print/section_sheet.h"
+#include "shell/program_state.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -48,7 +54,10 @@ std::vector<DrawNode> bench_tree(int lines) {
   return t;
 }
 
-void BM_PrintTaDrawToFile(benchmark::State& state) {
+// Runs print once per iteration in a job on a file, with the plain-text
+// definition.
+template <typename Print>
+void print_to_file(benchmark::State& state, Print print) {
   VirtualClock clock;
   HeadlessTerminal term(clock);
   set_host(Host{&term, &clock, nullptr});
@@ -58,26 +67,37 @@ void BM_PrintTaDrawToFile(benchmark::State& state) {
     state.SkipWithError("cannot read the printer definition");
     return;
   }
-  const std::vector<DrawNode> tree = bench_tree(static_cast<int>(state.range(0)));
-  SheetEvent event;
-  event.tournament = "Club Championships";
-  event.number = 1;
-  event.name1 = "Open Singles";
-  event.entries = static_cast<int>(state.range(0));
-  event.seeds = 16;
   const std::string path = "kv_print_bench.txt";
   for (auto _ : state) {
     if (printer_start_on(std::make_unique<FilePrinter>(path), path, PrinterLineEnds::kFile) != 0) {
       state.SkipWithError("cannot start the job");
       break;
     }
-    DrawSheets sheets(event, SheetLookup{bench_player, nullptr, nullptr});
-    benchmark::DoNotOptimize(sheets.print_knockout_draw(tree));
+    benchmark::DoNotOptimize(print());
     printer_stop(0);
   }
   std::remove(path.c_str());
   screen_reset();
   set_host(Host{});
+}
+
+SheetEvent bench_event(int entries) {
+  SheetEvent event;
+  event.tournament = "Club Championships";
+  event.number = 1;
+  event.name1 = "Open Singles";
+  event.entries = entries;
+  event.seeds = 16;
+  return event;
+}
+
+void BM_PrintTaDrawToFile(benchmark::State& state) {
+  const std::vector<DrawNode> tree = bench_tree(static_cast<int>(state.range(0)));
+  const SheetEvent event = bench_event(static_cast<int>(state.range(0)));
+  print_to_file(state, [&] {
+    DrawSheets sheets(event, SheetLookup{bench_player, nullptr, nullptr});
+    return sheets.print_knockout_draw(tree);
+  });
 }
 BENCHMARK(BM_PrintTaDrawToFile)->Arg(512)->Arg(128)->Unit(benchmark::kMillisecond);
 
@@ -122,6 +142,53 @@ void BM_PrintTaDrawAndFicToPdf(benchmark::State& state) {
   set_host(Host{});
 }
 BENCHMARK(BM_PrintTaDrawAndFicToPdf)->Arg(128)->Unit(benchmark::kMillisecond);
+
+void BM_PrintCompassDrawToFile(benchmark::State& state) {
+  std::vector<EntryRecord> list;
+  for (int i = 0; i < 64; ++i) list.push_back({int16_t(i + 1), 0, int16_t(i < 16 ? i + 1 : 0)});
+  SeededRandom source(1);
+  DrawRandom rng(source);
+  const KnockoutDraw d = draw_sections(list, DrawKind::kCompass, kCompassSections, 0, rng);
+  const SheetEvent event = bench_event(64);
+  print_to_file(state, [&] {
+    DrawSheets sheets(event, SheetLookup{bench_player, nullptr, nullptr});
+    return print_sectioned_draw(sheets, d.nodes, DrawKind::kCompass);
+  });
+}
+BENCHMARK(BM_PrintCompassDrawToFile)->Unit(benchmark::kMillisecond);
+
+void BM_PrintRoundRobinToFile(benchmark::State& state) {
+  // Eight groups of eight, every other match played.
+  std::vector<GroupRecord> groups(8);
+  for (int n = 0; n < 8; ++n) {
+    GroupRecord& g = groups[size_t(n)];
+    g.number = uint16_t(n + 1);
+    g.players = 8;
+    for (int i = 0; i < 8; ++i) g.slots[size_t(i)] = {int16_t(8 * n + i + 1), 0, 0};
+    int k = 0;
+    for (int a = 1; a <= 8; ++a)
+      for (int b = a + 1; b <= 8; ++b, ++k) {
+        MatchRecord& m = g.match[size_t(k)];
+        m.slot_a = uint8_t(a);
+        m.slot_b = uint8_t(b);
+        m.event_match = int16_t(28 * n + k + 1);
+        if (k % 2 == 0) {
+          m.winner = uint8_t(a);
+          m.result = {6, 3, 4, 6, 7, 5};
+          m.flags = kMatchPlayed;
+        }
+      }
+    g.matches = int16_t(k);
+  }
+  set_group_ranking(rank_group_for_sheets);
+  const SheetEvent event = bench_event(64);
+  print_to_file(state, [&] {
+    DrawSheets sheets(event, SheetLookup{bench_player, nullptr, nullptr});
+    return print_round_robin_draw(sheets, groups);
+  });
+  set_group_ranking(nullptr);
+}
+BENCHMARK(BM_PrintRoundRobinToFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

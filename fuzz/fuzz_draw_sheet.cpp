@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the draw sheets as the draw nodes of a tree (as
-// a damaged event file would hold them) and prints them through a job on a
-// device that keeps nothing; the first bytes choose the print options, the
-// kind of event and the sheet size.
+// Feeds arbitrary bytes to the draw sheets as the draw nodes of a tree, the
+// sections of a Compass or KEL draw, or the groups of a round robin draw
+// (as a damaged event file would hold them) and prints them through a job
+// on a device that keeps nothing; the first bytes choose the print options,
+// the kind of draw and event and the sheet size.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,11 +11,15 @@
 
 #include "config/settings.h"
 #include "data/draw_node.h"
+#include "data/group_record.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/printer.h"
 #include "print/draw_sheet.h"
+#include "print/group_sheet.h"
 #include "print/printer.h"
+#include "print/section_sheet.h"
+#include "shell/program_state.h"
 #include "ui/screen.h"
 
 namespace {
@@ -58,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.ko_draw.papl = 40 + data[2] % 100;
   s.ko_draw.pagw = 40 + data[3] % 200;
   s.ko_draw.ctl.v = data[3] % 4;
+  s.rr_draw.papl = 20 + data[2] % 60;
+  s.rr_draw.pagw = 80 + data[3] % 200;
+  s.rr_draw.ctl.v = data[2] % 3;
+  kv::set_group_ranking(kv::rank_group_for_sheets);
 
   const size_t count = (size - 4) / kv::kDrawNodeSize;
   std::vector<kv::DrawNode> nodes(count);
@@ -75,8 +84,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (kv::printer_start_on(std::make_unique<NullPrinter>(), "FUZZ", kv::PrinterLineEnds::kFile) !=
       0)
     return 0;
+  e.indicate_seeds = data[1] & 8;
   kv::DrawSheets sheets(e, kv::SheetLookup{any_player, any_venue, any_order});
-  sheets.print_knockout_draw(nodes);
+  switch (data[0] % 4) {
+    case 0: {
+      std::vector<kv::GroupRecord> groups;
+      for (size_t at = 4; at + kv::kGroupRecordSize <= size; at += kv::kGroupRecordSize)
+        groups.push_back(kv::group_record_decode(
+            std::span<const uint8_t, kv::kGroupRecordSize>(data + at, kv::kGroupRecordSize)));
+      kv::print_round_robin_draw(sheets, groups);
+      break;
+    }
+    case 1:
+      kv::print_sectioned_draw(sheets, nodes,
+                               data[1] & 8 ? kv::DrawKind::kKel : kv::DrawKind::kCompass);
+      break;
+    default:
+      sheets.print_knockout_draw(nodes);
+  }
   kv::printer_stop(0);
   kv::set_host(kv::Host{});
   return 0;

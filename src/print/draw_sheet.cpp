@@ -27,7 +27,6 @@ constexpr char kDoubleRule = '\xCD';
 constexpr char kFinalCorner = '*';
 
 constexpr int kMaxSheets = 101;
-constexpr int kMaxSeedList = 32;
 constexpr int kLeastNameColumn = 5;
 constexpr int kSeedRule = 40;
 
@@ -41,27 +40,9 @@ std::string format(const char* f, ...) {
   return b;
 }
 
-int height_of(const PrinterCode& c) {
-  return c.v == 0 ? 1 : c.v;
-}
-
-int width_of(const PrinterCode& c) {
-  const uint32_t w = c.h != 0 ? c.h : settings().char_width;
-  return w == 0 ? 1 : static_cast<int>(w);
-}
-
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
-}
-
-// Sends one new line that advances the paper by `feeds` line feeds.
-void newline_of(uint32_t feeds) {
-  Settings& s = settings();
-  const uint32_t saved = s.line_height;
-  s.line_height = feeds;
-  printer_text("\n");
-  s.line_height = saved;
 }
 
 bool read_player(int number, SheetPlayer& out) {
@@ -103,6 +84,23 @@ bool sheet_before(int a, int b) {
 }
 
 }  // namespace
+
+int code_height(const PrinterCode& c) {
+  return c.v == 0 ? 1 : c.v;
+}
+
+int code_width(const PrinterCode& c) {
+  const uint32_t w = c.h != 0 ? c.h : settings().char_width;
+  return w == 0 ? 1 : static_cast<int>(w);
+}
+
+void newline_of(uint32_t feeds) {
+  Settings& s = settings();
+  const uint32_t saved = s.line_height;
+  s.line_height = feeds;
+  printer_text("\n");
+  s.line_height = saved;
+}
 
 SheetLookup data_sheet_lookup() {
   return SheetLookup{read_player, read_venue, name_order};
@@ -550,34 +548,18 @@ void DrawSheets::finish_sheet(int lower_fill) {
 
 // ------------------------------------------------------------ title page
 
-namespace {
-
-struct Seeded {
-  int player, partner, seed;
-};
-
-}  // namespace
-
-int DrawSheets::seed_list_lines(std::span<const DrawNode> nodes) const {
+int DrawSheets::seed_list_lines(std::span<const SeedEntry> list) const {
   if (event_.fic || event_.seeds == 0) return 0;
-  int n = 0, partners = 0;
-  for (const DrawNode& d : nodes)
-    if ((d.state & kNodePlaced) && d.seed != 0 && n < kMaxSeedList) {
-      ++n;
-      if (d.partner > 0) ++partners;
-    }
-  return 3 + n + partners;
+  int n = 3;
+  for (const SeedEntry& d : list) n += d.partner > 0 ? 2 : 1;
+  return n;
 }
 
-void DrawSheets::print_seed_list(std::span<const DrawNode> nodes, int indent) {
+void DrawSheets::print_seed_list(std::vector<SeedEntry> list, int indent) {
   if (event_.fic || event_.seeds == 0) return;
-  std::vector<Seeded> list;
-  for (const DrawNode& d : nodes)
-    if ((d.state & kNodePlaced) && d.seed != 0 && static_cast<int>(list.size()) < kMaxSeedList)
-      list.push_back({d.player, d.partner, d.seed});
   std::stable_sort(list.begin(), list.end(),
-                   [](const Seeded& a, const Seeded& b) { return a.seed < b.seed; });
-  auto by_name = [this](const Seeded& a, const Seeded& b) {
+                   [](const SeedEntry& a, const SeedEntry& b) { return a.seed < b.seed; });
+  auto by_name = [this](const SeedEntry& a, const SeedEntry& b) {
     return lookup_.name_order != nullptr && a.player > 0 && b.player > 0 &&
            lookup_.name_order(a.player, b.player) < 0;
   };
@@ -604,9 +586,19 @@ void DrawSheets::print_seed_list(std::span<const DrawNode> nodes, int indent) {
   }
 }
 
-void DrawSheets::print_title_page(int count, std::span<const DrawNode> seeded, bool groups) {
+void DrawSheets::print_title_page(int count, std::span<const DrawNode> nodes) {
+  std::vector<SeedEntry> list;
+  for (const DrawNode& d : nodes)
+    if ((d.state & kNodePlaced) && d.seed != 0 && static_cast<int>(list.size()) < kMostSeedEntries)
+      list.push_back({d.player, d.partner, d.seed});
+  print_title_page(count, list, false);
+}
+
+void DrawSheets::print_title_page(int count, std::span<const SeedEntry> seeds, bool groups) {
   Settings& s = settings();
   const DrawSheetsSection& ds = s.draw_sheets;
+  const std::vector<SeedEntry> list(
+      seeds.begin(), seeds.begin() + std::min<ptrdiff_t>(std::ssize(seeds), kMostSeedEntries));
   buf_.clear();
   printer_code(ds.init);
   send_blank_lines(static_cast<int>(ds.marg));
@@ -627,10 +619,10 @@ void DrawSheets::print_title_page(int count, std::span<const DrawNode> seeded, b
   emit_indented_line(b);
   emit_indented_line(b);
   printer_code(ds.ctl);
-  print_seed_list(seeded,
+  print_seed_list(list,
                   static_cast<int>(ds.off) / static_cast<int>(s.char_width ? s.char_width : 1));
-  const int used = static_cast<int>(ds.marg) + 7 * height_of(ds.hdr) +
-                   seed_list_lines(seeded) * height_of(ds.ctl);
+  const int used = static_cast<int>(ds.marg) + 7 * code_height(ds.hdr) +
+                   seed_list_lines(list) * code_height(ds.ctl);
   if (printer_code(ds.feed) > 0) return;
   const int papl = static_cast<int>(ds.papl);
   if (papl > 0 && used % papl != 0) newline_of(static_cast<uint32_t>(papl - used % papl));
@@ -641,10 +633,10 @@ void DrawSheets::print_title_page(int count, std::span<const DrawNode> seeded, b
 int DrawSheets::print_knockout_draw(std::span<const DrawNode> nodes,
                                     std::string_view section_title) {
   const KoDrawSection& ko = settings().ko_draw;
-  const int h = height_of(ko.ctl);
-  const int c = width_of(ko.ctl);
+  const int h = code_height(ko.ctl);
+  const int c = code_width(ko.ctl);
   const bool titled = !section_title.empty();
-  const int frame = 3 * h + (titled ? 3 * height_of(ko.hdr) : 0);
+  const int frame = 3 * h + (titled ? 3 * code_height(ko.hdr) : 0);
   const int papl = static_cast<int>(ko.papl);
   const int line_limit =
       (static_cast<int>(ko.papl * ko.join) - frame - 2 * static_cast<int>(ko.marg)) / h;

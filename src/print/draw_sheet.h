@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/settings.h"
 #include "data/draw_node.h"
 
 namespace kv {
@@ -51,8 +52,25 @@ struct SheetEvent {
   int entries = 0;
   int seeds = 0;
   bool indicate_state = false;
+  bool indicate_seeds = false;  // round robin standings only
   bool prune = false;
 };
+
+// The line height and character width a printer code makes current (a
+// zero height is one line feed; a zero width keeps the current one).
+int code_height(const PrinterCode& c);
+int code_width(const PrinterCode& c);
+// Sends one new line that advances the paper by `feeds` line feeds.
+void newline_of(uint32_t feeds);
+
+// An entry of the title page's seed list.
+struct SeedEntry {
+  int player = 0;
+  int partner = 0;
+  int seed = 0;
+};
+// The seed list holds at most this many entries.
+constexpr int kMostSeedEntries = 32;
 
 // Messages of a draw that does not fit its sheets.
 inline constexpr std::string_view kImpossibleSheetSize = "Impossible sheet size specified";
@@ -70,8 +88,12 @@ class DrawSheets {
   // title. 0, or -1 when the sheets cannot hold the draw (or the job was
   // stopped).
   int print_knockout_draw(std::span<const DrawNode> nodes, std::string_view section_title = {});
-  // The title page for a draw of `count` sheets (groups, for round robin).
-  void print_title_page(int count, std::span<const DrawNode> seeded, bool groups = false);
+  // The title page for a draw of `count` sheets, listing the seeds the
+  // draw placed among the nodes.
+  void print_title_page(int count, std::span<const DrawNode> nodes);
+  // The title page for `count` sheets (groups, for round robin) with the
+  // seeds given, at most kMostSeedEntries of them.
+  void print_title_page(int count, std::span<const SeedEntry> seeds, bool groups);
 
   // Layout figures of the last sub-draw laid out, for tests.
   struct Layout {
@@ -121,10 +143,17 @@ class DrawSheets {
   std::string upper_text(const Tree& t, int m, bool partner_line, bool as_singles, int room) const;
   std::string lower_text(const DrawNode& m) const;
   void send_blank_lines(int count);
-  void print_seed_list(std::span<const DrawNode> nodes, int indent);
-  int seed_list_lines(std::span<const DrawNode> nodes) const;
-  const SheetPlayer* player(int number) const;
+  void print_seed_list(std::vector<SeedEntry> list, int indent);
+  int seed_list_lines(std::span<const SeedEntry> list) const;
 
+ public:
+  // The player as the lookup reads it, its texts made printable; null when
+  // it cannot be read.
+  const SheetPlayer* player(int number) const;
+  const SheetEvent& event() const { return event_; }
+  const SheetLookup& lookup() const { return lookup_; }
+
+ private:
   SheetEvent event_;
   SheetLookup lookup_;
   std::string buf_;

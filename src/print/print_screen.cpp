@@ -12,9 +12,12 @@
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
+#include "data/group_record.h"
 #include "data/tourn_file.h"
 #include "print/draw_sheet.h"
+#include "print/group_sheet.h"
 #include "print/printer.h"
+#include "print/section_sheet.h"
 #include "ui/field.h"
 #include "ui/form.h"
 #include "ui/message.h"
@@ -42,9 +45,24 @@ int print_tree(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
   return sheets.print_knockout_draw(nodes);
 }
 
-// One row per main draw kind. A kind whose sheets are not part of the
-// program yet has no printer, and its main draw is passed over (its FIC
-// still prints).
+int print_sections(DrawSheets& sheets, const EventRecord& e, const DrawData& d) {
+  const std::vector<DrawNode> nodes = nodes_of(d.main, d.main_count);
+  if (nodes.empty()) return -1;
+  return print_sectioned_draw(sheets, nodes, static_cast<DrawKind>(e.draw_kind));
+}
+
+int print_groups(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
+  std::vector<GroupRecord> groups;
+  const std::span<const uint8_t> bytes(d.main);
+  for (size_t k = 0; k < static_cast<size_t>(std::max(d.main_count, 0)) &&
+                     (k + 1) * kGroupRecordSize <= bytes.size();
+       ++k)
+    groups.push_back(
+        group_record_decode(bytes.subspan(k * kGroupRecordSize).first<kGroupRecordSize>()));
+  return print_round_robin_draw(sheets, groups);
+}
+
+// One row per main draw kind.
 struct SheetKind {
   DrawKind kind;
   MainDrawPrinter print;
@@ -53,9 +71,9 @@ struct SheetKind {
 constexpr SheetKind kSheetKinds[] = {
     {DrawKind::kTa,         print_tree},
     {DrawKind::kMasters,    print_tree},
-    {DrawKind::kCompass,    nullptr},  // sections, a sheet group each
-    {DrawKind::kRoundRobin, nullptr},  // group sheets with standings
-    {DrawKind::kKel,        nullptr},  // sections, a sheet group each
+    {DrawKind::kCompass,    print_sections},
+    {DrawKind::kRoundRobin, print_groups},
+    {DrawKind::kKel,        print_sections},
 };
 // clang-format on
 
@@ -257,6 +275,7 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
   s.entries = fic ? e.fic_entries : e.entries;
   s.seeds = fic ? 0 : e.seeds;
   s.indicate_state = (flags & kPrintIndicateState) != 0;
+  s.indicate_seeds = (flags & kPrintIndicateSeeds) != 0;
   s.prune = (flags & kPrintPruneDraws) != 0;
   return s;
 }

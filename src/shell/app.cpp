@@ -19,6 +19,7 @@
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
 #include "print/critical_error.h"
+#include "print/group_sheet.h"
 #include "print/mailing_labels.h"
 #include "print/player_listing.h"
 #include "print/print_screen.h"
@@ -181,6 +182,7 @@ int kv_main(int argc, char** argv) {
   postcode_lookup_reset();
   set_print_event_lists(pick_print_event, event_list_help);
   set_player_list_printers(print_player_listing, print_mailing_labels);
+  set_group_ranking(rank_group_for_sheets);
   set_critical_abort(critical_abort);
 
   run_main_loop();

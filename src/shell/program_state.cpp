@@ -14,6 +14,7 @@
 #include "draw/random_coin.h"
 #include "match/next_match.h"
 #include "match/results_screen.h"
+#include "match/scoring.h"
 #include "print/critical_error.h"
 #include "print/print_screen.h"
 #include "print/printer.h"
@@ -54,6 +55,19 @@ void apply_settings_to_ui() {
   set_message_delay(s.msg_delay);
 }
 
+int rank_group_for_sheets(const GroupRecord& group, int (*name_order)(int a, int b),
+                          std::vector<GroupStanding>& rows) {
+  std::vector<StandingRow> ranked;
+  const int played = standings(ranked, group, settings().score_method, [name_order](int a, int b) {
+    return name_order != nullptr && name_order(a, b) < 0;
+  });
+  rows.clear();
+  for (const StandingRow& r : ranked)
+    rows.push_back({r.slot, r.player, r.partner, r.matches_played, r.matches_won, r.sets_played,
+                    r.sets_won, r.games_played, r.games_won, r.tie_mark});
+  return played;
+}
+
 void reset_program_state() {
   // config/
   settings_reset();
@@ -75,6 +89,7 @@ void reset_program_state() {
   random_coin_reset();
   printer_reset();
   print_screen_reset();
+  set_group_ranking(rank_group_for_sheets);
   set_print_event_lists(nullptr, nullptr);
   set_player_list_printers(nullptr, nullptr);
   set_critical_abort(nullptr);

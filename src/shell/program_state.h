@@ -4,6 +4,11 @@
 // reset_program_state().
 #pragma once
 
+#include <vector>
+
+#include "data/group_record.h"
+#include "print/group_sheet.h"
+
 namespace kv {
 
 // Every module back to its start: settings at their defaults, the screen,
@@ -17,6 +22,11 @@ void reset_program_state();
 // kept): data-file messages and
 // option-file errors appear as message pop-ups.
 void install_message_hooks();
+
+// The scoring module's standings of a group as the group sheets print
+// them, by the configured scoring method.
+int rank_group_for_sheets(const GroupRecord& group, int (*name_order)(int a, int b),
+                          std::vector<GroupStanding>& rows);
 
 // Fills the screens' palette and the message delay from the settings; done
 // again whenever the display settings change.

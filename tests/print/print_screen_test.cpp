@@ -17,6 +17,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "match/progression.h"
 #include "platform/keys.h"
 #include "print/pdf_reader.h"
 #include "support/draws.h"
@@ -340,6 +341,49 @@ TEST_F(PrintScreenTest, TheFicOfAnEventPrintsAlone) {
   EXPECT_NE(text.find("Loser Match 7 "), std::string::npos);
   EXPECT_NE(text.find("Loser Match 4 "), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 66);  // the FIC alone
+}
+
+TEST_F(PrintScreenTest, AllEventsPrintCompassSectionsAndRoundRobinGroupsInOneFile) {
+  keys.then([] {
+    open_tournament();
+    add_event(1, 16);
+    add_event(2, 6);
+    test::draw_event(1, DrawKind::kCompass, 0);
+    test::draw_event(2, DrawKind::kRoundRobin, 3);
+    // A result in the first group: its standings show figures.
+    EventRecord e;
+    e.number = 2;
+    ASSERT_EQ(event_get(e), 1);
+    DrawData d;
+    ASSERT_EQ(event_load_draw(e, d), 1);
+    MatchResult r{};
+    r[0] = 6, r[1] = 2, r[2] = 6, r[3] = 1;
+    ASSERT_EQ(store_result(e, d, {false, 1}, 0, r).answer, ResultAnswer::kStored);
+  });
+  open_screen();
+  keys.key(key::Enter);  // all events
+  item(kEventDraws);
+  keys.key(key::Enter);  // FILE.001
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  const std::string text = file_text("FILE.001");
+  // The Compass title page and sheets, then the groups' title page and a
+  // page for each group.
+  const size_t groups_at = text.find("Event  2    2 Groups");
+  ASSERT_NE(groups_at, std::string::npos);
+  const std::string compass = text.substr(0, groups_at);
+  EXPECT_NE(compass.find("Event  1    2 Sheets"), std::string::npos);
+  for (const char* title : {"\nEast\n", "\nNorth East\n", "\nWest\n", "\nSouth East\n"})
+    EXPECT_NE(compass.find(title), std::string::npos) << title;
+  EXPECT_NE(compass.find("Event  1    Sheet 2 of 2"), std::string::npos);
+  EXPECT_NE(compass.find("Loser Match "), std::string::npos);
+  const std::string rr = text.substr(groups_at);
+  EXPECT_NE(rr.find("Group: 1    Open Singles 2"), std::string::npos);
+  EXPECT_NE(rr.find("Group: 2    Open Singles 2"), std::string::npos);
+  EXPECT_EQ(rr.find("Matches  Sets     Games"), rr.rfind("Matches  Sets     Games"));
+  EXPECT_NE(rr.find("  1/0     2/0     12/3"), std::string::npos);
+  // Whole pages: each title page, two Compass sheets and two groups.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 * 66);
 }
 
 TEST_F(PrintScreenTest, TheScreenNeedsATournament) {

@@ -17,11 +17,12 @@
 
 namespace kv::test {
 
-// Draws event n of the current tournament as a TA knockout through the
-// engine and stores it as the draw menu does: the event takes the draw's
-// figures and the tournament totals follow. The random sequence is fixed by
-// `seed`. Answers the stored nodes (empty when the draw failed).
-inline std::vector<DrawNode> draw_event_ta(int n, uint32_t seed = 1) {
+// Draws event n of the current tournament as the given kind through its
+// engine (extra: the KEL section limit or the group size) and stores it as
+// the draw menu does: the event takes the draw's figures and the
+// tournament totals follow. The random sequence is fixed by `seed`.
+// Answers the stored main block.
+inline DrawData draw_event(int n, DrawKind kind, int extra, uint32_t seed = 1) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
   EXPECT_EQ(event_get(e), 1) << "event " << n;
@@ -34,13 +35,20 @@ inline std::vector<DrawNode> draw_event_ta(int n, uint32_t seed = 1) {
                                     .first<kEntryRecordSize>()));
   SeededRandom source(seed);
   DrawRandom rng(source);
-  DrawOutcome d = draw_engine(DrawKind::kTa)(
-      DrawInput{e, list, nullptr, draw_engine_extra(DrawKind::kTa), 0, rng});
+  const int arg = draw_engine_extra(kind) != 0 ? draw_engine_extra(kind) : extra;
+  DrawOutcome d = draw_engine(kind)(DrawInput{e, list, nullptr, arg, 0, rng});
   EXPECT_EQ(d.status, DrawStatus::kDrawn) << "event " << n;
   if (d.status != DrawStatus::kDrawn) return {};
   EXPECT_TRUE(event_save_draw_counted(d.event, d.data, d.change)) << "event " << n;
-  std::vector<DrawNode> nodes(static_cast<size_t>(d.data.main_count));
-  EXPECT_TRUE(draw_nodes_decode(d.data.main, nodes));
+  return d.data;
+}
+
+// As draw_event, a TA knockout; answers the stored nodes (empty when the
+// draw failed).
+inline std::vector<DrawNode> draw_event_ta(int n, uint32_t seed = 1) {
+  const DrawData d = draw_event(n, DrawKind::kTa, 0, seed);
+  std::vector<DrawNode> nodes(static_cast<size_t>(d.main_count));
+  if (!draw_nodes_decode(d.main, nodes)) nodes.clear();
   return nodes;
 }
 
