@@ -1333,13 +1333,16 @@ int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::o
   bool have_dir = false;
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
-      out << "Usage: kvcheck [DIR]\n"
+      out << "Usage: kvcheck [--repair] [DIR]\n"
              "Checks the kv data files in DIR (default: the current directory) without\n"
-             "changing them. Exit status: 0 sound, 1 problems found, 2 could not run.\n";
+             "changing them. Exit status: 0 sound, 1 problems found, 2 could not run.\n"
+             "With --repair, first mends what the entries and draws determine (indexes,\n"
+             "stamps, counters, players' event sets), keeping the old files in a backup\n"
+             "folder, and reports what it mended and what is left.\n";
       return 0;
     }
     if ((!a.empty() && a[0] == '-' && a != "-") || have_dir) {
-      err << "kvcheck: unexpected argument \"" << a << "\"\nUsage: kvcheck [DIR]\n";
+      err << "kvcheck: unexpected argument \"" << a << "\"\nUsage: kvcheck [--repair] [DIR]\n";
       return 2;
     }
     dir = a;
