@@ -269,7 +269,7 @@ class Checker {
 
   // Reports a file that is missing or cannot be read; true when it was read.
   bool loaded(const std::string& name, const FileImage& img,
-              CheckFault fault = CheckFault::kDamage) {
+              CheckFault fault = CheckFault::kUnreadable) {
     switch (img.load) {
       case Load::kOk:
         return true;

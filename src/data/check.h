@@ -37,6 +37,7 @@ enum class CheckFault {
   kDerived,  // a counter or set that the entries and draws determine
   kValue,    // a field outside its values, or a file nothing refers to: the
              // program works around it; only the user can say what it should be
+  kUnreadable,  // the file is missing or cannot be read; opening it says why
 };
 
 struct CheckFinding {

@@ -1,6 +1,7 @@
 #include "data/data_files.h"
 
 #include "data/event_file.h"
+#include "data/file_judge.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
@@ -34,6 +35,8 @@ bool data_files_create() {
 }
 
 bool data_files_open() {
+  // Damage is refused before any module takes the files in.
+  if (!judge_permanent_files(data_dir())) return false;
   if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
   set_player_stamp_listener(player_stamp_changed);
   return true;
@@ -54,6 +57,7 @@ void data_reset() {
   tourn_reset();
   player_reset();
   postcode_reset();
+  judge_reset();
 }
 
 }  // namespace kv

@@ -109,7 +109,8 @@ class Repairer {
   Repairer(const std::string& dir, const CheckResult& check, RepairResult& out)
       : dir_(dir), check_(check), out_(out) {
     for (const CheckFinding& f : check_.findings) {
-      if (f.fault == CheckFault::kDamage) damaged_.insert(f.file + "|" + f.where);
+      if (f.fault == CheckFault::kDamage || f.fault == CheckFault::kUnreadable)
+        damaged_.insert(f.file + "|" + f.where);
     }
   }
 
