@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest.
-# FUZZ_SECONDS sets how long each fuzz target runs (0 skips them).
+# Sources that differ from .clang-format fail it before the build.
+# FUZZ_SECONDS sets how long each fuzz target runs (0 skips them); when
+# fuzzing is asked for and the targets cannot be built, the script fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-kv_install_missing "${KV_BUILD_PACKAGES[@]}" "${KV_TEST_PACKAGES[@]}"
+fuzz_seconds="${FUZZ_SECONDS:-30}"
+fuzz_packages=()
+[ "$fuzz_seconds" -gt 0 ] && fuzz_packages=("${KV_FUZZ_PACKAGES[@]}")
+kv_install_missing "${KV_BUILD_PACKAGES[@]}" "${KV_TEST_PACKAGES[@]}" "${fuzz_packages[@]}"
+
+scripts/check_format.sh
 
 jobs="$(nproc)"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON >/dev/null
@@ -15,22 +22,27 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
-fuzz_seconds="${FUZZ_SECONDS:-30}"
-if command -v clang++ >/dev/null && [ "$fuzz_seconds" -gt 0 ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
+if [ "$fuzz_seconds" -gt 0 ]; then
+  command -v clang++ >/dev/null || { echo "fuzzing asked for, but clang++ is missing"; exit 1; }
   CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_FUZZ=ON \
     -DKV_TESTS=OFF >/dev/null
   cmake --build build/fuzz -j"$jobs"
-  for target in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name="$(basename "$target")"
+  # One target per fuzz_*.cpp; a source without its program fails the run.
+  for src in fuzz/fuzz_*.cpp; do
+    name="$(basename "$src" .cpp)"
+    target="build/fuzz/fuzz/$name"
+    [ -x "$target" ] || { echo "fuzzing asked for, but $name was not built"; exit 1; }
     corpus="fuzz/corpus/${name#fuzz_}"
     work="build/fuzz/corpus/${name#fuzz_}"
     mkdir -p "$work"
     echo "Fuzzing $name for ${fuzz_seconds}s"
     dirs=("$work")
     [ -d "$corpus" ] && dirs+=("$corpus")
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "${dirs[@]}" >"$work.log" 2>&1 ||
-      { tail -n 40 "$work.log"; echo "$name found a fault"; exit 1; }
+    # An input that makes a target fail is saved beside the log; copied to
+    # fuzz/corpus/<target>/ it is replayed on every later run.
+    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 -artifact_prefix="$work-" \
+      "${dirs[@]}" >"$work.log" 2>&1 ||
+      { tail -n 40 "$work.log"; echo "$name found a fault (input saved as $work-crash-*)"; exit 1; }
     tail -n 1 "$work.log"
   done
 fi

@@ -2,13 +2,9 @@
 // the contents of T01/E01.DTA and T01/VENUE.DTA, with the tournament's
 // stamps set to whatever the bytes carry so the checks past the stamp are
 // reached, then runs the operations that read those files.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +16,17 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/memory_files.h"
 
 namespace {
 
-std::string g_dir;
+// The data folder lives in memory: no disk, no flushes.
+kv::MemoryFileSystem* g_files = nullptr;
+const std::string g_dir = "data";
 int g_players[3];
 
 void write_file(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(g_dir + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  g_files->put(g_dir + "/" + name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 uint32_t stamp_of(const uint8_t* data, size_t size) {
@@ -36,20 +34,15 @@ uint32_t stamp_of(const uint8_t* data, size_t size) {
 }
 
 void set_up() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kv_fuzz_XXXXXX").string();
-  g_dir = ::mkdtemp(tmpl.data());
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-  });
+  g_files = new kv::MemoryFileSystem;
+  kv::set_files(g_files);
+  g_files->make_dir(g_dir);
   kv::set_data_message_sink([](std::string_view) {});
   kv::set_data_dir(g_dir);
-  kv::data_files_create();
-  kv::data_files_open();
+  if (!kv::data_files_create() || !kv::data_files_open()) std::abort();
   kv::TournamentRecord t;
   t.number = 1;
-  kv::tourn_add(t);
-  kv::tourn_make_current(*kv::tourn_get(1));
+  if (kv::tourn_add(t) != 1 || !kv::tourn_make_current(*kv::tourn_get(1))) std::abort();
   const char* names[] = {"Adams", "Brown", "Clark"};
   for (int i = 0; i < 3; ++i) {
     kv::PlayerRecord p;
@@ -62,18 +55,18 @@ void set_up() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (g_dir.empty()) set_up();
+  if (g_files == nullptr) set_up();
   kv::TournamentRecord& w = kv::tourn_working();
   w.event_set = kv::NumberSet{};
   w.event_set.bits[0] = 1;
 
   write_file("T01/VENUE.DTA", data, size);
-  kv::tourn_save(0, stamp_of(data, size), nullptr);
+  (void)kv::tourn_save(0, stamp_of(data, size), nullptr);
   if (kv::venue_open(1)) {
     kv::VenueRecord v;
     for (int n = 1; n <= kv::kVenueCount; ++n) {
       v.number = static_cast<int16_t>(n);
-      kv::venue_get(v);
+      (void)kv::venue_get(v);
     }
   }
 
@@ -90,19 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::put_u16le(b, 16, 1);
   }
   write_file("T01/E01.DTA", event.data(), event.size());
-  kv::tourn_save(1, stamp_of(event.data(), event.size()), nullptr);
+  (void)kv::tourn_save(1, stamp_of(event.data(), event.size()), nullptr);
   if (kv::event_load_all() == 0) {
     kv::EventRecord e;
     e.number = 1;
-    kv::event_get(e);
+    (void)kv::event_get(e);
     kv::DrawData d;
-    kv::event_load_draw(e, d);
+    (void)kv::event_load_draw(e, d);
     kv::event_find_partner(1, g_players[0]);
-    kv::event_check_entry(g_players[0], g_players[2], 1);
-    kv::event_replace_player(1, g_players[1], g_players[0], 0);
-    kv::event_withdraw_entry(1, g_players[1]);
-    kv::event_add_entry(1, g_players[2], 0);
-    kv::event_delete_fic(e);
+    (void)kv::event_check_entry(g_players[0], g_players[2], 1);
+    (void)kv::event_replace_player(1, g_players[1], g_players[0], 0);
+    (void)kv::event_withdraw_entry(1, g_players[1]);
+    (void)kv::event_add_entry(1, g_players[2], 0);
+    (void)kv::event_delete_fic(e);
   }
   return 0;
 }

@@ -2,67 +2,59 @@
 // two give the length of the index part, the rest is the data file. Opening
 // must refuse or accept without a fault, and every operation on an accepted
 // pair must stay inside its buffers.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "data/file_error.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
+#include "platform/memory_files.h"
 
 namespace {
 
-// Made once and removed at exit; kept on the heap so it outlives the exit
-// handler that removes it.
-const std::string& work_dir() {
-  static const std::string* dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kv_fuzz_XXXXXX").string();
-    const char* made = ::mkdtemp(tmpl.data());
+// The files live in memory: no disk, no flushes.
+kv::MemoryFileSystem& memory_files() {
+  static kv::MemoryFileSystem* fs = [] {
+    auto* made = new kv::MemoryFileSystem;
+    kv::set_files(made);
     kv::set_data_message_sink([](std::string_view) {});
-    auto* d = new std::string(made != nullptr ? made : ".");
-    std::atexit([] {
-      std::error_code ec;
-      if (*dir != ".") std::filesystem::remove_all(*dir, ec);
-    });
-    return d;
+    return made;
   }();
-  return *dir;
+  return *fs;
 }
 
+const std::string kDir = ".";
+
 void put_file(const std::string& path, const uint8_t* data, size_t n) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+  memory_files().put(path, std::string_view(reinterpret_cast<const char*>(data), n));
 }
 
 void exercise_players() {
-  if (!kv::player_open(work_dir())) return;
+  if (!kv::player_open(kDir)) return;
   for (const kv::IndexEntry& e : kv::player_index()) kv::player_get(e.number);
   kv::PlayerRecord key;
   kv::set_text(key.sname, "M");
   kv::player_find(key);
   kv::player_find_prefix("m");
   kv::player_order(1, 2);
-  kv::player_add(key);
+  (void)kv::player_add(key);
   if (const kv::PlayerRecord* p = kv::player_get(1)) {
     kv::PlayerRecord q = *p;
     kv::set_text(q.sname, "ZZ");
-    kv::player_rekey(q);
-    kv::player_update(q);
+    (void)kv::player_rekey(q);
+    (void)kv::player_update(q);
   }
-  kv::player_remove_tournament(1);
+  (void)kv::player_remove_tournament(1);
   kv::PlayerRecord gone;
   gone.rec_no = 1;
-  kv::player_delete(gone);
+  (void)kv::player_delete(gone);
   kv::player_reset();
 }
 
 void exercise_postcodes() {
-  if (!kv::postcode_open(work_dir())) return;
+  if (!kv::postcode_open(kDir)) return;
   for (const kv::IndexEntry& e : kv::postcode_index()) kv::postcode_get(e.number);
   kv::postcode_state(2600);
   kv::PostcodeRecord key;
@@ -70,15 +62,15 @@ void exercise_postcodes() {
   key.postcode = 3000;
   kv::postcode_find(key);
   kv::postcode_find_prefix("m");
-  kv::postcode_add(key);
+  (void)kv::postcode_add(key);
   if (const kv::PostcodeRecord* p = kv::postcode_get(1)) {
     kv::PostcodeRecord q = *p;
     q.postcode = 4000;
-    kv::postcode_rekey(q);
+    (void)kv::postcode_rekey(q);
   }
   kv::PostcodeRecord gone;
   gone.number = 2;
-  kv::postcode_delete(gone);
+  (void)kv::postcode_delete(gone);
   kv::postcode_reset();
 }
 
@@ -91,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 3;
   size -= 3;
   if (split > size) split = size;
-  const std::string dir = work_dir();
+  memory_files();
+  const std::string& dir = kDir;
   put_file(dir + (players ? "/PLAYER.NDX" : "/POSTCODE.NDX"), data, split);
   put_file(dir + (players ? "/PLAYER.DTA" : "/POSTCODE.DTA"), data + split, size - split);
   if (players) {

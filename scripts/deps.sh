@@ -16,4 +16,7 @@ kv_install_missing() {
 }
 
 KV_BUILD_PACKAGES=(cmake g++ make libncurses-dev)
-KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
+KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format)
+# The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
+# with the sanitizer runtimes in libclang-rt-14-dev).
+KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -119,7 +119,7 @@ void clamp_cursor(EntriesList& l) {
 std::string item_line(const EntriesList& l, const Item& it) {
   EventRecord e;
   e.number = static_cast<int16_t>(it.event);
-  event_get(e);
+  (void)event_get(e);  // an event missing from the cache shows its number alone
   char line[kListLineSize];
   if (l.kind->type == 'S') {
     std::snprintf(line, sizeof line, "%2d  %s", it.event, e.name1);

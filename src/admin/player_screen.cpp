@@ -21,8 +21,8 @@
 #include "data/text_compare.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "platform/keys.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/message.h"
@@ -506,7 +506,7 @@ const char* format_match(ListDescriptor&, char* line, const void* p) {
   const bool fic = (item.event & kFicEventFlag) != 0;
   EventRecord e;
   e.number = static_cast<int16_t>(item.event & 0x7F);
-  event_get(e);
+  (void)event_get(e);  // an event missing from the cache shows its number alone
   int n = std::snprintf(line, kListLineSize, fic ? "F%2d %-6s " : " %2d %-6s ", e.number,
                         fic ? e.fic_abbrev : e.abbrev);
   if (!item.drawn) {
@@ -567,7 +567,10 @@ int open_entries(const FieldEntry& e) {
     show_error(kNoTournament);
     return 0;
   }
-  player_update(g_edit);
+  if (g_edit.rec_no != 0 && player_update(g_edit) == 0) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   const int number = g_edit.rec_no;
   if (e.data == &g_doubles) {
     doubles_entries(g_edit, player_screen_redraw);
@@ -656,9 +659,9 @@ std::optional<PlayerRecord> player_screen(const EventRecord* event, const Player
   for (;;) {
     clear_edit();
     if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help) == 0) break;
-    if (edit_form(&kPlayerForm[kDetailStart], detail_other_key, detail_lookup) == 1) {
-      player_update(g_edit);
-    }
+    if (edit_form(&kPlayerForm[kDetailStart], detail_other_key, detail_lookup) == 1 &&
+        player_update(g_edit) == 0)
+      show_error(kUndefinedError);
     if (g_pick.active) break;
   }
   std::optional<PlayerRecord> chosen;

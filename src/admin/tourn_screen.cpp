@@ -134,7 +134,10 @@ int key_lookup(const FieldEntry&, int) {
 int key_done(const FieldEntry&) {
   if (g_edit.number == 0 || g_found != 0) return 0;
   if (ask("Add NEW Tournament (Y/N) ?", "\33NY") != 2) return 0;
-  if (tourn_add(g_edit) == 0) return 0;
+  if (tourn_add(g_edit) == 0) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   g_found = 2;
   return 2;
 }
@@ -209,7 +212,10 @@ int detail_other_key(const FieldEntry&, int key) {
   }
   const int r = tourn_delete(g_edit);
   if (shown) close_popup();
-  if (r == 0) return 0;
+  if (r == 0) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   g_edit = TournamentRecord{};
   return 1;
 }
@@ -286,7 +292,7 @@ bool open_current_files() {
 bool make_chosen_current() {
   if (tourn_current() != 0 && tourn_current() != g_edit.number) {
     tourn_working().work_seconds = working_seconds();
-    tourn_save(-1, 0, &tourn_working());
+    if (!tourn_save(-1, 0, &tourn_working())) show_error(kUndefinedError);
   } else if (tourn_current() == g_edit.number) {
     // Choosing the current tournament again keeps the time run up since it
     // was last saved.
@@ -316,7 +322,7 @@ int tournament_screen() {
       show_fields(kKeyForm);
       if (edit_form(kDetailForm, detail_other_key) == 1) {
         g_edit.work_seconds = working_seconds();
-        tourn_save(-1, 0, &g_edit);
+        if (!tourn_save(-1, 0, &g_edit)) show_error(kUndefinedError);
         tourn_working() = g_edit;
       }
     }

@@ -18,6 +18,7 @@
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
+#include "data/section_list.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
@@ -822,7 +823,8 @@ class Checker {
     const ConstBytes main =
         ConstBytes(img.bytes).subspan(kEventHeaderBlock, size_t(e.main_count) * e.main_size);
     bool judged = true;
-    switch (draw_kind_facts(e.draw_kind)->shape) {
+    const DrawShape shape = draw_kind_facts(e.draw_kind)->shape;
+    switch (shape) {
       case DrawShape::kEntryList:
         check_entry_list(c, main);
         break;
@@ -833,10 +835,20 @@ class Checker {
         judged = check_tree(c, main);
         break;
     }
+    const std::vector<DrawNode> tree = shape == DrawShape::kEntryList || shape == DrawShape::kGroups
+                                           ? std::vector<DrawNode>{}
+                                           : decode_nodes(main);
+    std::vector<DrawNode> fic_nodes;
     if (e.fic_count != 0) {
       const ConstBytes fic = ConstBytes(img.bytes).subspan(kEventHeaderBlock + main.size(),
                                                            size_t(e.fic_count) * e.fic_size);
       check_fic(c, fic);
+      fic_nodes = decode_nodes(fic);
+    }
+    if (shape == DrawShape::kSections) {
+      check_sections(c, tree);
+    } else if (!tree.empty()) {
+      check_fic_links(c, tree, fic_nodes);
     }
     counted.counted = judged;
     totals.entries += e.entries;
@@ -1031,6 +1043,16 @@ class Checker {
 
   void check_fic(const EventContext& c, ConstBytes block) {
     const EventRecord& e = c.e;
+    if (!is_power_of_two(e.fic_draw_size) || e.fic_count != 2 * e.fic_draw_size - 1) {
+      problem(c.name, "event record",
+              say("%u FIC nodes do not fit a FIC draw size of %d", e.fic_count, e.fic_draw_size));
+    }
+    int fed = 0;
+    for (size_t i = 0; i + kDrawNodeSize <= block.size(); i += kDrawNodeSize)
+      fed += draw_node_decode(block.subspan(i).first<kDrawNodeSize>()).link != 0;
+    if (fed != e.fic_entries)
+      problem(c.name, "event record",
+              say("fic_entries %u, the FIC feeds %d places", e.fic_entries, fed));
     const NodeCounts counts = check_nodes(c, block, "FIC node", e.fic_matches, nullptr);
     c.counted->fic_matches = counts.matches;
     c.counted->fic_unplayed = counts.unplayed;
@@ -1051,6 +1073,106 @@ class Checker {
     int unplayed = 0;
     int highest = 0;  // the highest match number seen
   };
+
+  static std::vector<DrawNode> decode_nodes(ConstBytes block) {
+    std::vector<DrawNode> nodes(block.size() / kDrawNodeSize);
+    for (size_t i = 0; i < nodes.size(); ++i)
+      nodes[i] = draw_node_decode(block.subspan(i * kDrawNodeSize).first<kDrawNodeSize>());
+    return nodes;
+  }
+
+  // Loser links: every match that hands its loser on names a place among
+  // `places` that names it back, and every place that waits for a loser
+  // names such a match; a place still waiting holds 0x8000 + that match's
+  // number.
+  void check_links(const EventContext& c, std::span<const DrawNode> matches, const char* match_noun,
+                   std::span<const DrawNode> places, const char* place_noun) {
+    const int match_count = static_cast<int>(matches.size());
+    const int place_count = static_cast<int>(places.size());
+    for (int i = 0; i < match_count; ++i) {
+      const DrawNode& m = matches[i];
+      if (m.match == 0 || m.link == 0) continue;
+      const std::string where = say("%s %d", match_noun, i);
+      if (m.link < 0 || m.link >= place_count) {
+        problem(c.name, where,
+                say("match %d hands its loser to %s %d of %d", m.match, place_noun, m.link,
+                    place_count));
+      } else if (places[m.link].link != i) {
+        problem(c.name, where,
+                say("match %d hands its loser to %s %d, which names %d", m.match, place_noun,
+                    m.link, places[m.link].link));
+      }
+    }
+    for (int j = 0; j < place_count; ++j) {
+      const DrawNode& p = places[j];
+      if (p.match != 0 || (p.link == 0 && p.player >= 0)) continue;
+      const std::string where = say("%s %d", place_noun, j);
+      if (p.link <= 0 || p.link >= match_count || matches[p.link].match == 0) {
+        problem(c.name, where,
+                say("waits for a loser from %s %d, which is no match", match_noun, p.link));
+        continue;
+      }
+      const DrawNode& m = matches[p.link];
+      if (m.link != j)
+        problem(c.name, where,
+                say("waits for the loser of match %d, which names %d", m.match, m.link));
+      if (p.player < 0 && placeholder_match(p.player) != m.match) {
+        problem(c.name, where,
+                say("holds the loser's place of match %d, but is linked to match %d",
+                    placeholder_match(p.player), m.match));
+      }
+    }
+  }
+
+  // Compass and KEL: the sections as readers rebuild them, each a whole
+  // tree, the main one first and of the draw's size, and every loser's place
+  // fed from a match of its own section's parent.
+  void check_sections(const EventContext& c, const std::vector<DrawNode>& nodes) {
+    const EventRecord& e = c.e;
+    const std::vector<SectionInfo> sections = section_list(nodes);
+    if (sections.empty() || sections[0].first != 0) {
+      problem(c.name, "node 0", "the draw does not begin with its main section's final");
+      return;
+    }
+    if (sections[0].nodes != 2 * e.draw_size - 1) {
+      problem(c.name, "section 1",
+              say("%u nodes, draw size %d needs %d", sections[0].nodes, e.draw_size,
+                  2 * e.draw_size - 1));
+    }
+    if (e.draw_kind == to_int(DrawKind::kCompass) && sections.size() > 8)
+      problem(c.name, "event record", say("%zu sections, a Compass draw has 8", sections.size()));
+    std::vector<int> section_of(nodes.size(), 0);
+    for (const SectionInfo& s : sections) {
+      const std::string where = say("section %u", s.number);
+      if (!is_power_of_two(s.nodes + 1) || s.nodes < 3)
+        problem(c.name, where, say("%u nodes make no knockout tree", s.nodes));
+      if (s.number > 1 && s.parent == 0)
+        problem(c.name, where, "no earlier section is larger, so none can feed it");
+      for (int k = 0; k < s.nodes; ++k) section_of[size_t(s.first) + k] = s.number;
+    }
+    check_links(c, nodes, "node", nodes, "node");
+    for (size_t j = sections[0].nodes; j < nodes.size(); ++j) {
+      if ((nodes[j].state & kNodePlaced) != 0 && nodes[j].player > 0)
+        problem(c.name, say("node %zu", j), "an entry placed outside the main section");
+    }
+    for (size_t j = 0; j < nodes.size(); ++j) {
+      const DrawNode& p = nodes[j];
+      if (p.match != 0 || p.link <= 0 || size_t(p.link) >= nodes.size()) continue;
+      const SectionInfo& into = sections[size_t(section_of[j] - 1)];
+      if (section_of[size_t(p.link)] != into.parent) {
+        problem(c.name, say("node %zu", j),
+                say("section %u is fed from section %d, not from section %u", into.number,
+                    section_of[size_t(p.link)], into.parent));
+      }
+    }
+  }
+
+  // TA and Masters: main matches hand their losers to the FIC only, and
+  // the FIC's fed places name their main matches.
+  void check_fic_links(const EventContext& c, const std::vector<DrawNode>& main,
+                       const std::vector<DrawNode>& fic) {
+    check_links(c, main, "node", fic, "FIC node");
+  }
 
   NodeCounts check_nodes(const EventContext& c, ConstBytes block, const char* noun, int numbered,
                          int* placed) {

@@ -3,6 +3,9 @@
 // with report_file_error naming the file; the answer says whether the call
 // did all it was asked, and the caller decides whether to carry on.
 // A file that is not open refuses every call without touching anything.
+//
+// Results: every call that can fail answers true (or a count, or a
+// length) when it did all it was asked and false (or -1) when not.
 #pragma once
 
 #include <cstdint>
@@ -21,26 +24,26 @@ class DataFile {
   ~DataFile();  // forgets the handle, closing it silently
 
   // name is the file's own name; path where it lies (dir/name).
-  bool open_rw(const std::string& dir, const std::string& name);
-  bool open_read(const std::string& dir, const std::string& name);
-  bool create(const std::string& dir, const std::string& name);
-  bool create_new(const std::string& dir, const std::string& name);
+  [[nodiscard]] bool open_rw(const std::string& dir, const std::string& name);
+  [[nodiscard]] bool open_read(const std::string& dir, const std::string& name);
+  [[nodiscard]] bool create(const std::string& dir, const std::string& name);
+  [[nodiscard]] bool create_new(const std::string& dir, const std::string& name);
 
   bool is_open() const { return handle_ != kNoFile; }
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }
 
   // Reads or writes exactly bytes.size() bytes at offset.
-  bool read_at(int64_t offset, Bytes bytes);
+  [[nodiscard]] bool read_at(int64_t offset, Bytes bytes);
   // Reads up to bytes.size() bytes at offset: the count read, fewer at the
   // end of the file without a report, or -1 after a failure (reported).
-  int64_t read_some(int64_t offset, Bytes bytes);
-  bool write_at(int64_t offset, ConstBytes bytes);
+  [[nodiscard]] int64_t read_some(int64_t offset, Bytes bytes);
+  [[nodiscard]] bool write_at(int64_t offset, ConstBytes bytes);
   // Truncates the file at offset.
-  bool truncate_at(int64_t offset);
-  bool commit();
+  [[nodiscard]] bool truncate_at(int64_t offset);
+  [[nodiscard]] bool commit();
   // The length in bytes, or -1 (reported).
-  int64_t length();
+  [[nodiscard]] int64_t length();
   // Closes the file; a failure is reported and the handle forgotten anyway.
   bool close();
   // Forgets the handle without a report (test resets).

@@ -18,7 +18,7 @@ std::string& dir_value() {
 
 // Adding or deleting a player gives TOURN.DTA the player files' new stamp.
 void player_stamp_changed(uint32_t stamp) {
-  tourn_set_header_stamp(stamp);
+  (void)tourn_set_header_stamp(stamp);
 }
 
 }  // namespace

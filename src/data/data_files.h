@@ -6,6 +6,9 @@
 // successful data_files_create, "Failed to create data files" (waiting for a
 // key) after a failed one, and "Data Files Missing, any key to abort "
 // (waiting for a key) after a failed data_files_open.
+//
+// Results: true when every file was created or opened, false at the first
+// failure.
 #pragma once
 
 #include <string>
@@ -20,11 +23,11 @@ const std::string& data_dir();
 // Creates the player pair, TOURN.DTA and the postcode pair as new files, in
 // that order, stopping at the first failure; existing files are never
 // overwritten. True when all were created.
-bool data_files_create();
+[[nodiscard]] bool data_files_create();
 // Judges the permanent files with the checker's rules (data/file_judge.h),
 // then opens and checks the player pair, TOURN.DTA and the postcode pair, in
 // that order; false at the first failure.
-bool data_files_open();
+[[nodiscard]] bool data_files_open();
 // Closes the venue file, forgets the event headers, closes TOURN.DTA (no
 // tournament is current afterwards), then the player and postcode pairs.
 void data_files_close();

@@ -300,7 +300,7 @@ void add_event_to_player(int number, int n, PackedDate entry_date) {
   set_add(events, n);
   set_add(p.tourns, t);
   p.last_entry = entry_date;
-  player_update(p);
+  (void)player_update(p);
 }
 
 void remove_event_from_player(int number, int n) {
@@ -314,7 +314,7 @@ void remove_event_from_player(int number, int n) {
     set_remove(p.tourns, t);
     tourn_working().players = dec(tourn_working().players);
   }
-  player_update(p);
+  (void)player_update(p);
 }
 
 PackedDate entry_date() {
@@ -496,7 +496,7 @@ int event_add(EventRecord& r) {
   f.close();
   if (!ok) {
     // A file that could not be written whole is not made part of the tournament.
-    files().remove(event_path(t, n));
+    (void)files().remove(event_path(t, n));
     zero_block(n);
     return 0;
   }
@@ -629,9 +629,11 @@ int event_delete(const EventRecord& r) {
   set_remove(is_doubles(e) ? w.doubles_set : w.singles_set, n);
   set_remove(w.event_set, n);
   w.events = static_cast<int16_t>(w.events > 0 ? w.events - 1 : 0);
-  store_stamp(n, 0);
+  // The file is gone; a tournament that could not be written still names
+  // the event on disk, which the caller must hear of.
+  const bool stored = store_stamp(n, 0);
   zero_block(n);
-  return kOk;
+  return stored ? kOk : kUndefinedError;
 }
 
 int event_delete_fic(EventRecord& r) {
@@ -809,7 +811,7 @@ int event_withdraw_entry(int n, int player) {
     // entry back, so the list on disk still matches its header.
     if (f.write_at(kEventHeaderBlock + int64_t{kEntryRecordSize} * found,
                    ConstBytes(list).subspan(size_t(found) * kEntryRecordSize, kEntryRecordSize)))
-      f.commit();
+      (void)f.commit();
   }
   f.close();
   if (!ok) {
@@ -855,7 +857,7 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   add_event_to_player(b, n, entry_date());
   remove_event_from_player(c, n);
   // The players total may have moved; it must be on disk before we return.
-  if (tourn_working().players != players) tourn_save_working();
+  if (tourn_working().players != players) (void)tourn_save_working();
   return 0;
 }
 

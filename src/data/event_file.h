@@ -55,6 +55,15 @@
 //
 // The main and FIC block records have codecs of their own: data/entry_record.h,
 // data/draw_node.h and data/group_record.h.
+//
+// Results: the calls on one event's record and file (event_get, event_add,
+// event_save_header, event_load_draw, event_save_draw) answer 1 when done
+// and 0 when not; event_load_all answers 0 when done and -1 when not. The
+// deletes and the entry operations, which the user can be refused for a
+// reason, answer an AppError code, kOk when done; event_replace_player
+// answers 0 or -1. A failed file call is reported as it happens; the
+// updates of the players' sets and the tournament's stamps that follow a
+// written event go on past a failure, their answers dropped with (void).
 #pragma once
 
 #include <cstdint>
@@ -177,7 +186,7 @@ std::string event_path(int t, int n);
 
 // Fills the cache from the files of the current tournament's events: 0, or
 // -1 (cache left empty) when one cannot be opened or is refused.
-int event_load_all();
+[[nodiscard]] int event_load_all();
 void event_forget_all();
 // Removes the files of the current tournament's events.
 void event_remove_all();
@@ -185,38 +194,38 @@ void event_remove_all();
 int event_cache_owner();
 
 // Copies the cached record of r.number: 1, or 0 when there is none.
-int event_get(EventRecord& r);
+[[nodiscard]] int event_get(EventRecord& r);
 // Creates the event's file and enters it in the tournament; r's block
 // counts are zeroed. 1 or 0.
-int event_add(EventRecord& r);
+[[nodiscard]] int event_add(EventRecord& r);
 // Writes the record, leaving the draw area as it is. 1 or 0.
-int event_save_header(const EventRecord& r);
+[[nodiscard]] int event_save_header(const EventRecord& r);
 // Reads the draw area into d (zeroed first). 1, or 0 when the area is empty
 // or cannot be read.
-int event_load_draw(const EventRecord& r, DrawData& d);
+[[nodiscard]] int event_load_draw(const EventRecord& r, DrawData& d);
 // Writes the record and the draw area and ends the file after it; the
 // record's counts and sizes say how much of d is written. 1 or 0.
-int event_save_draw(const EventRecord& r, const DrawData& d);
+[[nodiscard]] int event_save_draw(const EventRecord& r, const DrawData& d);
 // Deletes an undrawn event: kOk, kEventDrawn or kUndefinedError.
-int event_delete(const EventRecord& r);
+[[nodiscard]] int event_delete(const EventRecord& r);
 // Removes the FIC of a drawn event; r receives the new record. kOk,
 // kResultsExistDelete, kNoFic or kUndefinedError.
-int event_delete_fic(EventRecord& r);
+[[nodiscard]] int event_delete_fic(EventRecord& r);
 
 // Entry rules for a player and a partner (0 for none) in event n.
-int event_check_entry(int player, int partner, int n);
+[[nodiscard]] int event_check_entry(int player, int partner, int n);
 // The same rules for records as they stand in memory (a player not yet in
 // the file, or one whose event set the caller has changed for the moment);
 // partner null for none.
-int event_check_entry(const PlayerRecord& player, const PlayerRecord* partner, int n);
+[[nodiscard]] int event_check_entry(const PlayerRecord& player, const PlayerRecord* partner, int n);
 // The entry operations answer an AppError code.
-int event_add_entry(int n, int player, int partner);
+[[nodiscard]] int event_add_entry(int n, int player, int partner);
 // Withdraws the entry the player belongs to (a doubles partner goes too).
-int event_withdraw_entry(int n, int player);
+[[nodiscard]] int event_withdraw_entry(int n, int player);
 // Puts new_player where old_player stands in the entries or the draw; side
 // (doubles) < 0 keeps the old pair's other player first, > 0 puts the new
 // player first. 0, or -1 when refused.
-int event_replace_player(int n, int new_player, int old_player, int side);
+[[nodiscard]] int event_replace_player(int n, int new_player, int old_player, int side);
 // The partner of the player in event n, or 0.
 int event_find_partner(int n, int player);
 

@@ -43,7 +43,7 @@ HeaderFault check_header(const FileHeader& h, const HeaderExpect& expect, int64_
   if (h.tag[0] != expect.tag[0] || h.tag[1] != expect.tag[1]) return HeaderFault::kTag;
   if (h.record_size != expect.record_size) return HeaderFault::kRecordSize;
   if (expect.fixed_slots >= 0 ? h.slots != expect.fixed_slots
-                            : (h.slots < 0 || h.slots > expect.max_slots)) {
+                              : (h.slots < 0 || h.slots > expect.max_slots)) {
     return HeaderFault::kSlots;
   }
   if (expect.live_counted ? (h.live < 0 || h.live > h.slots) : h.live != 0) {

@@ -121,7 +121,7 @@ bool player_create(const std::string& dir) {
   if (ix.is_open()) return false;
   if (!ix.create_data(dir)) return false;
   if (!ix.create_index(dir)) {
-    files().remove(join_path(dir, kPlayerLayout.data_name));
+    (void)files().remove(join_path(dir, kPlayerLayout.data_name));
     return false;
   }
   return true;
@@ -156,10 +156,10 @@ void player_set_stamp(uint32_t stamp) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return;
   ix.stamp_headers(stamp);
-  ix.write_data_header();
-  ix.commit_data();
-  ix.write_index_header();
-  ix.commit_index();
+  (void)ix.write_data_header();
+  (void)ix.commit_data();
+  (void)ix.write_index_header();
+  (void)ix.commit_index();
 }
 
 uint32_t player_stamp() {
@@ -227,8 +227,8 @@ int player_update(const PlayerRecord& rec) {
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
-  ix.write_record(rec.rec_no, raw);
-  ix.commit_data();
+  (void)ix.write_record(rec.rec_no, raw);
+  (void)ix.commit_data();
   return rec.rec_no;
 }
 
@@ -243,11 +243,11 @@ int player_rekey(const PlayerRecord& record) {
   }
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
-  ix.write_record(rec.rec_no, raw);
-  ix.commit_data();
+  (void)ix.write_record(rec.rec_no, raw);
+  (void)ix.commit_data();
   if (plan.moved) {
-    ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
-    ix.commit_index();
+    (void)ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
+    (void)ix.commit_index();
   }
   return rec.rec_no;
 }
@@ -281,8 +281,8 @@ int player_remove_tournament(int t) {
     set_clear(events);
     set_remove(s.buffer.tourns, t);
     encode_player(s.buffer, s.raw);
-    ix.write_record(number, s.raw);
-    ix.commit_data();
+    (void)ix.write_record(number, s.raw);
+    (void)ix.commit_data();
     ++changed;
   }
   return changed;

@@ -30,6 +30,13 @@
 //
 // Key order: sname, then gname, letter case ignored; then born as a plain
 // unsigned number; then sex, case ignored.
+//
+// Results: create, open and close answer true when done. The record
+// operations answer the player's number when done and 0 when not
+// (player_add -1 when the index is full); player_remove_tournament answers
+// how many records changed, -1 when it stopped. Writes go on past a failed
+// file call, which the file layer reports: the answer says the operation
+// was done in memory, the report that the disk may lag behind.
 #pragma once
 
 #include <cstdint>
@@ -81,9 +88,9 @@ const IndexLayout& player_layout();
 
 // Creates PLAYER.DTA and PLAYER.NDX in dir as new files (stamp 0); fails
 // when the pair is open or either exists (what this call created is removed).
-bool player_create(const std::string& dir = {});
+[[nodiscard]] bool player_create(const std::string& dir = {});
 // Opens and checks the pair in dir; a refusal is shown and both stay closed.
-bool player_open(const std::string& dir = {});
+[[nodiscard]] bool player_open(const std::string& dir = {});
 bool player_close();
 bool player_is_open();
 // Forgets the pair without touching the disk (tests).
@@ -112,16 +119,16 @@ int player_order(int a, int b);
 
 // Adds a player (clearing its tournaments and events): the new number, 0
 // when the key exists or the file is not open, -1 when 30000 are live.
-int player_add(PlayerRecord& rec);
+[[nodiscard]] int player_add(PlayerRecord& rec);
 // Rewrites a live player in place: its number, or 0.
-int player_update(const PlayerRecord& rec);
+[[nodiscard]] int player_update(const PlayerRecord& rec);
 // Moves a player whose key may have changed: non-zero on success, 0 when
 // another player has the key or the number is not live.
-int player_rekey(const PlayerRecord& rec);
+[[nodiscard]] int player_rekey(const PlayerRecord& rec);
 // Deletes a player and zeroes rec: the number, or 0.
-int player_delete(PlayerRecord& rec);
+[[nodiscard]] int player_delete(PlayerRecord& rec);
 // Takes tournament t out of every player: the number of players changed,
 // or -1 when a slot holds another number than its entry (the pass stops).
-int player_remove_tournament(int t);
+[[nodiscard]] int player_remove_tournament(int t);
 
 }  // namespace kv

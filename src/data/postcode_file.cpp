@@ -102,7 +102,7 @@ bool postcode_create(const std::string& dir) {
   if (ix.is_open()) return false;
   if (!ix.create_data(dir)) return false;
   if (!ix.create_index(dir)) {
-    files().remove(join_path(dir, kPostcodeLayout.data_name));
+    (void)files().remove(join_path(dir, kPostcodeLayout.data_name));
     return false;
   }
   return true;
@@ -191,8 +191,8 @@ int postcode_update(const PostcodeRecord& rec) {
   if (!ix.is_open() || !ix.is_live(rec.number)) return 0;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
-  ix.write_record(rec.number, raw);
-  ix.commit_data();
+  (void)ix.write_record(rec.number, raw);
+  (void)ix.commit_data();
   return rec.number;
 }
 
@@ -210,14 +210,14 @@ int postcode_rekey(PostcodeRecord& rec) {
   rec = changed;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
-  ix.write_record(rec.number, raw);
-  ix.commit_data();
+  (void)ix.write_record(rec.number, raw);
+  (void)ix.commit_data();
   ix.stamp_headers(new_stamp());
-  ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
-  ix.write_index_header();
-  ix.write_data_header();
-  ix.commit_index();
-  ix.commit_data();
+  (void)ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
+  (void)ix.write_index_header();
+  (void)ix.write_data_header();
+  (void)ix.commit_index();
+  (void)ix.commit_data();
   return rec.number;
 }
 

@@ -14,6 +14,10 @@
 //
 // Key order: locality, then state, letter case ignored; then postcode as a
 // signed number.
+//
+// Results: create, open and close answer true when done; the record
+// operations answer the record's number when done and 0 when not. Writes go
+// on past a failed file call, which the file layer reports.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +55,9 @@ const char* postcode_builtin_state(int postcode);
 // Creates POSTCODE.DTA, then POSTCODE.NDX, in dir as new files (stamp 0);
 // fails when the pair is open or either exists (what this call created is
 // removed).
-bool postcode_create(const std::string& dir = {});
+[[nodiscard]] bool postcode_create(const std::string& dir = {});
 // Opens and checks the pair in dir; differing stamps only warn.
-bool postcode_open(const std::string& dir = {});
+[[nodiscard]] bool postcode_open(const std::string& dir = {});
 bool postcode_close();
 bool postcode_is_open();
 void postcode_reset();
@@ -76,13 +80,13 @@ std::span<const IndexEntry> postcode_index();
 
 // Adds a record: its number, or 0 when the key exists, the file is full or
 // not open.
-int postcode_add(PostcodeRecord& rec);
+[[nodiscard]] int postcode_add(PostcodeRecord& rec);
 // Rewrites a live record in place: its number, or 0.
-int postcode_update(const PostcodeRecord& rec);
+[[nodiscard]] int postcode_update(const PostcodeRecord& rec);
 // Moves a record whose key changed: its number; 0 when not open or not live,
 // and 0 with rec.number set to the holder of an equal key.
-int postcode_rekey(PostcodeRecord& rec);
+[[nodiscard]] int postcode_rekey(PostcodeRecord& rec);
 // Deletes a record and zeroes rec: the number, or 0.
-int postcode_delete(PostcodeRecord& rec);
+[[nodiscard]] int postcode_delete(PostcodeRecord& rec);
 
 }  // namespace kv

@@ -236,12 +236,12 @@ int RecordIndex::index_insert(const IndexCompare& compare, Bytes record, int16_t
   put_i16le(record, 0, static_cast<int16_t>(number));
 
   stamp_headers(new_stamp());
-  write_data_header();
-  write_record(number, record);
-  commit_data();
-  write_index_header();
-  write_entries(ins, slots());
-  commit_index();
+  (void)write_data_header();
+  (void)write_record(number, record);
+  (void)commit_data();
+  (void)write_index_header();
+  (void)write_entries(ins, slots());
+  (void)commit_index();
   return number;
 }
 
@@ -258,13 +258,13 @@ int RecordIndex::index_remove(int number) {
   entries_[static_cast<size_t>(s - 1)] = IndexEntry{static_cast<uint16_t>(kFreeNumber | number), 0};
 
   stamp_headers(new_stamp());
-  write_index_header();
-  write_entries(p, s);
-  commit_index();
+  (void)write_index_header();
+  (void)write_entries(p, s);
+  (void)commit_index();
   std::vector<uint8_t> zero(static_cast<size_t>(layout_.record_size), 0);
-  write_data_header();
-  write_record(number, zero);
-  commit_data();
+  (void)write_data_header();
+  (void)write_record(number, zero);
+  (void)commit_data();
   return number;
 }
 

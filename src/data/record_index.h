@@ -15,6 +15,11 @@
 // The key order belongs to the owner: a comparison receives an entry and
 // answers how the caller's key compares with that entry's record, which it
 // reads with read_record into the owner's buffer.
+//
+// Results: the file calls answer true when done. index_insert and
+// index_remove answer the record number and write every part even after a
+// failed call (reported by the file layer), so the files lose as little as
+// they can; their own write calls' answers are dropped with (void).
 #pragma once
 
 #include <cstdint>
@@ -72,8 +77,8 @@ class RecordIndex {
 
   // Creates one of the files as a new file with an empty header (stamp 0),
   // commits and closes it. Fails when the pair is open or the file exists.
-  bool create_data(const std::string& dir);
-  bool create_index(const std::string& dir);
+  [[nodiscard]] bool create_data(const std::string& dir);
+  [[nodiscard]] bool create_index(const std::string& dir);
 
   // Opens the index, then the data file, checks both headers, and loads and
   // checks the entries. A damaged file is refused with a message naming it.
@@ -118,10 +123,10 @@ class RecordIndex {
   // Adds an entry at its key position and gives the record its number (in
   // the record's first field): the number, kIndexDuplicate when the key is
   // there already, kIndexFull at capacity (also when not open).
-  int index_insert(const IndexCompare& compare, Bytes record, int16_t extra = 0);
+  [[nodiscard]] int index_insert(const IndexCompare& compare, Bytes record, int16_t extra = 0);
   // Takes a live number out, zeroes its slot and frees the number: the
   // number, or 0 when it is not live.
-  int index_remove(int number);
+  [[nodiscard]] int index_remove(int number);
 
   // Moves the entry of a record whose key changed to the position of its
   // new key, the entries between shifting one step towards its old place,
@@ -139,17 +144,17 @@ class RecordIndex {
   // zeroed, when the number is outside 1..slots or the read fails, and false
   // when the slot holds another number. Bytes beyond the end of the file
   // read as zero, so a slot the file does not hold is an empty one.
-  bool read_record(int number, Bytes out);
+  [[nodiscard]] bool read_record(int number, Bytes out);
   // Reads the record an index entry refers to, without the number check
   // (comparisons during searches).
   void read_for_compare(const IndexEntry& e, Bytes out);
-  bool write_record(int number, ConstBytes record);
+  [[nodiscard]] bool write_record(int number, ConstBytes record);
   // Writes entries first..last inclusive at their offsets.
-  bool write_entries(int first, int last);
-  bool write_data_header();
-  bool write_index_header();
-  bool commit_data() { return data_.commit(); }
-  bool commit_index() { return index_.commit(); }
+  [[nodiscard]] bool write_entries(int first, int last);
+  [[nodiscard]] bool write_data_header();
+  [[nodiscard]] bool write_index_header();
+  [[nodiscard]] bool commit_data() { return data_.commit(); }
+  [[nodiscard]] bool commit_index() { return index_.commit(); }
   // Puts a stamp into both headers (in memory).
   void stamp_headers(uint32_t stamp);
 

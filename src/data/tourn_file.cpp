@@ -146,7 +146,7 @@ bool tourn_create() {
   const bool ok = f.write_at(0, bytes) && f.commit();
   if (f.close() && ok) return true;
   // A file this call made but could not finish is not left behind.
-  files().remove(join_path(data_dir(), kTournFileName));
+  (void)files().remove(join_path(data_dir(), kTournFileName));
   return false;
 }
 
@@ -173,7 +173,7 @@ bool tourn_open() {
   }
   s.header = h;
   std::vector<uint8_t> body(kTournamentCount * kTournamentSlotSize, 0);
-  s.file.read_at(kFileHeaderSize, body);  // a short read is reported; the rest stays empty
+  (void)s.file.read_at(kFileHeaderSize, body);  // a short read is reported; the rest stays empty
   for (int n = 1; n <= kTournamentCount; ++n) {
     decode_slot(ConstBytes(body).subspan(size_t(n - 1) * kTournamentSlotSize, kTournamentSlotSize),
                 s.slots[n - 1]);
@@ -211,10 +211,10 @@ int tourn_add(const TournamentRecord& r) {
   s.header.stamp = stamp;
   write_header();
   write_slot(n);
-  s.file.commit();
+  (void)s.file.commit();
   // The directory may exist already from an earlier tournament of this number.
-  files().make_dir(join_path(data_dir(), tourn_dir_name(n)));
-  venue_create(n);
+  (void)files().make_dir(join_path(data_dir(), tourn_dir_name(n)));
+  (void)venue_create(n);
   player_set_stamp(stamp);
   return n;
 }
@@ -281,7 +281,7 @@ int tourn_withdraw_player(PlayerRecord& p) {
     }
   }
   const uint32_t stamp = new_stamp();
-  tourn_set_header_stamp(stamp);
+  (void)tourn_set_header_stamp(stamp);
   player_set_stamp(stamp);
   refresh_player(p);
   return set_empty(p.tourn_events[t - 1]) ? kOk : kUndefinedError;
@@ -293,7 +293,7 @@ int tourn_delete(TournamentRecord& r) {
   if (!s.file.is_open() || !valid_number(n) || r.number != n || s.slots[n - 1].record.number != n) {
     return 0;
   }
-  venue_remove(n);
+  (void)venue_remove(n);
   event_remove_all();
   event_forget_all();
   s.slots[n - 1] = Slot{};
@@ -301,8 +301,8 @@ int tourn_delete(TournamentRecord& r) {
   s.header.stamp = stamp;
   write_header();
   write_slot(n);
-  s.file.commit();
-  player_remove_tournament(n);
+  (void)s.file.commit();
+  (void)player_remove_tournament(n);
   player_set_stamp(stamp);
   tourn_clear_current();
   r = TournamentRecord{};

@@ -31,6 +31,12 @@
 //   94  char[4]   state
 //   98  int16     group         points category 0..9
 //   100 24 bytes  reserved
+//
+// Results: the file calls and the writes of the current tournament answer
+// true when done; tourn_add and tourn_delete answer the number or 1 when
+// done and 0 when refused, and go on past a failed file call, which the file
+// layer reports; tourn_withdraw_player answers an AppError code, kOk when
+// done.
 #pragma once
 
 #include <cstdint>
@@ -91,21 +97,21 @@ std::string tourn_dir_name(int n);
 
 // File operations. tourn_open reads the header and all 16 slots; returns
 // true when the file was opened and checked.
-bool tourn_create();
-bool tourn_open();
+[[nodiscard]] bool tourn_create();
+[[nodiscard]] bool tourn_open();
 void tourn_close();
 bool tourn_is_open();
 
 // The record of slot n when n is 1..16 and the slot holds n.
 std::optional<TournamentRecord> tourn_get(int n);
 // Adds tournament r.number; answers the number, 0 when refused.
-int tourn_add(const TournamentRecord& r);
+[[nodiscard]] int tourn_add(const TournamentRecord& r);
 // Stores stamp k (0..64) of the current tournament when stamp_index >= 0,
 // and the record when given (it must carry the current number); writes the
 // slot. Answers true when the slot was written.
-bool tourn_save(int stamp_index, uint32_t stamp, const TournamentRecord* r);
+[[nodiscard]] bool tourn_save(int stamp_index, uint32_t stamp, const TournamentRecord* r);
 // Writes the working copy back, with no stamp change.
-bool tourn_save_working();
+[[nodiscard]] bool tourn_save_working();
 // Stores the working time into the current tournament's record as the file
 // holds it now: the slot is read again, so whatever was written there since
 // it was loaded is kept, and only work_seconds changes. The slot's copy and
@@ -115,20 +121,20 @@ bool tourn_save_working();
 // Stamp k of the current tournament's slot; 0 when none or out of range.
 uint32_t tourn_get_stamp(int k);
 // Puts the stamp into the file header and writes it.
-bool tourn_set_header_stamp(uint32_t stamp);
+[[nodiscard]] bool tourn_set_header_stamp(uint32_t stamp);
 // Withdraws the player from every event of the current tournament.
 // The caller's record is refreshed from the player file afterwards.
-int tourn_withdraw_player(PlayerRecord& p);
+[[nodiscard]] int tourn_withdraw_player(PlayerRecord& p);
 // Deletes the current tournament, which must be r; 1 on success, else 0.
 // The caller's record is zeroed on success.
-int tourn_delete(TournamentRecord& r);
+[[nodiscard]] int tourn_delete(TournamentRecord& r);
 
 // The current tournament: its number (0 = none) and its working copy.
 int tourn_current();
 TournamentRecord& tourn_working();
 // Makes tournament r current (the tournament screen's choice); r becomes the
 // working copy. A number outside 1..16 or not in use makes none current.
-bool tourn_make_current(const TournamentRecord& r);
+[[nodiscard]] bool tourn_make_current(const TournamentRecord& r);
 void tourn_clear_current();
 
 // Puts the module back to its start state (closes the file; tests).

@@ -129,7 +129,7 @@ int venue_open(int t) {
   if (t != tourn_current()) return 0;
   if (!s.file.open_rw(data_dir(), venue_name(t))) return 0;
   uint8_t hb[kFileHeaderSize] = {};
-  s.file.read_at(0, hb);  // a short read is reported and fails the checks below
+  (void)s.file.read_at(0, hb);  // a short read is reported and fails the checks below
   const FileHeader h = decode_header(hb);
   HeaderExpect want;
   want.magic = kMagicIndex;

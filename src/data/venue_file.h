@@ -21,6 +21,9 @@
 //   120  char[26]  address2
 //   146  char[17]  contact2   second phone-contact line (stored first)
 //   163  char[17]  contact1   first phone-contact line
+//
+// Results: every operation that can fail answers non-zero when done (1, or
+// the venue's number) and 0 when not.
 #pragma once
 
 #include <cstdint>
@@ -58,22 +61,22 @@ std::string venue_path(int t);
 
 // Creates the venue file of t (truncating one that exists) and leaves it
 // open; 1 on success, 0 on failure.
-int venue_create(int t);
+[[nodiscard]] int venue_create(int t);
 // Opens and checks the venue file of t against stamp 0 of the current
 // tournament and reads the 40 records; 1 on success, 0 on refusal.
-int venue_open(int t);
+[[nodiscard]] int venue_open(int t);
 void venue_close();
 bool venue_is_open();
 // The tournament whose venue file is open, 0 when none.
 int venue_tournament();
 // Closes the file if it belongs to t and removes t's venue file; 1 or 0.
-int venue_remove(int t);
+[[nodiscard]] int venue_remove(int t);
 
 // Each answers the venue number on success, else 0.
-int venue_get(VenueRecord& r);
-int venue_add(const VenueRecord& r);
-int venue_update(const VenueRecord& r);
-int venue_delete(const VenueRecord& r);
+[[nodiscard]] int venue_get(VenueRecord& r);
+[[nodiscard]] int venue_add(const VenueRecord& r);
+[[nodiscard]] int venue_update(const VenueRecord& r);
+[[nodiscard]] int venue_delete(const VenueRecord& r);
 
 void venue_reset();
 

@@ -2,8 +2,11 @@
 
 #include <array>
 
+#include "draw/fic.h"
 #include "draw/knockout.h"
+#include "draw/masters.h"
 #include "draw/round_robin.h"
+#include "draw/sections.h"
 
 namespace kv {
 
@@ -19,11 +22,11 @@ struct EngineEntry {
 constexpr std::array<EngineEntry, kDrawKindCount> kEngines = {{
     {DrawKind::kNotDrawn,   nullptr,   0},
     {DrawKind::kTa,         ta_engine, 1},
-    {DrawKind::kFic,        nullptr,   0},
-    {DrawKind::kMasters,    nullptr,   1},
-    {DrawKind::kCompass,    nullptr,   8},
+    {DrawKind::kFic,        fic_engine,     0},
+    {DrawKind::kMasters,    masters_engine, 1},
+    {DrawKind::kCompass,    compass_engine, 8},
     {DrawKind::kRoundRobin, round_robin_engine, 0},
-    {DrawKind::kKel,        nullptr,   0},
+    {DrawKind::kKel,        kel_engine,     0},
 }};
 // clang-format on
 

@@ -16,6 +16,7 @@
 // its entry in the table of draw_engines.cpp.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ namespace kv {
 // Results as the draw menu expects them: 1 drawn, 0 out of memory, -1 refused.
 enum class DrawStatus : int { kDrawn = 1, kNoMemory = 0, kRefused = -1 };
 
+// A yes/no question an engine puts to the user before it builds (the
+// Masters draw's seed count); true for yes.
+using DrawQuestion = std::function<bool(std::string_view question)>;
+
 struct DrawInput {
   const EventRecord& event;     // the event as stored
   std::span<EntryRecord> list;  // its entries; the engine may reorder them and rewrite seeds
@@ -38,6 +43,7 @@ struct DrawInput {
   int extra;                    // sections for KEL (0 = no limit), group size for round robin
   int seed_mode;                // the configured seed mode
   DrawRandom& rng;
+  DrawQuestion confirm;  // empty: every question is answered no
 };
 
 struct DrawOutcome {

@@ -58,6 +58,8 @@ constexpr const char* kBadListBuildFormat = "ERROR Bad list build %d,%d";
 
 constexpr std::string_view kEscNoYes = "\33NY";
 constexpr int kAnswerYes = 2;
+// An engine's question: Y goes on, N and Esc do not.
+constexpr std::string_view kYesNoEsc = "YN\33";
 
 // The pick list's line format with entries and draw kind.
 constexpr int kEventListKind = 3;
@@ -180,12 +182,16 @@ int run_draw_engine(DrawKind kind, int extra) {
   const bool fic = kind == DrawKind::kFic;
   if (fic ? !load_current_draw(stored) : !current_entry_list(list)) return 0;
   DrawRandom rng(*host().random, read_timer_counter, random_coin);
-  const DrawOutcome out = engine(
-      {g_event, list, fic ? &stored : nullptr, extra, static_cast<int>(settings().seed_mode), rng});
+  const auto confirm = [](std::string_view question) { return ask(question, kYesNoEsc) == 0; };
+  const DrawOutcome out = engine({g_event, list, fic ? &stored : nullptr, extra,
+                                  static_cast<int>(settings().seed_mode), rng, confirm});
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
   EventRecord ev = out.event;
-  if (!event_save_draw_counted(ev, out.data, out.change)) return 0;
+  if (!event_save_draw_counted(ev, out.data, out.change)) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   g_event = ev;
   return 1;
 }

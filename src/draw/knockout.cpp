@@ -173,20 +173,25 @@ void spread_byes(std::span<DrawNode> tree, int byes, DrawRandom& rng) {
   }
 }
 
-int place_unseeded(std::span<DrawNode> tree, std::span<const EntryRecord> entries) {
+std::vector<int> arrival_places(std::span<const DrawNode> tree, int count) {
   const int size = static_cast<int>(tree.size());
-  const int count = static_cast<int>(entries.size());
-  int next = 0;
-  for (int x = tree_leaves(tree) - 1; x < size && next < count; ++x) {
-    DrawNode& leaf = tree[x];
+  std::vector<int> places;
+  for (int x = tree_leaves(tree) - 1; x < size && static_cast<int>(places.size()) < count; ++x) {
+    const DrawNode& leaf = tree[x];
     if (leaf.state == 0) {
-      put_entry(leaf, entries[next++]);
+      places.push_back(x);
     } else if (leaf.state == kNodeByePair && x > 0) {
-      put_entry(tree[(x - 1) / 2], entries[next++]);
+      places.push_back((x - 1) / 2);
       if (x & 1) ++x;  // the pair's other leaf
     }
   }
-  return next;
+  return places;
+}
+
+int place_unseeded(std::span<DrawNode> tree, std::span<const EntryRecord> entries) {
+  const std::vector<int> places = arrival_places(tree, static_cast<int>(entries.size()));
+  for (size_t i = 0; i < places.size(); ++i) put_entry(tree[places[i]], entries[i]);
+  return static_cast<int>(places.size());
 }
 
 int number_level(std::span<DrawNode> nodes, int first, int level, int round, int next_match) {
@@ -251,13 +256,7 @@ KnockoutDraw draw_ta(std::span<EntryRecord> list, int seed_mode, DrawRandom& rng
     d.messages.push_back(kTooManySeedsMessage);
     seeds = allowed;
   }
-  try {
-    d.nodes.assign(static_cast<size_t>(2 * n - 1), DrawNode{});
-  } catch (const std::bad_alloc&) {
-    d.status = DrawStatus::kNoMemory;
-    d.messages.push_back(kTreeAllocMessage);
-    return d;
-  }
+  if (!allocate_draw_nodes(d, 2 * n - 1)) return d;
   tree_init_positions(d.nodes);
   shuffle_unseeded(list, seeds, rng);
   const KnockoutLayout layout{n, seeds, seeds, n - count, seed_mode};
@@ -266,17 +265,32 @@ KnockoutDraw draw_ta(std::span<EntryRecord> list, int seed_mode, DrawRandom& rng
     d.nodes.clear();
     return d;
   }
-  const int matches = number_tree(d.nodes, 0, n) - 1;
+  finish_draw(d, DrawKind::kTa, n, seeds, count, number_tree(d.nodes, 0, n) - 1);
+  return d;
+}
+
+bool allocate_draw_nodes(KnockoutDraw& d, int count) {
+  try {
+    d.nodes.assign(static_cast<size_t>(count), DrawNode{});
+  } catch (const std::bad_alloc&) {
+    d.status = DrawStatus::kNoMemory;
+    d.messages.push_back(kTreeAllocMessage);
+    return false;
+  }
+  return true;
+}
+
+void finish_draw(KnockoutDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
+                 int matches) {
   d.status = DrawStatus::kDrawn;
-  d.draw_kind = static_cast<uint8_t>(DrawKind::kTa);
-  d.draw_size = static_cast<int16_t>(n);
+  d.draw_kind = static_cast<uint8_t>(kind);
+  d.draw_size = static_cast<int16_t>(draw_size);
   d.seeds = static_cast<int16_t>(seeds);
-  d.entries = static_cast<uint16_t>(count);
+  d.entries = static_cast<uint16_t>(entries);
   d.main_matches = static_cast<uint16_t>(matches);
   d.main_unplayed = static_cast<uint16_t>(matches);
   d.main_count = static_cast<uint16_t>(d.nodes.size());
   d.main_size = kDrawNodeSize;
-  return d;
 }
 
 std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes) {

@@ -99,6 +99,11 @@ int give_byes_to_seeds(std::span<DrawNode> tree, int seeds, int byes,
 // occupied leaves (a coin decides a tie, heads the lower half) and marks
 // the pair it reaches as a bye pair.
 void spread_byes(std::span<DrawNode> tree, int byes, DrawRandom& rng);
+// The nodes that take the next `count` arrivals on a tree's leaves, from
+// line 1 down: a free leaf takes one; at a bye pair it goes into the pair's
+// parent and the pair's other leaf is passed over; other leaves are passed
+// over. Fewer when the leaves run out.
+std::vector<int> arrival_places(std::span<const DrawNode> tree, int count);
 // Fills the free leaves from line 1 down, an entry of a bye pair going into
 // the pair's parent; returns the number of entries placed.
 int place_unseeded(std::span<DrawNode> tree, std::span<const EntryRecord> entries);
@@ -131,5 +136,13 @@ struct KnockoutLayout {
 // entries do not fill it exactly.
 bool fill_knockout_tree(std::span<DrawNode> tree, std::span<const EntryRecord> list,
                         const KnockoutLayout& layout, DrawRandom& rng);
+
+// Makes d.nodes a zeroed array of `count` nodes; false (with the message
+// and the memory status in d) when it cannot be had.
+bool allocate_draw_nodes(KnockoutDraw& d, int count);
+// Marks d as made with the figures the event record takes from it; the
+// nodes are in d already.
+void finish_draw(KnockoutDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
+                 int matches);
 
 }  // namespace kv

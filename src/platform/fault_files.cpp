@@ -108,6 +108,12 @@ int64_t FaultyFileSystem::read(FileHandle h, void* buf, size_t n) {
 int64_t FaultyFileSystem::write(FileHandle h, const void* buf, size_t n) {
   if (const Fault* f = hit(FileOp::kWrite, path_of(h))) {
     if (!f->is_short) return failed(*f), -1;
+    // Cutting a file (a write of nothing) cannot come up short: it is done.
+    if (n == 0) {
+      const int64_t r = base_.write(h, buf, 0);
+      if (r < 0) take_base_error();
+      return r;
+    }
     const size_t moved = std::min(n, f->moved);
     // A short write of nothing must not turn into a truncation.
     const int64_t r = moved == 0 ? 0 : base_.write(h, buf, moved);

@@ -20,7 +20,8 @@ class FaultyFileSystem final : public FileSystem {
   // With a name, only calls on a path ending in that name are counted.
   void fail_nth(FileOp op, int n, int code, const std::string& name = {});
   // As fail_nth, but the call moves only `moved` bytes and succeeds; the last
-  // error becomes 0, as after a full disk. For kRead and kWrite only.
+  // error becomes 0, as after a full disk. For kRead and kWrite only; a
+  // write of nothing (a truncation) it hits is done in full.
   void short_nth(FileOp op, int n, size_t moved, const std::string& name = {});
   // Every call of kind op from the nth on fails with code.
   void fail_from(FileOp op, int n, int code, const std::string& name = {});

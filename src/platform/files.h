@@ -5,6 +5,9 @@
 // Everything outside platform/ reaches files only through files(), so a
 // test can put a FileSystem in its place that fails chosen calls.
 // Paths are relative or absolute host paths with "/" as the separator.
+// Results: handles are kNoFile, counts and positions -1, and the rest
+// false when a call fails; the last error says why. A failed close still
+// gives the handle up, so its answer may be dropped.
 #pragma once
 
 #include <cstddef>
@@ -55,29 +58,29 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens an existing file; kNoFile on failure.
-  virtual FileHandle open_read(const std::string& path) = 0;
-  virtual FileHandle open_rw(const std::string& path) = 0;
+  [[nodiscard]] virtual FileHandle open_read(const std::string& path) = 0;
+  [[nodiscard]] virtual FileHandle open_rw(const std::string& path) = 0;
   // Creates a file for reading and writing, truncating one that exists.
-  virtual FileHandle create(const std::string& path) = 0;
+  [[nodiscard]] virtual FileHandle create(const std::string& path) = 0;
   // Creates a file that must not exist yet.
-  virtual FileHandle create_new(const std::string& path) = 0;
+  [[nodiscard]] virtual FileHandle create_new(const std::string& path) = 0;
   // Reads up to n bytes at the current position: the count moved, or -1 on
   // failure. Fewer than n at end of file is not a failure.
-  virtual int64_t read(FileHandle h, void* buf, size_t n) = 0;
+  [[nodiscard]] virtual int64_t read(FileHandle h, void* buf, size_t n) = 0;
   // Writes n bytes at the current position: the count moved, or -1 on
   // failure. Writing zero bytes truncates the file at the current position.
-  virtual int64_t write(FileHandle h, const void* buf, size_t n) = 0;
+  [[nodiscard]] virtual int64_t write(FileHandle h, const void* buf, size_t n) = 0;
   // Moves to an absolute offset.
-  virtual bool seek(FileHandle h, int64_t offset) = 0;
+  [[nodiscard]] virtual bool seek(FileHandle h, int64_t offset) = 0;
   // The current position, or -1.
-  virtual int64_t tell(FileHandle h) = 0;
+  [[nodiscard]] virtual int64_t tell(FileHandle h) = 0;
   // Flushes the file to the disk.
-  virtual bool commit(FileHandle h) = 0;
+  [[nodiscard]] virtual bool commit(FileHandle h) = 0;
   virtual bool close(FileHandle h) = 0;
-  virtual bool remove(const std::string& path) = 0;
-  virtual bool make_dir(const std::string& path) = 0;
+  [[nodiscard]] virtual bool remove(const std::string& path) = 0;
+  [[nodiscard]] virtual bool make_dir(const std::string& path) = 0;
   // The file's length in bytes, or -1.
-  virtual int64_t length(FileHandle h) = 0;
+  [[nodiscard]] virtual int64_t length(FileHandle h) = 0;
   // The DOS extended error code of the last failed or short call.
   virtual int last_error() = 0;
   // Sets the last error (a short transfer with no error of its own is 0).
@@ -94,7 +97,7 @@ FileSystem& posix_files();
 // Flushes a directory's entries (the names made or removed in it) to the
 // disk; false, with errno set, on failure. The host's file system calls it
 // for the parent after create, create_new, remove and make_dir.
-bool sync_directory(const std::string& dir);
+[[nodiscard]] bool sync_directory(const std::string& dir);
 // Puts another flush in place of sync_directory (tests watch or fail it);
 // nullptr restores the host's own. Answers the one in place before.
 using DirectorySync = bool (*)(const std::string& dir);

@@ -8,6 +8,7 @@
 #include "admin/postcode_lookup.h"
 #include "config/config.h"
 #include "config/settings.h"
+#include "data/app_error.h"
 #include "data/data_files.h"
 #include "data/tourn_file.h"
 #include "draw/random_coin.h"
@@ -76,9 +77,8 @@ OptionsResult run_options(int argc, char** argv) {
 
 void shut_down() {
   // The record is read again first, so only the working time changes on disk.
-  // A failed read or write has been reported by the file layer; shut-down
-  // goes on.
-  if (tourn_current() != 0) static_cast<void>(tourn_store_work_seconds(working_seconds()));
+  if (tourn_current() != 0 && !tourn_store_work_seconds(working_seconds()))
+    show_error(kUndefinedError);
   data_files_close();
 }
 

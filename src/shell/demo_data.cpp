@@ -394,20 +394,21 @@ struct EventPlan {
   uint16_t max_entries;
   // The draw made as the draw menu makes it (kNotDrawn: left undrawn), with
   // the engine's argument (the group size for round robin), after the
-  // first `seeds` entries were seeded in order.
+  // first `seeds` entries were seeded in order; fic adds a FIC to it.
   DrawKind draw;
   int extra;
   int seeds;
+  bool fic;
 };
 
 // clang-format off
 const EventPlan kEvents[] = {
-    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kNotDrawn, 0, 0},
-    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, 1, 0},
-    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, DrawKind::kNotDrawn, 0, 0},
-    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kNotDrawn, 0, 0},
-    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, 0, 0},
-    {6, "S", "M", "Men's Plate", "Round Robin", "MP", 12, 16, DrawKind::kRoundRobin, 4, 3},
+    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kCompass, 8, 0, false},
+    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, 1, 0, true},
+    {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, DrawKind::kNotDrawn, 0, 0, false},
+    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kNotDrawn, 0, 0, false},
+    {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, 0, 0, false},
+    {6, "S", "M", "Men's Plate", "Round Robin", "MP", 12, 16, DrawKind::kRoundRobin, 4, 3, false},
 };
 
 const VenueRecord kVenues[] = {
@@ -519,7 +520,8 @@ class DemoBuilder {
   }
 
   // Draws the event from its entry list and stores the draw, the event's
-  // new figures and the tournament's totals, as the draw menu does.
+  // new figures and the tournament's totals, as the draw menu does; then
+  // adds its FIC the same way when the plan has one.
   bool draw_event(const EventPlan& plan) {
     EventRecord e;
     e.number = static_cast<int16_t>(plan.number);
@@ -530,16 +532,25 @@ class DemoBuilder {
     if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
     for (int i = 0; i < plan.seeds && i < static_cast<int>(list.list.size()); ++i)
       list.list[static_cast<size_t>(i)].seed = static_cast<int16_t>(i + 1);
+    if (!run_engine(plan, plan.draw, plan.extra, e, list.list, nullptr)) return false;
+    out_.drawn++;
+    if (!plan.fic) return true;
+    if (event_get(e) != 1 || event_load_draw(e, stored) != 1)
+      return fail(std::string("could not read the draw of ") + plan.name1);
+    return run_engine(plan, DrawKind::kFic, draw_engine_extra(DrawKind::kFic), e, {}, &stored);
+  }
+
+  bool run_engine(const EventPlan& plan, DrawKind kind, int extra, const EventRecord& e,
+                  std::span<EntryRecord> list, const DrawData* stored) {
     DemoDrawSource source(rng_);
     DrawRandom draw_rng(source);
-    const DrawEngine engine = draw_engine(plan.draw);
+    const DrawEngine engine = draw_engine(kind);
     if (engine == nullptr) return fail(std::string("no engine draws ") + plan.name1);
-    const DrawOutcome d = engine({e, list.list, nullptr, plan.extra, 0, draw_rng});
+    const DrawOutcome d = engine({e, list, stored, extra, 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
     EventRecord drawn = d.event;
     if (!event_save_draw_counted(drawn, d.data, d.change))
       return fail(std::string("could not store the draw of ") + plan.name1);
-    out_.drawn++;
     return true;
   }
 

@@ -28,7 +28,8 @@ void popup(std::string_view text) {
 }  // namespace
 
 void install_message_hooks() {
-  set_data_message_sink(popup);
+  // A sink a caller put in place (a test collecting the texts) stays.
+  if (!data_message_sink()) set_data_message_sink(popup);
   set_config_popup(popup);
 }
 
@@ -63,6 +64,7 @@ void reset_program_state() {
   draw_menu_reset();
   random_coin_reset();
   // shell/
+  set_data_message_sink(nullptr);
   install_message_hooks();
 }
 

@@ -13,7 +13,8 @@ namespace kv {
 // (terminal, clock, random source, file system) is the caller's.
 void reset_program_state();
 
-// Puts the shell's reporting hooks in place: data-file messages and
+// Puts the shell's reporting hooks in place (a data sink already set is
+// kept): data-file messages and
 // option-file errors appear as message pop-ups.
 void install_message_hooks();
 

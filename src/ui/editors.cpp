@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "data/app_error.h"
-#include "platform/keys.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "ui/form.h"
 #include "ui/message.h"
 #include "ui/screen.h"

@@ -22,7 +22,6 @@ inline int message_text_column(const BoxEntry& box) {
 // Characters of a text that fit the box (all of it, unless wider than the screen allows).
 size_t message_text_room(const BoxEntry& box);
 
-
 // How long show_message stands, in 50 ms units (the shell sets it from the
 // settings).
 void set_message_delay(uint32_t units);

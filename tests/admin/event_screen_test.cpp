@@ -14,7 +14,6 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "admin/pick_lists.h"
 #include "platform/keys.h"
 #include "support/draws.h"
 

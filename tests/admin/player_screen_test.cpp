@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "platform/keys.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "player_session.h"
 #include "ui/screen.h"
 
@@ -229,7 +229,7 @@ TEST_F(PlayerScreen, F2ListsPlayersFromTheTypedPrefixAndTheChoiceIsShown) {
     add_player("SMYTHE", "Bob", "M");
     PlayerRecord p = player(john);
     p.player_id = 1234;
-    player_update(p);
+    EXPECT_EQ(player_update(p), john);
     enter(1, john);
   });
   open_player_details();

@@ -283,12 +283,13 @@ class CheckTest : public test::TournFixture {
   void put_text(const std::string& name, int64_t offset, const std::string& text) {
     patch(name, offset, std::vector<uint8_t>(text.begin(), text.end()));
   }
-  // Gives a drawn event a sound FIC of one empty node: no entries, no
-  // matches.
+  // Gives a drawn event a sound FIC of one empty node (a draw size of 1):
+  // no entries, no matches.
   void add_fic(const std::string& name) {
     put8(name, kEv + 4, static_cast<uint8_t>(read_all(name)[kEv + 4] | kStatusFic));
     put16(name, kEv + 146, 1);
     put16(name, kEv + 148, kDrawNodeSize);
+    put16(name, kEv + 152, 1);
     put8(name, kEv + 159, 2);
     append(name, kDrawNodeSize);
   }

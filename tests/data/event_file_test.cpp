@@ -595,8 +595,7 @@ TEST_F(EventFile, AFailedWithdrawalChangesNothing) {
   EXPECT_EQ(event_withdraw_entry(1, a), kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Disk full"});
   EXPECT_EQ(event(1), before);  // the cached header is as the file says
-  EXPECT_EQ(entries_on_disk(1),
-            (std::vector<EntryRecord>{{int16_t(a), 0, 0}, {int16_t(b), 0, 0}}));
+  EXPECT_EQ(entries_on_disk(1), (std::vector<EntryRecord>{{int16_t(a), 0, 0}, {int16_t(b), 0, 0}}));
   EXPECT_TRUE(set_test(player(a).tourn_events[0], 1));
   EXPECT_EQ(tourn_working().entries, 2);
   ASSERT_EQ(event_load_all(), 0);

@@ -24,10 +24,10 @@ TEST(FileHeader, FieldsAtTheirOffsetsLittleEndian) {
 
 TEST(FileHeader, ChecksInOrderEachWithItsOwnFault) {
   const HeaderExpect expect{.magic = kMagicIndex,
-                        .tag = "PN",
-                        .record_size = 2,
-                        .max_slots = 30000,
-                        .live_counted = true};
+                            .tag = "PN",
+                            .record_size = 2,
+                            .max_slots = 30000,
+                            .live_counted = true};
   FileHeader good = make_header(kMagicIndex, "PN", 2);
   good.slots = 10;
   good.live = 7;

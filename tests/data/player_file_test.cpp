@@ -331,7 +331,7 @@ TEST_F(PlayerFileTest, StampsOfAddsAndDeletesReachTheListener) {
   PlayerRecord a = *player_get(1);
   ASSERT_EQ(player_update(a), 1);  // no stamp change
   EXPECT_EQ(decode_header(file_bytes(ndx())).stamp, 1800000000u);
-  player_delete(a);
+  EXPECT_EQ(player_delete(a), 1);
   EXPECT_EQ(heard, 1800000100u);
   player_set_stamp(42);
   EXPECT_EQ(decode_header(file_bytes(dta())).stamp, 42u);
@@ -347,7 +347,7 @@ TEST_F(PlayerFileTest, RemoveTournamentClearsItsSets) {
     p.tourns.bits[0] = 0x05;           // tournaments 1 and 3
     p.tourn_events[2].bits[0] = 0x03;  // events 1 and 2 of tournament 3
     p.tourn_events[0].bits[0] = 0x10;
-    player_update(p);
+    EXPECT_EQ(player_update(p), n);
   }
   EXPECT_EQ(player_remove_tournament(3), 2);
   for (int n : {1, 3}) {

@@ -64,8 +64,9 @@ class RecordIndexTest : public ::testing::Test {
       std::array<uint8_t, 4> rec{};
       put_i16le(rec, 0, static_cast<int16_t>(number));
       put_i16le(rec, 2, static_cast<int16_t>(key));
-      ix.write_record(number, rec);
-      if (m.moved) ix.write_entries(std::min(m.from, m.to), std::max(m.from, m.to));
+      // The fixture's files may be closed: only the index in memory counts.
+      (void)ix.write_record(number, rec);
+      if (m.moved) (void)ix.write_entries(std::min(m.from, m.to), std::max(m.from, m.to));
     }
     return m;
   }

@@ -18,6 +18,7 @@
 #include "data/group_record.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
+#include "data/section_list.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "platform/keys.h"
@@ -546,6 +547,7 @@ TEST_F(DrawMenuTest, OperationsAreRefusedWithTheirMessages) {
     e.status |= kStatusFic;
     e.fic_count = 1;
     e.fic_size = 32;
+    e.fic_draw_size = 1;
     e.fic_kind = 2;
     store_nodes(e, nodes, {DrawNode{}});
   });
@@ -595,6 +597,8 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
     add_event(2, 5);
     add_event(3, 20);
     add_event(4, 10);
+    add_event(5, 9);
+    add_event(6, 9);
   });
   open_draw_screen();
   auto prompt_shows = [](const char* prompt) {
@@ -619,8 +623,8 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
        {{{'1', key::Enter}, "Number of Sections too Low", true},
         {{'5', key::Enter}, "Number of Sections too High", true},
         {{'4', key::Enter}, nullptr, false}}},
-      {1, kKel, "Number of Sections: ", {{{key::Enter}, nullptr, false}}},
-      {1, kKel, "Number of Sections: ", {{{key::Esc}, nullptr, false}}},
+      {5, kKel, "Number of Sections: ", {{{key::Enter}, nullptr, false}}},
+      {6, kKel, "Number of Sections: ", {{{key::Esc}, nullptr, false}}},
       {2,
        kRrobin,
        "Number of Groups: ",
@@ -659,7 +663,12 @@ TEST_F(DrawMenuTest, SectionAndGroupAnswersAreCheckedAndAskedAgain) {
     }
     keys.key(key::Esc);
   }
-  keys.then([] { EXPECT_EQ(event(1).status, 0); });
+  keys.then([] {
+    // Four sections and no limit draw; Esc leaves the event as it was.
+    EXPECT_EQ(event(1).draw_kind, to_int(DrawKind::kKel));
+    EXPECT_EQ(event(5).draw_kind, to_int(DrawKind::kKel));
+    EXPECT_EQ(event(6).status, 0);
+  });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
 }
@@ -1034,6 +1043,237 @@ TEST_F(DrawMenuTest, EventListsOfferDrawableAndOnEnterUndrawnEvents) {
   });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// Masters: the size rule's message, then the seed question; N leaves the
+// event as it was, Y draws it; a FIC is added to it.
+TEST_F(DrawMenuTest, MastersAsksAboutTheSeedsAndDraws) {
+  std::vector<int16_t> ten(10);
+  for (int i = 0; i < 10; ++i) ten[size_t(i)] = static_cast<int16_t>(i + 1);
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 40, ten);
+    add_event(2, 20);
+  });
+  open_draw_screen();
+  choose(2);
+  item(kMasters);
+  keys.then([&] {
+    // The message box holds 43 characters of it.
+    EXPECT_TRUE(saw("Masters Must have 33 to 80 entries for Sing"));
+    EXPECT_EQ(event(2).status, 0);
+  });
+  keys.key(key::Esc);
+  choose(1);
+  item(kMasters);
+  keys.then([] {
+    EXPECT_NE(test::row_text(13).find("Incorrect Number of Seeds! Continue (Y/N)"),
+              std::string::npos);
+  });
+  keys.type("n");
+  keys.then([] {
+    EXPECT_EQ(event(1).status, 0);
+    EXPECT_EQ(tourn_working().matches, 0);
+  });
+  item(kMasters);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn);
+    EXPECT_EQ(e.draw_kind, to_int(DrawKind::kMasters));
+    EXPECT_EQ(e.draw_size, 64);
+    EXPECT_EQ(e.main_count, 127);
+    EXPECT_EQ(e.seeds, 10);
+    EXPECT_EQ(e.main_matches, 39);
+    EXPECT_EQ(status(10), "64");
+    EXPECT_EQ(status(14), "39");
+    EXPECT_EQ(tourn_working().matches, 39);
+    EXPECT_EQ(tourn_working().unplayed, 39);
+  });
+  // Its FIC takes the 8 qualifying losers (8 of the 16 qualifying matches
+  // are byes), the 16 losers against the seeds and the 8 of the next round.
+  item(kAddFic);
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn | kStatusFic);
+    EXPECT_EQ(e.fic_draw_size, 64);
+    EXPECT_EQ(e.fic_count, 127);
+    EXPECT_EQ(e.fic_entries, 32);
+    EXPECT_EQ(e.fic_matches, 31);
+    EXPECT_EQ(tourn_working().matches, 39 + 31);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + (127 + 127) * 32);
+}
+
+// Compass: a wrong entry count is refused; 32 entries make eight sections;
+// undraw gives the entries and every counter back.
+TEST_F(DrawMenuTest, CompassDrawsItsSectionsAndUndrawsThemAll) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 32, {4, 3, 2, 1});
+    add_event(2, 20);
+  });
+  open_draw_screen();
+  choose(2);
+  item(kCompass);
+  keys.then([&] {
+    EXPECT_TRUE(saw("Entries must be 16, 24, 32, 48, 64..."));
+    EXPECT_EQ(event(2).status, 0);
+  });
+  keys.key(key::Esc);
+  choose(1);
+  item(kCompass);
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.draw_kind, to_int(DrawKind::kCompass));
+    EXPECT_EQ(e.draw_size, 32);
+    EXPECT_EQ(e.main_count, 152);
+    EXPECT_EQ(e.main_matches, 72);
+    EXPECT_EQ(e.seeds, 4);
+    EXPECT_EQ(status(14), "72");
+    EXPECT_EQ(tourn_working().matches, 72);
+    const std::vector<SectionInfo> sections = section_list(stored_nodes(1));
+    ASSERT_EQ(sections.size(), 8u);
+    EXPECT_EQ(sections[4].nodes, 31);
+    EXPECT_EQ(sections[4].parent, 1);
+  });
+  item(kAddFic);
+  keys.then([&] { EXPECT_TRUE(saw("Can't add FIC to Compass Draw")); });
+  item(kUndraw);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.main_count, 32);
+    EXPECT_EQ(e.seeds, 4);
+    EXPECT_EQ(stored_entries(1).size(), 32u);
+    EXPECT_EQ(tourn_working().matches, 0);
+    EXPECT_EQ(tourn_working().unplayed, 0);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// KEL with 20 entries and 3 sections: the main section, one for the
+// quarter-final losers and one for the first and second rounds' losers. A
+// FIC is not built on it and no message says so.
+TEST_F(DrawMenuTest, KelDrawsTheSectionsAskedForAndTakesNoFic) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 20);
+  });
+  open_draw_screen();
+  choose(1);
+  item(kKel);
+  keys.type("3").key(key::Enter);
+  keys.then([&] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.draw_kind, to_int(DrawKind::kKel));
+    EXPECT_EQ(section_list(stored_nodes(1)).size(), 3u);
+    EXPECT_EQ(e.main_count, 63 + 7 + 31);
+    EXPECT_EQ(e.main_matches, tourn_working().matches);
+    keys.rows.clear();
+  });
+  EventRecord at_quit;
+  DrawData draw_at_quit;
+  item(kAddFic);
+  keys.then([&] {
+    EXPECT_TRUE(keys.rows.empty());
+    EXPECT_EQ(event(1).fic_count, 0);
+    EXPECT_EQ(event(1).status, kStatusDrawn);
+    at_quit = event(1);
+    draw_at_quit = stored(1);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  // Opened again from disk, the event and its sections are as they were.
+  reset_program_state();
+  ASSERT_TRUE(data_files_open());
+  ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+  ASSERT_EQ(event_load_all(), 0);
+  EXPECT_EQ(event(1), at_quit);
+  const DrawData again = stored(1);
+  EXPECT_EQ(again.main, draw_at_quit.main);
+  EXPECT_EQ(again.main_count, draw_at_quit.main_count);
+  EXPECT_EQ(tourn_working().matches, at_quit.main_matches);
+  data_files_close();
+}
+
+// Add FIC to a TA draw of 32 lines with 20 entries: the FIC collapses to 16
+// lines and 11 matches; Delete FIC asks, then takes it away again with its
+// matches and the main draw's links; undraw takes a FIC with the draw.
+TEST_F(DrawMenuTest, AddAndDeleteFicKeepTheCountersInStep) {
+  keys.then([&] {
+    open_tournament();
+    add_event(1, 20);
+  });
+  open_draw_screen();
+  ta_draw(1);
+  choose(1);
+  item(kAddFic);
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn | kStatusFic);
+    EXPECT_EQ(e.fic_count, 31);
+    EXPECT_EQ(e.fic_size, 32);
+    EXPECT_EQ(e.fic_entries, 12);
+    EXPECT_EQ(e.fic_draw_size, 16);
+    EXPECT_EQ(e.fic_matches, 11);
+    EXPECT_EQ(e.fic_unplayed, 11);
+    EXPECT_EQ(e.fic_kind, 2);
+    EXPECT_EQ(status(15), "16");
+    EXPECT_EQ(status(16), "11");
+    EXPECT_EQ(tourn_working().matches, 19 + 11);
+    EXPECT_EQ(tourn_working().unplayed, 19 + 11);
+    const DrawData d = stored(1);
+    EXPECT_EQ(d.fic_count, 31);
+    int links = 0;
+    for (const DrawNode& n : stored_nodes(1)) links += n.link != 0;
+    EXPECT_EQ(links, 12);
+  });
+  item(kAddFic);
+  keys.then([&] { EXPECT_TRUE(saw("Event has FIC")); });
+  item(kDeleteFic);
+  keys.then([] { EXPECT_NE(test::row_text(13).find("Delete FIC (Y/N) ?"), std::string::npos); });
+  keys.type("n");
+  keys.then([] { EXPECT_EQ(event(1).fic_count, 31); });
+  item(kDeleteFic);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, kStatusDrawn);
+    EXPECT_EQ(e.fic_count, 0);
+    EXPECT_EQ(e.fic_draw_size, 0);
+    EXPECT_EQ(e.fic_matches, 0);
+    EXPECT_EQ(status(15), "");
+    EXPECT_EQ(tourn_working().matches, 19);
+    EXPECT_EQ(tourn_working().unplayed, 19);
+    for (const DrawNode& n : stored_nodes(1)) EXPECT_EQ(n.link, 0);
+  });
+  // Added again, then undrawn with the main draw: every counter goes.
+  item(kAddFic);
+  keys.then([] {
+    EXPECT_EQ(event(1).fic_count, 31);
+    EXPECT_EQ(stored(1).fic_count, 31);
+    EXPECT_EQ(tourn_working().matches, 19 + 11);
+  });
+  item(kUndraw);
+  keys.type("y");
+  keys.then([] {
+    const EventRecord e = event(1);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.fic_count, 0);
+    EXPECT_EQ(e.fic_kind, 0);
+    EXPECT_EQ(stored_entries(1).size(), 20u);
+    EXPECT_EQ(tourn_working().matches, 0);
+    EXPECT_EQ(tourn_working().unplayed, 0);
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_EQ(std::filesystem::file_size("T01/E01.DTA"), 256u + 20 * 6);
 }
 
 }  // namespace

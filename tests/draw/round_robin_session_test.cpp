@@ -18,8 +18,9 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "draw/draw_menu.h"
-#include "support/session.h"
 #include "platform/keys.h"
+#include "shell/program_state.h"
+#include "support/session.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -39,17 +40,8 @@ std::string trimmed(std::string s) {
 
 class RoundRobinSessionTest : public test::SessionTest {
  protected:
-  RoundRobinSessionTest() { reset_all(); }
-  ~RoundRobinSessionTest() override { reset_all(); }
-
-  static void reset_all() {
-    venue_reset();
-    event_reset();
-    tourn_reset();
-    player_reset();
-    postcode_reset();
-    draw_menu_reset();
-  }
+  RoundRobinSessionTest() { reset_program_state(); }
+  ~RoundRobinSessionTest() override { reset_program_state(); }
 
   static EventRecord event(int n) {
     EventRecord e;
@@ -191,7 +183,7 @@ TEST_F(RoundRobinSessionTest, DrawShowsTheGroupsKeepsThemOverARestartAndUndrawGi
   EXPECT_EQ(get_u16le(tourn, 16 + 80), 12);
 
   // Restart: the groups are as they were; undraw gives the entries back.
-  reset_all();
+  reset_program_state();
   keys.then([] { open_tournament(); });
   open_draw_screen();
   keys.type("1").key(key::Enter);

@@ -20,7 +20,7 @@ std::string read_all(FileSystem& fs, const std::string& path) {
   const FileHandle h = fs.open_read(path);
   if (h == kNoFile) return "<none>";
   std::string s(static_cast<size_t>(fs.length(h)), '\0');
-  fs.read(h, s.data(), s.size());
+  if (fs.read(h, s.data(), s.size()) != static_cast<int64_t>(s.size())) s = "<short>";
   fs.close(h);
   return s;
 }

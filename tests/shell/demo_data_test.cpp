@@ -52,7 +52,7 @@ TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
   EXPECT_EQ(r.tournaments, 1);
   EXPECT_EQ(r.venues, 3);
   EXPECT_EQ(r.events, 6);
-  EXPECT_EQ(r.drawn, 2);
+  EXPECT_EQ(r.drawn, 3);
   EXPECT_EQ(r.entries, 84);
 
   const CheckResult check = check_data_folder(dir.str());
@@ -102,10 +102,12 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(set_count(t->doubles_set), 3);
   EXPECT_EQ(t->entries, 84);
   EXPECT_EQ(t->players, entered);
-  // The women's singles are drawn: 18 entries on 32 lines, 17 matches; the
-  // men's plate in three groups of four: 18 matches.
-  EXPECT_EQ(t->matches, 17 + 18);
-  EXPECT_EQ(t->unplayed, 17 + 18);
+  // The women's singles are drawn: 18 entries on 32 lines, 17 matches, and
+  // a FIC of the 2 first-round and 8 second-round losers, 9 matches; the
+  // men's singles are a Compass draw of 24: 23 + 3 + 7 + 3 + 7 + 1 + 3 + 1;
+  // the men's plate is in three groups of four: 18 matches.
+  EXPECT_EQ(t->matches, 17 + 9 + 48 + 18);
+  EXPECT_EQ(t->unplayed, 17 + 9 + 48 + 18);
   ASSERT_TRUE(tourn_make_current(*t));
   ASSERT_EQ(event_load_all(), 0);
   EventRecord ws;
@@ -115,6 +117,16 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(ws.draw_size, 32);
   EXPECT_EQ(ws.entries, 18);
   EXPECT_EQ(ws.main_matches, 17);
+  EXPECT_EQ(ws.status, kStatusDrawn | kStatusFic);
+  EXPECT_EQ(ws.fic_entries, 10);
+  EXPECT_EQ(ws.fic_matches, 9);
+  EXPECT_EQ(ws.fic_kind, 2);
+  EventRecord ms;
+  ms.number = 1;
+  ASSERT_EQ(event_get(ms), 1);
+  EXPECT_EQ(ms.draw_kind, 4);
+  EXPECT_EQ(ms.draw_size, 32);
+  EXPECT_EQ(ms.main_matches, 48);
   EventRecord mp;
   mp.number = 6;
   ASSERT_EQ(event_get(mp), 1);
@@ -197,7 +209,7 @@ TEST_F(DemoTest, Program) {
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 0);
   EXPECT_EQ(out.str(),
             "kvdemo: " + dir.str() + ": " + std::to_string(check_data_folder(dir.str()).postcodes) +
-                " localities, 320 players, 1 tournament with 3 venues, 6 events (2 drawn) and "
+                " localities, 320 players, 1 tournament with 3 venues, 6 events (3 drawn) and "
                 "84 entries\n");
   EXPECT_EQ(err.str(), "");
   out.str("");

@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
-#include "shell/demo_data.h"
 #include "config/settings.h"
-#include "support/session.h"
 #include "platform/keys.h"
+#include "shell/demo_data.h"
+#include "support/session.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -88,7 +88,9 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
       bool framed = false;
       for (int r = 5; r < kLastRow; ++r) framed = framed || row_has(r, 201);
       EXPECT_TRUE(window_depth() > 0 || framed) << test::screen_dump();
-      if (text) EXPECT_TRUE(test::screen_contains(text)) << text << "\n" << test::screen_dump();
+      if (text) {
+        EXPECT_TRUE(test::screen_contains(text)) << text << "\n" << test::screen_dump();
+      }
       ++popups;
     });
   };
@@ -125,7 +127,7 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   // A player's doubles entries: the list, the events to enter, the partner
   // question, the partner screen and its pick list, the withdraw question.
   menu(0, 3);
-  term.key(key::F2).type("ARM").key(key::Enter);
+  term.key(key::F2).type("NIK").key(key::Enter);
   for (int i = 0; i < 11; ++i) term.key(key::Tab);
   term.key(key::Enter);
   popup_open();

@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "data/event_file.h"
-#include "data/tourn_file.h"
 #include "data/draw_node.h"
+#include "data/event_file.h"
 #include "data/match_counts.h"
+#include "data/tourn_file.h"
 #include "draw/draw_engines.h"
 #include "platform/headless.h"
 

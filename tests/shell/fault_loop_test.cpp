@@ -1,0 +1,401 @@
+// Every operation that writes the data files, run through its screen with
+// each of its file calls failed in turn (and each read and write cut
+// short): it must succeed or say it failed, and leave files the checker
+// finds sound, apart from the damage listed with it below.
+#include "support/fault_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/app_error.h"
+#include "data/draw_node.h"
+#include "data/event_file.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "platform/keys.h"
+#include "support/session.h"
+
+namespace kv {
+namespace {
+
+using test::FaultOperation;
+
+// ---- the data each operation starts from (tournament 1 open and current)
+
+int add_player(const char* surname, const char* given, const char* sex) {
+  PlayerRecord p;
+  std::strcpy(p.sname, surname);
+  std::strcpy(p.gname, given);
+  std::memcpy(p.sex, sex, 1);
+  const int n = player_add(p);
+  EXPECT_GT(n, 0) << surname;
+  return n;
+}
+
+void add_event(int n, const char* type, const char* sex, const char* name) {
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  std::memcpy(e.type, type, 1);
+  std::memcpy(e.sex, sex, 1);
+  std::strcpy(e.name1, name);
+  EXPECT_EQ(event_add(e), 1) << n;
+}
+
+EventRecord event(int n) {
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (event_get(e) != 1) return EventRecord{};
+  return e;
+}
+
+int find_player(const char* surname, const char* given, const char* sex) {
+  PlayerRecord key;
+  std::strcpy(key.sname, surname);
+  std::strcpy(key.gname, given);
+  std::memcpy(key.sex, sex, 1);
+  return player_find(key);
+}
+
+// Men's singles (event 1) with ADAMS Tom entered, and DAVIS Ian free.
+void singles_with_adams() {
+  add_event(1, "S", "M", "Men's Singles");
+  EXPECT_EQ(event_add_entry(1, add_player("ADAMS", "Tom", "M"), 0), kOk);
+  add_player("DAVIS", "Ian", "M");
+}
+
+// Men's singles (event 1) with five entries.
+void singles_of_five() {
+  add_event(1, "S", "M", "Men's Singles");
+  const char* names[] = {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS"};
+  for (const char* name : names)
+    EXPECT_EQ(event_add_entry(1, add_player(name, "Sam", "M"), 0), kOk);
+}
+
+// Event 1 with 17 singles entries: the fewest a FIC may be added to.
+void singles_of_seventeen() {
+  add_event(1, "S", "M", "Men's Singles");
+  for (char c = 'A'; c < 'A' + 17; ++c)
+    EXPECT_EQ(event_add_entry(1, add_player((std::string("ADAM") + c).c_str(), "Sam", "M"), 0), kOk);
+}
+
+bool entered(int event_number, int player) {
+  DrawData d;
+  const EventRecord e = event(event_number);
+  if (e.entries == 0 || event_load_draw(e, d) != 1) return false;
+  for (int i = 0; i < d.main_count; ++i)
+    if (decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<kEntryRecordSize>()).player ==
+        player)
+      return true;
+  return false;
+}
+
+// ---- keys
+
+// From the main menu: tournament 1 made current, the bar back on the first
+// entry, then the entry `down` rows below it opened.
+void open_with_tournament(HeadlessTerminal& t, int down) {
+  t.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc);
+  for (int i = 0; i < down; ++i) t.key(key::Down);
+  t.key(key::Enter);
+}
+void open_events(HeadlessTerminal& t) {
+  open_with_tournament(t, 1);
+}
+void open_players(HeadlessTerminal& t) {
+  open_with_tournament(t, 3);
+}
+void open_seeding(HeadlessTerminal& t) {
+  open_with_tournament(t, 4);
+}
+void open_draws(HeadlessTerminal& t) {
+  t.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc);
+  t.key(key::Right).key(key::Down).key(key::Enter);
+}
+// A player's key on the player screen (no date of birth).
+void type_key(HeadlessTerminal& t, const std::string& surname, const std::string& given,
+              const std::string& sex) {
+  t.type(surname + "\r" + given + "\r").key(key::Tab).type(sex + "\r");
+}
+void open_singles_of_adams(HeadlessTerminal& t) {
+  open_players(t);
+  type_key(t, "adams", "Tom", "M");
+  t.key(key::End).key(key::Enter);
+}
+// Draw menu items, from the top.
+constexpr int kTa = 0, kAddFic = 5, kDeleteFic = 6, kUndraw = 7;
+void draw_item(HeadlessTerminal& t, int index) {
+  t.key(key::Home);
+  for (int i = 0; i < index; ++i) t.key(key::Down);
+  t.key(key::Enter);
+}
+void ta_draw_event_1(HeadlessTerminal& t) {
+  open_draws(t);
+  t.type("1\r");
+  draw_item(t, kTa);
+}
+
+// The message a screen gives when a data operation fails; an operation
+// whose screen leaves it to the file layer's report has none.
+const std::vector<std::string> kScreenSays = {app_error_text(kUndefinedError)};
+const std::vector<std::string> kFileLayerSays = {};
+
+// What a failed call leaves today, by the files it concerns. An operation
+// changes several files one after another; a failure after the first write
+// leaves the ones before it changed and the rest as they were.
+namespace damage {
+// The tournament's counters in TOURN.DTA against its events.
+const std::string kEntries = "TOURN.DTA tournament N: entries N, its events add up to N";
+const std::string kPlayers =
+    "TOURN.DTA tournament N: players N, its events hold N different players";
+const std::string kMatches = "TOURN.DTA tournament N: matches N, its events add up to N";
+const std::string kUnplayed = "TOURN.DTA tournament N: unplayed N, its events add up to N";
+// A player's event set against the entry lists.
+const std::string kSetLacksEvent =
+    "PLAYER.DTA player N: entered in event N of tournament N, but its event set lacks N";
+const std::string kSetHoldsEvent =
+    "PLAYER.DTA player N: event set of tournament N holds event N, but no entry of it holds the "
+    "player";
+// An event file written in part.
+const std::string kEventBlocks = "TN/EN.DTA header: file of N bytes, its blocks need N";
+}  // namespace damage
+
+std::vector<FaultOperation> operations() {
+  using namespace damage;
+  return {
+      {"add tournament",
+       nullptr,
+       [](HeadlessTerminal& t) { t.key(key::Enter); },
+       [](HeadlessTerminal& t) {
+         t.type("2\r").type("y").type("Autumn Cup\r").key(key::Esc).key(key::Esc);
+       },
+       kFileLayerSays,
+       [] {
+         const auto r = tourn_get(2);
+         return r.has_value() && std::strcmp(r->title, "Autumn Cup") == 0;
+       },
+       // The slot is written before the folder and the venue file are made.
+       {"TN/VENUE.DTA: missing", "TN/VENUE.DTA header: file of N bytes is shorter than its header",
+        "TN/VENUE.DTA header: file shorter than its records: N bytes, the header counts N"}},
+      {"edit tournament",
+       nullptr,
+       [](HeadlessTerminal& t) { t.key(key::Enter).type("1\r"); },
+       [](HeadlessTerminal& t) { t.type("Summer Cup\r").key(key::Esc).key(key::Esc); },
+       kScreenSays,
+       [] {
+         const auto r = tourn_get(1);
+         return r.has_value() && std::strcmp(r->title, "Summer Cup") == 0;
+       },
+       {}},
+      // Leaving the program stores the time the tournament has been worked on.
+      {"quit",
+       nullptr,
+       [](HeadlessTerminal& t) {
+         t.key(key::Enter).type("1\r").key(key::Esc).wait(10000).key(key::Esc);
+       },
+       [](HeadlessTerminal& t) { t.key(key::End).key(key::Enter); },
+       kScreenSays,
+       [] {
+         const auto r = tourn_get(1);
+         return r.has_value() && r->work_seconds >= 5;
+       },
+       {}},
+      {"delete tournament",
+       [] {
+         TournamentRecord r;
+         r.number = 2;
+         std::strcpy(r.title, "Old Cup");
+         EXPECT_EQ(tourn_add(r), 2);
+       },
+       [](HeadlessTerminal& t) { t.key(key::Enter); },
+       [](HeadlessTerminal& t) { t.type("2\r").key(key::CtrlF10).type("y").key(key::Esc); },
+       kFileLayerSays,
+       [] { return !tourn_get(2).has_value(); },
+       // The venue file goes before the slot is cleared, or stays after it.
+       {"TN/VENUE.DTA: missing", "TN/VENUE.DTA: file of a tournament that does not exist",
+        "TOURN.DTA tournament N: empty slot is not all zero"}},
+      {"add event",
+       nullptr,
+       open_events,
+       [](HeadlessTerminal& t) { t.type("3\rS\rM\r\r\r").type("Boys Singles\r").key(key::Esc); },
+       kFileLayerSays,
+       [] { return std::strcmp(event(3).name1, "Boys Singles") == 0; },
+       {}},
+      {"edit event",
+       [] { add_event(3, "S", "M", "Boys Singles"); },
+       open_events,
+       [](HeadlessTerminal& t) {
+         t.key(key::F2).key(key::Enter).key(key::CtrlEnd).type("Boys Open\r").key(key::Esc);
+       },
+       kScreenSays,
+       [] { return std::strcmp(event(3).name1, "Boys Open") == 0; },
+       {}},
+      {"delete event",
+       [] { add_event(3, "S", "M", "Boys Singles"); },
+       open_events,
+       [](HeadlessTerminal& t) {
+         t.key(key::F2).key(key::Enter).key(key::CtrlF10).type("y").key(key::Esc);
+       },
+       kScreenSays,
+       [] { return event(3).number == 0; },
+       // The event leaves the tournament's sets before its file is removed.
+       {"TN/EN.DTA: file of an event that tournament N does not have",
+        // The file is removed before the tournament is written without it.
+        "TN/EN.DTA: missing"}},
+      {"add player",
+       nullptr,
+       open_players,
+       [](HeadlessTerminal& t) {
+         type_key(t, "smith", "John", "M");
+         t.key(key::Esc);
+       },
+       kFileLayerSays,
+       [] { return find_player("SMITH", "John", "M") > 0; },
+       // The record and the index are written one after the other.
+       {"PLAYER.DTA header: file of N bytes, N expected",
+        "PLAYER.NDX header: counts N slots and N live, PLAYER.DTA counts N and N",
+        "PLAYER.NDX header: file of N bytes holds neither N entries nor N with the terminator",
+        "PLAYER.NDX header: file shorter than its records: N bytes, the header counts N"}},
+      {"replace player",
+       singles_with_adams,
+       open_singles_of_adams,
+       [](HeadlessTerminal& t) {
+         t.key(key::Up).key(key::Enter).type("y");
+         type_key(t, "davis", "Ian", "M");
+         t.key(key::Esc);
+       },
+       kFileLayerSays,
+       [] { return entered(1, find_player("DAVIS", "Ian", "M")); },
+       {kSetLacksEvent, kSetHoldsEvent, kPlayers}},
+      {"delete player",
+       singles_with_adams,
+       [](HeadlessTerminal& t) {
+         open_players(t);
+         type_key(t, "adams", "Tom", "M");
+       },
+       [](HeadlessTerminal& t) { t.key(key::CtrlF10).type("y"); },
+       kFileLayerSays,
+       [] { return find_player("ADAMS", "Tom", "M") == 0 && event(1).entries == 0; },
+       {kSetHoldsEvent, kEntries, kPlayers,
+        // The record, the free list and the index are written one after the other.
+        "PLAYER.DTA player N: slot holds number N, but index entry N names it",
+        "PLAYER.DTA slot N: on the free list but not empty",
+        "PLAYER.NDX entry N: entry after the live ones holds N without the free mark",
+        "PLAYER.NDX entry N: live entry holds free number N",
+        "PLAYER.NDX header: counts N slots and N live, PLAYER.DTA counts N and N",
+        "PLAYER.NDX: number N is neither live nor free"}},
+      {"enter",
+       [] {
+         add_event(1, "S", "M", "Men's Singles");
+         add_player("ADAMS", "Tom", "M");
+       },
+       open_singles_of_adams,
+       [](HeadlessTerminal& t) { t.type("1\r").key(key::Esc); },
+       kScreenSays,
+       [] { return entered(1, find_player("ADAMS", "Tom", "M")); },
+       {kSetLacksEvent, kEntries, kPlayers, kEventBlocks}},
+      {"withdraw",
+       singles_with_adams,
+       open_singles_of_adams,
+       [](HeadlessTerminal& t) { t.key(key::Up).key(key::CtrlF10).type("y"); },
+       kScreenSays,
+       [] { return event(1).entries == 0; },
+       {kSetHoldsEvent, kEntries, kPlayers}},
+      {"seed",
+       singles_of_five,
+       open_seeding,
+       [](HeadlessTerminal& t) {
+         t.type("1\r1\r").key(key::F2).key(key::Enter).key(key::Esc).key(key::Esc);
+       },
+       kFileLayerSays,
+       [] { return event(1).seeds == 1; },
+       {}},
+      {"draw",
+       singles_of_five,
+       open_draws,
+       [](HeadlessTerminal& t) {
+         t.type("1\r");
+         draw_item(t, kTa);
+       },
+       kFileLayerSays,
+       [] { return (event(1).status & kStatusDrawn) != 0; },
+       {kEventBlocks, kMatches, kUnplayed}},
+      // The writes of a made draw alone: the draw menu says when they fail.
+      {"store a draw",
+       singles_of_five,
+       open_draws,
+       [](HeadlessTerminal& t) {
+         t.type("1\r");
+         draw_item(t, kTa);
+       },
+       kScreenSays,
+       [] { return (event(1).status & kStatusDrawn) != 0; },
+       {kEventBlocks, kMatches, kUnplayed},
+       {FileOp::kWrite, FileOp::kCommit}},
+      {"undraw",
+       singles_of_five,
+       ta_draw_event_1,
+       [](HeadlessTerminal& t) {
+         draw_item(t, kUndraw);
+         t.type("y");
+       },
+       kFileLayerSays,
+       [] { return event(1).status == 0 && event(1).entries == 5; },
+       {kMatches, kUnplayed, kPlayers, kSetHoldsEvent,
+        // The entry list is written over the draw in part.
+        "TN/EN.DTA entry N: partner N in a singles event",
+        "TN/EN.DTA entry N: player N is not a player number",
+        "TN/EN.DTA entry N: seed N outside N to N"}},
+      {"add FIC",
+       singles_of_seventeen,
+       ta_draw_event_1,
+       [](HeadlessTerminal& t) { draw_item(t, kAddFic); },
+       kScreenSays,
+       [] { return (event(1).status & kStatusFic) != 0 && event(1).fic_count != 0; },
+       {kEventBlocks, kMatches, kUnplayed}},
+      {"delete FIC",
+       singles_of_seventeen,
+       [](HeadlessTerminal& t) {
+         ta_draw_event_1(t);
+         draw_item(t, kAddFic);
+       },
+       [](HeadlessTerminal& t) {
+         draw_item(t, kDeleteFic);
+         t.type("y");
+       },
+       kScreenSays,
+       [] {
+         const EventRecord e = event(1);
+         return (e.status & kStatusDrawn) != 0 && (e.status & kStatusFic) == 0 && e.fic_count == 0;
+       },
+       {kEventBlocks, kMatches, kUnplayed}},
+  };
+}
+
+class FaultLoop : public test::SessionTest, public ::testing::WithParamInterface<FaultOperation> {};
+
+TEST_P(FaultLoop, EveryFailedCallIsReportedAndLeavesSoundFiles) {
+  check_data_at_end = false;  // the runs keep their folders in memory
+  const test::FaultLoopSummary s = test::run_fault_loop(GetParam());
+  EXPECT_GT(s.faults_hit, 0);
+  std::string seen;
+  for (const std::string& d : s.damage_seen) seen += "\n  " + d;
+  RecordProperty("runs", s.runs);
+  std::printf("%s: %d runs, %d faults hit%s\n", GetParam().name.c_str(), s.runs, s.faults_hit,
+              seen.c_str());
+}
+
+std::string case_name(const ::testing::TestParamInfo<FaultOperation>& info) {
+  std::string s;
+  for (const char c : info.param.name) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultLoop, ::testing::ValuesIn(operations()), case_name);
+
+}  // namespace
+}  // namespace kv
