@@ -14,6 +14,18 @@ std::set<std::string>& shown() {
   return lines;
 }
 
+// The message box holds a line of 76 characters; a longer finding loses
+// its last details (the byte counts of a length), at a ": " or ", ".
+constexpr size_t kMessageRoom = 76;
+
+std::string fitted(const std::string& line, size_t room = kMessageRoom) {
+  if (line.size() <= room) return line;
+  for (size_t at = room; at >= room / 2; --at) {
+    if (line.compare(at, 2, ": ") == 0 || line.compare(at, 2, ", ") == 0) return line.substr(0, at);
+  }
+  return line.substr(0, room - 3) + "...";
+}
+
 bool refuses(const CheckFinding& f) {
   return f.fault == CheckFault::kDamage || f.fault == CheckFault::kIndex ||
          f.fault == CheckFault::kStamp;
@@ -25,7 +37,7 @@ bool judge(const CheckResult& r) {
   for (const CheckFinding& f : r.findings) {
     if (f.severity != CheckSeverity::kProblem || f.fault == CheckFault::kUnreadable) continue;
     if (refuses(f)) {
-      data_message(check_finding_line(f));
+      data_message(fitted(check_finding_line(f)));
       data_message(kRepairHint);
       return false;
     }
@@ -33,8 +45,10 @@ bool judge(const CheckResult& r) {
   }
   if (warnings.empty()) return true;
   for (const CheckFinding* f : warnings) shown().insert(check_finding_line(*f));
-  std::string text = "Warning: " + check_finding_line(*warnings.front());
-  if (warnings.size() > 1) text += " (and " + std::to_string(warnings.size() - 1) + " more)";
+  const std::string first = "Warning: " + check_finding_line(*warnings.front());
+  const std::string more =
+      warnings.size() > 1 ? " (and " + std::to_string(warnings.size() - 1) + " more)" : "";
+  const std::string text = fitted(first, kMessageRoom - more.size()) + more;
   data_message(text);
   return true;
 }

@@ -530,9 +530,20 @@ class Repairer {
 
 }  // namespace
 
+// The journal a change of the program keeps until it is on the disk whole.
+constexpr const char* kPendingJournal = "KV.JNL";
+
 RepairResult repair_data_folder(const std::string& dir) {
   const std::string folder = dir.empty() ? "." : dir;
   RepairResult r;
+  // A change that did not finish must be put back before the files can be
+  // judged; mending them first would mix the two.
+  if (const FileHandle h = files().open_read(join_path(folder, kPendingJournal)); h != kNoFile) {
+    files().close(h);
+    r.failure = std::string("a change that did not finish waits in ") + kPendingJournal +
+                "; start kv once to put it back, then repair";
+    return r;
+  }
   const CheckResult before = check_data_folder(folder);
   if (!before.ran) {
     r.failure = before.failure;

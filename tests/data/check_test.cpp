@@ -1164,6 +1164,20 @@ TEST_F(CheckTest, RepairMakesAMissingIndex) {
             std::vector<std::string>{"PLAYER.NDX: rebuilt from PLAYER.DTA: 9 live, 1 free"});
 }
 
+// A change that did not finish comes first: the repair leaves its folder
+// alone.
+TEST_F(CheckTest, RepairWaitsForAnUnfinishedChange) {
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  write_all("KV.JNL", {1, 2, 3});
+  const auto damaged = snapshot(root_);
+  const RepairResult r = repair_data_folder(dir_.str());
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.failure,
+            "a change that did not finish waits in KV.JNL; start kv once to put it back, then "
+            "repair");
+  EXPECT_TRUE(snapshot(root_) == damaged);
+}
+
 // A backup that cannot be made stops the repair before anything changes.
 TEST_F(CheckTest, RepairWithoutItsBackupChangesNothing) {
   clock_.advance((915148800 + 86400 + 59) * int64_t{1000} - clock_.wall_ms());

@@ -90,9 +90,7 @@ TEST_F(DataFiles, APlayerFileShorterThanItsSlotsIsRefusedAtStart) {
   EXPECT_FALSE(data_files_open());
   EXPECT_EQ(messages_.texts,
             (std::vector<std::string>{
-                "PLAYER.DTA header: file shorter than its records: 1178 bytes, the header counts "
-                "1432",
-                kRepairHint}));
+                "PLAYER.DTA header: file shorter than its records: 1178 bytes", kRepairHint}));
   EXPECT_FALSE(player_is_open());
   EXPECT_FALSE(tourn_is_open());
   messages_.texts.clear();

@@ -89,8 +89,7 @@ TEST_F(FileJudge, StartRefusesDamageAndWarnsOfMismatches) {
   const std::vector<JudgeCase> cases = {
       {"player file cut to its header",
        [](FileJudge& t) { t.resize("PLAYER.DTA", 16); },
-       {"PLAYER.DTA header: file shorter than its records: 16 bytes, the header counts 1078",
-        kRepairHint}},
+       {"PLAYER.DTA header: file shorter than its records: 16 bytes", kRepairHint}},
       {"player file one byte longer",
        [](FileJudge& t) { t.resize("PLAYER.DTA", 1079); },
        {"PLAYER.DTA header: file of 1079 bytes, 1078 expected", kRepairHint}},
@@ -117,7 +116,7 @@ TEST_F(FileJudge, StartRefusesDamageAndWarnsOfMismatches) {
          t.set_bit("PLAYER.DTA", kPlayer2 + 208, 2);
          t.set_bit("PLAYER.DTA", kPlayer2 + 216 + 8, 4);
        },
-       {"Warning: PLAYER.DTA player 2: holds events of tournament 2, which does not exist"}},
+       {"Warning: PLAYER.DTA player 2: holds events of tournament 2"}},
       {"tournament events counter",
        [](FileJudge& t) { t.put16("TOURN.DTA", kTourn1 + 48, 2); },
        {"Warning: TOURN.DTA tournament 1: events 2, event_set holds 1"}},
@@ -164,15 +163,13 @@ TEST_F(FileJudge, ChoosingATournamentRefusesDamageAndWarnsOfMismatches) {
         kRepairHint}},
       {"venue file cut short",
        [](FileJudge& t) { t.resize("T01/VENUE.DTA", 7036); },
-       {"T01/VENUE.DTA header: file shorter than its records: 7036 bytes, the header counts 7216",
-        kRepairHint}},
+       {"T01/VENUE.DTA header: file shorter than its records: 7036 bytes", kRepairHint}},
       {"tournament entries counter",
        [](FileJudge& t) { t.put16("TOURN.DTA", kTourn1 + 44, 4); },
        {"Warning: TOURN.DTA tournament 1: entries 4, its events add up to 3"}},
       {"a player's event set",
        [](FileJudge& t) { t.set_bit("PLAYER.DTA", kPlayer2 + 216, 5); },
-       {"Warning: PLAYER.DTA player 2: event set of tournament 1 holds event 5, but no entry of "
-        "it holds the player"}},
+       {"Warning: PLAYER.DTA player 2: event set of tournament 1 holds event 5"}},
   };
   for (const JudgeCase& c : cases) {
     SCOPED_TRACE(c.name);
