@@ -29,14 +29,14 @@ namespace kv {
 enum class CheckSeverity { kProblem, kWarning };
 
 enum class CheckFault {
-  kDamage,   // layout, lengths, header counts, own numbers, references to
-             // players, venues or matches: the program refuses the file, and
-             // nothing else in the folder says what the bytes should be
-  kIndex,    // an index disagrees with its data file: rebuilt from the records
-  kStamp,    // files that belong together carry different stamps
-  kDerived,  // a counter or set that the entries and draws determine
-  kValue,    // a field outside its values, or a file nothing refers to: the
-             // program works around it; only the user can say what it should be
+  kDamage,      // layout, lengths, header counts, own numbers, references to
+                // players, venues or matches: the program refuses the file, and
+                // nothing else in the folder says what the bytes should be
+  kIndex,       // an index disagrees with its data file: rebuilt from the records
+  kStamp,       // files that belong together carry different stamps
+  kDerived,     // a counter or set that the entries and draws determine
+  kValue,       // a field outside its values, or a file nothing refers to: the
+                // program works around it; only the user can say what it should be
   kUnreadable,  // the file is missing or cannot be read; opening it says why
 };
 
