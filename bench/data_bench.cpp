@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/check.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
 #include "data/player_file.h"
@@ -122,6 +123,18 @@ void BM_OpenFolder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenFolder)->Unit(benchmark::kMillisecond);
+
+// The judgement of the permanent files that start-up makes before opening
+// them: both pairs read whole, every index entry and record checked.
+void BM_JudgePermanentFiles(benchmark::State& state) {
+  const std::string& dir = folder().dir;
+  for (auto _ : state) {
+    const CheckResult r = check_permanent_files(dir);
+    benchmark::DoNotOptimize(r.findings.size());
+    if (r.players != kPlayerCapacity) state.SkipWithError("players not all judged");
+  }
+}
+BENCHMARK(BM_JudgePermanentFiles)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerFind(benchmark::State& state) {
   open_both();
