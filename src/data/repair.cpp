@@ -445,9 +445,12 @@ class Repairer {
     const FileHeader dh = decode_header(data->now);
     if (data->now.size() != size_t(slot_offset(dh.slots + 1, kPlayerRecordSize))) return;
     bool empty_slot[kTournamentCount + 1] = {};
+    // A damaged slot may be a tournament that lost its number: its players
+    // keep their sets.
     for (int t = 1; t <= kTournamentCount; ++t)
       empty_slot[t] =
-          decode_tournament(slot_of(tourn, t).first<kTournamentRecordSize>()).number == 0;
+          decode_tournament(slot_of(tourn, t).first<kTournamentRecordSize>()).number == 0 &&
+          !damaged(kTournFileName, say("tournament %d", t));
     for (int n = 1; n <= dh.slots; ++n) {
       const Bytes rec = Bytes(data->now).subspan(size_t(slot_offset(n, kPlayerRecordSize)),
                                                  size_t(kPlayerRecordSize));

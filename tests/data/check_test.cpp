@@ -1178,6 +1178,18 @@ TEST_F(CheckTest, RepairWaitsForAnUnfinishedChange) {
   EXPECT_TRUE(snapshot(root_) == damaged);
 }
 
+// A tournament slot that lost its number is damage, not an empty slot: the
+// players entered in that tournament keep their sets.
+TEST_F(CheckTest, RepairKeepsThePlayersOfADamagedTournamentSlot) {
+  put16("TOURN.DTA", kTournSlot1, 0);
+  const auto players = read_all("PLAYER.DTA");
+  const RepairResult r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(read_all("PLAYER.DTA"), players);
+  EXPECT_TRUE(r.mended.empty()) << joined(r.mended);
+  EXPECT_GT(r.after.problems(), 0);
+}
+
 // A backup that cannot be made stops the repair before anything changes.
 TEST_F(CheckTest, RepairWithoutItsBackupChangesNothing) {
   clock_.advance((915148800 + 86400 + 59) * int64_t{1000} - clock_.wall_ms());
