@@ -139,8 +139,9 @@ class Repairer {
       if (images_[name].created) continue;  // nothing to keep
       const std::string copy = join_path(out_.backup, name);
       const size_t slash = name.rfind('/');
+      // A failure here shows as the copy's own failure below.
       if (slash != std::string::npos)
-        files().make_dir(join_path(dir_, join_path(out_.backup, name.substr(0, slash))));
+        (void)files().make_dir(join_path(dir_, join_path(out_.backup, name.substr(0, slash))));
       if (!write_whole(join_path(dir_, copy), copy, images_[name].before, false, error)) {
         out_.failure = "cannot back up " + name + ": " + error + "; nothing was changed";
         return false;
