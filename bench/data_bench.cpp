@@ -1,5 +1,7 @@
 // The player and postcode files at full size: 30000 players and 10000
-// localities, written once into a temporary folder with the record codecs.
+// localities, written once into a temporary folder with the record codecs;
+// a tournament with an event of 255 entries for the entry and withdrawal
+// changes, each of which goes through the journal.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -9,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "data/app_error.h"
 #include "data/check.h"
+#include "data/data_files.h"
+#include "data/event_file.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
 #include "platform/fault_files.h"
 #include "platform/headless.h"
 
@@ -105,9 +112,10 @@ Folder& folder() {
   return f;
 }
 
-void open_both() {
-  if (!player_is_open()) player_open(folder().dir);
-  if (!postcode_is_open()) postcode_open(folder().dir);
+// Opens the player and postcode pairs; false when either cannot be opened.
+bool open_both() {
+  if (!player_is_open() && !player_open(folder().dir)) return false;
+  return postcode_is_open() || postcode_open(folder().dir);
 }
 
 void BM_OpenFolder(benchmark::State& state) {
@@ -137,7 +145,7 @@ void BM_JudgePermanentFiles(benchmark::State& state) {
 BENCHMARK(BM_JudgePermanentFiles)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerFind(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   PlayerRecord key;
   set_text(key.gname, "Given");
   set_text(key.sex, "M");
@@ -157,7 +165,7 @@ void BM_PlayerFind(benchmark::State& state) {
 BENCHMARK(BM_PlayerFind)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerFindPrefix(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   const char* prefixes[] = {"n1", "N2999", "n0", "N1234", "n29"};
   size_t i = 0;
   for (auto _ : state) {
@@ -168,13 +176,13 @@ void BM_PlayerFindPrefix(benchmark::State& state) {
 BENCHMARK(BM_PlayerFindPrefix)->Unit(benchmark::kMicrosecond);
 
 void BM_PostcodeFindPrefix(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   for (auto _ : state) benchmark::DoNotOptimize(postcode_find_prefix("place0123"));
 }
 BENCHMARK(BM_PostcodeFindPrefix)->Unit(benchmark::kMicrosecond);
 
 void BM_PostcodeState(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   int code = 800;
   for (auto _ : state) {
     benchmark::DoNotOptimize(postcode_state(code));
@@ -186,12 +194,15 @@ BENCHMARK(BM_PostcodeState)->Unit(benchmark::kMicrosecond);
 // At 29999 live players: adds the one missing player back (the delete that
 // makes room is not timed).
 void BM_PlayerAddAtFullSize(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   int k = 15000;
   for (auto _ : state) {
     state.PauseTiming();
     PlayerRecord p = *player_get(k);
-    player_delete(p);
+    if (player_delete(p) == 0) {
+      state.SkipWithError("player_delete failed");
+      break;
+    }
     set_text(p.sname, player_name(k));
     set_text(p.gname, "Given");
     set_text(p.sex, "M");
@@ -203,7 +214,7 @@ BENCHMARK(BM_PlayerAddAtFullSize)->Unit(benchmark::kMillisecond);
 
 // At 30000 live players: deletes one (the add that refills is not timed).
 void BM_PlayerDeleteAtFullSize(benchmark::State& state) {
-  open_both();
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
   int k = 15000;
   for (auto _ : state) {
     PlayerRecord p = *player_get(k);
@@ -217,6 +228,103 @@ void BM_PlayerDeleteAtFullSize(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlayerDeleteAtFullSize)->Unit(benchmark::kMillisecond);
+
+int g_directory_syncs = 0;
+bool counting_directory_sync(const std::string& dir) {
+  ++g_directory_syncs;
+  return sync_directory(dir);
+}
+
+// Opens the whole folder with tournament 1 current, its singles event 1
+// holding players 1..255.
+bool open_tournament() {
+  static bool made = false;
+  if (made && tourn_current() == 1) return true;
+  if (player_is_open()) player_close();
+  if (postcode_is_open()) postcode_close();
+  set_data_dir(folder().dir);
+  if (!made && !tourn_create()) return false;
+  if (!data_files_open()) return false;
+  if (!made) {
+    TournamentRecord t;
+    t.number = 1;
+    set_text(t.title, "Bench Open");
+    if (tourn_add(t) != 1) return false;
+  }
+  const auto t = tourn_get(1);
+  if (!t || !tourn_make_current(*t) || venue_open(1) != 1 || event_load_all() != 0) return false;
+  if (!made) {
+    EventRecord e;
+    e.number = 1;
+    set_text(e.type, "S");
+    set_text(e.sex, "M");
+    set_text(e.name1, "Singles");
+    if (event_add(e) != 1) return false;
+    for (int k = 1; k <= 255; ++k) {
+      if (event_add_entry(1, k, 0) != kOk) return false;
+    }
+  }
+  made = true;
+  return true;
+}
+
+// Counts the syncs of files and of directories under the journal.
+struct SyncCount {
+  FaultyFileSystem counting;
+  SyncCount() {
+    set_files(&counting);
+    g_directory_syncs = 0;
+    set_directory_sync(counting_directory_sync);
+  }
+  ~SyncCount() {
+    set_directory_sync(nullptr);
+    set_files(nullptr);
+  }
+};
+
+// The 256th entry of the event (its withdrawal, not timed, makes room again).
+void BM_EntryWithJournal(benchmark::State& state) {
+  if (!open_tournament()) return state.SkipWithError("no tournament");
+  SyncCount syncs;
+  for (auto _ : state) {
+    if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+    state.PauseTiming();
+    if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+    state.ResumeTiming();
+  }
+  // The syncs of one entry, counted alone.
+  syncs.counting.clear();
+  g_directory_syncs = 0;
+  if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+  state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
+  state.counters["dir_syncs_per_op"] = g_directory_syncs;
+  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+}
+BENCHMARK(BM_EntryWithJournal)->Unit(benchmark::kMillisecond);
+
+// Withdraws the first of 256 entries (the last moves into its place); the
+// entry that refills the list is not timed.
+void BM_WithdrawalWithJournal(benchmark::State& state) {
+  if (!open_tournament()) return state.SkipWithError("no tournament");
+  SyncCount syncs;
+  if (event_add_entry(1, 256, 0) != kOk) return state.SkipWithError("entry failed");
+  int k = 1;
+  for (auto _ : state) {
+    if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+    state.PauseTiming();
+    if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
+    k = k % 255 + 1;
+    state.ResumeTiming();
+  }
+  syncs.counting.clear();
+  g_directory_syncs = 0;
+  if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+  state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
+  state.counters["dir_syncs_per_op"] = g_directory_syncs;
+  if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
+  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+}
+BENCHMARK(BM_WithdrawalWithJournal)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

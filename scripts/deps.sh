@@ -20,3 +20,5 @@ KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
 # with the sanitizer runtimes in libclang-rt-14-dev).
 KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The benchmarks: Google Benchmark, and sqlite3 as the query benchmarks' reference.
+KV_BENCH_PACKAGES=(libbenchmark-dev libsqlite3-dev)

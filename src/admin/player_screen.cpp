@@ -15,6 +15,7 @@
 #include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
+#include "data/change.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
@@ -593,16 +594,25 @@ int delete_player() {
     }
   }
   if (ask("Delete record (Y/N) ?", "\33NY") != 2) return 0;
+  // The withdrawals and the deletion reach the disk together.
+  const int number = g_edit.rec_no;
+  DataChange change;
   if (t != 0) {
     if (const int rc = tourn_withdraw_player(g_edit); rc != kOk) {
       // Withdrawals made before the refusal stand: show the events left.
+      if (!change.commit()) {
+        if (const PlayerRecord* p = player_get(number)) g_edit = *p;
+      }
       compute_sets();
       show_fields(kPlayerForm);
       show_error(rc);
       return 0;
     }
   }
-  if (player_delete(g_edit) == 0) return 0;
+  if (player_delete(g_edit) == 0 || !change.commit()) {
+    if (const PlayerRecord* p = player_get(number)) g_edit = *p;
+    return 0;
+  }
   clear_edit();
   return 1;
 }

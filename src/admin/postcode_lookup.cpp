@@ -9,6 +9,7 @@
 
 #include "data/postcode_file.h"
 #include "data/text_compare.h"
+#include "data/values.h"
 #include "platform/keys.h"
 #include "ui/list.h"
 #include "ui/palette.h"
@@ -33,16 +34,19 @@ uint8_t bar_colour() {
 // ---------------------------------------------------------------- state picker
 
 constexpr BoxEntry kStateBox{13, 10, 7, 11 | kFrame};
-constexpr std::array<const char*, 9> kStates = {"",   "ACT", "NSW", "NT", "QLD",
-                                                "SA", "TAS", "VIC", "WA"};
+// The picker's entries: an empty one (no state filter), then the states.
+constexpr size_t kStateEntries = kStateCodes.size() + 1;
+std::string_view state_entry(size_t i) {
+  return i == 0 ? std::string_view() : kStateCodes[i - 1];
+}
 constexpr size_t kStateTyped = 3;
 
 // The first entry that begins with the typed text; the empty entry for an
 // empty text; -1 when none does.
 int state_matching(const std::string& typed) {
   if (typed.empty()) return 0;
-  for (size_t i = 1; i < kStates.size(); ++i)
-    if (std::strncmp(kStates[i], typed.c_str(), typed.size()) == 0) return static_cast<int>(i);
+  for (size_t i = 1; i < kStateEntries; ++i)
+    if (state_entry(i).starts_with(typed)) return static_cast<int>(i);
   return -1;
 }
 
@@ -172,7 +176,8 @@ std::optional<std::string> pick_state(const char* current) {
   const int col = kStateBox.column + 2;
   const int top = kStateBox.row + 1;
   const int bar_width = kStateBox.width - 2;
-  for (size_t i = 0; i < kStates.size(); ++i) put_text(col, top + static_cast<int>(i), kStates[i]);
+  for (size_t i = 0; i < kStateEntries; ++i)
+    put_text(col, top + static_cast<int>(i), state_entry(i));
   std::string typed = std::string(current ? current : "").substr(0, kStateTyped);
   int bar = std::max(state_matching(typed), 0);
   for (;;) {
@@ -186,7 +191,7 @@ std::optional<std::string> pick_state(const char* current) {
     switch (k) {
       case key::Tab:
       case key::Down:
-        bar = std::min(bar + 1, static_cast<int>(kStates.size()) - 1);
+        bar = std::min(bar + 1, static_cast<int>(kStateEntries) - 1);
         continue;
       case key::ShiftTab:
       case key::Up:
@@ -194,7 +199,7 @@ std::optional<std::string> pick_state(const char* current) {
         continue;
       case key::Enter:
         pop_window();
-        return std::string(kStates[static_cast<size_t>(bar)]);
+        return std::string(state_entry(static_cast<size_t>(bar)));
       case key::Esc:
         pop_window();
         return std::nullopt;

@@ -35,7 +35,6 @@ TournamentRecord g_edit;
 int g_found = 0;
 
 constexpr const char* kTitle = "Tournament Details";
-constexpr const char* kStates[] = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"};
 
 void update_header() {
   const bool current = tourn_current() != 0;
@@ -193,13 +192,9 @@ int state_handler(const FieldEntry& e, int) {
     std::memset(g_edit.state, 0, sizeof g_edit.state);
     return 1;
   }
-  for (const char* s : kStates) {
-    if (std::strcmp(text, s) == 0) {
-      store_text(g_edit.state, s);
-      return 1;
-    }
-  }
-  return 0;
+  if (!is_state_code(text)) return 0;
+  store_text(g_edit.state, text);
+  return 1;
 }
 
 int detail_other_key(const FieldEntry&, int key) {

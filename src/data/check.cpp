@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <span>
+#include <tuple>
 
 #include "data/bytes.h"
 #include "data/draw_node.h"
@@ -116,10 +117,7 @@ bool valid_date(PackedDate d) {
 }
 
 bool valid_state(std::string_view s) {
-  static const char* const kStates[] = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"};
-  for (const char* k : kStates)
-    if (s == k) return true;
-  return false;
+  return is_state_code(s);
 }
 
 bool valid_rank(std::string_view r) {
@@ -196,8 +194,23 @@ struct VenueCounts {
   int unplayed[kVenueCount + 1] = {};
 };
 
+// A match given a day and time, for the clashes of a tournament's schedule.
+struct Booking {
+  std::string file;
+  std::string where;
+  int event = 0;
+  int match = 0;
+  int venue = 0;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  uint16_t court = 0;
+  bool played = false;
+  std::vector<int> players;  // of both sides
+};
+
 // What a tournament's event files add up to.
 struct EventTotals {
+  std::vector<Booking> bookings;
   bool complete = true;  // every event file was read and its blocks judged
   long entries = 0;
   long matches = 0;
@@ -674,6 +687,7 @@ class Checker {
       }
     }
     known_[t] = totals.complete;
+    check_bookings(totals.bookings);
     CountedTournament& counted = out_.counted[size_t(t)];
     counted.venues_counted = venues.known;
     for (int v = 1; v <= kVenueCount; ++v) {
@@ -950,6 +964,42 @@ class Checker {
     set_add(c.totals->holders[number], c.k);
   }
 
+  void book(const EventContext& c, const std::string& where, int match, int venue, uint16_t date,
+            uint16_t time, uint16_t court, bool played, std::vector<int> players) {
+    if (date == 0 || time == 0) return;
+    c.totals->bookings.push_back(
+        {c.name, where, c.k, match, venue, date, time, court, played, std::move(players)});
+  }
+
+  // Warnings, for a schedule the program accepts all the same: two matches
+  // on one court of a venue at the same day and time, and a player due in
+  // two unplayed matches at the same day and time.
+  void check_bookings(const std::vector<Booking>& bookings) {
+    std::map<std::tuple<int, int, int, int>, const Booking*> courts;
+    std::map<std::tuple<int, int, int>, const Booking*> due;
+    for (const Booking& b : bookings) {
+      if (b.venue >= 1 && b.venue <= kVenueCount && b.court != 0) {
+        const auto [it, added] = courts.emplace(std::tuple{b.venue, b.date, b.time, b.court}, &b);
+        if (!added)
+          warning(b.file, b.where,
+                  say("match %d is on court %u of venue %d at the same day and time as match %d "
+                      "of event %d",
+                      b.match, b.court, b.venue, it->second->match, it->second->event),
+                  CheckFault::kValue);
+      }
+      if (b.played) continue;
+      for (int p : b.players) {
+        const auto [it, added] = due.emplace(std::tuple{p, int{b.date}, int{b.time}}, &b);
+        if (!added && it->second != &b)
+          warning(b.file, b.where,
+                  say("player %d is due in match %d and in match %d of event %d at the same day "
+                      "and time",
+                      p, b.match, it->second->match, it->second->event),
+                  CheckFault::kValue);
+      }
+    }
+  }
+
   void count_venue(const EventContext& c, const std::string& where, int match, int venue,
                    bool played) {
     if (venue == 0) return;
@@ -1211,6 +1261,18 @@ class Checker {
       if (played && node.player <= 0)
         problem(c.name, where, say("match %d is marked played but holds no winner", node.match));
       count_venue(c, where, node.match, node.venue, played);
+      // The two places that meet here, by the node's position in its tree.
+      std::vector<int> players;
+      for (int side = 1; side <= 2 && node.position >= 0; ++side) {
+        const int child = i + node.position + side;
+        if (child >= count) break;
+        const DrawNode n =
+            draw_node_decode(block.subspan(size_t(child) * kDrawNodeSize).first<kDrawNodeSize>());
+        for (int p : {int{n.player}, int{n.partner}})
+          if (p > 0) players.push_back(p);
+      }
+      book(c, where, node.match, node.venue, node.date, node.time, node.court, played,
+           std::move(players));
     }
     return counts;
   }
@@ -1316,6 +1378,14 @@ class Checker {
         highest = std::max(highest, number);
         if (!played) unplayed++;
         count_venue(c, at, number, mr.venue, played);
+        std::vector<int> sides;
+        for (int slot : {a, b}) {
+          if (slot < 1 || slot > np) continue;
+          const EntryRecord& en = rec.slots[size_t(slot - 1)];
+          for (int p : {int{en.player}, int{en.partner}})
+            if (p > 0) sides.push_back(p);
+        }
+        book(c, at, number, mr.venue, mr.day, mr.time, mr.court, played, std::move(sides));
       }
     }
     if (matches != e.main_matches)

@@ -66,6 +66,10 @@ int64_t DataFile::read_some(int64_t offset, Bytes bytes) {
   return n;
 }
 
+const uint8_t* DataFile::map_view(int64_t length) {
+  return is_open() ? files().map_view(handle_, length) : nullptr;
+}
+
 bool DataFile::write_at(int64_t offset, ConstBytes bytes) {
   if (!is_open()) return false;
   if (bytes.empty()) return true;  // a zero-byte write would truncate

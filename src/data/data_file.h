@@ -44,6 +44,10 @@ class DataFile {
   [[nodiscard]] bool commit();
   // The length in bytes, or -1 (reported).
   [[nodiscard]] int64_t length();
+  // A read-only view of the first length bytes (which the file must hold),
+  // or nullptr when the file layer offers none; released with the file
+  // layer's unmap_view.
+  const uint8_t* map_view(int64_t length);
   // Closes the file; a failure is reported and the handle forgotten anyway.
   bool close();
   // Forgets the handle without a report (test resets).

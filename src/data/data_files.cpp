@@ -1,5 +1,6 @@
 #include "data/data_files.h"
 
+#include "data/change.h"
 #include "data/event_file.h"
 #include "data/file_judge.h"
 #include "data/player_file.h"
@@ -35,7 +36,9 @@ bool data_files_create() {
 }
 
 bool data_files_open() {
-  // Damage is refused before any module takes the files in.
+  // A change that did not finish is undone first; then damage is refused
+  // before any module takes the files in.
+  if (!data_recover(data_dir())) return false;
   if (!judge_permanent_files(data_dir())) return false;
   if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
   set_player_stamp_listener(player_stamp_changed);

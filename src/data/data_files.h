@@ -24,9 +24,10 @@ const std::string& data_dir();
 // that order, stopping at the first failure; existing files are never
 // overwritten. True when all were created.
 [[nodiscard]] bool data_files_create();
-// Judges the permanent files with the checker's rules (data/file_judge.h),
-// then opens and checks the player pair, TOURN.DTA and the postcode pair, in
-// that order; false at the first failure.
+// Plays back a journal a change left unfinished, judges the permanent files
+// with the checker's rules (data/file_judge.h), then opens and checks the
+// player pair, TOURN.DTA and the postcode pair, in that order; false at the
+// first failure.
 [[nodiscard]] bool data_files_open();
 // Closes the venue file, forgets the event headers, closes TOURN.DTA (no
 // tournament is current afterwards), then the player and postcode pairs.

@@ -7,6 +7,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
 #include "data/file_error.h"
@@ -468,8 +469,13 @@ void event_remove_all() {
   const NumberSet events = tourn_working().event_set;
   for (int n = 1; n <= kEventCount; ++n) {
     const bool in_use = set_test(events, n);
-    // Files of numbers not in use can only be leftovers; they go silently.
-    if (!files().remove(event_path(t, n)) && in_use) report_file_error(event_name(t, n));
+    // Files of numbers not in use can only be leftovers; they go silently
+    // when absent, but one that could not be looked at or removed fails the
+    // deletion and is reported.
+    if (files().remove(event_path(t, n))) continue;
+    const int code = files().last_error();
+    if (in_use || (code != dos::kFileNotFound && code != dos::kPathNotFound))
+      report_file_error(event_name(t, n));
   }
 }
 
@@ -485,6 +491,7 @@ int event_add(EventRecord& r) {
   if (!cache_ready() || !valid_event(n)) return 0;
   if (block_record(n).number != 0 || set_test(tourn_working().event_set, n)) return 0;
   const int t = tourn_current();
+  DataChange change;
   DataFile f;
   if (!f.create(data_dir(), event_name(t, n))) return 0;
   r.main_count = 0;
@@ -505,11 +512,12 @@ int event_add(EventRecord& r) {
   set_add(w.event_set, n);
   w.events++;
   store_stamp(n, stamp);
-  return 1;
+  return change.commit() ? 1 : 0;
 }
 
 int event_save_header(const EventRecord& r) {
   const int n = r.number;
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
   if (!check_event_layout(r, f.length()).sound()) {
@@ -525,7 +533,7 @@ int event_save_header(const EventRecord& r) {
     return 0;
   }
   store_stamp(n, stamp);
-  return 1;
+  return change.commit() ? 1 : 0;
 }
 
 int event_load_draw(const EventRecord& r, DrawData& d) {
@@ -572,6 +580,7 @@ int event_load_draw(const EventRecord& r, DrawData& d) {
 int event_save_draw(const EventRecord& r, const DrawData& d) {
   const int n = r.number;
   if (!draw_fits(r, d)) return 0;
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return 0;
   const SavedBlock saved(n);
@@ -589,7 +598,7 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
     return 0;
   }
   store_stamp(n, stamp);
-  return 1;
+  return change.commit() ? 1 : 0;
 }
 
 int event_delete(const EventRecord& r) {
@@ -599,6 +608,7 @@ int event_delete(const EventRecord& r) {
   if (event_is_drawn(e)) return kEventDrawn;
   const int t = tourn_current();
   TournamentRecord& w = tourn_working();
+  DataChange change;
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
@@ -632,6 +642,7 @@ int event_delete(const EventRecord& r) {
   // The file is gone; a tournament that could not be written still names
   // the event on disk, which the caller must hear of.
   const bool stored = store_stamp(n, 0);
+  if (!change.commit()) return kUndefinedError;
   zero_block(n);
   return stored ? kOk : kUndefinedError;
 }
@@ -642,6 +653,7 @@ int event_delete_fic(EventRecord& r) {
   if (!cached_event(n, e)) return kUndefinedError;
   if ((e.status & kStatusFic) == 0) return kNoFic;
   if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
+  DataChange change;
   DrawData d;
   if (!load_event_draw(n, e, d)) return kUndefinedError;
   if ((e.status & kStatusFic) == 0) return kNoFic;
@@ -649,10 +661,10 @@ int event_delete_fic(EventRecord& r) {
 
   // The FIC's matches leave the event, the tournament and the venues they
   // were allocated to.
-  MatchCountChange change;
-  change.gone.fic_matches = e.fic_matches;
-  change.gone.fic_unplayed = e.fic_unplayed;
-  change.venues_gone = count_fic_venue_matches(d);
+  MatchCountChange counts;
+  counts.gone.fic_matches = e.fic_matches;
+  counts.gone.fic_unplayed = e.fic_unplayed;
+  counts.venues_gone = count_fic_venue_matches(d);
 
   d.fic.clear();
   d.fic_count = 0;
@@ -666,7 +678,8 @@ int event_delete_fic(EventRecord& r) {
     }
   }
   event_clear_fic(e);
-  if (!event_save_draw_counted(e, d, change)) return kUndefinedError;
+  if (!event_save_draw_counted(e, d, counts)) return kUndefinedError;
+  if (!change.commit()) return kUndefinedError;
   r = e;
   return kOk;
 }
@@ -738,6 +751,7 @@ int event_add_entry(int n, int player, int partner) {
     if (partner_first) std::swap(entry.player, entry.partner);
   }
 
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   e = block_record(n);
@@ -761,10 +775,11 @@ int event_add_entry(int n, int player, int partner) {
   if (entry.partner != 0) add_event_to_player(entry.partner, n, date);
   tourn_working().entries++;
   store_stamp(n, stamp);
-  return kOk;
+  return change.commit() ? kOk : kUndefinedError;
 }
 
 int event_withdraw_entry(int n, int player) {
+  DataChange change;
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   EventRecord e = block_record(n);
@@ -822,7 +837,7 @@ int event_withdraw_entry(int n, int player) {
   if (entry.partner > 0) remove_event_from_player(entry.partner, n);
   tourn_working().entries = dec(tourn_working().entries);
   store_stamp(n, stamp);
-  return kOk;
+  return change.commit() ? kOk : kUndefinedError;
 }
 
 int event_replace_player(int n, int new_player, int old_player, int side) {
@@ -852,13 +867,14 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
     }
   }
   if (!found) return -1;
+  DataChange change;
   if (!event_save_draw(e, d)) return -1;
   const uint16_t players = tourn_working().players;
   add_event_to_player(b, n, entry_date());
   remove_event_from_player(c, n);
   // The players total may have moved; it must be on disk before we return.
   if (tourn_working().players != players) (void)tourn_save_working();
-  return 0;
+  return change.commit() ? 0 : -1;
 }
 
 int event_find_partner(int n, int player) {

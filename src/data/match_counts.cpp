@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
 #include "data/tourn_file.h"
@@ -102,6 +103,8 @@ void move_venue_counts(const MatchCountChange& c, int venue, uint16_t& matches,
 }
 
 bool event_save_draw_counted(EventRecord& ev, const DrawData& d, const MatchCountChange& c) {
+  // The event, the tournament's totals and the venues are one change.
+  DataChange change;
   EventRecord next = ev;
   move_event_counts(c, next);
   // The tournament's totals are written by the event save, with the event's
@@ -128,6 +131,7 @@ bool event_save_draw_counted(EventRecord& ev, const DrawData& d, const MatchCoun
     // event and the other venues stay as written.
     (void)venue_update(r);
   }
+  if (!change.commit()) return false;
   ev = next;
   return true;
 }

@@ -1,8 +1,11 @@
 #include "data/player_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "data/change.h"
 #include "data/file_error.h"
 #include "data/text_compare.h"
 #include "platform/files.h"
@@ -23,14 +26,20 @@ constexpr IndexLayout kPlayerLayout = {
     .capacity = kPlayerCapacity,
 };
 
-constexpr size_t kSetsOffset = 208;
-constexpr size_t kSetsEnd = 344;
+constexpr size_t kSetsOffset = player_at::kTourns.offset;
+constexpr size_t kSetsEnd = player_at::kLastEntry.offset;
 
 struct PlayerState {
   RecordIndex index{kPlayerLayout};
   PlayerRecord buffer;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   void (*listener)(uint32_t) = nullptr;
+  // The view of PLAYER.DTA that passes over all players read: kept from one
+  // pass to the next, made again when the file has grown past it, dropped
+  // when the pair is closed or forgotten.
+  const uint8_t* view = nullptr;
+  int64_t view_length = 0;
+  FileSystem* view_files = nullptr;
 };
 
 PlayerState& state() {
@@ -52,6 +61,14 @@ IndexCompare key_compare(const PlayerRecord& key) {
   return [key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
 }
 
+void release_view() {
+  PlayerState& s = state();
+  if (s.view != nullptr) s.view_files->unmap_view(s.view, s.view_length);
+  s.view = nullptr;
+  s.view_length = 0;
+  s.view_files = nullptr;
+}
+
 void tell_listener(uint32_t stamp) {
   if (state().listener != nullptr) state().listener(stamp);
 }
@@ -60,48 +77,50 @@ void tell_listener(uint32_t stamp) {
 
 void encode_player(const PlayerRecord& p, Bytes out) {
   std::memset(out.data(), 0, kPlayerRecordSize);
-  put_i16le(out, 0, p.rec_no);
-  put_text(out, 2, p.sname);
-  put_text(out, 23, p.gname);
-  put_u16le(out, 36, p.born);
-  put_text(out, 38, p.sex);
-  put_text(out, 40, p.addr1);
-  put_text(out, 66, p.addr2);
-  put_text(out, 92, p.addr3);
-  put_text(out, 118, p.state);
-  put_i16le(out, 122, p.pcode);
-  put_u32le(out, 124, p.player_id);
-  put_text(out, 128, p.rank);
-  put_text(out, 144, p.phone_ah);
-  put_text(out, 160, p.contact1);
-  put_text(out, 176, p.phone_bh);
-  put_text(out, 192, p.contact2);
-  put_raw(out, 208, p.tourns.bits, 8);
-  for (size_t t = 0; t < 16; ++t) put_raw(out, 216 + t * 8, p.tourn_events[t].bits, 8);
-  put_u16le(out, 344, p.last_entry);
+  put_i16le(out, player_at::kRecNo.offset, p.rec_no);
+  put_text(out, player_at::kSname.offset, p.sname);
+  put_text(out, player_at::kGname.offset, p.gname);
+  put_u16le(out, player_at::kBorn.offset, p.born);
+  put_text(out, player_at::kSex.offset, p.sex);
+  put_text(out, player_at::kAddr1.offset, p.addr1);
+  put_text(out, player_at::kAddr2.offset, p.addr2);
+  put_text(out, player_at::kAddr3.offset, p.addr3);
+  put_text(out, player_at::kState.offset, p.state);
+  put_i16le(out, player_at::kPcode.offset, p.pcode);
+  put_u32le(out, player_at::kPlayerId.offset, p.player_id);
+  put_text(out, player_at::kRank.offset, p.rank);
+  put_text(out, player_at::kPhoneAh.offset, p.phone_ah);
+  put_text(out, player_at::kContact1.offset, p.contact1);
+  put_text(out, player_at::kPhoneBh.offset, p.phone_bh);
+  put_text(out, player_at::kContact2.offset, p.contact2);
+  put_raw(out, player_at::kTourns.offset, p.tourns.bits, 8);
+  for (size_t t = 0; t < 16; ++t)
+    put_raw(out, player_at::kTournEvents.offset + t * 8, p.tourn_events[t].bits, 8);
+  put_u16le(out, player_at::kLastEntry.offset, p.last_entry);
 }
 
 PlayerRecord decode_player(ConstBytes in) {
   PlayerRecord p;
-  p.rec_no = get_i16le(in, 0);
-  get_text(in, 2, p.sname);
-  get_text(in, 23, p.gname);
-  p.born = get_u16le(in, 36);
-  get_text(in, 38, p.sex);
-  get_text(in, 40, p.addr1);
-  get_text(in, 66, p.addr2);
-  get_text(in, 92, p.addr3);
-  get_text(in, 118, p.state);
-  p.pcode = get_i16le(in, 122);
-  p.player_id = get_u32le(in, 124);
-  get_text(in, 128, p.rank);
-  get_text(in, 144, p.phone_ah);
-  get_text(in, 160, p.contact1);
-  get_text(in, 176, p.phone_bh);
-  get_text(in, 192, p.contact2);
-  get_raw(in, 208, p.tourns.bits, 8);
-  for (size_t t = 0; t < 16; ++t) get_raw(in, 216 + t * 8, p.tourn_events[t].bits, 8);
-  p.last_entry = get_u16le(in, 344);
+  p.rec_no = get_i16le(in, player_at::kRecNo.offset);
+  get_text(in, player_at::kSname.offset, p.sname);
+  get_text(in, player_at::kGname.offset, p.gname);
+  p.born = get_u16le(in, player_at::kBorn.offset);
+  get_text(in, player_at::kSex.offset, p.sex);
+  get_text(in, player_at::kAddr1.offset, p.addr1);
+  get_text(in, player_at::kAddr2.offset, p.addr2);
+  get_text(in, player_at::kAddr3.offset, p.addr3);
+  get_text(in, player_at::kState.offset, p.state);
+  p.pcode = get_i16le(in, player_at::kPcode.offset);
+  p.player_id = get_u32le(in, player_at::kPlayerId.offset);
+  get_text(in, player_at::kRank.offset, p.rank);
+  get_text(in, player_at::kPhoneAh.offset, p.phone_ah);
+  get_text(in, player_at::kContact1.offset, p.contact1);
+  get_text(in, player_at::kPhoneBh.offset, p.phone_bh);
+  get_text(in, player_at::kContact2.offset, p.contact2);
+  get_raw(in, player_at::kTourns.offset, p.tourns.bits, 8);
+  for (size_t t = 0; t < 16; ++t)
+    get_raw(in, player_at::kTournEvents.offset + t * 8, p.tourn_events[t].bits, 8);
+  p.last_entry = get_u16le(in, player_at::kLastEntry.offset);
   return p;
 }
 
@@ -128,6 +147,7 @@ bool player_create(const std::string& dir) {
 }
 
 bool player_open(const std::string& dir) {
+  release_view();
   RecordIndex& ix = state().index;
   const OpenResult r = ix.open(dir);
   if (r == OpenResult::kOk) return true;
@@ -139,13 +159,18 @@ bool player_open(const std::string& dir) {
 }
 
 bool player_close() {
+  release_view();
   return state().index.close();
 }
 bool player_is_open() {
   return state().index.is_open();
 }
+const std::string& player_dir() {
+  return state().index.dir();
+}
 
 void player_reset() {
+  release_view();
   PlayerState& s = state();
   s.index.reset();
   s.buffer = PlayerRecord{};
@@ -155,11 +180,13 @@ void player_reset() {
 void player_set_stamp(uint32_t stamp) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return;
+  DataChange change(ix.dir());
   ix.stamp_headers(stamp);
   (void)ix.write_data_header();
   (void)ix.commit_data();
   (void)ix.write_index_header();
   (void)ix.commit_index();
+  (void)change.commit();
 }
 
 uint32_t player_stamp() {
@@ -202,6 +229,74 @@ std::span<const IndexEntry> player_index() {
   return state().index.live_entries();
 }
 
+bool player_scan(int last, const std::function<bool(int, ConstBytes)>& visit) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open() || last < 1) return true;
+  DataFile& file = ix.data_file();
+  auto own = [](int number, ConstBytes rec) {
+    return get_i16le(rec, player_at::kRecNo.offset) == number;
+  };
+  // Slots beyond the end of the file hold nobody.
+  const int64_t file_length = file.length();
+  const int64_t length = std::min(file_length, slot_offset(last + 1, kPlayerRecordSize));
+  const int held = length < kFileHeaderSize
+                       ? 0
+                       : static_cast<int>((length - kFileHeaderSize) / kPlayerRecordSize);
+  const int64_t wanted = slot_offset(held + 1, kPlayerRecordSize);
+  PlayerState& s = state();
+  if (held > 0 && s.view_length < wanted) {
+    // The whole file, so that the next passes find it mapped.
+    release_view();
+    s.view = file.map_view(file_length);
+    if (s.view != nullptr) {
+      s.view_length = file_length;
+      s.view_files = &files();
+    }
+  }
+  if (held > 0 && s.view != nullptr) {
+    const ConstBytes all(s.view, static_cast<size_t>(wanted));
+    constexpr int kAhead = 16;
+    for (int k = 1; k <= held; ++k) {
+      // The records are far apart for the cache's guesses: ask for the one
+      // a few ahead while this one is looked at.
+      if (k + kAhead <= held) {
+        const uint8_t* next = s.view + slot_offset(k + kAhead, kPlayerRecordSize);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+        __builtin_prefetch(next + 127);
+      }
+      const ConstBytes rec =
+          all.subspan(static_cast<size_t>(slot_offset(k, kPlayerRecordSize)), kPlayerRecordSize);
+      if (own(k, rec) && !visit(k, rec)) return false;
+    }
+    return true;
+  }
+  // Large enough that a full file takes a few hundred reads, small enough
+  // to stay in the cache.
+  constexpr int kBlockSlots = 256;
+  std::vector<uint8_t> block(static_cast<size_t>(kBlockSlots) * kPlayerRecordSize);
+  for (int first = 1; first <= last;) {
+    const int want = std::min(kBlockSlots, last - first + 1);
+    const int64_t n =
+        file.read_some(slot_offset(first, kPlayerRecordSize),
+                       Bytes(block).first(static_cast<size_t>(want) * kPlayerRecordSize));
+    const int got = n < 0 ? 0 : static_cast<int>(n / kPlayerRecordSize);
+    if (got == 0) {
+      // A failed read (reported), or nothing where the block should be: its
+      // players cannot be read, the rest may be.
+      first += want;
+      continue;
+    }
+    for (int i = 0; i < got; ++i) {
+      const ConstBytes rec =
+          ConstBytes(block).subspan(static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
+      if (own(first + i, rec) && !visit(first + i, rec)) return false;
+    }
+    first += got;
+  }
+  return true;
+}
+
 int player_order(int a, int b) {
   return state().index.index_order(a, b);
 }
@@ -215,10 +310,13 @@ int player_add(PlayerRecord& rec) {
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
   static_assert(kSetsEnd - kSetsOffset == 8 + 16 * 8);
+  DataChange change(ix.dir());
   const int number = ix.index_insert(key_compare(rec), raw);
   if (number <= 0) return number == kIndexFull ? -1 : 0;
-  rec.rec_no = static_cast<int16_t>(number);
   tell_listener(ix.index_header().stamp);
+  // A failed write leaves no part of the player behind.
+  if (!change.commit()) return 0;
+  rec.rec_no = static_cast<int16_t>(number);
   return number;
 }
 
@@ -227,15 +325,18 @@ int player_update(const PlayerRecord& rec) {
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
+  DataChange change(ix.dir());
   (void)ix.write_record(rec.rec_no, raw);
   (void)ix.commit_data();
-  return rec.rec_no;
+  return change.commit() ? rec.rec_no : 0;
 }
 
 int player_rekey(const PlayerRecord& record) {
   const PlayerRecord rec = record;  // the search below overwrites the shared buffer
   RecordIndex& ix = state().index;
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
+  // The search reads records: a failed read ends the change unwritten.
+  DataChange change(ix.dir());
   const RecordIndex::Move plan = ix.index_move(rec.rec_no, key_compare(rec));
   if (plan.equal >= 0) {
     // The key is taken: by this very record (nothing to do) or by another.
@@ -249,16 +350,18 @@ int player_rekey(const PlayerRecord& record) {
     (void)ix.write_entries(std::min(plan.from, plan.to), std::max(plan.from, plan.to));
     (void)ix.commit_index();
   }
-  return rec.rec_no;
+  return change.commit() ? rec.rec_no : 0;
 }
 
 int player_delete(PlayerRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
+  DataChange change(ix.dir());
   const int number = ix.index_remove(rec.rec_no);
   if (number == 0) return 0;
-  rec = PlayerRecord{};
   tell_listener(ix.index_header().stamp);
+  if (!change.commit()) return 0;
+  rec = PlayerRecord{};
   return number;
 }
 
@@ -266,6 +369,7 @@ int player_remove_tournament(int t) {
   PlayerState& s = state();
   RecordIndex& ix = s.index;
   if (!ix.is_open() || t < 1 || t > 16) return -1;
+  DataChange change(ix.dir());
   int changed = 0;
   for (int pos = 0; pos < ix.live(); ++pos) {
     const int number = ix.live_entries()[static_cast<size_t>(pos)].number;
@@ -285,7 +389,7 @@ int player_remove_tournament(int t) {
     (void)ix.commit_data();
     ++changed;
   }
-  return changed;
+  return change.commit() ? changed : -1;
 }
 
 }  // namespace kv

@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +75,37 @@ struct PlayerRecord {
 };
 
 constexpr int kPlayerRecordSize = 354;
+
+// Where each field lies in an encoded record: the codec below writes and
+// reads through these, and passes over many records (the player selection)
+// read single fields in place through them.
+struct FieldAt {
+  uint16_t offset;
+  uint16_t size;
+};
+namespace player_at {
+constexpr FieldAt kRecNo{0, 2};
+constexpr FieldAt kSname{2, 21};
+constexpr FieldAt kGname{23, 13};
+constexpr FieldAt kBorn{36, 2};
+constexpr FieldAt kSex{38, 2};
+constexpr FieldAt kAddr1{40, 26};
+constexpr FieldAt kAddr2{66, 26};
+constexpr FieldAt kAddr3{92, 26};
+constexpr FieldAt kState{118, 4};
+constexpr FieldAt kPcode{122, 2};
+constexpr FieldAt kPlayerId{124, 4};
+constexpr FieldAt kRank{128, 16};
+constexpr FieldAt kPhoneAh{144, 16};
+constexpr FieldAt kContact1{160, 16};
+constexpr FieldAt kPhoneBh{176, 16};
+constexpr FieldAt kContact2{192, 16};
+constexpr FieldAt kTourns{208, 8};
+constexpr FieldAt kTournEvents{216, 16 * 8};
+constexpr FieldAt kLastEntry{344, 2};
+constexpr FieldAt kReserved{346, 8};
+}  // namespace player_at
+static_assert(player_at::kReserved.offset + player_at::kReserved.size == 354);
 static_assert(2 + 21 + 13 + 2 + 2 + 3 * 26 + 4 + 2 + 4 + 16 + 4 * 16 + 8 + 16 * 8 + 2 + 8 ==
               kPlayerRecordSize);
 constexpr int kPlayerCapacity = 30000;
@@ -93,6 +125,8 @@ const IndexLayout& player_layout();
 [[nodiscard]] bool player_open(const std::string& dir = {});
 bool player_close();
 bool player_is_open();
+// The folder the pair was opened in.
+const std::string& player_dir();
 // Forgets the pair without touching the disk (tests).
 void player_reset();
 
@@ -114,6 +148,13 @@ int player_find_prefix(const PlayerRecord& key);
 int player_find_prefix(std::string_view prefix);
 // The live entries in name order.
 std::span<const IndexEntry> player_index();
+// A pass over the slots 1..last in number order for code that reads every
+// player (the selection): visit gets each slot that holds its own number,
+// as encoded bytes valid during the call, and answers false to stop the
+// pass. The file is mapped when the file layer offers it, else read in
+// large blocks; slots that cannot be read (reported) are left out. Answers
+// false when visit stopped the pass.
+bool player_scan(int last, const std::function<bool(int number, ConstBytes record)>& visit);
 // Position of a minus position of b in name order.
 int player_order(int a, int b);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "data/change.h"
 #include "data/file_error.h"
 #include "data/text_compare.h"
 #include "platform/files.h"
@@ -122,6 +123,9 @@ bool postcode_close() {
 bool postcode_is_open() {
   return state().index.is_open();
 }
+const std::string& postcode_dir() {
+  return state().index.dir();
+}
 
 void postcode_reset() {
   state().index.reset();
@@ -180,8 +184,9 @@ int postcode_add(PostcodeRecord& rec) {
   if (!ix.is_open()) return 0;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
+  DataChange change(ix.dir());
   const int number = ix.index_insert(key_compare(rec), raw, rec.postcode);
-  if (number <= 0) return 0;
+  if (number <= 0 || !change.commit()) return 0;
   rec.number = static_cast<int16_t>(number);
   return number;
 }
@@ -191,15 +196,18 @@ int postcode_update(const PostcodeRecord& rec) {
   if (!ix.is_open() || !ix.is_live(rec.number)) return 0;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
+  DataChange change(ix.dir());
   (void)ix.write_record(rec.number, raw);
   (void)ix.commit_data();
-  return rec.number;
+  return change.commit() ? rec.number : 0;
 }
 
 int postcode_rekey(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open() || rec.number <= 0 || !ix.is_live(rec.number)) return 0;
   const PostcodeRecord changed = rec;  // the search below overwrites the shared buffer
+  // The search reads records: a failed read ends the change unwritten.
+  DataChange change(ix.dir());
   const RecordIndex::Move plan =
       ix.index_move(changed.number, key_compare(changed), changed.postcode);
   if (plan.equal >= 0) {
@@ -218,14 +226,15 @@ int postcode_rekey(PostcodeRecord& rec) {
   (void)ix.write_data_header();
   (void)ix.commit_index();
   (void)ix.commit_data();
-  return rec.number;
+  return change.commit() ? rec.number : 0;
 }
 
 int postcode_delete(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
+  DataChange change(ix.dir());
   const int number = ix.index_remove(rec.number);
-  if (number == 0) return 0;
+  if (number == 0 || !change.commit()) return 0;
   rec = PostcodeRecord{};
   return number;
 }

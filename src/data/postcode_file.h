@@ -60,6 +60,8 @@ const char* postcode_builtin_state(int postcode);
 [[nodiscard]] bool postcode_open(const std::string& dir = {});
 bool postcode_close();
 bool postcode_is_open();
+// The folder the pair was opened in.
+const std::string& postcode_dir();
 void postcode_reset();
 
 // The record of a live number in the shared buffer, or nullptr.

@@ -60,6 +60,7 @@ OpenResult RecordIndex::open(const std::string& dir) {
     clear_memory();
     return OpenResult::kFailed;
   };
+  dir_ = dir;
   if (!index_.open_rw(dir, layout_.index_name)) return fail();
   if (!data_.open_rw(dir, layout_.data_name)) return fail();
 

@@ -90,6 +90,8 @@ class RecordIndex {
   // Forgets both files and the index without touching the disk.
   void reset();
 
+  // The folder the pair was opened in.
+  const std::string& dir() const { return dir_; }
   int live() const { return live_; }
   int slots() const { return index_header_.slots; }
   const FileHeader& data_header() const { return data_header_; }
@@ -175,6 +177,7 @@ class RecordIndex {
   void refuse(const DataFile& f, const char* why);
 
   IndexLayout layout_;
+  std::string dir_;
   DataFile data_;
   DataFile index_;
   FileHeader data_header_;

@@ -21,7 +21,9 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/host.h"
+#include "platform/journal.h"
 
 namespace kv {
 
@@ -148,14 +150,26 @@ class Repairer {
       }
       out_.backed_up.push_back(name);
     }
+    // The mended files reach the disk together or not at all.
+    begin_change(dir_);
     for (const std::string& name : names) {
       const Image& img = images_[name];
       if (!write_whole(join_path(dir_, name), name, img.now, !img.created, error)) {
-        out_.failure = "cannot write " + error + "; the files as they were are in " + out_.backup;
+        abandon_change();
+        out_.failure = "cannot write " + error + "; nothing was changed (the backup is in " +
+                       out_.backup + ")";
         return false;
       }
     }
-    return true;
+    FileFault fault;
+    const ChangeResult result = commit_change(fault);
+    if (result == ChangeResult::kApplied) return true;
+    out_.failure = "cannot write " + fault.name + ": " + dos_error_text(fault.code) +
+                   (result == ChangeResult::kRollbackFailed
+                        ? std::string("; the change waits in ") + kJournalName +
+                              " to be put back (the backup is in " + out_.backup + ")"
+                        : "; nothing was changed (the backup is in " + out_.backup + ")");
+    return false;
   }
 
  private:
@@ -534,19 +548,39 @@ class Repairer {
 
 }  // namespace
 
-// The journal a change of the program keeps until it is on the disk whole.
-constexpr const char* kPendingJournal = "KV.JNL";
-
 RepairResult repair_data_folder(const std::string& dir) {
   const std::string folder = dir.empty() ? "." : dir;
   RepairResult r;
-  // A change that did not finish must be put back before the files can be
-  // judged; mending them first would mix the two.
-  if (const FileHandle h = files().open_read(join_path(folder, kPendingJournal)); h != kNoFile) {
-    files().close(h);
-    r.failure = std::string("a change that did not finish waits in ") + kPendingJournal +
-                "; start kv once to put it back, then repair";
+  // One writer at a time: not while a kv works on the folder.
+  const FolderLock lock = lock_folder(folder);
+  if (lock.result == LockResult::kBusy) {
+    r.failure = "the data folder is in use by another kv";
+    if (lock.holder > 0) r.failure += " (process " + std::to_string(lock.holder) + ")";
     return r;
+  }
+  if (lock.result != LockResult::kLocked) {
+    r.failure = lock.name + ": " + lock.reason;
+    return r;
+  }
+  struct Unlock {
+    ~Unlock() { unlock_folder(); }
+  } unlock;
+  // A change that did not finish is put back first, as kv does at start.
+  FileFault fault;
+  switch (play_back_journal(folder, fault)) {
+    case Playback::kNone:
+      break;
+    case Playback::kRestored:
+      r.mended.push_back(std::string(kJournalName) + ": a change that did not finish was put back");
+      break;
+    case Playback::kDiscarded:
+      r.mended.push_back(std::string(kJournalName) +
+                         ": a change cut short before it touched any file was dropped");
+      break;
+    case Playback::kFailed:
+      r.failure = std::string("cannot put back the change in ") + kJournalName + ": " + fault.name +
+                  ": " + dos_error_text(fault.code);
+      return r;
   }
   const CheckResult before = check_data_folder(folder);
   if (!before.ran) {

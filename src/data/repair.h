@@ -1,6 +1,9 @@
 // The repair of a data folder (`kvcheck --repair`): mends what the primary
 // data determine, and nothing else.
 //
+// It takes the folder's lock first (a folder a kv works on is refused) and
+// puts back a change that did not finish, as kv does at start.
+//
 // What it mends, each only where the files it derives from are whole (no
 // finding of the checker's kDamage kind):
 //   - PLAYER.NDX and POSTCODE.NDX, rebuilt from the records of their data
@@ -20,7 +23,8 @@
 // Before anything is written, every file that will change is copied into a
 // new backup folder in the data folder ("REPAIR-20261223-204306", with "-2",
 // "-3", ... when that exists already; an older backup is never touched).
-// The writes go through the file layer.
+// The writes go through the file layer, as one change: all of them reach
+// the disk, or none.
 #pragma once
 
 #include <iosfwd>

@@ -6,6 +6,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
@@ -204,6 +205,7 @@ int tourn_add(const TournamentRecord& r) {
   TournState& s = state();
   const int n = r.number;
   if (!s.file.is_open() || !valid_number(n) || s.slots[n - 1].record.number != 0) return 0;
+  DataChange change;
   Slot& slot = s.slots[n - 1];
   slot = Slot{};
   slot.record = r;
@@ -216,7 +218,7 @@ int tourn_add(const TournamentRecord& r) {
   (void)files().make_dir(join_path(data_dir(), tourn_dir_name(n)));
   (void)venue_create(n);
   player_set_stamp(stamp);
-  return n;
+  return change.commit() ? n : 0;
 }
 
 bool tourn_save(int stamp_index, uint32_t stamp, const TournamentRecord* r) {
@@ -236,7 +238,12 @@ bool tourn_save_working() {
   return tourn_save(-1, 0, &state().working);
 }
 
-bool tourn_store_work_seconds(uint32_t seconds) {
+namespace {
+
+// Reads the current tournament's slot again, changes one field of its
+// record in both the slot's copy and the working copy, and writes it.
+template <typename Change>
+bool store_current_field(Change change) {
   TournState& s = state();
   const int n = s.current;
   if (!s.file.is_open() || !valid_number(n)) return false;
@@ -245,11 +252,21 @@ bool tourn_store_work_seconds(uint32_t seconds) {
   Slot on_disk;
   decode_slot(b, on_disk);
   if (on_disk.record.number != n) return false;
-  on_disk.record.work_seconds = seconds;
+  change(on_disk.record);
+  change(s.working);
   s.slots[n - 1] = on_disk;
-  s.working.work_seconds = seconds;
   const bool ok = write_slot(n);
   return s.file.commit() && ok;
+}
+
+}  // namespace
+
+bool tourn_store_work_seconds(uint32_t seconds) {
+  return store_current_field([seconds](TournamentRecord& r) { r.work_seconds = seconds; });
+}
+
+bool tourn_store_print_flags(uint16_t flags) {
+  return store_current_field([flags](TournamentRecord& r) { r.print_flags = flags; });
 }
 
 uint32_t tourn_get_stamp(int k) {
@@ -272,18 +289,24 @@ int tourn_withdraw_player(PlayerRecord& p) {
   if (!valid_number(t)) return kNoTournament;
   const NumberSet events = p.tourn_events[t - 1];
   if (set_empty(events)) return kOk;
+  // The withdrawals reach the disk together; those made before a refusal
+  // stand.
+  DataChange change;
   for (int n = 1; n <= kEventCount; ++n) {
     if (!set_test(events, n)) continue;
     const int rc = event_withdraw_entry(n, p.rec_no);
     if (rc != kOk) {
+      const bool stored = change.commit();
       refresh_player(p);
-      return rc;
+      return stored ? rc : kUndefinedError;
     }
   }
   const uint32_t stamp = new_stamp();
   (void)tourn_set_header_stamp(stamp);
   player_set_stamp(stamp);
+  const bool stored = change.commit();
   refresh_player(p);
+  if (!stored) return kUndefinedError;
   return set_empty(p.tourn_events[t - 1]) ? kOk : kUndefinedError;
 }
 
@@ -293,6 +316,7 @@ int tourn_delete(TournamentRecord& r) {
   if (!s.file.is_open() || !valid_number(n) || r.number != n || s.slots[n - 1].record.number != n) {
     return 0;
   }
+  DataChange change;
   (void)venue_remove(n);
   event_remove_all();
   event_forget_all();
@@ -304,6 +328,7 @@ int tourn_delete(TournamentRecord& r) {
   (void)s.file.commit();
   (void)player_remove_tournament(n);
   player_set_stamp(stamp);
+  if (!change.commit()) return 0;
   tourn_clear_current();
   r = TournamentRecord{};
   return 1;

@@ -118,6 +118,8 @@ std::optional<TournamentRecord> tourn_get(int n);
 // the working copy take the result. False when the slot cannot be read, no
 // longer holds the current tournament, or cannot be written.
 [[nodiscard]] bool tourn_store_work_seconds(uint32_t seconds);
+// The same for the print options (print_flags).
+[[nodiscard]] bool tourn_store_print_flags(uint16_t flags);
 // Stamp k of the current tournament's slot; 0 when none or out of range.
 uint32_t tourn_get_stamp(int k);
 // Puts the stamp into the file header and writes it.

@@ -6,10 +6,21 @@
 // formatted line, say); a text stays valid for the next three calls.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace kv {
+
+// The state codes an address, a tournament and a postcode record may hold.
+inline constexpr std::array<std::string_view, 8> kStateCodes = {"ACT", "NSW", "NT",  "QLD",
+                                                                "SA",  "TAS", "VIC", "WA"};
+// True for one of them, exactly as written (capitals).
+inline bool is_state_code(std::string_view s) {
+  for (const std::string_view code : kStateCodes)
+    if (s == code) return true;
+  return false;
+}
 
 // Bits 9-15 year modulo 100, 5-8 month, 0-4 day; 0 is no date.
 using PackedDate = uint16_t;

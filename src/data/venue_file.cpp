@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
 #include "data/file_error.h"
@@ -78,20 +79,27 @@ bool usable() {
 }
 
 // Writes record n and the header with a new stamp, then the stamp into the
-// tournament's slot. Answers n when every call did its part, else 0.
+// tournament's slot, as one change. Answers n when every call did its part,
+// else 0; then nothing is written, so the file's stamp and the tournament's
+// stay equal (a venue file whose stamp differs makes its whole tournament
+// unusable).
 int write_record(int n) {
   VenueState& s = state();
+  DataChange change;
   uint8_t rec[kVenueRecordSize];
   encode_venue(s.records[n - 1], rec);
-  bool ok = s.file.write_at(slot_offset(n, kVenueRecordSize), rec);
+  const uint32_t old_stamp = s.header.stamp;
   const uint32_t stamp = new_stamp();
   s.header.stamp = stamp;
   uint8_t hb[kFileHeaderSize];
   encode_header(s.header, hb);
-  ok = s.file.write_at(0, hb) && ok;
-  ok = s.file.commit() && ok;
-  ok = tourn_save(0, stamp, nullptr) && ok;
-  return ok ? n : 0;
+  const bool ok = s.file.write_at(slot_offset(n, kVenueRecordSize), rec) &&
+                  s.file.write_at(0, hb) && s.file.commit() && tourn_save(0, stamp, nullptr);
+  if (!ok || !change.commit()) {
+    s.header.stamp = old_stamp;
+    return 0;
+  }
+  return n;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
@@ -27,6 +28,7 @@
 #include "data/tourn_file.h"
 #include "draw/draw_engines.h"
 #include "draw/draw_random.h"
+#include "draw/edit_draw.h"
 #include "draw/knockout.h"
 #include "draw/random_coin.h"
 #include "platform/host.h"
@@ -65,12 +67,6 @@ constexpr std::string_view kYesNoEsc = "YN\33";
 constexpr int kEventListKind = 3;
 // Bits of a pick list item above the event number (its FIC line flag).
 constexpr int kEventItemMask = 0x7F;
-
-// ------------------------------------------------------------ engines
-
-// The grid editor: 1 when the user saved changes to the draw.
-using DrawEditor = int (*)(EventRecord& event, DrawData& draw);
-constexpr DrawEditor kDrawEditor = nullptr;
 
 // ------------------------------------------------------------ state
 
@@ -356,7 +352,10 @@ int undraw_item(const FieldEntry&, int) {
   event_clear_fic(ev);
   ev.status = 0;
   ev.reserved1 = 0;
+  // The undraw and the venues' counts are one change.
+  DataChange tx;
   if (!event_save_draw_counted(ev, data, change)) return 0;
+  if (!tx.commit()) return 0;
   g_event = ev;
   return 1;
 }
@@ -370,13 +369,15 @@ int edit_item(const FieldEntry&, int) {
     show_message(kCantEditDraw);
     return 0;
   }
-  if (kDrawEditor == nullptr) return 0;
   DrawData d;
   if (!load_current_draw(d)) return 0;
   EventRecord ev = g_event;
-  if (kDrawEditor(ev, d) != 1) return 0;
+  if (edit_draw_grid(ev, d) != 1) return 0;
   ev.status |= kStatusHandEdited;
-  if (event_save_draw(ev, d) == 0) return 0;
+  if (event_save_draw(ev, d) == 0) {
+    show_error(kUndefinedError);
+    return 0;
+  }
   g_event = ev;
   return 1;
 }

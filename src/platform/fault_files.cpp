@@ -169,6 +169,12 @@ bool FaultyFileSystem::make_dir(const std::string& path) {
   return true;
 }
 
+bool FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+  if (const Fault* f = hit(FileOp::kRename, to)) return failed(*f);
+  if (!base_.rename(from, to)) return take_base_error(), false;
+  return true;
+}
+
 int64_t FaultyFileSystem::length(FileHandle h) {
   if (const Fault* f = hit(FileOp::kLength, path_of(h))) return failed(*f), -1;
   const int64_t r = base_.length(h);

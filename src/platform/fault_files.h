@@ -44,6 +44,7 @@ class FaultyFileSystem final : public FileSystem {
   bool close(FileHandle h) override;
   bool remove(const std::string& path) override;
   bool make_dir(const std::string& path) override;
+  bool rename(const std::string& from, const std::string& to) override;
   int64_t length(FileHandle h) override;
   int last_error() override { return last_; }
   void set_last_error(int code) override { last_ = code; }

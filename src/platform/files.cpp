@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/journal.h"
 
 namespace kv {
 
@@ -20,6 +23,11 @@ std::string parent_of(std::string path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // True when the directory part of path exists (or there is none).
@@ -160,7 +168,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0) {
+    if (::unlink(path.c_str()) != 0 &&
+        !((errno == EISDIR || errno == EPERM) && is_dir(path) && ::rmdir(path.c_str()) == 0)) {
       last_ = dos_code(errno, FileOp::kRemove, path);
       return false;
     }
@@ -175,10 +184,28 @@ class PosixFileSystem final : public FileSystem {
     return sync_parent(path, FileOp::kMakeDir);
   }
 
+  bool rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      last_ = dos_code(errno, FileOp::kRename, to);
+      return false;
+    }
+    return sync_parent(to, FileOp::kRename);
+  }
+
   int64_t length(FileHandle h) override {
     struct stat st;
     if (::fstat(h, &st) != 0) return fail(FileOp::kLength);
     return st.st_size;
+  }
+
+  const uint8_t* map_view(FileHandle h, int64_t length) override {
+    if (length <= 0) return nullptr;
+    void* p =
+        ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED | MAP_POPULATE, h, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(p);
+  }
+  void unmap_view(const uint8_t* view, int64_t length) override {
+    if (view != nullptr) ::munmap(const_cast<uint8_t*>(view), static_cast<size_t>(length));
   }
 
   int last_error() override { return last_; }
@@ -243,6 +270,9 @@ DirectorySync set_directory_sync(DirectorySync sync) {
 }
 
 FileSystem& files() {
+  return journal_files();
+}
+FileSystem& base_files() {
   return *g_files;
 }
 void set_files(FileSystem* fs) {

@@ -51,6 +51,7 @@ enum class FileOp : int {
   kRemove,
   kMakeDir,
   kLength,
+  kRename,
   kCount
 };
 
@@ -77,18 +78,33 @@ class FileSystem {
   // Flushes the file to the disk.
   [[nodiscard]] virtual bool commit(FileHandle h) = 0;
   virtual bool close(FileHandle h) = 0;
+  // Removes a file, or an empty directory.
   [[nodiscard]] virtual bool remove(const std::string& path) = 0;
   [[nodiscard]] virtual bool make_dir(const std::string& path) = 0;
+  // Gives a file another name, replacing a file that has it. A file system
+  // that cannot rename refuses.
+  [[nodiscard]] virtual bool rename(const std::string&, const std::string&) {
+    set_last_error(dos::kAccessDenied);
+    return false;
+  }
   // The file's length in bytes, or -1.
   [[nodiscard]] virtual int64_t length(FileHandle h) = 0;
+  // A read-only view of the first length bytes of an open file that holds
+  // them, for passes over a whole file; valid until unmap_view. nullptr when
+  // this file system offers none: the caller reads instead.
+  virtual const uint8_t* map_view(FileHandle, int64_t) { return nullptr; }
+  virtual void unmap_view(const uint8_t*, int64_t) {}
   // The DOS extended error code of the last failed or short call.
   virtual int last_error() = 0;
   // Sets the last error (a short transfer with no error of its own is 0).
   virtual void set_last_error(int code) = 0;
 };
 
-// The file system in use; the host's own unless a test put another in place.
+// The file layer: the change journal (platform/journal.h) over the file
+// system in place.
 FileSystem& files();
+// The file system in place; the host's own unless a test put another there.
+FileSystem& base_files();
 // Puts fs in place; nullptr restores the host's own.
 void set_files(FileSystem* fs);
 // The host's own file system (also the usual base of a test wrapper).
@@ -96,7 +112,7 @@ FileSystem& posix_files();
 
 // Flushes a directory's entries (the names made or removed in it) to the
 // disk; false, with errno set, on failure. The host's file system calls it
-// for the parent after create, create_new, remove and make_dir.
+// for the parent after create, create_new, remove, make_dir and rename.
 [[nodiscard]] bool sync_directory(const std::string& dir);
 // Puts another flush in place of sync_directory (tests watch or fail it);
 // nullptr restores the host's own. Answers the one in place before.

@@ -188,7 +188,13 @@ bool MemoryFileSystem::remove(const std::string& raw) {
     const int parent = parent_error(path);
     return fail(parent != 0 ? parent : dos::kFileNotFound), false;
   }
-  if (n->dir) return fail(dos::kAccessDenied), false;
+  if (n->dir) {
+    // As on the host: an empty directory goes, one with entries stays.
+    const std::string inside = path + "/";
+    const auto next = nodes_.lower_bound(inside);
+    if (next != nodes_.end() && next->first.compare(0, inside.size(), inside) == 0)
+      return fail(dos::kAccessDenied), false;
+  }
   nodes_.erase(path);
   return true;
 }

@@ -34,12 +34,18 @@ void install_signal_handlers() {
   std::signal(SIGQUIT, SIG_IGN);
   std::signal(SIGTSTP, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit then fails as a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction sa {};
   sa.sa_handler = on_terminate;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, on_crash);
+  // Every other signal that would end the process puts the terminal back first.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGALRM,
+                  SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
+    std::signal(sig, on_crash);
+  }
 }
 
 bool platform_signal_pending() {

@@ -6,9 +6,10 @@
 
 namespace kv {
 
-// Ignores the interrupt keys' signals (Ctrl-C arrives as key 3 instead) and
-// turns SIGTERM and SIGHUP into a pending shut-down request. Crash signals
-// restore the terminal before the process dies.
+// Ignores the interrupt keys' signals (Ctrl-C arrives as key 3 instead),
+// SIGPIPE and SIGXFSZ (a write past the file-size limit fails as a full
+// disk), and turns SIGTERM and SIGHUP into a pending shut-down request.
+// Every other signal that ends the process restores the terminal first.
 void install_signal_handlers();
 // True once SIGTERM or SIGHUP has arrived.
 bool platform_signal_pending();

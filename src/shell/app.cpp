@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,11 +11,15 @@
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/data_files.h"
+#include "data/file_error.h"
 #include "data/tourn_file.h"
 #include "draw/random_coin.h"
+#include "platform/folder_lock.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
+#include "print/critical_error.h"
+#include "print/print_screen.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "ui/message.h"
@@ -75,6 +80,18 @@ OptionsResult run_options(int argc, char** argv) {
   return OptionsResult::Continue;
 }
 
+// Abort at the critical-error prompt: the terminal as it was found, status 2.
+void critical_abort() {
+  screen_restore();
+  if (host().terminal) host().terminal->stop();
+  std::exit(2);
+}
+
+static_assert(kPickedFic == kFicItem, "the print screen reads FIC lines of the event list");
+int pick_print_event(const char* typed) {
+  return pick_event(typed, nullptr, 3);
+}
+
 void shut_down() {
   // The record is read again first, so only the working time changes on disk.
   if (tourn_current() != 0 && !tourn_store_work_seconds(working_seconds()))
@@ -115,6 +132,21 @@ int kv_main(int argc, char** argv) {
   // KV.PRM is read before the screen is touched; its errors go to stderr.
   if (load_startup_config(stderr) > 0) return 2;
 
+  // One kv at a time on a folder; a second one leaves it untouched.
+  const FolderLock lock = lock_folder(data_dir());
+  if (lock.result == LockResult::kBusy) {
+    if (lock.holder > 0) {
+      std::fprintf(stderr, "kv: the data folder %s is in use by another kv (process %ld)\n",
+                   data_dir().c_str(), lock.holder);
+    } else {
+      std::fprintf(stderr, "kv: the data folder %s is in use by another kv\n", data_dir().c_str());
+    }
+    return 2;
+  }
+  struct Unlock {
+    ~Unlock() { unlock_folder(); }
+  } unlock;
+
   Terminal* term = host().terminal;
   if (!term || !term->start()) {
     std::fputs("kv: cannot use this terminal\n", stderr);
@@ -130,6 +162,12 @@ int kv_main(int argc, char** argv) {
   set_header_title("", false);
   draw_screen(kMainScreen);
 
+  if (lock.result == LockResult::kFailed) {
+    // Nothing can be stored in a folder that cannot be written.
+    data_message(lock.name + ": " + lock.reason);
+    ask("Data Files Missing, any key to abort ");
+    return 2;
+  }
   if (run_options(argc, argv) == OptionsResult::Fail) return 2;
   if (!data_files_open()) {
     data_files_close();
@@ -138,6 +176,8 @@ int kv_main(int argc, char** argv) {
   }
   pick_lists_install();
   postcode_lookup_reset();
+  set_print_event_lists(pick_print_event, event_list_help);
+  set_critical_abort(critical_abort);
 
   run_main_loop();
   shut_down();

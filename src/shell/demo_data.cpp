@@ -1,5 +1,6 @@
 #include "shell/demo_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -19,7 +20,10 @@
 #include "draw/draw_engines.h"
 #include "draw/draw_menu.h"
 #include "draw/draw_random.h"
+#include "match/allocation.h"
+#include "match/draw_matches.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/host.h"
 
 namespace kv {
@@ -392,19 +396,19 @@ struct EventPlan {
   const char* abbrev;
   int entries;  // entries (pairs in doubles) to make
   uint16_t max_entries;
-  // The draw made as the draw menu makes it (kNotDrawn: left undrawn), with
-  // the engine's argument (the group size for round robin), after the
-  // first `seeds` entries were seeded in order; fic adds a FIC to it.
-  DrawKind draw;
+  // The draw made of it as the draw menu makes it (kNotDrawn: none), with
+  // the engine's argument (the group size for round robin; 0 takes the
+  // kind's own), after the first `seeds` entries were seeded in order.
+  DrawKind kind;
   int extra;
   int seeds;
-  bool fic;
+  bool fic;  // a FIC added to that draw
 };
 
 // clang-format off
 const EventPlan kEvents[] = {
-    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kCompass, 8, 0, false},
-    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, 1, 0, true},
+    {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kCompass, 0, 0, false},
+    {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, 0, 0, true},
     {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, DrawKind::kNotDrawn, 0, 0, false},
     {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kNotDrawn, 0, 0, false},
     {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, 0, 0, false},
@@ -420,6 +424,26 @@ const VenueRecord kVenues[] = {
     {.number = 3, .name = "Lakeside Tennis Club", .abbrev = "LAKE", .location = "Yarralumla",
      .address1 = "Alexandrina Drive", .address2 = "Yarralumla", .contact1 = "(02) 6201 0300",
      .contact2 = "Club house"},
+};
+// clang-format on
+
+// Matches given a venue, day, time and court: the knockout matches of one
+// round, or the matches of one round robin group.
+struct AllocationPlan {
+  int event;
+  int round;  // knockout: the round; round robin: the group
+  int venue;
+  int day;  // of the tournament, 1 = its first
+  int hour;
+  int slot_minutes;
+  int courts;
+};
+
+// clang-format off
+const AllocationPlan kAllocations[] = {
+    {2, 1, 1, 1, 9,  90, 8},  // women's singles, first round
+    {1, 1, 3, 1, 13, 90, 6},  // men's singles, first round
+    {6, 1, 2, 2, 9,  90, 1},  // men's plate, group 1, one match after another
 };
 // clang-format on
 
@@ -483,6 +507,40 @@ class DemoBuilder {
     for (const EventPlan& plan : kEvents) {
       if (!add_event(plan)) return false;
     }
+    for (const AllocationPlan& plan : kAllocations) {
+      if (!allocate(plan)) return false;
+    }
+    return true;
+  }
+
+  // Gives the plan's matches, from the highest number down, the courts of
+  // its venue in turn, a new time slot once every court is taken.
+  bool allocate(const AllocationPlan& plan) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(plan.event);
+    DrawData d;
+    if (event_get(e) != 1 || event_load_draw(e, d) != 1)
+      return fail("could not read the draw of event " + std::to_string(plan.event));
+    DrawMatches m(e, d, false);
+    if (!m.ok()) return fail("could not read the matches of event " + std::to_string(plan.event));
+    std::vector<MatchPlace> chosen;
+    for (const MatchPlace& p : m.matches())
+      if (p.round == plan.round) chosen.push_back(p);
+    std::sort(chosen.begin(), chosen.end(),
+              [](const MatchPlace& a, const MatchPlace& b) { return a.number > b.number; });
+    const PackedDate first_day = tourn_working().start_date;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      const int slot = static_cast<int>(k) / plan.courts;
+      const int minutes = plan.hour * 60 + slot * plan.slot_minutes;
+      MatchSchedule s;
+      s.venue = static_cast<int16_t>(plan.venue);
+      s.date = add_days(first_day, plan.day - 1);
+      s.time = make_time(minutes / 60, minutes % 60);
+      s.court = static_cast<uint16_t>(1 + static_cast<int>(k) % plan.courts);
+      if (!store_allocation(e, d, m, chosen[k], s))
+        return fail("could not allocate a match of event " + std::to_string(plan.event));
+      out_.allocated++;
+    }
     return true;
   }
 
@@ -516,7 +574,7 @@ class DemoBuilder {
       made++;
       out_.entries++;
     }
-    return plan.draw == DrawKind::kNotDrawn || draw_event(plan);
+    return plan.kind == DrawKind::kNotDrawn || draw_event(plan);
   }
 
   // Draws the event from its entry list and stores the draw, the event's
@@ -532,20 +590,21 @@ class DemoBuilder {
     if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
     for (int i = 0; i < plan.seeds && i < static_cast<int>(list.list.size()); ++i)
       list.list[static_cast<size_t>(i)].seed = static_cast<int16_t>(i + 1);
-    if (!run_engine(plan, plan.draw, plan.extra, e, list.list, nullptr)) return false;
+    if (!run_engine(plan, plan.kind, e, list.list, nullptr)) return false;
     out_.drawn++;
     if (!plan.fic) return true;
     if (event_get(e) != 1 || event_load_draw(e, stored) != 1)
       return fail(std::string("could not read the draw of ") + plan.name1);
-    return run_engine(plan, DrawKind::kFic, draw_engine_extra(DrawKind::kFic), e, {}, &stored);
+    return run_engine(plan, DrawKind::kFic, e, {}, &stored);
   }
 
-  bool run_engine(const EventPlan& plan, DrawKind kind, int extra, const EventRecord& e,
+  bool run_engine(const EventPlan& plan, DrawKind kind, const EventRecord& e,
                   std::span<EntryRecord> list, const DrawData* stored) {
     DemoDrawSource source(rng_);
     DrawRandom draw_rng(source);
     const DrawEngine engine = draw_engine(kind);
     if (engine == nullptr) return fail(std::string("no engine draws ") + plan.name1);
+    const int extra = kind == plan.kind && plan.extra != 0 ? plan.extra : draw_engine_extra(kind);
     const DrawOutcome d = engine({e, list, stored, extra, 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
     EventRecord drawn = d.event;
@@ -637,7 +696,13 @@ int kvdemo_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return 2;
   }
   const std::string dir = args.empty() ? "." : args[0];
+  // Not while a kv works on the folder (a folder still to be made has none).
+  if (lock_folder(dir).result == LockResult::kBusy) {
+    err << "kvdemo: the data folder " << dir << " is in use by a kv\n";
+    return 2;
+  }
   const DemoResult r = make_demo_data(dir);
+  unlock_folder();
   for (const std::string& m : r.messages) err << "kvdemo: " << m << "\n";
   if (!r.ok) {
     err << "kvdemo: " << dir << ": " << r.failure << "\n";

@@ -21,6 +21,7 @@ struct DemoResult {
   int events = 0;
   int drawn = 0;  // events made into draws
   int entries = 0;
+  int allocated = 0;  // matches given a venue, day, time and court
 };
 
 // Fills the data folder dir: creates the data files when none are there,

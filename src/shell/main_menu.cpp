@@ -2,9 +2,14 @@
 
 #include "admin/event_screen.h"
 #include "admin/player_screen.h"
+#include "admin/postcode_screen.h"
 #include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
+#include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
+#include "match/allocation.h"
+#include "print/print_screen.h"
+#include "query/player_list_screen.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -26,8 +31,8 @@ int tournament_details(const FieldEntry&, int) {
 int event_details(const FieldEntry&, int) {
   return event_screen();
 }
-int venue_details(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int venue_details(const FieldEntry&, int) {
+  return venue_screen();
 }
 int player_details(const FieldEntry&, int) {
   player_screen(nullptr, nullptr);
@@ -36,20 +41,20 @@ int player_details(const FieldEntry&, int) {
 int player_seeding(const FieldEntry&, int) {
   return seeding_screen();
 }
-int match_allocation(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int match_allocation(const FieldEntry&, int) {
+  return allocation_screen();
 }
 int match_results(const FieldEntry& e, int k) {
   return not_available(e, k);
 }
-int player_mailing_list(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int player_mailing_list(const FieldEntry&, int) {
+  return player_list_screen();
 }
 int draw_events(const FieldEntry&, int) {
   return run_draw_menu();
 }
-int print_event_data(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int print_event_data(const FieldEntry&, int) {
+  return kv::print_event_data();
 }
 int print_advice_labels(const FieldEntry& e, int k) {
   return not_available(e, k);
@@ -57,8 +62,8 @@ int print_advice_labels(const FieldEntry& e, int k) {
 int print_score_sheets(const FieldEntry& e, int k) {
   return not_available(e, k);
 }
-int postcodes(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int postcodes(const FieldEntry&, int) {
+  return postcodes_screen();
 }
 
 // clang-format off

@@ -4,6 +4,7 @@
 
 #include "admin/player_screen.h"
 #include "admin/postcode_lookup.h"
+#include "admin/postcode_screen.h"
 #include "admin/seeding_screen.h"
 #include "config/config.h"
 #include "config/settings.h"
@@ -11,6 +12,9 @@
 #include "data/file_error.h"
 #include "draw/draw_menu.h"
 #include "draw/random_coin.h"
+#include "print/critical_error.h"
+#include "print/print_screen.h"
+#include "print/printer.h"
 #include "ui/form.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -61,8 +65,13 @@ void reset_program_state() {
   player_screen_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
+  postcode_screen_reset();
   draw_menu_reset();
   random_coin_reset();
+  printer_reset();
+  print_screen_reset();
+  set_print_event_lists(nullptr, nullptr);
+  set_critical_abort(nullptr);
   // shell/
   set_data_message_sink(nullptr);
   install_message_hooks();

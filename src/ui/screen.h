@@ -42,10 +42,10 @@ void draw_frame(const BoxEntry& box);
 void draw_shadow(const BoxEntry& box, uint8_t colour);
 void draw_box(const BoxEntry& box, uint8_t attr);
 
-int push_window(const BoxEntry& box);
+[[nodiscard]] int push_window(const BoxEntry& box);
 int pop_window();
 int window_depth();
-int open_popup(const BoxEntry& box);
+[[nodiscard]] int open_popup(const BoxEntry& box);
 int close_popup();
 
 void draw_screen(const ScreenLayout& layout);

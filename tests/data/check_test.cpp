@@ -2,6 +2,8 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "data/file_header.h"
 #include "data/repair.h"
 #include "draw/knockout.h"
+#include "platform/folder_lock.h"
+#include "platform/journal.h"
 #include "tourn_fixture.h"
 
 namespace kv {
@@ -990,11 +994,12 @@ TEST_F(CheckTest, SessionCheckFailsTheTestOnProblems) {
 
 // ---- kvcheck --repair over the same damages ----
 
-// Every file under root by its path relative to root, with its bytes.
+// Every file under root by its path relative to root, with its bytes; the
+// lock file, which only says who holds the folder, left out.
 std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& root) {
   std::map<std::string, std::vector<uint8_t>> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
+    if (!e.is_regular_file() || e.path().filename() == kLockName) continue;
     std::vector<uint8_t> bytes(size_t(e.file_size()));
     std::ifstream in(e.path(), std::ios::binary);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -1164,17 +1169,68 @@ TEST_F(CheckTest, RepairMakesAMissingIndex) {
             std::vector<std::string>{"PLAYER.NDX: rebuilt from PLAYER.DTA: 9 live, 1 free"});
 }
 
-// A change that did not finish comes first: the repair leaves its folder
-// alone.
-TEST_F(CheckTest, RepairWaitsForAnUnfinishedChange) {
+// A change that did not finish comes first: a complete journal is played
+// back (here it puts the entries total back as it was), a torn one dropped.
+TEST_F(CheckTest, RepairPutsBackAnUnfinishedChangeFirst) {
+  const auto sound = read_all("TOURN.DTA");
   add16("TOURN.DTA", kTournSlot1 + 44, 1);
-  write_all("KV.JNL", {1, 2, 3});
+  JournalEntry before;
+  before.kind = JournalKind::kRegion;
+  before.name = "TOURN.DTA";
+  before.offset = kTournSlot1 + 44;
+  before.bytes.assign(sound.begin() + kTournSlot1 + 44, sound.begin() + kTournSlot1 + 46);
+  write_all(kJournalName, encode_journal({before}));
+  RepairResult r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran) << r.failure;
+  EXPECT_EQ(r.mended,
+            std::vector<std::string>{"KV.JNL: a change that did not finish was put back"});
+  EXPECT_EQ(read_all("TOURN.DTA"), sound);
+  EXPECT_TRUE(r.after.findings.empty()) << joined(lines_of(r.after));
+  EXPECT_FALSE(fs::exists(file(kJournalName)));
+
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  write_all(kJournalName, {'K', 'V', 'J'});
+  r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran) << r.failure;
+  EXPECT_EQ(r.mended, (std::vector<std::string>{
+                          "KV.JNL: a change cut short before it touched any file was dropped",
+                          "TOURN.DTA tournament 1: entries 13 -> 12"}));
+  EXPECT_EQ(read_all("TOURN.DTA"), sound);
+  EXPECT_FALSE(fs::exists(file(kJournalName)));
+}
+
+// Not while a kv works on the folder: another process holds its lock.
+TEST_F(CheckTest, RepairRefusesAFolderInUse) {
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
   const auto damaged = snapshot(root_);
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(locked[0]);
+    close(release[1]);
+    const char c = lock_folder(dir_.str()).result == LockResult::kLocked ? 'y' : 'n';
+    (void)!write(locked[1], &c, 1);
+    char wait;
+    (void)!read(release[0], &wait, 1);  // until the parent closes its end
+    _exit(0);
+  }
+  close(locked[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(locked[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
   const RepairResult r = repair_data_folder(dir_.str());
+  close(release[1]);
+  close(locked[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
   EXPECT_FALSE(r.ran);
   EXPECT_EQ(r.failure,
-            "a change that did not finish waits in KV.JNL; start kv once to put it back, then "
-            "repair");
+            "the data folder is in use by another kv (process " + std::to_string(child) + ")");
   EXPECT_TRUE(snapshot(root_) == damaged);
 }
 

@@ -76,6 +76,29 @@ TEST_F(DataFiles, AddingAPlayerGivesTournTheSameStamp) {
   EXPECT_EQ(player_stamp(), 915148809u);
 }
 
+// A record write cut short during an add leaves no part of the player: the
+// files are as before the add.
+TEST_F(DataFiles, AShortPlayerWriteLeavesThePlayerFilesAsBefore) {
+  open_data();
+  for (const char* s : {"Adams", "Clark", "Dunn"}) add_player(s, "F");
+  const auto dta = bytes_of("PLAYER.DTA");
+  const auto ndx = bytes_of("PLAYER.NDX");
+  const auto tourn = bytes_of("TOURN.DTA");
+  fs_.short_nth(FileOp::kWrite, 2, 100, "PLAYER.DTA");  // the header, then the record
+  messages_.texts.clear();
+  PlayerRecord brown;
+  std::strcpy(brown.sname, "Brown");
+  std::strcpy(brown.sex, "F");
+  EXPECT_EQ(player_add(brown), 0);
+  EXPECT_EQ(brown.rec_no, 0);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"PLAYER.DTA: Disk full"});
+  EXPECT_EQ(bytes_of("PLAYER.DTA"), dta);
+  EXPECT_EQ(bytes_of("PLAYER.NDX"), ndx);
+  EXPECT_EQ(bytes_of("TOURN.DTA"), tourn);
+  EXPECT_EQ(player_index().size(), 3u);
+  EXPECT_EQ(add_player("Brown", "F"), 4);
+}
+
 // PLAYER.DTA shorter than its header's slots has lost records (every change
 // reaches the disk whole or not at all): the program refuses it at start,
 // naming the file and the fault and pointing to the repair, and so does the

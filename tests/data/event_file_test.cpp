@@ -646,13 +646,21 @@ TEST_F(EventFile, DeletingAnEventWhoseFileIsMissingStillClearsIt) {
   ASSERT_EQ(event_load_all(), 0);
 }
 
-TEST_F(EventFile, AFailedRemoveIsReportedAndTheDeletionGoesOn) {
+// The deletion is one change: a file that cannot be removed keeps the event.
+TEST_F(EventFile, AFailedRemoveIsReportedAndTheEventStays) {
   add_event(1, "S", "H");
+  const auto tourn_before = bytes_of("TOURN.DTA");
+  const auto event_before = bytes_of(file(1));
   fs_.fail_nth(FileOp::kRemove, 1, dos::kAccessDenied, "E01.DTA");
-  EXPECT_EQ(event_delete(event(1)), kOk);
+  EXPECT_EQ(event_delete(event(1)), kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Access denied"});
+  EXPECT_TRUE(has(tourn_working().event_set, 1));
+  EXPECT_EQ(tourn_working().events, 1);
+  EXPECT_EQ(event(1).number, 1);
+  EXPECT_TRUE(bytes_of("TOURN.DTA") == tourn_before);
+  EXPECT_TRUE(bytes_of(file(1)) == event_before);
+  EXPECT_EQ(event_delete(event(1)), kOk);
   EXPECT_FALSE(has(tourn_working().event_set, 1));
-  EXPECT_EQ(tourn_working().events, 0);
 }
 
 TEST_F(EventFile, ADrawIsSavedAndLoadedWhole) {
@@ -694,7 +702,8 @@ TEST_F(EventFile, SaveDrawRefusesARecordItsDataCannotFill) {
   EXPECT_EQ(size_of(file(1)), 256);
 }
 
-TEST_F(EventFile, AFailedDrawWriteLeavesTheStampSoTheFileIsRefused) {
+// A draw write cut short is undone: the event file is as before and opens.
+TEST_F(EventFile, AFailedDrawWriteLeavesTheEventAsBefore) {
   add_event(1, "S", "H");
   const uint32_t before = tourn_get_stamp(1);
   clock_.advance(5000);
@@ -707,14 +716,16 @@ TEST_F(EventFile, AFailedDrawWriteLeavesTheStampSoTheFileIsRefused) {
   d.main.assign(96, 0);
   d.main_count = 3;
   d.draw_kind = 1;
-  fs_.short_nth(FileOp::kWrite, 2, 10, "E01.DTA");
+  const auto event_before = bytes_of(file(1));
+  fs_.short_nth(FileOp::kWrite, 1, 10, "E01.DTA");
   messages_.texts.clear();
   EXPECT_EQ(event_save_draw(e, d), 0);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Disk full"});
   EXPECT_EQ(tourn_get_stamp(1), before);
+  EXPECT_TRUE(bytes_of(file(1)) == event_before);
   messages_.texts.clear();
-  EXPECT_EQ(event_load_all(), -1);
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"Non-mathing stamp event 1"});
+  EXPECT_EQ(event_load_all(), 0);
+  EXPECT_TRUE(messages_.texts.empty());
 }
 
 // A save that never reached the disk must not leave its record in the cache:
@@ -880,6 +891,7 @@ TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
   TournamentRecord& w = tourn_working();
   w.matches = 5;
   w.unplayed = 3;
+  ASSERT_TRUE(tourn_save_working());
   const auto venues_before = bytes_of("T01/VENUE.DTA");
 
   // The save of the draw is the last write to the event file.

@@ -491,22 +491,55 @@ class PlayerFaultTest : public PlayerFileTest {
   FaultyFileSystem fs;
 };
 
-TEST_F(PlayerFaultTest, FailedCallsAreReportedAndTheOperationGoesOn) {
-  // The index write fails: reported; memory and the data file have the player.
-  fs.fail_nth(FileOp::kWrite, 2, dos::kWriteFault, "PLAYER.NDX");
-  EXPECT_EQ(add("Delta", "x"), 3);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.NDX: Write fault"});
-  EXPECT_EQ(player_get(3)->rec_no, 3);
-  EXPECT_EQ(ndx_entries(ndx()), (std::vector<int>{1, 2, 0}));  // as before
+// A failed write or sync of a change is reported, and neither file keeps
+// any part of it: no half-written player is ever live.
+TEST_F(PlayerFaultTest, AFailedCallIsReportedAndLeavesBothFilesAsBefore) {
+  const Raw dta_before = file_bytes(dta());
+  const Raw ndx_before = file_bytes(ndx());
+  struct Case {
+    const char* what;
+    FileOp op;
+    const char* file;
+    bool is_short;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"index entries", FileOp::kWrite, "PLAYER.NDX", false, dos::kWriteFault,
+       "PLAYER.NDX: Write fault"},
+      {"the record, disk full", FileOp::kWrite, "PLAYER.DTA", true, 0, "PLAYER.DTA: Disk full"},
+      {"sync of the data file", FileOp::kCommit, "PLAYER.DTA", false, dos::kGeneralFailure,
+       "PLAYER.DTA: General failure"},
+      {"sync of the index", FileOp::kCommit, "PLAYER.NDX", false, dos::kWriteFault,
+       "PLAYER.NDX: Write fault"},
+  };
+  for (const Case& c : cases) {
+    // The second write of each file is the record or the entries (the
+    // header comes first).
+    if (c.is_short) {
+      fs.short_nth(c.op, 2, 100, c.file);
+    } else {
+      fs.fail_nth(c.op, c.op == FileOp::kWrite ? 2 : 1, c.code, c.file);
+    }
+    messages.texts.clear();
+    EXPECT_EQ(add("Delta", "x"), 0) << c.what;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(player_get(3), nullptr) << c.what;
+    EXPECT_EQ(index_numbers(), (std::vector<int>{1, 2})) << c.what;
+    EXPECT_TRUE(file_bytes(dta()) == dta_before) << c.what;
+    EXPECT_TRUE(file_bytes(ndx()) == ndx_before) << c.what;
+    EXPECT_EQ(fs.pending(), 0) << c.what;
+  }
 
+  // A failed sync of an update: the record stays as it was.
   messages.texts.clear();
-  // The record write of an add meets a full disk: reported, the add goes on.
-  fs.short_nth(FileOp::kWrite, 2, 100, "PLAYER.DTA");
-  EXPECT_EQ(add("Beta", "x"), 4);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.DTA: Disk full"});
-  EXPECT_EQ(index_numbers(), (std::vector<int>{1, 4, 3, 2}));
-  // Its index write covers the stretch the failed one left behind.
-  EXPECT_EQ(ndx_entries(ndx()), (std::vector<int>{1, 4, 3, 2, 0}));
+  fs.fail_nth(FileOp::kCommit, 1, dos::kGeneralFailure, "PLAYER.DTA");
+  PlayerRecord a = *player_get(1);
+  std::strcpy(a.addr1, "1 Long Road");
+  EXPECT_EQ(player_update(a), 0);
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.DTA: General failure"});
+  EXPECT_STREQ(player_get(1)->addr1, "");
+  EXPECT_TRUE(file_bytes(dta()) == dta_before);
 
   // A read fault: reported, no record.
   messages.texts.clear();
@@ -515,12 +548,11 @@ TEST_F(PlayerFaultTest, FailedCallsAreReportedAndTheOperationGoesOn) {
   EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.DTA: Read fault"});
   EXPECT_STREQ(player_get(1)->sname, "Alpha");
 
-  // A failing commit is reported too.
+  // With the disk well again the add goes through.
   messages.texts.clear();
-  fs.fail_nth(FileOp::kCommit, 1, dos::kGeneralFailure, "PLAYER.DTA");
-  PlayerRecord a = *player_get(1);
-  EXPECT_EQ(player_update(a), 1);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.DTA: General failure"});
+  EXPECT_EQ(add("Delta", "x"), 3);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(ndx_entries(ndx()), (std::vector<int>{1, 3, 2, 0}));
   EXPECT_EQ(fs.pending(), 0);
 }
 

@@ -313,14 +313,21 @@ TEST_F(TournFile, AFailedWriteIsReportedAndTheOperationCompletes) {
   EXPECT_EQ(tourn_get(1)->players, 3);
 }
 
-TEST_F(TournFile, AddCarriesOnPastAFailedWrite) {
+// The add is one change: after a failed write no part of the tournament is
+// left, neither its slot nor its directory and venue file.
+TEST_F(TournFile, AnAddThatFailsLeavesNothingBehind) {
   open_data();
   messages_.texts.clear();
+  const auto before = bytes_of("TOURN.DTA");
   fs_.fail_nth(FileOp::kWrite, 2, dos::kWriteProtected, "TOURN.DTA");  // the slot
   TournamentRecord r;
   r.number = 5;
-  EXPECT_EQ(tourn_add(r), 5);
+  EXPECT_EQ(tourn_add(r), 0);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"TOURN.DTA: Disk write-protected"});
+  EXPECT_FALSE(std::filesystem::exists(path("T05")));
+  EXPECT_FALSE(tourn_get(5).has_value());
+  EXPECT_TRUE(bytes_of("TOURN.DTA") == before);
+  EXPECT_EQ(tourn_add(r), 5);
   EXPECT_EQ(size_of("T05/VENUE.DTA"), 7216);
   EXPECT_TRUE(tourn_get(5).has_value());
 }

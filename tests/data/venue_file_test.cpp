@@ -242,11 +242,19 @@ TEST_F(VenueFile, FailedCallsAreReportedWithTheFileName) {
   open_data();
   add_current(1);
   messages_.texts.clear();
-  fs_.short_nth(FileOp::kWrite, 1, 100, "VENUE.DTA");
+  const auto before = bytes_of("T01/VENUE.DTA");
+  const auto tourn_before = bytes_of("TOURN.DTA");
+  fs_.short_nth(FileOp::kWrite, 2, 100, "VENUE.DTA");  // the header, then the record
   EXPECT_EQ(venue_add(venue(3)), 0);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: Disk full"});
-  // The operation carried on: the header and the tournament have the new stamp.
+  // Nothing of the change stays: the venue file and the tournament's stamp
+  // are as before, and so is the memory.
+  EXPECT_TRUE(bytes_of("T01/VENUE.DTA") == before);
+  EXPECT_TRUE(bytes_of("TOURN.DTA") == tourn_before);
   EXPECT_EQ(u32(bytes_of("T01/VENUE.DTA"), 12), tourn_get_stamp(0));
+  VenueRecord v;
+  v.number = 3;
+  EXPECT_EQ(venue_get(v), 0);
 
   venue_close();
   std::filesystem::remove(path("T01/VENUE.DTA"));

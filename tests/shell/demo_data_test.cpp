@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
+#include "data/bytes.h"
 #include "data/check.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
@@ -15,6 +17,7 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/tourn_fixture.h"
+#include "data/venue_file.h"
 #include "support/session.h"
 #include "support/test_clock.h"
 
@@ -54,6 +57,19 @@ TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
   EXPECT_EQ(r.events, 6);
   EXPECT_EQ(r.drawn, 3);
   EXPECT_EQ(r.entries, 84);
+  // The women's singles' 2 first-round matches at venue 1, the men's
+  // singles' 8 at venue 3, the plate's first group of 6 at venue 2; the
+  // check below finds no clash among them.
+  EXPECT_EQ(r.allocated, 2 + 8 + 6);
+  {
+    std::ifstream in(dir.str() + "/T01/VENUE.DTA", std::ios::binary);
+    const std::vector<uint8_t> v(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(v.size(), size_t{kVenueFileSize});
+    for (auto [n, matches] : {std::pair{1, 2}, std::pair{2, 6}, std::pair{3, 8}}) {
+      EXPECT_EQ(get_u16le(v, 16 + size_t(n - 1) * kVenueRecordSize + 4), matches) << n;
+      EXPECT_EQ(get_u16le(v, 16 + size_t(n - 1) * kVenueRecordSize + 6), matches) << n;
+    }
+  }
 
   const CheckResult check = check_data_folder(dir.str());
   EXPECT_TRUE(check.sound());
@@ -105,7 +121,7 @@ TEST_F(DemoTest, SampleIsVaried) {
   // The women's singles are drawn: 18 entries on 32 lines, 17 matches, and
   // a FIC of the 2 first-round and 8 second-round losers, 9 matches; the
   // men's singles are a Compass draw of 24: 23 + 3 + 7 + 3 + 7 + 1 + 3 + 1;
-  // the men's plate is in three groups of four: 18 matches.
+  // the men's plate in three groups of four: 18 matches.
   EXPECT_EQ(t->matches, 17 + 9 + 48 + 18);
   EXPECT_EQ(t->unplayed, 17 + 9 + 48 + 18);
   ASSERT_TRUE(tourn_make_current(*t));

@@ -16,6 +16,7 @@
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
+#include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "support/session.h"
@@ -76,11 +77,27 @@ void singles_of_five() {
     EXPECT_EQ(event_add_entry(1, add_player(name, "Sam", "M"), 0), kOk);
 }
 
+PostcodeRecord postcode(const char* locality, const char* state, int code) {
+  PostcodeRecord r;
+  std::strcpy(r.locality, locality);
+  std::strcpy(r.state, state);
+  r.postcode = static_cast<int16_t>(code);
+  return r;
+}
+void add_postcode(const char* locality, const char* state, int code) {
+  PostcodeRecord r = postcode(locality, state, code);
+  EXPECT_GT(postcode_add(r), 0) << locality;
+}
+bool has_postcode(const char* locality, const char* state, int code) {
+  return postcode_find(postcode(locality, state, code)) > 0;
+}
+
 // Event 1 with 17 singles entries: the fewest a FIC may be added to.
 void singles_of_seventeen() {
   add_event(1, "S", "M", "Men's Singles");
   for (char c = 'A'; c < 'A' + 17; ++c)
-    EXPECT_EQ(event_add_entry(1, add_player((std::string("ADAM") + c).c_str(), "Sam", "M"), 0), kOk);
+    EXPECT_EQ(event_add_entry(1, add_player((std::string("ADAM") + c).c_str(), "Sam", "M"), 0),
+              kOk);
 }
 
 bool entered(int event_number, int player) {
@@ -112,6 +129,9 @@ void open_players(HeadlessTerminal& t) {
 void open_seeding(HeadlessTerminal& t) {
   open_with_tournament(t, 4);
 }
+void open_postcodes(HeadlessTerminal& t) {
+  t.key(key::End).key(key::Up).key(key::Enter);
+}
 void open_draws(HeadlessTerminal& t) {
   t.key(key::Enter).type("1\r").key(key::Esc).key(key::Esc);
   t.key(key::Right).key(key::Down).key(key::Enter);
@@ -127,7 +147,7 @@ void open_singles_of_adams(HeadlessTerminal& t) {
   t.key(key::End).key(key::Enter);
 }
 // Draw menu items, from the top.
-constexpr int kTa = 0, kAddFic = 5, kDeleteFic = 6, kUndraw = 7;
+constexpr int kTa = 0, kAddFic = 5, kDeleteFic = 6, kUndraw = 7, kEditDraw = 8;
 void draw_item(HeadlessTerminal& t, int index) {
   t.key(key::Home);
   for (int i = 0; i < index; ++i) t.key(key::Down);
@@ -138,34 +158,18 @@ void ta_draw_event_1(HeadlessTerminal& t) {
   t.type("1\r");
   draw_item(t, kTa);
 }
+// In the grid editor: the first two rows exchanged, then saved.
+void exchange_and_save(HeadlessTerminal& t) {
+  draw_item(t, kEditDraw);
+  t.key(key::Enter).key(key::Down).key(key::Enter).key(key::Esc).key(key::Esc).type("s");
+}
 
 // The message a screen gives when a data operation fails; an operation
 // whose screen leaves it to the file layer's report has none.
 const std::vector<std::string> kScreenSays = {app_error_text(kUndefinedError)};
 const std::vector<std::string> kFileLayerSays = {};
 
-// What a failed call leaves today, by the files it concerns. An operation
-// changes several files one after another; a failure after the first write
-// leaves the ones before it changed and the rest as they were.
-namespace damage {
-// The tournament's counters in TOURN.DTA against its events.
-const std::string kEntries = "TOURN.DTA tournament N: entries N, its events add up to N";
-const std::string kPlayers =
-    "TOURN.DTA tournament N: players N, its events hold N different players";
-const std::string kMatches = "TOURN.DTA tournament N: matches N, its events add up to N";
-const std::string kUnplayed = "TOURN.DTA tournament N: unplayed N, its events add up to N";
-// A player's event set against the entry lists.
-const std::string kSetLacksEvent =
-    "PLAYER.DTA player N: entered in event N of tournament N, but its event set lacks N";
-const std::string kSetHoldsEvent =
-    "PLAYER.DTA player N: event set of tournament N holds event N, but no entry of it holds the "
-    "player";
-// An event file written in part.
-const std::string kEventBlocks = "TN/EN.DTA header: file of N bytes, its blocks need N";
-}  // namespace damage
-
 std::vector<FaultOperation> operations() {
-  using namespace damage;
   return {
       {"add tournament",
        nullptr,
@@ -178,9 +182,7 @@ std::vector<FaultOperation> operations() {
          const auto r = tourn_get(2);
          return r.has_value() && std::strcmp(r->title, "Autumn Cup") == 0;
        },
-       // The slot is written before the folder and the venue file are made.
-       {"TN/VENUE.DTA: missing", "TN/VENUE.DTA header: file of N bytes is shorter than its header",
-        "TN/VENUE.DTA header: file shorter than its records: N bytes, the header counts N"}},
+       {}},
       {"edit tournament",
        nullptr,
        [](HeadlessTerminal& t) { t.key(key::Enter).type("1\r"); },
@@ -215,9 +217,7 @@ std::vector<FaultOperation> operations() {
        [](HeadlessTerminal& t) { t.type("2\r").key(key::CtrlF10).type("y").key(key::Esc); },
        kFileLayerSays,
        [] { return !tourn_get(2).has_value(); },
-       // The venue file goes before the slot is cleared, or stays after it.
-       {"TN/VENUE.DTA: missing", "TN/VENUE.DTA: file of a tournament that does not exist",
-        "TOURN.DTA tournament N: empty slot is not all zero"}},
+       {}},
       {"add event",
        nullptr,
        open_events,
@@ -242,10 +242,7 @@ std::vector<FaultOperation> operations() {
        },
        kScreenSays,
        [] { return event(3).number == 0; },
-       // The event leaves the tournament's sets before its file is removed.
-       {"TN/EN.DTA: file of an event that tournament N does not have",
-        // The file is removed before the tournament is written without it.
-        "TN/EN.DTA: missing"}},
+       {}},
       {"add player",
        nullptr,
        open_players,
@@ -255,11 +252,7 @@ std::vector<FaultOperation> operations() {
        },
        kFileLayerSays,
        [] { return find_player("SMITH", "John", "M") > 0; },
-       // The record and the index are written one after the other.
-       {"PLAYER.DTA header: file of N bytes, N expected",
-        "PLAYER.NDX header: counts N slots and N live, PLAYER.DTA counts N and N",
-        "PLAYER.NDX header: file of N bytes holds neither N entries nor N with the terminator",
-        "PLAYER.NDX header: file shorter than its records: N bytes, the header counts N"}},
+       {}},
       {"replace player",
        singles_with_adams,
        open_singles_of_adams,
@@ -270,7 +263,7 @@ std::vector<FaultOperation> operations() {
        },
        kFileLayerSays,
        [] { return entered(1, find_player("DAVIS", "Ian", "M")); },
-       {kSetLacksEvent, kSetHoldsEvent, kPlayers}},
+       {}},
       {"delete player",
        singles_with_adams,
        [](HeadlessTerminal& t) {
@@ -280,14 +273,7 @@ std::vector<FaultOperation> operations() {
        [](HeadlessTerminal& t) { t.key(key::CtrlF10).type("y"); },
        kFileLayerSays,
        [] { return find_player("ADAMS", "Tom", "M") == 0 && event(1).entries == 0; },
-       {kSetHoldsEvent, kEntries, kPlayers,
-        // The record, the free list and the index are written one after the other.
-        "PLAYER.DTA player N: slot holds number N, but index entry N names it",
-        "PLAYER.DTA slot N: on the free list but not empty",
-        "PLAYER.NDX entry N: entry after the live ones holds N without the free mark",
-        "PLAYER.NDX entry N: live entry holds free number N",
-        "PLAYER.NDX header: counts N slots and N live, PLAYER.DTA counts N and N",
-        "PLAYER.NDX: number N is neither live nor free"}},
+       {}},
       {"enter",
        [] {
          add_event(1, "S", "M", "Men's Singles");
@@ -297,14 +283,14 @@ std::vector<FaultOperation> operations() {
        [](HeadlessTerminal& t) { t.type("1\r").key(key::Esc); },
        kScreenSays,
        [] { return entered(1, find_player("ADAMS", "Tom", "M")); },
-       {kSetLacksEvent, kEntries, kPlayers, kEventBlocks}},
+       {}},
       {"withdraw",
        singles_with_adams,
        open_singles_of_adams,
        [](HeadlessTerminal& t) { t.key(key::Up).key(key::CtrlF10).type("y"); },
        kScreenSays,
        [] { return event(1).entries == 0; },
-       {kSetHoldsEvent, kEntries, kPlayers}},
+       {}},
       {"seed",
        singles_of_five,
        open_seeding,
@@ -323,7 +309,7 @@ std::vector<FaultOperation> operations() {
        },
        kFileLayerSays,
        [] { return (event(1).status & kStatusDrawn) != 0; },
-       {kEventBlocks, kMatches, kUnplayed}},
+       {}},
       // The writes of a made draw alone: the draw menu says when they fail.
       {"store a draw",
        singles_of_five,
@@ -334,7 +320,7 @@ std::vector<FaultOperation> operations() {
        },
        kScreenSays,
        [] { return (event(1).status & kStatusDrawn) != 0; },
-       {kEventBlocks, kMatches, kUnplayed},
+       {},
        {FileOp::kWrite, FileOp::kCommit}},
       {"undraw",
        singles_of_five,
@@ -345,18 +331,15 @@ std::vector<FaultOperation> operations() {
        },
        kFileLayerSays,
        [] { return event(1).status == 0 && event(1).entries == 5; },
-       {kMatches, kUnplayed, kPlayers, kSetHoldsEvent,
-        // The entry list is written over the draw in part.
-        "TN/EN.DTA entry N: partner N in a singles event",
-        "TN/EN.DTA entry N: player N is not a player number",
-        "TN/EN.DTA entry N: seed N outside N to N"}},
+       {}},
       {"add FIC",
        singles_of_seventeen,
        ta_draw_event_1,
        [](HeadlessTerminal& t) { draw_item(t, kAddFic); },
        kScreenSays,
        [] { return (event(1).status & kStatusFic) != 0 && event(1).fic_count != 0; },
-       {kEventBlocks, kMatches, kUnplayed}},
+       {},
+       {FileOp::kWrite, FileOp::kCommit}},
       {"delete FIC",
        singles_of_seventeen,
        [](HeadlessTerminal& t) {
@@ -372,7 +355,52 @@ std::vector<FaultOperation> operations() {
          const EventRecord e = event(1);
          return (e.status & kStatusDrawn) != 0 && (e.status & kStatusFic) == 0 && e.fic_count == 0;
        },
-       {kEventBlocks, kMatches, kUnplayed}},
+       {}},
+      // Two entries of a TA draw exchanged by hand and saved.
+      {"edit draw",
+       singles_of_five,
+       ta_draw_event_1,
+       exchange_and_save,
+       kFileLayerSays,
+       [] { return (event(1).status & kStatusHandEdited) != 0; },
+       {}},
+      // The write of the edited draw alone: the draw menu says when it fails.
+      {"store an edited draw",
+       singles_of_five,
+       ta_draw_event_1,
+       exchange_and_save,
+       kScreenSays,
+       [] { return (event(1).status & kStatusHandEdited) != 0; },
+       {},
+       {FileOp::kWrite, FileOp::kCommit}},
+      {"add postcode",
+       nullptr,
+       open_postcodes,
+       [](HeadlessTerminal& t) { t.type("Kew\rVIC\r3101\r").key(key::Esc).key(key::Esc); },
+       kFileLayerSays,
+       [] { return has_postcode("Kew", "VIC", 3101); },
+       {}},
+      {"correct postcode",
+       [] {
+         add_postcode("Ascot", "QLD", 4007);
+         add_postcode("Brighton", "VIC", 3186);
+       },
+       open_postcodes,
+       [](HeadlessTerminal& t) {
+         t.type("as").key(key::F2).key(key::Enter).type("Sandgate\r").key(key::Esc);
+       },
+       kFileLayerSays,
+       [] { return has_postcode("Sandgate", "QLD", 4007); },
+       {}},
+      {"delete postcode",
+       [] { add_postcode("Ascot", "QLD", 4007); },
+       open_postcodes,
+       [](HeadlessTerminal& t) {
+         t.type("as").key(key::F2).key(key::Enter).key(key::CtrlF10).type("y");
+       },
+       kFileLayerSays,
+       [] { return !has_postcode("Ascot", "QLD", 4007); },
+       {}},
   };
 }
 

@@ -111,8 +111,11 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   popup_open();
   term.key(key::Enter).key(key::Tab).key('!');
   term.key(key::Esc).key(key::Esc).key(key::Esc);
-  // Venue details come straight back.
+  // Venue details: a new venue, the delete question.
   menu(0, 2);
+  term.type("9\r").key(key::CtrlF10);
+  popup_open("Delete Venue (Y/N) ?");
+  term.type("Y").key(key::Esc);
   // Player details: the player pick list, the postcode lookup, an entry list.
   menu(0, 3);
   term.key(key::F2);
@@ -127,7 +130,7 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   // A player's doubles entries: the list, the events to enter, the partner
   // question, the partner screen and its pick list, the withdraw question.
   menu(0, 3);
-  term.key(key::F2).type("NIK").key(key::Enter);
+  term.key(key::F2).type("AND").key(key::Enter);
   for (int i = 0; i < 11; ++i) term.key(key::Tab);
   term.key(key::Enter);
   popup_open();
@@ -146,6 +149,13 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.key(key::F2);
   popup_open();
   term.key(key::Enter).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Match allocation: the event list, then a drawn event's matches.
+  menu(0, 5);
+  term.key(key::F2);
+  popup_open();
+  term.key(key::Enter).key(key::F2);
+  popup_open();
+  term.key(key::Esc).key(key::Esc).key(key::Esc);
   // Draw events on the drawn event: a refused draw, the undraw question.
   menu(1, 1);
   term.key(key::F2);
@@ -158,10 +168,11 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   term.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv({"-m"}), 0);
 
-  EXPECT_EQ(popups, 15);
+  EXPECT_EQ(popups, 18);
   EXPECT_GT(presents, 50);
-  for (const char* title : {"Main Menu", "Tournament Details", "Event Details", "Player Details",
-                            "Partner Details", "Player Seeding", "Draw Events"}) {
+  for (const char* title :
+       {"Main Menu", "Tournament Details", "Event Details", "Player Details", "Partner Details",
+        "Player Seeding", "Draw Events", "Venue Details", "Match Allocation"}) {
     ASSERT_TRUE(seen.count(title)) << title;
     EXPECT_GE(seen[title], 1) << title << ": no pop-up over it";
   }

@@ -37,8 +37,9 @@ struct FaultOperation {
   // True when the operation's change is in the files; asked with the data
   // files open again and tournament 1 current.
   std::function<bool()> done;
-  // Findings of the checker that a failed call of this operation is known
-  // to leave today, as their lines with every number written as N:
+  // Findings of the checker that a failed call of this operation may leave,
+  // as their lines with every number written as N (empty for every
+  // operation that runs as one change, which leaves no damage at all):
   // "TOURN.DTA tournament N: players N, its events hold N different players".
   std::vector<std::string> known_damage;
   // The kinds of call to fail; all kinds when empty.

@@ -1,0 +1,173 @@
+// The venue details screen: its layout, the key form and the detail form
+// with their handlers and callbacks.
+
+#include "admin/venue_screen.h"
+
+#include "admin/field_values.h"
+#include "admin/pick_lists.h"
+#include "data/app_error.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "platform/keys.h"
+#include "ui/form.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// The edit copy and the found flag (the result word of select_form): 1 an
+// existing venue was chosen, 2 a new one was created.
+VenueRecord g_edit;
+int g_found = 0;
+
+bool choose_venue(int n) {
+  VenueRecord v;
+  v.number = static_cast<int16_t>(n);
+  if (venue_get(v) == 0) return false;
+  g_edit = v;
+  g_found = 1;
+  return true;
+}
+
+// ---------------------------------------------------------------- handlers
+
+int number_lookup_in_edit(const FieldEntry&, const char*) {
+  const int n = pick_venue();
+  return n != 0 && choose_venue(n) ? 1 : 0;
+}
+
+int number_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, number_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (n < 1 || n > kVenueCount) {
+    show_error(kBadVenueNumber);
+    return 0;
+  }
+  if (!choose_venue(static_cast<int>(n))) g_edit.number = static_cast<int16_t>(n);
+  return 1;
+}
+
+int text_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  store_field_text(e.data, e.width, text);
+  return 1;
+}
+
+// ---------------------------------------------------------------- key form callbacks
+
+int venue_reset_edit() {
+  const int held = g_edit.number;
+  g_edit = VenueRecord{};
+  return held;
+}
+
+int venue_lookup(const FieldEntry&, int) {
+  const int n = pick_venue();
+  return n != 0 && choose_venue(n) ? 1 : 0;
+}
+
+// A number of an unused slot creates the venue at once, with empty names.
+int venue_done(const FieldEntry&) {
+  if (g_edit.number == 0 || g_found == 1) return 0;
+  if (venue_add(g_edit) == 0) return 0;
+  g_found = 2;
+  return 2;
+}
+
+// ---------------------------------------------------------------- detail form keys
+
+int venue_other_key(const FieldEntry&, int key) {
+  if (key != key::CtrlF10) return -1;
+  if (g_edit.matches != 0) {
+    show_message("Matches are Scheduled");
+    return 0;
+  }
+  if (ask("Delete Venue (Y/N) ?", "\33NY") != 2) return 0;
+  if (venue_delete(g_edit) == 0) return 0;
+  g_edit = VenueRecord{};
+  return 1;
+}
+
+// Stores the names typed. The match counters are kept by allocation and
+// results alone, so the stored ones are kept rather than the edit copy's.
+void store_edit() {
+  VenueRecord stored;
+  stored.number = g_edit.number;
+  if (venue_get(stored) == 0) return;
+  g_edit.matches = stored.matches;
+  g_edit.remaining = stored.remaining;
+  if (venue_update(g_edit) == 0) show_error(kUndefinedError);
+}
+
+// ---------------------------------------------------------------- tables
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, "Venue Details"},
+    {4, 7, "Venue"},
+    {4, 9, "Name"},
+    {40, 8, "Abbrev."},
+    {4, 11, "Location"},
+    {4, 14, "Address"},
+    {41, 13, "Phone Contact"},
+    {4, 17, "Matches"},
+    {4, 18, "Remain."},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 7, 2, 1},
+    {13, 9, 25, 1},
+    {40, 9, 6, 1},
+    {13, 11, 40, 1},
+    {13, 14, 25, 2},
+    {40, 14, 16, 2},
+    {13, 17, 5, 2},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+const FieldEntry kKeyForm[] = {
+    {number_handler, &g_edit.number, 13, 7, 2, 0x4404},
+    {nullptr,        nullptr,        0,  0, 0, 0},
+};
+
+const FieldEntry kDetailForm[] = {
+    {text_handler, g_edit.name,      13, 9,  25, 0x401F},
+    {text_handler, g_edit.abbrev,    40, 9,  6,  0x401F},
+    {text_handler, g_edit.location,  13, 11, 40, 0x001F},
+    {text_handler, g_edit.address1,  13, 14, 25, 0x001F},
+    {text_handler, g_edit.contact1,  40, 14, 16, 0x001F},
+    {text_handler, g_edit.address2,  13, 15, 25, 0x001F},
+    {text_handler, g_edit.contact2,  40, 15, 16, 0x001F},
+    {nullptr,      &g_edit.matches,   13, 17, 5,  0x0404},
+    {nullptr,      &g_edit.remaining, 13, 18, 5,  0x0404},
+    {nullptr,      nullptr,           0,  0,  0,  0},
+};
+// clang-format on
+
+}  // namespace
+
+int venue_screen() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  g_edit = VenueRecord{};
+  g_found = 0;
+  draw_screen(kLayout);
+  while (select_form(kKeyForm, &g_found, venue_reset_edit, venue_lookup, venue_done,
+                     event_list_help) == 1) {
+    if (edit_form(kDetailForm, venue_other_key) == 1) store_edit();
+    g_edit = VenueRecord{};
+    show_fields(kDetailForm);
+  }
+  return 1;
+}
+
+}  // namespace kv

@@ -1,0 +1,90 @@
+#include "data/change.h"
+
+#include "data/data_files.h"
+#include "data/event_file.h"
+#include "data/file_error.h"
+#include "data/player_file.h"
+#include "data/postcode_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "platform/journal.h"
+
+namespace kv {
+
+DataChange::DataChange() : DataChange(data_dir()) {}
+
+DataChange::DataChange(const std::string& dir) {
+  outermost_ = change_depth() == 0;
+  if (outermost_) {
+    tournament_ = tourn_current();
+    tourn_open_ = tourn_is_open();
+    venue_open_ = tournament_ != 0 && venue_is_open() && venue_tournament() == tournament_;
+    events_loaded_ = tournament_ != 0 && event_cache_owner() == tournament_;
+    if (player_is_open()) player_dir_ = player_dir();
+    if (postcode_is_open()) postcode_dir_ = postcode_dir();
+  }
+  begin_change(dir);
+  start_ = change_mutations();
+  open_ = true;
+}
+
+namespace {
+
+// Reads back what the modules keep in memory, as the disk now has it. A file
+// that cannot be opened again has been reported by the file layer; the
+// module then stays closed.
+void reload(const std::string& player, const std::string& postcode, bool tourn, int t, bool venue,
+            bool events) {
+  if (!player.empty()) {
+    player_close();
+    (void)player_open(player);
+  }
+  if (!postcode.empty()) {
+    postcode_close();
+    (void)postcode_open(postcode);
+  }
+  if (!tourn) return;
+  venue_close();
+  event_forget_all();
+  tourn_close();
+  if (!tourn_open() || t == 0) return;
+  const auto record = tourn_get(t);
+  if (!record || !tourn_make_current(*record)) return;
+  if (venue) (void)venue_open(t);
+  if (events) (void)event_load_all();
+}
+
+}  // namespace
+
+DataChange::~DataChange() {
+  if (!open_) return;
+  open_ = false;
+  // A failed read may have left the modules' memory wrong, too.
+  const bool stale = change_mutations() != start_ || change_failed();
+  abandon_change();
+  if (outermost_ && stale) {
+    reload(player_dir_, postcode_dir_, tourn_open_, tournament_, venue_open_, events_loaded_);
+  }
+}
+
+bool DataChange::commit() {
+  if (!open_) return false;
+  open_ = false;
+  FileFault fault;
+  const ChangeResult r = commit_change(fault);
+  if (r == ChangeResult::kApplied) return true;
+  if (r == ChangeResult::kFailed || r == ChangeResult::kRollbackFailed) {
+    report_file_error(fault.name, fault.code);
+  }
+  reload(player_dir_, postcode_dir_, tourn_open_, tournament_, venue_open_, events_loaded_);
+  return false;
+}
+
+bool data_recover(const std::string& dir) {
+  FileFault fault;
+  if (play_back_journal(dir, fault) != Playback::kFailed) return true;
+  report_file_error(fault.name, fault.code);
+  return false;
+}
+
+}  // namespace kv

@@ -1,0 +1,50 @@
+// One operation on the data files as one change: every file it writes
+// reaches the disk, or none does (platform/journal.h does the work).
+//
+//   DataChange change;
+//   ... the operation's reads and writes ...
+//   if (!change.commit()) return failure;
+//
+// A commit that fails is reported as the failed call would be ("NAME:
+// text") and every file is as before; so is a change during which a file
+// call failed and was reported (a failed read may have misled it). A change left without commit (an
+// early return) writes nothing. Either way the modules' memory (the
+// indexes, TOURN.DTA's slots, the current tournament's venues and event
+// headers) is read again from the disk, since the operation may have
+// changed it before it failed. Changes nest; only the outermost writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+class DataChange {
+ public:
+  // The journal goes into dir; the data folder unless given.
+  DataChange();
+  explicit DataChange(const std::string& dir);
+  ~DataChange();
+  DataChange(const DataChange&) = delete;
+  DataChange& operator=(const DataChange&) = delete;
+
+  [[nodiscard]] bool commit();
+
+ private:
+  bool open_ = false;
+  bool outermost_ = false;
+  uint64_t start_ = 0;
+  int tournament_ = 0;  // the current tournament at the start
+  bool venue_open_ = false;
+  bool events_loaded_ = false;
+  bool tourn_open_ = false;
+  std::string player_dir_;  // empty when the pair was not open
+  std::string postcode_dir_;
+};
+
+// Plays back a journal left in the data folder by a change that did not
+// finish; reports a failure, naming the file. False when the folder could
+// not be brought to a finished state.
+[[nodiscard]] bool data_recover(const std::string& dir);
+
+}  // namespace kv

@@ -1,0 +1,622 @@
+// The match allocation screen: the event field, the match field with its
+// lists, and the scheduling fields with the carried venue, day and time.
+//
+// Each match is written to its event file when the user leaves its
+// scheduling fields, and the venue counters are moved after that write:
+// the draw is what the counters are counted from, so a stop between the two
+// writes leaves the draw complete and counters that a recount puts right.
+
+#include "match/allocation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "admin/field_values.h"
+#include "admin/pick_lists.h"
+#include "data/app_error.h"
+#include "data/draw_node.h"
+#include "data/event_file.h"
+#include "data/match_counts.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "data/values.h"
+#include "data/venue_file.h"
+#include "match/draw_matches.h"
+#include "platform/keys.h"
+#include "ui/form.h"
+#include "ui/list.h"
+#include "ui/message.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kNameWidth = 25;
+constexpr int kSideWidth = 33;
+constexpr int kLargestDay = 99;
+constexpr int kLargestCourt = 99;
+// Wide enough for a round robin line (49 characters).
+constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
+
+// The event being worked on and its loaded draw.
+struct Current {
+  EventRecord event;
+  DrawData draw;
+  std::optional<DrawMatches> matches;
+};
+Current g_cur;
+
+// The values the fields show and edit.
+char g_event_text[4] = {};
+char g_name1[kNameWidth + 1] = {};
+char g_name2[kNameWidth + 1] = {};
+uint16_t g_match = 0;
+uint16_t g_round = 0;
+int g_match_chosen = 0;
+int g_event_chosen = 0;
+char g_side[4][kSideWidth + 1] = {};
+char g_venue_name[kNameWidth + 1] = {};
+char g_day_text[4] = {};
+
+// The working copy of the current match's scheduling fields, and the match.
+MatchSchedule g_work;
+std::optional<MatchPlace> g_place;
+// The match the lists open on.
+int g_last_match = 0;
+
+// The last venue, date and time entered, offered to the next match that has
+// none; 0 when none is carried.
+struct Carried {
+  int16_t venue = 0;
+  uint16_t date = 0;
+  uint16_t time = 0;
+};
+Carried g_carry;
+
+void copy_name(char (&dst)[kNameWidth + 1], const char* src) {
+  store_text(dst, std::string_view(src, strnlen(src, kNameWidth)));
+}
+
+// ---------------------------------------------------------------- texts
+
+void set_venue_name() {
+  VenueRecord v;
+  v.number = g_work.venue;
+  if (g_work.venue != 0 && venue_get(v) != 0) {
+    copy_name(g_venue_name, v.name);
+  } else {
+    g_venue_name[0] = '\0';
+  }
+}
+
+// The day field shows the weekday of the working date.
+void set_day_text() {
+  store_text(g_day_text, g_work.date != 0 ? std::string_view(day_name(g_work.date)) : "");
+}
+
+void show_shown();
+
+std::string person_text(int number) {
+  const PlayerRecord* p = number > 0 ? player_get(number) : nullptr;
+  if (p == nullptr) return {};
+  return std::string(p->sname) + " " + p->gname;
+}
+
+void fill_side(int which, const MatchSide& s) {
+  std::string first;
+  std::string second;
+  if (is_loser_placeholder(s.player)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Loser Match %u",
+                  static_cast<unsigned>(placeholder_match(s.player)));
+    first = text;
+  } else {
+    first = person_text(s.player);
+    second = person_text(s.partner);
+  }
+  store_text(g_side[2 * which], first);
+  store_text(g_side[2 * which + 1], second);
+}
+
+void clear_match_texts() {
+  std::memset(g_side, 0, sizeof g_side);
+  g_venue_name[0] = '\0';
+  g_day_text[0] = '\0';
+  g_round = 0;
+}
+
+// ---------------------------------------------------------------- field tables
+
+int event_handler(const FieldEntry& e, int key);
+int match_handler(const FieldEntry& e, int key);
+int venue_handler(const FieldEntry& e, int key);
+int time_handler(const FieldEntry& e, int key);
+int day_handler(const FieldEntry& e, int key);
+int court_handler(const FieldEntry& e, int key);
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, "Match Allocation"},
+    {4, 6, "Event"},
+    {4, 7, "Match"},
+    {4, 9, "Venue"},
+    {4, 11, "Time"},
+    {20, 11, "Day"},
+    {39, 11, "Court"},
+    {4, 13, "Name"},
+    {4, 16, "Versus"},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 6, 3, 1},
+    {13, 7, 3, 1},
+    {13, 9, 2, 1},
+    {13, 11, 5, 1},
+    {24, 11, 3, 1},
+    {45, 11, 2, 1},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+const FieldEntry kEventForm[] = {
+    {event_handler, g_event_text, 13, 6, 3, 0x4005},
+    {nullptr,       nullptr,      0,  0, 0, 0},
+};
+
+const FieldEntry kMatchForm[] = {
+    {match_handler, &g_match, 13, 7, 3, 0x4404},
+    {nullptr,       nullptr,  0,  0, 0, 0},
+};
+
+const FieldEntry kScheduleForm[] = {
+    {venue_handler, &g_work.venue, 13, 9,  2, 0x0404},
+    {time_handler,  &g_work.time,  13, 11, 5, 0x0204},
+    {day_handler,   g_day_text,    24, 11, 3, 0x0004},
+    {court_handler, &g_work.court, 45, 11, 2, 0x0404},
+    {nullptr,       nullptr,       0,  0,  0, 0},
+};
+
+// What the screen shows beside the fields.
+const FieldEntry kShown[] = {
+    {nullptr, g_name1,        21, 6,  kNameWidth, 0},
+    {nullptr, g_name2,        21, 7,  kNameWidth, 0},
+    {nullptr, &g_round,       50, 7,  3,          0x0404},
+    {nullptr, g_venue_name,   21, 9,  kNameWidth, 0},
+    {nullptr, &g_work.date,   29, 11, 8,          0x0100},
+    {nullptr, g_side[0],      14, 13, kSideWidth, 0},
+    {nullptr, g_side[1],      14, 14, kSideWidth, 0},
+    {nullptr, g_side[2],      14, 16, kSideWidth, 0},
+    {nullptr, g_side[3],      14, 17, kSideWidth, 0},
+    {nullptr, nullptr,        0,  0,  0,          0},
+};
+// clang-format on
+
+void show_shown() {
+  show_fields(kShown);
+}
+
+void show_all() {
+  show_fields(kEventForm);
+  show_fields(kMatchForm);
+  show_fields(kScheduleForm);
+  show_fields(kShown);
+}
+
+// ---------------------------------------------------------------- storing a match
+
+// Stores the current match when it changed.
+void store_match() {
+  if (!g_place || !g_cur.matches) return;
+  if (g_cur.matches->schedule(*g_place) == g_work) return;
+  if (!store_allocation(g_cur.event, g_cur.draw, *g_cur.matches, *g_place, g_work))
+    show_error(kUndefinedError);
+}
+
+// ---------------------------------------------------------------- scheduling fields
+
+int venue_lookup_in_edit(const FieldEntry&, const char*) {
+  const int n = pick_venue();
+  if (n == 0) return 0;
+  g_work.venue = static_cast<int16_t>(n);
+  g_carry.venue = g_work.venue;
+  set_venue_name();
+  show_shown();
+  return 1;
+}
+
+// F2 lists the venues in the venue field; Enter on an empty field moves on.
+int venue_lookup(const FieldEntry& e, int key) {
+  if (key == key::Enter) return 1;
+  if (e.data != &g_work.venue) {
+    show_error(kInvalidKey);
+    return 0;
+  }
+  return venue_lookup_in_edit(e, nullptr);
+}
+
+int venue_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, venue_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (n == 0) {
+    g_work.venue = 0;
+    g_carry.venue = 0;
+    set_venue_name();
+    show_shown();
+    return 1;
+  }
+  if (n > kVenueCount) {
+    show_error(kBadVenueNumber);
+    return 0;
+  }
+  VenueRecord v;
+  v.number = static_cast<int16_t>(n);
+  if (venue_get(v) == 0) {
+    show_error(kNoSuchVenue);
+    return 0;
+  }
+  g_work.venue = v.number;
+  g_carry.venue = v.number;
+  set_venue_name();
+  show_shown();
+  return 1;
+}
+
+int time_handler(const FieldEntry& e, int) {
+  const PackedTime t = edit_time(e);
+  if (t == 0 || t == kUnknownValue) return 0;
+  g_work.time = t;
+  g_carry.time = t;
+  return 1;
+}
+
+int day_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (text[0] == '0' && n == 0) {
+    g_work.date = 0;
+    g_carry.date = 0;
+    set_day_text();
+    show_shown();
+    return 1;
+  }
+  const PackedDate first = tourn_working().start_date;
+  if (n < 1 || n > kLargestDay) {
+    show_error(kFieldInvalid);
+    return 0;
+  }
+  if (first == 0) {
+    // Days count from the tournament's first day; without one there is none.
+    show_error(kInvalidDate);
+    return 0;
+  }
+  g_work.date = add_days(first, static_cast<int>(n) - 1);
+  g_carry.date = g_work.date;
+  set_day_text();
+  show_shown();
+  return 1;
+}
+
+int court_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  g_work.court = static_cast<uint16_t>(n >= 1 && n <= kLargestCourt ? n : 0);
+  return 1;
+}
+
+int schedule_other_key(const FieldEntry& e, int key) {
+  if (key == key::Del) {
+    if (e.data == &g_work.venue) {
+      g_work.venue = 0;
+      g_carry.venue = 0;
+    } else if (e.data == &g_work.time) {
+      g_work.time = 0;
+      g_carry.time = 0;
+    } else if (e.data == g_day_text) {
+      g_work.date = 0;
+      g_carry.date = 0;
+    } else {
+      return -1;
+    }
+  } else if (key == key::CtrlF10) {
+    g_work.venue = 0;
+    g_work.time = 0;
+    g_work.date = 0;
+    g_carry = Carried{};
+  } else {
+    return -1;
+  }
+  set_venue_name();
+  set_day_text();
+  show_fields(kShown);
+  return 0;
+}
+
+// Opens the match: shows its round or group and sides, and offers the
+// carried values for what it does not have yet.
+void open_match(const MatchPlace& p) {
+  const DrawMatches& m = *g_cur.matches;
+  g_place = p;
+  g_last_match = p.number;
+  g_round = static_cast<uint16_t>(p.round);
+  fill_side(0, m.side(p, 0));
+  fill_side(1, m.side(p, 1));
+  g_work = m.schedule(p);
+  auto prefill = [](auto& value, auto& carried) {
+    if (value != 0) {
+      carried = 0;
+    } else {
+      value = carried;
+    }
+  };
+  prefill(g_work.venue, g_carry.venue);
+  prefill(g_work.date, g_carry.date);
+  prefill(g_work.time, g_carry.time);
+  set_venue_name();
+  set_day_text();
+}
+
+void run_schedule() {
+  show_all();
+  (void)edit_form(kScheduleForm, schedule_other_key, venue_lookup);
+  store_match();
+  g_place.reset();
+  g_work = MatchSchedule{};
+  g_match = 0;
+  clear_match_texts();
+  show_all();
+}
+
+// ---------------------------------------------------------------- match lists
+
+struct ListItem {
+  int16_t index = 0;  // into the draw's matches
+};
+
+bool g_only_unscheduled = false;
+
+bool load_matches(ListDescriptor& d) {
+  const DrawMatches& m = *g_cur.matches;
+  const auto& all = m.matches();
+  std::vector<int> order;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (g_only_unscheduled) {
+      if (!m.schedule(all[i]).incomplete()) continue;
+      if (!m.groups() && m.played(all[i])) continue;
+    }
+    order.push_back(static_cast<int>(i));
+  }
+  // Knockout matches from the highest number down, so first rounds come
+  // first; groups in group order as stored.
+  if (!m.groups())
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return all[size_t(a)].number > all[size_t(b)].number; });
+  for (int i : order) d.add(ListItem{static_cast<int16_t>(i)});
+  return d.count > 0;
+}
+
+const char* format_match(ListDescriptor&, char* line, const void* item) {
+  const DrawMatches& m = *g_cur.matches;
+  if (item == nullptr) {
+    std::snprintf(line, kListLineSize, "%s",
+                  m.groups() ? " #  Grp        Venue                 Date    Time "
+                             : " # Rnd        Venue                 Date    Time ");
+    return line;
+  }
+  const MatchPlace& p = m.matches()[size_t(list_item<ListItem>(item).index)];
+  const MatchSchedule s = m.schedule(p);
+  char venue[kNameWidth + 1] = {};
+  VenueRecord v;
+  v.number = s.venue;
+  if (s.venue != 0 && venue_get(v) != 0) copy_name(venue, v.name);
+  const char* date = date_text(s.date);
+  const char* time = time_text(s.time);
+  std::snprintf(line, kListLineSize,
+                m.groups() ? "%3u %3u  %-25.25s %s %s" : "%3u %u  %-25.25s %s %s",
+                static_cast<unsigned>(p.number), static_cast<unsigned>(p.round), venue, date, time);
+  return line;
+}
+
+int initial_match(ListDescriptor& d) {
+  const DrawMatches& m = *g_cur.matches;
+  for (int i = 0; i < d.count; ++i) {
+    if (m.matches()[size_t(list_item<ListItem>(d.item(i)).index)].number == g_last_match) return i;
+  }
+  return -1;
+}
+
+// The chosen match, or none.
+std::optional<MatchPlace> pick_match(bool only_unscheduled) {
+  g_only_unscheduled = only_unscheduled;
+  ListDescriptor d;
+  d.colour = palette().fields;
+  d.box = kMatchListBox;
+  d.load = load_matches;
+  d.format = format_match;
+  d.initial = initial_match;
+  if (run_list(d) != 1) return std::nullopt;
+  return g_cur.matches->matches()[size_t(list_item<ListItem>(d.chosen).index)];
+}
+
+bool choose_match(const std::optional<MatchPlace>& p) {
+  if (!p) return false;
+  g_match = static_cast<uint16_t>(p->number);
+  open_match(*p);
+  g_match_chosen = 1;
+  return true;
+}
+
+int match_lookup_in_edit(const FieldEntry&, const char*) {
+  return choose_match(pick_match(false)) ? 1 : 0;
+}
+
+int match_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, match_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (n < 1 || n > g_cur.matches->match_count()) {
+    show_error(kBadMatch);
+    return 0;
+  }
+  // A number no match carries leaves the field to be edited again.
+  return choose_match(g_cur.matches->find(static_cast<int>(n))) ? 1 : 0;
+}
+
+int match_lookup(const FieldEntry&, int key) {
+  return choose_match(pick_match(key == key::Enter)) ? 1 : 0;
+}
+
+int match_reset() {
+  const int held = g_match;
+  g_match = 0;
+  return held;
+}
+
+// ---------------------------------------------------------------- event field
+
+int event_filter(const EventRecord& e, int fic) {
+  if (fic != 0) return (e.status & kStatusFic) != 0;
+  return event_is_drawn(e) ? 1 : 0;
+}
+
+// Loads event n (its FIC when fic is set) as the current event; an AppError
+// code, kOk when the event is current.
+int choose_event(int n, bool fic) {
+  if (n < 1 || n > kEventCount) return kBadEventNumber;
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (event_get(e) == 0) return kNoSuchEvent;
+  if (!event_is_drawn(e)) return kNotDrawn;
+  if (fic && (e.status & kStatusFic) == 0) return kNoFic;
+  g_cur.matches.reset();
+  g_cur.draw = DrawData{};
+  if (event_load_draw(e, g_cur.draw) == 0) return kUndefinedError;
+  g_cur.event = e;
+  g_cur.matches.emplace(g_cur.event, g_cur.draw, fic);
+  if (!g_cur.matches->ok()) {
+    g_cur.matches.reset();
+    g_cur.draw = DrawData{};
+    return kUndefinedError;
+  }
+  std::snprintf(g_event_text, sizeof g_event_text, fic ? "F%2u" : "%3u", static_cast<unsigned>(n));
+  copy_name(g_name1, fic ? e.fic_name1 : e.name1);
+  copy_name(g_name2, fic ? e.fic_name2 : e.name2);
+  g_event_chosen = 1;
+  return kOk;
+}
+
+// The event list; a chosen line makes its event current.
+int pick_allocation_event(const char* typed) {
+  const int item = pick_event(typed, event_filter, 4);
+  if (item == 0) return 0;
+  const int r = choose_event(item % kFicItem, item >= kFicItem);
+  if (r != kOk) show_error(r);
+  return r == kOk ? 1 : 0;
+}
+
+int event_lookup_in_edit(const FieldEntry&, const char* typed) {
+  return pick_allocation_event(typed);
+}
+
+int event_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, event_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const bool fic = text[0] == 'F';
+  const long n = decimal_value(fic ? text + 1 : text);
+  const int r = choose_event(static_cast<int>(n), fic);
+  if (r != kOk) {
+    show_error(r);
+    return 0;
+  }
+  return 1;
+}
+
+int event_lookup(const FieldEntry&, int) {
+  return pick_allocation_event("");
+}
+
+int event_reset_field() {
+  const int held = g_event_text[0];
+  std::memset(g_event_text, 0, sizeof g_event_text);
+  return held;
+}
+
+void leave_event() {
+  g_cur.matches.reset();
+  g_cur = Current{};
+  g_match = 0;
+  std::memset(g_event_text, 0, sizeof g_event_text);
+  g_name1[0] = '\0';
+  g_name2[0] = '\0';
+  clear_match_texts();
+  fill_chars(49, 6, 5, ' ');
+}
+
+void run_event() {
+  put_text(49, 6, g_cur.matches->groups() ? "Group" : "Round");
+  show_all();
+  while (select_form(kMatchForm, &g_match_chosen, match_reset, match_lookup, nullptr,
+                     event_list_help) == 1) {
+    run_schedule();
+  }
+  leave_event();
+  show_all();
+}
+
+}  // namespace
+
+bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const MatchPlace& p,
+                      const MatchSchedule& s) {
+  const MatchSchedule stored = m.schedule(p);
+  MatchCountChange change;
+  if (stored.venue != s.venue) {
+    const uint16_t unplayed = m.played(p) ? 0 : 1;
+    if (stored.venue >= 1 && stored.venue <= kVenueCount) {
+      change.venues_gone.matches[static_cast<size_t>(stored.venue)] = 1;
+      change.venues_gone.unplayed[static_cast<size_t>(stored.venue)] = unplayed;
+    }
+    if (s.venue >= 1 && s.venue <= kVenueCount) {
+      change.venues_come.matches[static_cast<size_t>(s.venue)] = 1;
+      change.venues_come.unplayed[static_cast<size_t>(s.venue)] = unplayed;
+    }
+  }
+  m.set_schedule(p, s);
+  if (event_save_draw_counted(event, d, change)) return true;
+  // The file layer has reported the failure.
+  m.set_schedule(p, stored);
+  return false;
+}
+
+void allocation_reset() {
+  leave_event();
+  g_carry = Carried{};
+  g_last_match = 0;
+  g_work = MatchSchedule{};
+  g_place.reset();
+}
+
+int allocation_screen() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  allocation_reset();
+  draw_screen(kLayout);
+  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+                     event_list_help) == 1) {
+    run_event();
+  }
+  allocation_reset();
+  return 1;
+}
+
+}  // namespace kv

@@ -1,0 +1,28 @@
+// The "Match Allocation" screen: gives the matches of a drawn event (its
+// main draw, its FIC or its round robin groups) a venue, a day, a time and
+// a court, and keeps the venues' counters of allocated and unplayed matches
+// in step with the draw.
+#pragma once
+
+#include "data/event_file.h"
+#include "match/draw_matches.h"
+
+namespace kv {
+
+// Gives the match at p of the draw m describes (event's loaded draw area d)
+// the schedule s and stores it: the draw to the event file first, then the
+// venues' counters when the venue changed. The counters are counted from
+// the draws, so a stop between the two writes leaves the draw whole and
+// counters that a recount puts right. False, with the draw in memory as
+// the file holds it, when the event could not be written.
+[[nodiscard]] bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m,
+                                    const MatchPlace& p, const MatchSchedule& s);
+
+// 0 at once (with "No Tournament selected") when none is current, else 1
+// when the user leaves with Esc.
+int allocation_screen();
+
+// Drops the carried values and the screen's state (tests, and a new start).
+void allocation_reset();
+
+}  // namespace kv

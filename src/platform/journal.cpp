@@ -1,0 +1,919 @@
+#include "platform/journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'V', 'J', 'O', 'U', 'R', 'N', 'L'};
+constexpr char kMarker[8] = {'K', 'V', 'J', 'D', 'O', 'N', 'E', '!'};
+constexpr uint32_t kVersion = 1;
+
+// Handles of files created inside a change, before the file exists; far
+// above any descriptor the host hands out.
+constexpr FileHandle kFirstVirtual = 0x40000000;
+
+void put16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put64(std::vector<uint8_t>& b, uint64_t v) {
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint64_t get_le(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+std::array<uint32_t, 256> make_crc_table() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+
+// The name a path is kept under: relative to dir when it lies inside it.
+std::string name_in(const std::string& dir, const std::string& path) {
+  if (dir.empty()) return path;
+  std::string prefix = dir;
+  if (prefix.back() != '/') prefix += '/';
+  if (path.compare(0, prefix.size(), prefix) != 0) return path;
+  size_t at = prefix.size();
+  while (at < path.size() && path[at] == '/') ++at;
+  return path.substr(at);
+}
+
+// The path a kept name stands for.
+std::string path_of_name(const std::string& dir, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  return join_path(dir, name);
+}
+
+// One file the open change touches.
+struct Pending {
+  std::string path;
+  bool existed = false;     // it existed when the change first touched it
+  int64_t base_length = 0;  // its length then
+  bool exists = false;      // it exists now (in the change's view)
+  int64_t length = 0;       // its length now
+  // Collected writes: non-overlapping, keyed by offset.
+  std::map<int64_t, std::vector<uint8_t>> writes;
+  bool wrote = false;  // any write or truncation
+};
+
+struct OpenFile {
+  std::string path;
+  FileHandle base = kNoFile;  // kNoFile: a created file not on disk yet
+  int64_t pos = 0;
+  bool dead = false;  // a created file whose change was rolled back
+};
+
+class JournalFiles final : public FileSystem {
+ public:
+  // ---- the change
+  void begin(const std::string& dir) {
+    if (depth_++ == 0) {
+      dir_ = dir.empty() ? "." : dir;
+      doomed_ = false;
+    }
+    starts_.push_back(mutations_);
+  }
+  int depth() const { return depth_; }
+  uint64_t mutations() const { return mutations_; }
+  bool doomed() const { return depth_ > 0 && doomed_; }
+
+  ChangeResult commit(FileFault& fault) {
+    if (depth_ == 0) return ChangeResult::kApplied;
+    starts_.pop_back();
+    if (--depth_ > 0) return ChangeResult::kApplied;
+    if (doomed_) {
+      discard();
+      return ChangeResult::kAbandoned;
+    }
+    return apply(fault);
+  }
+
+  void abandon() {
+    if (depth_ == 0) return;
+    const bool wrote = starts_.back() != mutations_;
+    starts_.pop_back();
+    if (--depth_ > 0) {
+      if (wrote) doomed_ = true;
+      return;
+    }
+    discard();
+  }
+
+  Playback play_back(const std::string& dir, FileFault& fault);
+
+  // ---- FileSystem
+  FileHandle open_read(const std::string& path) override { return open_with(path, false); }
+  FileHandle open_rw(const std::string& path) override { return open_with(path, true); }
+
+  FileHandle create(const std::string& path) override {
+    if (depth_ == 0) return opened(base().create(path), path);
+    return create_in_change(path, false);
+  }
+  FileHandle create_new(const std::string& path) override {
+    if (depth_ == 0) return opened(base().create_new(path), path);
+    return create_in_change(path, true);
+  }
+
+  int64_t read(FileHandle h, void* buf, size_t n) override {
+    OpenFile* f = find(h);
+    if (depth_ == 0 || f == nullptr) {
+      if (f != nullptr && f->dead) return own_failure(dos::kInvalidHandle), -1;
+      return passed(base().read(base_of(h), buf, n));
+    }
+    if (f->dead) return own_failure(dos::kInvalidHandle), -1;
+    Pending* p = pending_of(f->path);
+    auto* out = static_cast<uint8_t*>(buf);
+    // What a change read wrongly must not be stored.
+    if (p == nullptr) {
+      if (!base().seek(f->base, f->pos)) return doomed_ = true, passed(-1);
+      const int64_t r = base().read(f->base, buf, n);
+      if (r < 0) return doomed_ = true, passed(-1);
+      f->pos += r;
+      return passed(r);
+    }
+    const int64_t r = read_view(*p, f->base, f->pos, out, n);
+    if (r < 0) return doomed_ = true, passed(-1);
+    f->pos += r;
+    if (static_cast<size_t>(r) < n) return own_failure(dos::kDiskFull), r;
+    own_ok();
+    return r;
+  }
+
+  int64_t write(FileHandle h, const void* buf, size_t n) override {
+    OpenFile* f = find(h);
+    if (depth_ == 0 || f == nullptr) {
+      if (f != nullptr && f->dead) return own_failure(dos::kInvalidHandle), -1;
+      return passed(base().write(base_of(h), buf, n));
+    }
+    if (f->dead) return own_failure(dos::kInvalidHandle), -1;
+    Pending* p = touch(f->path, f->base);
+    if (p == nullptr) return -1;
+    ++mutations_;
+    p->wrote = true;
+    if (n == 0) {
+      truncate(*p, f->pos);
+    } else {
+      put_write(*p, f->pos, static_cast<const uint8_t*>(buf), n);
+      f->pos += static_cast<int64_t>(n);
+    }
+    own_ok();
+    return static_cast<int64_t>(n);
+  }
+
+  bool seek(FileHandle h, int64_t offset) override {
+    OpenFile* f = find(h);
+    if (f != nullptr && f->dead) return own_failure(dos::kInvalidHandle), false;
+    if (depth_ == 0 || f == nullptr) return passed(base().seek(base_of(h), offset));
+    if (offset < 0) return own_failure(dos::kSeekError), false;
+    f->pos = offset;
+    own_ok();
+    return true;
+  }
+
+  int64_t tell(FileHandle h) override {
+    OpenFile* f = find(h);
+    if (f != nullptr && f->dead) return own_failure(dos::kInvalidHandle), -1;
+    if (depth_ == 0 || f == nullptr) return passed(base().tell(base_of(h)));
+    own_ok();
+    return f->pos;
+  }
+
+  // Inside a change the flush waits for the commit.
+  bool commit(FileHandle h) override {
+    OpenFile* f = find(h);
+    if (f != nullptr && f->dead) return own_failure(dos::kInvalidHandle), false;
+    if (depth_ == 0 || f == nullptr) return passed(base().commit(base_of(h)));
+    own_ok();
+    return true;
+  }
+
+  bool close(FileHandle h) override {
+    const auto it = open_.find(h);
+    if (it == open_.end()) return passed(base().close(h));
+    const OpenFile f = it->second;
+    open_.erase(it);
+    if (f.base == kNoFile) {
+      own_ok();
+      return true;
+    }
+    return passed(base().close(f.base));
+  }
+
+  bool remove(const std::string& path) override {
+    if (depth_ == 0) return passed(base().remove(path));
+    Pending* p = touch(path, kNoFile);
+    if (p == nullptr) return false;
+    if (!p->exists) return own_failure(dos::kFileNotFound), false;
+    ++mutations_;
+    cut(*p, 0);
+    p->exists = false;
+    p->wrote = true;
+    p->writes.clear();
+    p->length = 0;
+    own_ok();
+    return true;
+  }
+
+  // Outside a change a rename goes straight through (the export's last
+  // step); a change has no undo for one, so inside a change it is refused.
+  bool rename(const std::string& from, const std::string& to) override {
+    if (depth_ == 0) return passed(base().rename(from, to));
+    return own_failure(dos::kAccessDenied), false;
+  }
+
+  // A view shows the disk, so inside a change (whose writes it would not
+  // see) there is none and the caller reads instead.
+  const uint8_t* map_view(FileHandle h, int64_t n) override {
+    if (depth_ != 0) return nullptr;
+    const OpenFile* f = find(h);
+    if (f != nullptr && (f->dead || f->base == kNoFile)) return nullptr;
+    return base().map_view(base_of(h), n);
+  }
+  void unmap_view(const uint8_t* view, int64_t n) override { base().unmap_view(view, n); }
+
+  bool make_dir(const std::string& path) override {
+    if (depth_ == 0) return passed(base().make_dir(path));
+    if (std::find(dirs_.begin(), dirs_.end(), path) != dirs_.end() || on_disk(path)) {
+      return own_failure(dos::kFileExists), false;
+    }
+    ++mutations_;
+    dirs_.push_back(path);
+    own_ok();
+    return true;
+  }
+
+  int64_t length(FileHandle h) override {
+    OpenFile* f = find(h);
+    if (f != nullptr && f->dead) return own_failure(dos::kInvalidHandle), -1;
+    if (depth_ == 0 || f == nullptr) return passed(base().length(base_of(h)));
+    if (const Pending* p = pending_of(f->path)) {
+      own_ok();
+      return p->length;
+    }
+    const int64_t r = base().length(f->base);
+    if (r < 0) doomed_ = true;
+    return passed(r);
+  }
+
+  int last_error() override { return own_ ? last_ : base().last_error(); }
+  void set_last_error(int code) override {
+    own_ = true;
+    last_ = code;
+  }
+
+ private:
+  static FileSystem& base() { return base_files(); }
+
+  OpenFile* find(FileHandle h) {
+    const auto it = open_.find(h);
+    return it == open_.end() ? nullptr : &it->second;
+  }
+  FileHandle base_of(FileHandle h) {
+    const OpenFile* f = find(h);
+    return f == nullptr ? h : f->base;
+  }
+  Pending* pending_of(const std::string& path) {
+    const auto it = pending_.find(path);
+    return it == pending_.end() ? nullptr : &it->second;
+  }
+
+  template <typename T>
+  T passed(T r) {
+    own_ = false;
+    return r;
+  }
+  void own_failure(int code) {
+    own_ = true;
+    last_ = code;
+  }
+  void own_ok() {
+    own_ = true;
+    last_ = 0;
+  }
+
+  FileHandle opened(FileHandle b, const std::string& path) {
+    own_ = false;
+    if (b == kNoFile) return kNoFile;
+    // A handle of the host that is still listed (a stale entry) is replaced.
+    open_[b] = OpenFile{path, b, 0, false};
+    return b;
+  }
+
+  FileHandle virtual_handle(const std::string& path) {
+    const FileHandle h = next_virtual_++;
+    open_[h] = OpenFile{path, kNoFile, 0, false};
+    own_ok();
+    return h;
+  }
+
+  // True when something by that name is on the disk.
+  bool on_disk(const std::string& path) {
+    const FileHandle h = base().open_read(path);
+    if (h == kNoFile) return false;
+    base().close(h);
+    return true;
+  }
+
+  // True when the directory path lies in exists, or the change makes it.
+  bool parent_ready(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    const std::string parent = path.substr(0, slash);
+    return std::find(dirs_.begin(), dirs_.end(), parent) != dirs_.end() || on_disk(parent);
+  }
+
+  // The pending record of path, made on first touch from the disk as it
+  // is (through handle when one is open); nullptr after a failed look.
+  Pending* touch(const std::string& path, FileHandle handle) {
+    if (Pending* p = pending_of(path)) return p;
+    Pending p;
+    p.path = path;
+    FileHandle h = handle;
+    bool own_handle = false;
+    if (h == kNoFile) {
+      h = base().open_read(path);
+      own_handle = h != kNoFile;
+      if (h == kNoFile) {
+        const int code = base().last_error();
+        if (code != dos::kFileNotFound && code != dos::kPathNotFound) {
+          own_failure(code);
+          doomed_ = true;
+          return nullptr;
+        }
+      }
+    }
+    if (h != kNoFile) {
+      const int64_t len = base().length(h);
+      if (own_handle) base().close(h);
+      if (len < 0) {
+        own_failure(base().last_error());
+        doomed_ = true;
+        return nullptr;
+      }
+      p.existed = p.exists = true;
+      p.base_length = p.length = len;
+    }
+    return &pending_.emplace(path, std::move(p)).first->second;
+  }
+
+  FileHandle open_with(const std::string& path, bool rw) {
+    if (depth_ == 0) return opened(rw ? base().open_rw(path) : base().open_read(path), path);
+    if (const Pending* p = pending_of(path)) {
+      if (!p->exists) return own_failure(dos::kFileNotFound), kNoFile;
+      if (!p->existed) return virtual_handle(path);
+    }
+    return opened(rw ? base().open_rw(path) : base().open_read(path), path);
+  }
+
+  FileHandle create_in_change(const std::string& path, bool must_be_new) {
+    Pending* p = touch(path, kNoFile);
+    if (p == nullptr) return kNoFile;
+    if (p->exists && must_be_new) return own_failure(dos::kFileExists), kNoFile;
+    if (!p->existed && !parent_ready(path)) return own_failure(dos::kPathNotFound), kNoFile;
+    ++mutations_;
+    cut(*p, 0);
+    p->exists = true;
+    p->wrote = true;
+    p->writes.clear();
+    p->length = 0;
+    if (!p->existed) return virtual_handle(path);
+    // The file is on the disk: a real handle reads nothing of it now that
+    // the change has cut it to nothing.
+    return opened(base().open_rw(path), path);
+  }
+
+  void truncate(Pending& p, int64_t at) {
+    cut(p, at);
+    p.length = at;
+    auto it = p.writes.lower_bound(at);
+    if (it != p.writes.begin()) {
+      auto prev = std::prev(it);
+      const int64_t end = prev->first + static_cast<int64_t>(prev->second.size());
+      if (end > at) prev->second.resize(static_cast<size_t>(at - prev->first));
+    }
+    p.writes.erase(it, p.writes.end());
+  }
+
+  // Adds a write, merging it with the writes it overlaps or touches.
+  static void put_write(Pending& p, int64_t off, const uint8_t* data, size_t n) {
+    int64_t start = off;
+    int64_t end = off + static_cast<int64_t>(n);
+    auto it = p.writes.lower_bound(off);
+    if (it != p.writes.begin()) {
+      auto prev = std::prev(it);
+      if (prev->first + static_cast<int64_t>(prev->second.size()) >= off) it = prev;
+    }
+    std::vector<uint8_t> merged;
+    auto first = it;
+    while (it != p.writes.end() && it->first <= end) {
+      start = std::min(start, it->first);
+      end = std::max(end, it->first + static_cast<int64_t>(it->second.size()));
+      ++it;
+    }
+    merged.assign(static_cast<size_t>(end - start), 0);
+    for (auto k = first; k != it; ++k) {
+      std::memcpy(merged.data() + (k->first - start), k->second.data(), k->second.size());
+    }
+    std::memcpy(merged.data() + (off - start), data, n);
+    p.writes.erase(first, it);
+    p.writes.emplace(start, std::move(merged));
+    p.length = std::max(p.length, off + static_cast<int64_t>(n));
+  }
+
+  // Reads the change's view of a file: the disk's bytes below the length
+  // it had, zero beyond, the collected writes over them.
+  int64_t read_view(const Pending& p, FileHandle h, int64_t pos, uint8_t* out, size_t n) {
+    if (pos >= p.length) return 0;
+    const size_t count =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), p.length - pos));
+    std::memset(out, 0, count);
+    // The disk still holds what the change did not cut away.
+    const int64_t disk_end = p.existed ? std::min(p.base_length, cut_of(p)) : 0;
+    if (pos < disk_end && h != kNoFile) {
+      const size_t want = static_cast<size_t>(std::min<int64_t>(count, disk_end - pos));
+      if (!base().seek(h, pos)) return -1;
+      const int64_t r = base().read(h, out, want);
+      if (r < 0) return -1;
+    }
+    for (auto it = p.writes.begin(); it != p.writes.end(); ++it) {
+      const int64_t ws = it->first;
+      const int64_t we = ws + static_cast<int64_t>(it->second.size());
+      const int64_t s = std::max(ws, pos);
+      const int64_t e = std::min(we, pos + static_cast<int64_t>(count));
+      if (s < e)
+        std::memcpy(out + (s - pos), it->second.data() + (s - ws), static_cast<size_t>(e - s));
+    }
+    return static_cast<int64_t>(count);
+  }
+
+  // Notes a cut of the file at `at`.
+  void cut(const Pending& p, int64_t at) {
+    const auto it = cuts_.find(p.path);
+    if (it == cuts_.end()) {
+      if (at < p.base_length) cuts_[p.path] = at;
+    } else {
+      it->second = std::min(it->second, at);
+    }
+  }
+
+  // The lowest length the file had inside the change: disk bytes beyond it
+  // are gone from the change's view.
+  int64_t cut_of(const Pending& p) const {
+    const auto it = cuts_.find(p.path);
+    return it == cuts_.end() ? p.base_length : it->second;
+  }
+
+  void discard() {
+    pending_.clear();
+    dirs_.clear();
+    cuts_.clear();
+    doomed_ = false;
+    // Files created in the change were never on the disk.
+    for (auto& [h, f] : open_) {
+      if (f.base == kNoFile) f.dead = true;
+    }
+  }
+
+  ChangeResult apply(FileFault& fault);
+  bool restore(const std::vector<JournalEntry>& entries, const std::string& dir, FileFault& fault);
+
+  int depth_ = 0;
+  bool doomed_ = false;
+  bool hot_ = false;  // a journal that could not be played back is left
+  std::string dir_;
+  std::string hot_dir_;
+  uint64_t mutations_ = 0;
+  std::vector<uint64_t> starts_;  // mutations_ at each open level
+  std::map<std::string, Pending> pending_;
+  std::map<std::string, int64_t> cuts_;
+  std::vector<std::string> dirs_;
+  std::map<FileHandle, OpenFile> open_;
+  FileHandle next_virtual_ = kFirstVirtual;
+  bool own_ = false;
+  int last_ = 0;
+};
+
+JournalFiles& layer() {
+  // Never destroyed: files still open at exit (the data modules' statics)
+  // are closed through it after the other statics are gone.
+  static JournalFiles& j = *new JournalFiles;
+  return j;
+}
+
+}  // namespace
+
+uint32_t crc32_of(const uint8_t* data, size_t n) {
+  static const std::array<uint32_t, 256> table = make_crc_table();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries) {
+  std::vector<uint8_t> b;
+  size_t total = kJournalHeadSize + kJournalTailSize;
+  for (const JournalEntry& e : entries)
+    total += kJournalEntryHeadSize + e.name.size() + e.bytes.size();
+  b.reserve(total);
+  for (const char c : kMagic) b.push_back(static_cast<uint8_t>(c));
+  put32(b, kVersion);
+  put32(b, static_cast<uint32_t>(entries.size()));
+  for (const JournalEntry& e : entries) {
+    put16(b, static_cast<uint16_t>(e.kind));
+    put16(b, static_cast<uint16_t>(e.name.size()));
+    put64(b, static_cast<uint64_t>(e.offset));
+    put32(b, static_cast<uint32_t>(e.bytes.size()));
+    for (const char c : e.name) b.push_back(static_cast<uint8_t>(c));
+    b.insert(b.end(), e.bytes.begin(), e.bytes.end());
+  }
+  put32(b, static_cast<uint32_t>(entries.size()));
+  put32(b, crc32_of(b.data(), b.size()));
+  for (const char c : kMarker) b.push_back(static_cast<uint8_t>(c));
+  return b;
+}
+
+bool decode_journal(const std::vector<uint8_t>& b, std::vector<JournalEntry>& out) {
+  out.clear();
+  if (b.size() < kJournalHeadSize + kJournalTailSize) return false;
+  if (std::memcmp(b.data(), kMagic, 8) != 0) return false;
+  const uint8_t* tail = b.data() + b.size() - kJournalTailSize;
+  if (std::memcmp(tail + 8, kMarker, 8) != 0) return false;
+  if (get_le(tail + 4, 4) != crc32_of(b.data(), b.size() - 12)) return false;
+  if (get_le(b.data() + 8, 4) != kVersion) return false;
+  const uint64_t count = get_le(b.data() + 12, 4);
+  if (get_le(tail, 4) != count) return false;
+  size_t at = kJournalHeadSize;
+  const size_t end = b.size() - kJournalTailSize;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (end - at < kJournalEntryHeadSize) return false;
+    const uint8_t* h = b.data() + at;
+    const uint64_t kind = get_le(h, 2);
+    const size_t name_len = static_cast<size_t>(get_le(h + 2, 2));
+    const auto offset = static_cast<int64_t>(get_le(h + 4, 8));
+    const size_t count_bytes = static_cast<size_t>(get_le(h + 12, 4));
+    if (kind < 1 || kind > 5 || name_len == 0 || name_len > kJournalMaxName || offset < 0) {
+      return false;
+    }
+    const bool has_bytes = kind == 2 || kind == 3;
+    if (!has_bytes && count_bytes != 0) return false;
+    at += kJournalEntryHeadSize;
+    if (end - at < name_len || end - at - name_len < count_bytes) return false;
+    JournalEntry e;
+    e.kind = static_cast<JournalKind>(kind);
+    e.name.assign(reinterpret_cast<const char*>(b.data() + at), name_len);
+    at += name_len;
+    e.offset = offset;
+    e.bytes.assign(b.begin() + static_cast<std::ptrdiff_t>(at),
+                   b.begin() + static_cast<std::ptrdiff_t>(at + count_bytes));
+    at += count_bytes;
+    out.push_back(std::move(e));
+  }
+  return at == end;
+}
+
+namespace {
+
+// Writes all of bytes at offset through the host's file system.
+bool write_all(FileSystem& fs, FileHandle h, int64_t offset, const uint8_t* data, size_t n) {
+  if (n == 0) return true;
+  if (!fs.seek(h, offset)) return false;
+  const int64_t r = fs.write(h, data, n);
+  if (r >= 0 && static_cast<size_t>(r) == n) return true;
+  if (r >= 0) fs.set_last_error(dos::kDiskFull);
+  return false;
+}
+
+bool cut_at(FileSystem& fs, FileHandle h, int64_t length) {
+  return fs.seek(h, length) && fs.write(h, nullptr, 0) == 0;
+}
+
+bool missing(int code) {
+  return code == dos::kFileNotFound || code == dos::kPathNotFound;
+}
+
+}  // namespace
+
+// Puts every file back as the entries say. Every step is tried even after
+// one failed, so as much as possible is back; the first failure is kept.
+bool JournalFiles::restore(const std::vector<JournalEntry>& entries, const std::string& dir,
+                           FileFault& fault) {
+  FileSystem& fs = base();
+  bool ok = true;
+  auto failed = [&](const std::string& name) {
+    if (ok) fault = FileFault{name, fs.last_error()};
+    ok = false;
+  };
+  std::map<std::string, FileHandle> handles;
+  auto handle_of = [&](const std::string& name) -> FileHandle {
+    const auto it = handles.find(name);
+    if (it != handles.end()) return it->second;
+    const FileHandle h = fs.open_rw(path_of_name(dir, name));
+    if (h == kNoFile) failed(name);
+    handles[name] = h;
+    return h;
+  };
+  // Removed files come back whole (a created directory they lay in is
+  // never one the change made).
+  for (const JournalEntry& e : entries) {
+    if (e.kind != JournalKind::kRemovedFile) continue;
+    const FileHandle h = fs.create(path_of_name(dir, e.name));
+    if (h == kNoFile) {
+      failed(e.name);
+      continue;
+    }
+    handles[e.name] = h;
+    if (!write_all(fs, h, 0, e.bytes.data(), e.bytes.size())) failed(e.name);
+  }
+  for (const JournalEntry& e : entries) {
+    if (e.kind != JournalKind::kRegion) continue;
+    const FileHandle h = handle_of(e.name);
+    if (h != kNoFile && !write_all(fs, h, e.offset, e.bytes.data(), e.bytes.size())) failed(e.name);
+  }
+  for (const JournalEntry& e : entries) {
+    if (e.kind != JournalKind::kLength) continue;
+    const FileHandle h = handle_of(e.name);
+    if (h != kNoFile && !cut_at(fs, h, e.offset)) failed(e.name);
+  }
+  for (auto& [name, h] : handles) {
+    if (h == kNoFile) continue;
+    if (!fs.commit(h)) failed(name);
+    fs.close(h);
+  }
+  for (const JournalEntry& e : entries) {
+    if (e.kind != JournalKind::kCreatedFile) continue;
+    if (!fs.remove(path_of_name(dir, e.name)) && !missing(fs.last_error())) failed(e.name);
+  }
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->kind != JournalKind::kMadeDir) continue;
+    if (!fs.remove(path_of_name(dir, it->name)) && !missing(fs.last_error())) failed(it->name);
+  }
+  return ok;
+}
+
+Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
+  FileSystem& fs = base();
+  const std::string dir = folder.empty() ? "." : folder;
+  const std::string path = join_path(dir, kJournalName);
+  const FileHandle h = fs.open_read(path);
+  if (h == kNoFile) {
+    if (missing(fs.last_error())) return Playback::kNone;
+    fault = FileFault{kJournalName, fs.last_error()};
+    return Playback::kFailed;
+  }
+  std::vector<uint8_t> bytes;
+  const int64_t len = fs.length(h);
+  bool read_ok = len >= 0;
+  if (read_ok) {
+    bytes.resize(static_cast<size_t>(len));
+    read_ok = fs.seek(h, 0) && (len == 0 || fs.read(h, bytes.data(), bytes.size()) == len);
+  }
+  if (!read_ok) {
+    fault = FileFault{kJournalName, fs.last_error()};
+    fs.close(h);
+    return Playback::kFailed;
+  }
+  fs.close(h);
+  std::vector<JournalEntry> entries;
+  const bool complete = decode_journal(bytes, entries);
+  if (complete && !restore(entries, dir, fault)) return Playback::kFailed;
+  if (!fs.remove(path)) {
+    fault = FileFault{kJournalName, fs.last_error()};
+    return Playback::kFailed;
+  }
+  if (hot_ && hot_dir_ == dir) hot_ = false;
+  return complete ? Playback::kRestored : Playback::kDiscarded;
+}
+
+ChangeResult JournalFiles::apply(FileFault& fault) {
+  FileSystem& fs = base();
+  const std::string dir = dir_;
+  if (pending_.empty() && dirs_.empty()) {
+    discard();
+    return ChangeResult::kApplied;
+  }
+  // A journal left by a failed rollback goes first.
+  if (hot_) {
+    if (play_back(hot_dir_, fault) == Playback::kFailed) {
+      discard();
+      return ChangeResult::kFailed;
+    }
+  }
+
+  // 1. What the change will overwrite, as it is now.
+  std::vector<JournalEntry> entries;
+  std::map<std::string, FileHandle> handles;
+  auto close_all = [&] {
+    for (auto& [p, h] : handles)
+      if (h != kNoFile) fs.close(h);
+    handles.clear();
+  };
+  auto fail_before = [&](const std::string& name) {
+    fault = FileFault{name, fs.last_error()};
+    close_all();
+    discard();
+    return ChangeResult::kFailed;
+  };
+  for (const std::string& d : dirs_) {
+    entries.push_back({JournalKind::kMadeDir, name_in(dir, d), 0, {}});
+  }
+  for (auto& [path, p] : pending_) {
+    const std::string name = name_in(dir, path);
+    if (!p.wrote) continue;
+    if (!p.existed) {
+      if (p.exists) entries.push_back({JournalKind::kCreatedFile, name, 0, {}});
+      continue;
+    }
+    const FileHandle h = p.exists ? fs.open_rw(path) : fs.open_read(path);
+    if (h == kNoFile) return fail_before(name);
+    handles[path] = h;
+    auto before = [&](int64_t off, int64_t end) -> bool {
+      JournalEntry e{JournalKind::kRegion, name, off, {}};
+      e.bytes.resize(static_cast<size_t>(end - off));
+      if (!fs.seek(h, off)) return false;
+      const int64_t r = fs.read(h, e.bytes.data(), e.bytes.size());
+      if (r < 0 || static_cast<size_t>(r) != e.bytes.size()) {
+        if (r >= 0) fs.set_last_error(dos::kDiskFull);
+        return false;
+      }
+      entries.push_back(std::move(e));
+      return true;
+    };
+    if (!p.exists) {
+      JournalEntry e{JournalKind::kRemovedFile, name, 0, {}};
+      e.bytes.resize(static_cast<size_t>(p.base_length));
+      if (p.base_length > 0 &&
+          (!fs.seek(h, 0) || fs.read(h, e.bytes.data(), e.bytes.size()) != p.base_length)) {
+        return fail_before(name);
+      }
+      entries.push_back(std::move(e));
+      continue;
+    }
+    entries.push_back({JournalKind::kLength, name, p.base_length, {}});
+    const int64_t cut = std::min(cut_of(p), p.base_length);
+    for (const auto& [off, bytes] : p.writes) {
+      const int64_t end = std::min(off + static_cast<int64_t>(bytes.size()), cut);
+      if (off < end && !before(off, end)) return fail_before(name);
+    }
+    // What a cut took away (the writes above it are the change's own).
+    if (cut < p.base_length && !before(cut, p.base_length)) return fail_before(name);
+  }
+  const std::vector<uint8_t> journal = encode_journal(entries);
+  const std::string journal_path = join_path(dir, kJournalName);
+  {
+    const FileHandle j = fs.create(journal_path);
+    if (j == kNoFile) return fail_before(kJournalName);
+    const bool ok = write_all(fs, j, 0, journal.data(), journal.size()) && fs.commit(j);
+    if (!ok) {
+      fault = FileFault{kJournalName, fs.last_error()};
+      fs.close(j);
+      // No data file was touched; a torn or unsynced journal goes.
+      (void)fs.remove(journal_path);
+      close_all();
+      discard();
+      return ChangeResult::kFailed;
+    }
+    fs.close(j);
+  }
+
+  // 2. The change itself.
+  bool ok = true;
+  auto failed = [&](const std::string& name) {
+    if (ok) fault = FileFault{name, fs.last_error()};
+    ok = false;
+  };
+  for (const std::string& d : dirs_) {
+    if (!ok) break;
+    if (!fs.make_dir(d)) failed(name_in(dir, d));
+  }
+  for (auto& [path, p] : pending_) {
+    if (!ok) break;
+    if (!p.wrote || !p.exists) continue;
+    const std::string name = name_in(dir, path);
+    FileHandle h = kNoFile;
+    int64_t reach = 0;
+    if (p.existed) {
+      h = handles[path];
+      // Bytes the change cut away are gone before its writes go in.
+      reach = std::min(cut_of(p), p.base_length);
+      if (reach < p.base_length && !cut_at(fs, h, reach)) {
+        failed(name);
+        break;
+      }
+    } else {
+      h = fs.create(path);
+      if (h == kNoFile) {
+        failed(name);
+        break;
+      }
+      handles[path] = h;
+    }
+    for (const auto& [off, bytes] : p.writes) {
+      if (!write_all(fs, h, off, bytes.data(), bytes.size())) {
+        failed(name);
+        break;
+      }
+    }
+    if (!ok) break;
+    if (!p.writes.empty()) {
+      const auto& last = *p.writes.rbegin();
+      reach = std::max(reach, last.first + static_cast<int64_t>(last.second.size()));
+    }
+    if (reach != p.length && !cut_at(fs, h, p.length)) {
+      failed(name);
+      break;
+    }
+    if (!fs.commit(h)) failed(name);
+  }
+  for (auto& [path, p] : pending_) {
+    if (!ok) break;
+    if (!p.wrote || p.exists || !p.existed) continue;
+    const auto it = handles.find(path);
+    if (it != handles.end()) {
+      fs.close(it->second);
+      handles.erase(it);
+    }
+    if (!fs.remove(path)) failed(name_in(dir, path));
+  }
+  close_all();
+
+  // 3. Done once the journal is gone.
+  if (ok && !fs.remove(journal_path)) failed(kJournalName);
+  if (!ok) {
+    FileFault ignored;
+    bool back = restore(entries, dir, ignored);
+    back = back && fs.remove(journal_path);
+    for (auto& [h, f] : open_) {
+      if (f.base == kNoFile) f.dead = true;
+    }
+    discard();
+    if (!back) {
+      hot_ = true;
+      hot_dir_ = dir;
+      return ChangeResult::kRollbackFailed;
+    }
+    return ChangeResult::kFailed;
+  }
+  // Files created in the change and still open get their real handles.
+  for (auto& [h, f] : open_) {
+    if (f.base != kNoFile || f.dead) continue;
+    f.base = fs.open_rw(f.path);
+    if (f.base == kNoFile) f.dead = true;
+  }
+  discard();
+  return ChangeResult::kApplied;
+}
+
+FileSystem& journal_files() {
+  return layer();
+}
+
+void begin_change(const std::string& dir) {
+  layer().begin(dir);
+}
+
+int change_depth() {
+  return layer().depth();
+}
+
+uint64_t change_mutations() {
+  return layer().mutations();
+}
+
+bool change_failed() {
+  return layer().doomed();
+}
+
+ChangeResult commit_change(FileFault& fault) {
+  return layer().commit(fault);
+}
+
+void abandon_change() {
+  layer().abandon();
+}
+
+Playback play_back_journal(const std::string& dir, FileFault& fault) {
+  if (layer().depth() != 0) {
+    fault = FileFault{kJournalName, dos::kAccessDenied};
+    return Playback::kFailed;
+  }
+  return layer().play_back(dir, fault);
+}
+
+}  // namespace kv

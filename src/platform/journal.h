@@ -1,0 +1,131 @@
+// Changes that reach the disk all or nothing, through a rollback journal.
+//
+// The file layer's top (files()) is this module. Outside a change it passes
+// every call to the file system in place (set_files). While a change is
+// open, writes, truncations, creations, removals and new directories are
+// collected in memory, and reads, lengths and opens see them. When the
+// outermost change commits:
+//   1. the journal KV.JNL is written in the change's folder, holding the
+//      bytes every collected write will overwrite, each touched file's
+//      length, the names of the files to create, the whole bytes of the
+//      files to remove and the directories to make, then a checksum and a
+//      closing marker; it is synced, and its name with its directory;
+//   2. the directories are made, the writes applied, the files created and
+//      removed, and every touched file is synced;
+//   3. the journal is removed and the directory synced: that is the moment
+//      the change counts as done.
+// A read, seek or length call that fails inside a change (what the change
+// read may be wrong) makes it end unwritten. A failure in step 2 or 3 puts every file back from the
+// journal at once; a failed sync is never asked again as if it had worked. A complete journal found
+// later (the process died in step 2 or 3) is played back the same way; one without its marker or
+// with a wrong checksum was torn in step 1, before any data file was touched, and is removed.
+//
+// Journal layout (all integers little-endian):
+//   offset  size  field
+//   0       8     magic "KVJOURNL"
+//   8       4     version (1)
+//   12      4     entry count
+//   16      ...   entries, one after another
+//   end-16  4     entry count again
+//   end-12  4     CRC-32 of every byte before it
+//   end-8   8     marker "KVJDONE!"
+// Entry layout:
+//   0       2     kind: 1 length, 2 region, 3 removed file, 4 created file,
+//                 5 made directory
+//   2       2     name length p (1..1024); the name is relative to the
+//                 journal's folder unless it was given outside it
+//   4       8     length: the file's length before the change (kind 1);
+//                 region: the offset of the bytes; else 0
+//   12      4     byte count b (kinds 2 and 3; else 0)
+//   16      p     name
+//   16+p    b     bytes: a region's bytes before the change (kind 2), the
+//                 removed file's whole contents (kind 3)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kv {
+
+constexpr const char* kJournalName = "KV.JNL";
+
+// Where a change or a playback failed: the file's name (relative to the
+// folder, as the journal holds it) and the DOS error code of the call.
+struct FileFault {
+  std::string name;
+  int code = 0;
+};
+
+// The file layer every module uses (files() answers it).
+FileSystem& journal_files();
+
+// Opens a change over the folder dir (the journal goes there). Changes
+// nest: only the outermost commit writes.
+void begin_change(const std::string& dir);
+int change_depth();
+// Counts the collected calls that change something (writes, creations,
+// removals, new directories) since start; a nested change that ends
+// unwritten compares it with its start.
+uint64_t change_mutations();
+// True when a read inside the open change failed (it will end unwritten).
+bool change_failed();
+
+enum class ChangeResult {
+  kApplied,         // on the disk (or nothing to write; or an inner change ended)
+  kAbandoned,       // an inner change was abandoned after writing, or a read
+                    // failed inside the change: nothing written
+  kFailed,          // a call failed; every file is as before the change
+  kRollbackFailed,  // a call failed and so did putting the files back: the
+                    // journal stays for the next start, and the next
+                    // change plays it back first
+};
+// Ends the change; the fault says which call failed.
+[[nodiscard]] ChangeResult commit_change(FileFault& fault);
+// Ends the change without writing. An inner change that collected writes
+// makes the outer one end unwritten too.
+void abandon_change();
+
+enum class Playback {
+  kNone,       // no journal
+  kRestored,   // a complete journal was played back and removed
+  kDiscarded,  // a torn journal was removed
+  kFailed,     // the journal could not be read, played back or removed
+};
+// Plays back a journal left in dir (at start, and by a repair tool). Must
+// not be called while a change is open.
+[[nodiscard]] Playback play_back_journal(const std::string& dir, FileFault& fault);
+
+// The journal codec.
+enum class JournalKind : uint16_t {
+  kLength = 1,
+  kRegion = 2,
+  kRemovedFile = 3,
+  kCreatedFile = 4,
+  kMadeDir = 5,
+};
+struct JournalEntry {
+  JournalKind kind = JournalKind::kLength;
+  std::string name;
+  int64_t offset = 0;  // kLength: the length; kRegion: the offset
+  std::vector<uint8_t> bytes;
+  bool operator==(const JournalEntry&) const = default;
+};
+constexpr size_t kJournalHeadSize = 16;
+constexpr size_t kJournalEntryHeadSize = 16;
+constexpr size_t kJournalTailSize = 16;
+static_assert(kJournalHeadSize == 8 + 4 + 4);
+static_assert(kJournalEntryHeadSize == 2 + 2 + 8 + 4);
+static_assert(kJournalTailSize == 4 + 4 + 8);
+constexpr size_t kJournalMaxName = 1024;
+
+std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries);
+// False for a journal that is torn or damaged (bad magic, version, sizes,
+// counts, checksum or marker).
+[[nodiscard]] bool decode_journal(const std::vector<uint8_t>& bytes,
+                                  std::vector<JournalEntry>& out);
+uint32_t crc32_of(const uint8_t* data, size_t n);
+
+}  // namespace kv

@@ -1,0 +1,165 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace kv {
+
+namespace {
+
+// The device nodes looked at, in menu order: the parallel ports first (as
+// LPT1..LPT3), then the USB printer class devices.
+struct PortNode {
+  const char* name;
+  const char* path;
+};
+// clang-format off
+constexpr PortNode kPortNodes[] = {
+    {"LPT1", "/dev/lp0"},     {"LPT2", "/dev/lp1"},     {"LPT3", "/dev/lp2"},
+    {"USB1", "/dev/usb/lp0"}, {"USB2", "/dev/usb/lp1"}, {"USB3", "/dev/usb/lp2"},
+};
+// clang-format on
+
+// The printer status byte of the lp and usblp drivers, turned into warning
+// bits: busy and selected arrive inverted, error active low.
+int warning_bits(int st) {
+  int w = 0;
+  if ((st & LP_PBUSY) == 0) w |= kPrinterNotReady;
+  if (st & LP_POUTPA) w |= kPrinterOutOfPaper;
+  if ((st & LP_PSELECD) == 0) w |= kPrinterOffLine;
+  if ((st & LP_PERRORP) == 0) w |= kPrinterError;
+  return w;
+}
+
+class PortPrinter final : public PrinterDevice {
+ public:
+  explicit PortPrinter(int fd) : fd_(fd) {}
+  ~PortPrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PutResult put(const uint8_t* bytes, size_t n, int wait_ms) override {
+    while (n > 0) {
+      pollfd p{fd_, POLLOUT, 0};
+      const int r = ::poll(&p, 1, wait_ms);
+      if (r < 0 && errno == EINTR) return PutResult::kNotReady;
+      if (r < 0) return fail(dos::kWriteFault);
+      if (r == 0) return PutResult::kNotReady;
+      const ssize_t w = ::write(fd_, bytes, n);
+      if (w < 0) {
+        if (errno != EAGAIN && errno != EINTR) return fail(dos::kWriteFault);
+        // The parallel port driver answers poll at once even while the
+        // printer is busy: wait here, so the caller does not spin.
+        ::poll(nullptr, 0, wait_ms);
+        return PutResult::kNotReady;
+      }
+      taken_ += w;
+      bytes += w;
+      n -= static_cast<size_t>(w);
+    }
+    return PutResult::kSent;
+  }
+  int status() override {
+    int st = 0;
+    if (::ioctl(fd_, LPGETSTATUS, &st) != 0) return 0;  // no status to report
+    return warning_bits(st);
+  }
+  int64_t bytes_taken() const override { return taken_; }
+  bool finish(bool) override {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+  int last_error() const override { return error_; }
+
+ private:
+  PutResult fail(int code) {
+    error_ = code;
+    return PutResult::kFailed;
+  }
+  int fd_;
+  int64_t taken_ = 0;
+  int error_ = 0;
+};
+
+class HostPorts final : public PrinterPorts {
+ public:
+  std::vector<PrinterPort> list() override {
+    std::vector<PrinterPort> out;
+    for (const PortNode& n : kPortNodes)
+      if (::access(n.path, W_OK) == 0) out.push_back({n.name, n.path});
+    return out;
+  }
+  std::unique_ptr<PrinterDevice> open(const PrinterPort& port) override {
+    const int fd = ::open(port.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PortPrinter>(fd);
+  }
+};
+
+HostPorts g_host_ports;
+PrinterPorts* g_ports = nullptr;
+
+}  // namespace
+
+PrinterPorts& printer_ports() {
+  return g_ports ? *g_ports : g_host_ports;
+}
+
+void set_printer_ports(PrinterPorts* ports) {
+  g_ports = ports;
+}
+
+// ------------------------------------------------------------ FilePrinter
+
+FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {
+  handle_ = files().create(path_);
+  if (handle_ < 0) error_ = files().last_error();
+}
+
+FilePrinter::~FilePrinter() {
+  if (handle_ >= 0) abandon();
+}
+
+PutResult FilePrinter::put(const uint8_t* bytes, size_t n, int) {
+  if (handle_ < 0) return PutResult::kFailed;
+  data_.append(reinterpret_cast<const char*>(bytes), n);
+  return PutResult::kSent;
+}
+
+bool FilePrinter::finish(bool discard) {
+  if (handle_ < 0) return true;
+  FileSystem& fs = files();
+  if (discard || data_.empty()) {
+    abandon();
+    return true;
+  }
+  // The whole file every time: after a failure nothing written before counts.
+  const bool ok =
+      fs.seek(handle_, 0) &&
+      fs.write(handle_, data_.data(), data_.size()) == static_cast<int64_t>(data_.size()) &&
+      fs.commit(handle_);
+  if (!ok) {
+    error_ = fs.last_error();
+    return false;
+  }
+  fs.close(handle_);
+  handle_ = -1;
+  return true;
+}
+
+void FilePrinter::abandon() {
+  if (handle_ < 0) return;
+  files().close(handle_);
+  handle_ = -1;
+  files().remove(path_);
+}
+
+}  // namespace kv

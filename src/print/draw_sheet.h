@@ -1,0 +1,145 @@
+// Draw sheets of knockout trees: the title page with the seed list, and
+// the bracket cut into as many sheets as the sheet size needs, each sheet
+// naming the sheet it joins. Everything goes out through the print job of
+// print/printer.h, which must be started.
+//
+// A bracket is laid out in columns, the first-round slots in column 0 on
+// the left and the final in the rightmost column; a match line "├──<  n>"
+// stands between its two halves, the winner (or the day and date of the
+// match) on the line above it and the score (or venue and time) on the
+// line below it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "data/draw_node.h"
+
+namespace kv {
+
+// A player as the sheets name one.
+struct SheetPlayer {
+  std::string surname;
+  std::string given;
+  std::string state;
+};
+
+// Where a sheet reads what the draw only refers to. The defaults read the
+// player and venue files.
+struct SheetLookup {
+  // False when the player cannot be read.
+  bool (*player)(int number, SheetPlayer& out) = nullptr;
+  // The venue's abbreviation; false when it cannot be read.
+  bool (*venue)(int number, std::string& abbrev) = nullptr;
+  // Negative when player a comes before b in name order.
+  int (*name_order)(int a, int b) = nullptr;
+};
+SheetLookup data_sheet_lookup();
+
+// What the sheets print about the event and the tournament.
+struct SheetEvent {
+  std::string tournament;
+  int number = 0;
+  bool fic = false;  // the FIC draw of the event
+  bool doubles = false;
+  std::string name1, name2;  // the FIC's name lines for a FIC
+  int entries = 0;
+  int seeds = 0;
+  bool indicate_state = false;
+  bool prune = false;
+};
+
+// Messages of a draw that does not fit its sheets.
+inline constexpr std::string_view kImpossibleSheetSize = "Impossible sheet size specified";
+inline constexpr std::string_view kTooManySheets = "sc > 100";
+inline constexpr std::string_view kWontFit = "Won't ever fit";
+
+// Prints knockout trees of one event through the print job in progress.
+class DrawSheets {
+ public:
+  DrawSheets(const SheetEvent& event, SheetLookup lookup = data_sheet_lookup());
+
+  // Prints one tree. Without a section title: the title page first, and
+  // the sheets numbered from 1. With one: no title page, the numbering
+  // goes on from the sheets printed so far, and every sheet repeats the
+  // title. 0, or -1 when the sheets cannot hold the draw (or the job was
+  // stopped).
+  int print_knockout_draw(std::span<const DrawNode> nodes, std::string_view section_title = {});
+  // The title page for a draw of `count` sheets (groups, for round robin).
+  void print_title_page(int count, std::span<const DrawNode> seeded, bool groups = false);
+
+  // Layout figures of the last sub-draw laid out, for tests.
+  struct Layout {
+    std::vector<int> widths;  // column 0 first
+    int lines = 0;
+    int width = 0;
+  };
+  // The sheet roots chosen for a tree under the line and character limits,
+  // in sorted order; empty when it cannot be cut.
+  std::vector<int> cut(std::span<const DrawNode> nodes, int line_limit, int char_limit);
+  Layout layout(std::span<const DrawNode> nodes, int root);
+
+  int sheets_printed() const { return printed_; }
+  void set_sheets(int printed, int total) {
+    printed_ = printed;
+    total_ = total;
+  }
+
+  // The frame of a sheet, and the bracket of a whole tree laid out on the
+  // sheet in progress: what a sheet holding several sections is made of.
+  void print_sheet_header(int upper_fill, int sheet, int total, int joins);
+  void print_section_title(std::string_view title);
+  void print_tree_bracket(std::span<const DrawNode> nodes);
+  void finish_sheet(int lower_fill);
+
+  // Line-buffer operations, shared with the other sheets.
+  std::string& line() { return buf_; }
+  void emit_line();
+  void emit_indented_line(int blanks);
+  void emit_bracket_line();
+
+ private:
+  struct Tree;
+  bool expanded(const Tree& t, int i) const;
+  int slot_lines(const Tree& t, int i) const;
+  int cut_tree(Tree& t, int line_limit, int char_limit, std::vector<int>& roots);
+  Layout layout_tree(const Tree& t, int root) const;
+  void print_bracket(const Tree& t, int root);
+  void visit(const Tree& t, int x, int j, int feeder, int f);
+  void slot_line(const Tree& t, int x, int j, int feeder, int f);
+  void match_line(const Tree& t, int m, int col);
+  void continue_right(const Tree& t, int x, int j, int feeder, int f, bool partner_line,
+                      bool as_singles);
+  void put_column_text(int c, std::string_view text);
+  std::string slot_text(int player, int room) const;
+  int slot_text_length(int player) const;
+  std::string upper_text(const Tree& t, int m, bool partner_line, bool as_singles, int room) const;
+  std::string lower_text(const DrawNode& m) const;
+  void send_blank_lines(int count);
+  void print_seed_list(std::span<const DrawNode> nodes, int indent);
+  int seed_list_lines(std::span<const DrawNode> nodes) const;
+  const SheetPlayer* player(int number) const;
+
+  SheetEvent event_;
+  SheetLookup lookup_;
+  std::string buf_;
+  // Layout of the sheet being printed.
+  std::vector<int> w_;
+  int bars_ = 0;
+  int pending_match_ = -1;
+  int pending_col_ = -1;
+  int printed_ = 0;
+  int total_ = 0;
+  // Players read so far (nullopt: cannot be read).
+  mutable std::unordered_map<int, std::optional<SheetPlayer>> players_;
+};
+
+// The score text of a stored result: " 6/3 2/1 F", " WALK OVER", ...
+std::string score_text(std::span<const uint8_t, kDrawResultSize> result);
+
+}  // namespace kv

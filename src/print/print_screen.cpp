@@ -1,0 +1,340 @@
+#include "print/print_screen.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "data/app_error.h"
+#include "data/draw_kind.h"
+#include "data/draw_node.h"
+#include "data/event_file.h"
+#include "data/tourn_file.h"
+#include "print/draw_sheet.h"
+#include "print/printer.h"
+#include "ui/field.h"
+#include "ui/form.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+// ------------------------------------------------------------ how each kind prints
+
+// Prints the main draw of an event through the job in progress: 0, or -1
+// when the draw could not be printed.
+using MainDrawPrinter = int (*)(DrawSheets& sheets, const EventRecord& e, const DrawData& d);
+
+std::vector<DrawNode> nodes_of(std::span<const uint8_t> bytes, int count) {
+  std::vector<DrawNode> nodes(static_cast<size_t>(std::max(count, 0)));
+  if (!draw_nodes_decode(bytes, nodes)) nodes.clear();
+  return nodes;
+}
+
+int print_tree(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
+  const std::vector<DrawNode> nodes = nodes_of(d.main, d.main_count);
+  if (nodes.empty()) return -1;
+  return sheets.print_knockout_draw(nodes);
+}
+
+// One row per main draw kind. A kind whose sheets are not part of the
+// program yet has no printer, and its main draw is passed over (its FIC
+// still prints).
+struct SheetKind {
+  DrawKind kind;
+  MainDrawPrinter print;
+};
+// clang-format off
+constexpr SheetKind kSheetKinds[] = {
+    {DrawKind::kTa,         print_tree},
+    {DrawKind::kMasters,    print_tree},
+    {DrawKind::kCompass,    nullptr},  // sections, a sheet group each
+    {DrawKind::kRoundRobin, nullptr},  // group sheets with standings
+    {DrawKind::kKel,        nullptr},  // sections, a sheet group each
+};
+// clang-format on
+
+MainDrawPrinter main_printer(int kind) {
+  for (const SheetKind& k : kSheetKinds)
+    if (to_int(k.kind) == kind) return k.print;
+  return nullptr;
+}
+
+// ------------------------------------------------------------ state
+
+constexpr std::string_view kAllEvents = "** ALL EVENTS **";
+
+PrintEventPicker g_picker = nullptr;
+PrintEventHelp g_help = nullptr;
+
+char g_event_text[4] = {};
+char g_name1[26] = {};
+char g_name2[26] = {};
+char g_seeds_value[2] = "N";
+char g_state_value[2] = "N";
+char g_prune_value[2] = "N";
+int g_event = 0;  // 0: all events
+bool g_fic = false;
+int g_chosen = 0;
+
+void copy_name(char (&to)[26], const char* from) {
+  std::snprintf(to, sizeof to, "%.25s", from);
+}
+
+void reset_event() {
+  g_event_text[0] = 0;
+  g_event = 0;
+  g_fic = false;
+  copy_name(g_name1, kAllEvents.data());
+  g_name2[0] = 0;
+}
+
+void show_options() {
+  const uint16_t f = tourn_working().print_flags;
+  g_seeds_value[0] = (f & kPrintIndicateSeeds) ? 'Y' : 'N';
+  g_state_value[0] = (f & kPrintIndicateState) ? 'Y' : 'N';
+  g_prune_value[0] = (f & kPrintPruneDraws) ? 'Y' : 'N';
+}
+
+// Takes event n (its FIC with fic): 1, or an AppError shown (0).
+int accept_event(int n, bool fic) {
+  if (n == 0) {
+    reset_event();
+    return 1;
+  }
+  if (n < 1 || n > kEventCount) {
+    show_error(kBadEventNumber);
+    return 0;
+  }
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (event_get(e) == 0) {
+    show_error(kNoSuchEvent);
+    reset_event();
+    return 0;
+  }
+  if (fic && (e.status & kStatusFic) == 0) {
+    show_error(kNoFic);
+    reset_event();
+    return 0;
+  }
+  g_event = n;
+  g_fic = fic;
+  std::snprintf(g_event_text, sizeof g_event_text, fic ? "F%2u" : "%3u", unsigned(n));
+  copy_name(g_name1, fic ? e.fic_name1 : e.name1);
+  copy_name(g_name2, fic ? e.fic_name2 : e.name2);
+  return 1;
+}
+
+int picked(int item) {
+  if (item == 0) return 0;
+  return accept_event(item % kPickedFic, item >= kPickedFic);
+}
+
+// Set when F2 while typing chose an event.
+bool g_looked_up = false;
+
+int event_text_lookup(const FieldEntry&, const char* typed) {
+  if (g_picker == nullptr) return 0;
+  g_looked_up = picked(g_picker(typed)) != 0;
+  return g_looked_up ? 1 : 0;
+}
+
+int event_lookup(const FieldEntry&, int) {
+  if (g_picker == nullptr) return 0;
+  return picked(g_picker(""));
+}
+
+int event_field(const FieldEntry& e, int) {
+  g_looked_up = false;
+  const char* text = edit_text(e, event_text_lookup);
+  if (text == nullptr) return g_looked_up ? 1 : 0;  // chosen from the list, or Esc
+  const bool fic = text[0] == 'F';
+  return accept_event(std::atoi(fic ? text + 1 : text), fic);
+}
+
+// Every accepted field ends the form.
+int field_done(const FieldEntry&) {
+  g_chosen = 1;
+  return 1;
+}
+
+// ------------------------------------------------------------ menu
+
+int toggle(uint16_t bit) {
+  tourn_working().print_flags ^= bit;
+  show_options();
+  return 1;
+}
+int seeds_item(const FieldEntry&, int) {
+  return toggle(kPrintIndicateSeeds);
+}
+int state_item(const FieldEntry&, int) {
+  return toggle(kPrintIndicateState);
+}
+int prune_item(const FieldEntry&, int) {
+  return toggle(kPrintPruneDraws);
+}
+int draws_item(const FieldEntry&, int) {
+  return print_event_draws(g_event, g_fic);
+}
+// The other reports come back to the menu until they are part of the program.
+int not_yet(const FieldEntry&, int) {
+  return 0;
+}
+
+// clang-format off
+constexpr BoxEntry kBoxes[] = {
+    {2, 5, 46, 4 | kFrame},
+    {8, 9, 26, 10 | kFrame},
+    {0, 0, 0, 0},
+};
+
+constexpr LabelEntry kLabels[] = {
+    {6,  1, "Print Event Data"},
+    {4,  6, "Event"},
+    {18, 9, " Print"},
+    {15, 10, "Indicate Seeds"},
+    {15, 11, "Indicate State"},
+    {15, 12, "Prune Draws"},
+    {15, 13, "Event Draws"},
+    {15, 14, "Event Entries"},
+    {15, 15, "Event Listing"},
+    {15, 16, "Event Results"},
+    {15, 17, "Report Sheets"},
+    {0, 0, nullptr},
+};
+
+const ScreenLayout kScreen{kLabels, kBoxes};
+
+const FieldEntry kEventFields[] = {
+    {event_field, g_event_text, 13, 6, 3,  ff::Upper | ff::Digits},
+    {nullptr,     g_name1,      20, 6, 25, 0},
+    {nullptr,     g_name2,      20, 7, 25, 0},
+    {nullptr,     nullptr,      0,  0, 0,  0},
+};
+
+const FieldEntry kOptionValues[] = {
+    {nullptr, g_seeds_value, 10, 10, 1, 0},
+    {nullptr, g_state_value, 10, 11, 1, 0},
+    {nullptr, g_prune_value, 10, 12, 1, 0},
+    {nullptr, nullptr,       0,  0,  0, 0},
+};
+
+const FieldEntry kMenu[] = {
+    {seeds_item, nullptr, 15, 10, 16, 0},
+    {state_item, nullptr, 15, 11, 16, 0},
+    {prune_item, nullptr, 15, 12, 16, 0},
+    {draws_item, nullptr, 15, 13, 16, 0},
+    {not_yet,    nullptr, 15, 14, 16, 0},
+    {not_yet,    nullptr, 15, 15, 16, 0},
+    {not_yet,    nullptr, 15, 16, 16, 0},
+    {not_yet,    nullptr, 15, 17, 16, 0},
+    {nullptr,    nullptr, 0,  0,  0,  0},
+};
+// clang-format on
+
+void show_all() {
+  show_options();
+  show_fields(kEventFields);
+  show_fields(kOptionValues);
+}
+
+SheetEvent sheet_event(const EventRecord& e, bool fic) {
+  const uint16_t flags = tourn_working().print_flags;
+  SheetEvent s;
+  s.tournament = tourn_working().title;
+  s.number = e.number;
+  s.fic = fic;
+  s.doubles = e.type[0] == 'D';
+  s.name1 = fic ? e.fic_name1 : e.name1;
+  s.name2 = fic ? e.fic_name2 : e.name2;
+  s.entries = fic ? e.fic_entries : e.entries;
+  s.seeds = fic ? 0 : e.seeds;
+  s.indicate_state = (flags & kPrintIndicateState) != 0;
+  s.prune = (flags & kPrintPruneDraws) != 0;
+  return s;
+}
+
+}  // namespace
+
+int print_event_draws(int n, bool fic) {
+  if (n != 0) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    if (event_get(e) == 0 || !event_is_drawn(e)) {
+      show_error(kNotDrawn);
+      return 0;
+    }
+  }
+  if (printer_start() != 0) return 0;
+  for (int k = n != 0 ? n : 1; k <= kEventCount && !printer_stopped(); ++k) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(k);
+    if (event_get(e) != 0 && event_is_drawn(e)) {
+      DrawData d;
+      if (event_load_draw(e, d) != 0) {
+        if (!(n != 0 && fic)) {
+          if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
+            DrawSheets sheets(sheet_event(e, false));
+            print(sheets, e, d);
+          }
+        }
+        if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !printer_stopped()) {
+          DrawSheets sheets(sheet_event(e, true));
+          const std::vector<DrawNode> nodes = nodes_of(d.fic, d.fic_count);
+          if (!nodes.empty()) sheets.print_knockout_draw(nodes);
+        }
+      }
+    }
+    if (n != 0) break;
+  }
+  printer_stop(printer_stopped() ? -1 : 0);
+  return 1;
+}
+
+void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help) {
+  g_picker = picker;
+  g_help = help;
+}
+
+int print_event_data() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  const uint16_t remembered = tourn_working().print_flags;
+  reset_event();
+  draw_screen(kScreen);
+  show_all();
+  for (;;) {
+    if (select_form(kEventFields, &g_chosen, nullptr, event_lookup, field_done, g_help) == 0) break;
+    show_all();
+    int index = 0;
+    for (;;) {
+      const int chosen = run_menu(kMenu, index, true);
+      if (chosen < 0) {
+        reset_event();
+        show_all();
+        break;
+      }
+      index = chosen;
+      if (kMenu[chosen].handler(kMenu[chosen], 0) != 0) show_all();
+    }
+  }
+  if (tourn_working().print_flags != remembered)
+    static_cast<void>(tourn_store_print_flags(tourn_working().print_flags));
+  return 1;
+}
+
+void print_screen_reset() {
+  reset_event();
+  g_chosen = 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real kv binary in tmux on the demo folder: Edit Draw shows the women's
+# singles with its bracket, two entries are exchanged and saved and are found
+# so when the editor opens again, and the men's Compass draw shows its main
+# section; a locality is added on the postcodes screen
+# and found with its lookup; the checker finds the folder sound afterwards.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+kv="$build/kv"
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+work="$(mktemp -d)"
+sock="kv-e2e-grid-$$"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+  true
+}
+trap cleanup EXIT
+
+tm() { tmux -L "$sock" "$@"; }
+screen() { tm capture-pane -p -t kv; }
+wait_for() {
+  for _ in $(seq 1 100); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $1"
+  screen
+  exit 1
+}
+wait_gone() {
+  for _ in $(seq 1 100); do
+    if ! screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "still showing: $1"
+  screen
+  exit 1
+}
+keys() {
+  for k in "$@"; do
+    tm send-keys -t kv "$k"
+    sleep 0.15
+  done
+}
+type_text() { tm send-keys -t kv -l "$1"; sleep 0.15; }
+# The entry on grid row n (0 = the first), without the line characters.
+grid_row() { screen | sed -n "$((10 + $1))p" | cut -c15-54 | sed 's/─*$//; s/ *$//'; }
+
+tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
+tm send-keys -t kv "cd $work && $build/kvdemo . >/dev/null && echo READY" Enter
+wait_for READY
+tm send-keys -t kv "clear; $kv; echo EXIT=\$?" Enter
+wait_for "Main Menu"
+
+# Tournament 1 made current.
+keys Enter
+wait_for "No       Title"
+type_text 1
+keys Enter
+wait_for "Players"
+keys Escape Escape
+wait_for "Main Menu"
+
+# The women's singles (18 entries in a draw of 32) in the grid editor.
+keys Right Down Enter
+wait_for "TA         Draw  A"
+type_text 2
+keys Enter
+wait_for "Women's Singles"
+keys End Enter
+wait_for "< Line   1 of  18  F1 for Details >"
+for glyph in "┐" "┘" "┴" "┬" "│"; do
+  screen | grep -qF "$glyph" || { echo "no $glyph in the bracket"; screen; exit 1; }
+done
+first="$(grid_row 0)"
+second="$(grid_row 1)"
+[ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] ||
+  { echo "rows not shown: '$first' '$second'"; screen; exit 1; }
+keys Enter Down Enter Escape Escape
+wait_for "Save or Abandon (S/A) ?"
+keys s
+wait_gone "F1 for Details"
+keys End Enter
+wait_for "< Line   1 of  18  F1 for Details >"
+[ "$(grid_row 0)" = "$second" ] && [ "$(grid_row 1)" = "$first" ] ||
+  { echo "not exchanged: '$(grid_row 0)' '$(grid_row 1)'"; screen; exit 1; }
+# Nothing changed this time: Esc leaves at once.
+keys Escape
+wait_gone "F1 for Details"
+# The men's singles, a Compass draw of 24: its main section alone.
+keys Escape
+type_text 1
+keys Enter
+wait_for "Men's Singles"
+keys End Enter
+wait_for "< Line   1 of  24  F1 for Details >"
+keys Escape
+wait_gone "F1 for Details"
+keys Escape Escape
+wait_for "Main Menu"
+
+# Postcodes: a new locality, then found with the lookup list.
+keys End Up Enter
+wait_for "Post Codes"
+type_text "Zzyzx Flats"
+keys Enter
+type_text nsw
+keys Enter
+type_text 2999
+keys Enter Escape
+type_text zzy
+keys F2
+wait_for "Zzyzx Flats               NSW 2999"
+keys Enter Escape Escape
+wait_for "Main Menu"
+keys End Enter
+wait_for "EXIT=0"
+"$build/kvcheck" "$work" >/dev/null || { echo "data folder unsound"; "$build/kvcheck" "$work"; exit 1; }
+echo "e2e grid: ok"

@@ -1,0 +1,264 @@
+#include "platform/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fault_files.h"
+#include "platform/folder_lock.h"
+#include "support/capture.h"
+#include "support/kill_files.h"
+#include "support/session.h"
+
+namespace kv {
+namespace {
+
+using Raw = std::vector<uint8_t>;
+
+Raw read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Raw(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const std::string& path, const Raw& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+TEST(JournalCodec, FieldsLieAtTheirOffsets) {
+  const std::vector<JournalEntry> entries = {
+      {JournalKind::kRegion, "T01/E02.DTA", 0x0102030405, {0xAA, 0xBB}},
+      {JournalKind::kMadeDir, "T01", 0, {}},
+  };
+  const Raw b = encode_journal(entries);
+  ASSERT_EQ(b.size(), 16u + (16 + 11 + 2) + (16 + 3) + 16);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "KVJOURNL");
+  EXPECT_EQ(b[8], 1);      // version
+  EXPECT_EQ(b[12], 2);     // entries
+  EXPECT_EQ(b[16], 2);     // kind: region
+  EXPECT_EQ(b[18], 11);    // name length
+  EXPECT_EQ(b[20], 0x05);  // offset, little-endian
+  EXPECT_EQ(b[24], 0x01);
+  EXPECT_EQ(b[28], 2);  // byte count
+  EXPECT_EQ(std::string(b.begin() + 32, b.begin() + 43), "T01/E02.DTA");
+  EXPECT_EQ(b[43], 0xAA);
+  EXPECT_EQ(b[45], 5);  // second entry: a made directory
+  const size_t tail = b.size() - 16;
+  EXPECT_EQ(b[tail], 2);
+  const uint32_t crc = crc32_of(b.data(), tail + 4);
+  EXPECT_EQ(b[tail + 4], crc & 0xFF);
+  EXPECT_EQ(b[tail + 7], crc >> 24);
+  EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(tail) + 8, b.end()), "KVJDONE!");
+  std::vector<JournalEntry> back;
+  ASSERT_TRUE(decode_journal(b, back));
+  EXPECT_EQ(back, entries);
+}
+
+TEST(JournalCodec, EveryTornOrDamagedJournalIsRefused) {
+  const Raw good = encode_journal({{JournalKind::kLength, "PLAYER.DTA", 370, {}},
+                                   {JournalKind::kRemovedFile, "T01/E03.DTA", 0, {1, 2, 3}}});
+  std::vector<JournalEntry> out;
+  ASSERT_TRUE(decode_journal(good, out));
+  for (size_t len = 0; len < good.size(); ++len) {
+    EXPECT_FALSE(
+        decode_journal(Raw(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len)), out))
+        << "cut at " << len;
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    Raw bad = good;
+    bad[at] ^= 0x40;
+    EXPECT_FALSE(decode_journal(bad, out)) << "byte " << at;
+  }
+  EXPECT_EQ(crc32_of(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  std::string at(const std::string& name) const { return dir_.str() + "/" + name; }
+  void SetUp() override {
+    write_file(at("A.DTA"), Raw(100, 0x11));
+    write_file(at("GONE.DTA"), {7, 8, 9});
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(JournalTest, ReadsInsideAChangeSeeItsWritesAndTheDiskOnlyTheCommit) {
+  FileSystem& fs = files();
+  const FileHandle h = fs.open_rw(at("A.DTA"));
+  ASSERT_NE(h, kNoFile);
+  begin_change(dir_.str());
+  const uint8_t five[] = {5, 5, 5};
+  ASSERT_TRUE(fs.seek(h, 98));
+  ASSERT_EQ(fs.write(h, five, 3), 3);  // grows the file by one byte
+  const FileHandle n = fs.create_new(at("T09/NEW.DTA"));
+  EXPECT_EQ(n, kNoFile);  // no such directory yet
+  ASSERT_TRUE(fs.make_dir(at("T09")));
+  const FileHandle c = fs.create_new(at("T09/NEW.DTA"));
+  ASSERT_NE(c, kNoFile);
+  ASSERT_EQ(fs.write(c, five, 2), 2);
+  ASSERT_TRUE(fs.remove(at("GONE.DTA")));
+  EXPECT_EQ(fs.open_read(at("GONE.DTA")), kNoFile);
+
+  uint8_t back[4] = {};
+  ASSERT_TRUE(fs.seek(h, 97));
+  EXPECT_EQ(fs.read(h, back, 4), 4);
+  EXPECT_EQ(back[0], 0x11);
+  EXPECT_EQ(back[1], 5);
+  EXPECT_EQ(back[3], 5);
+  EXPECT_EQ(fs.length(h), 101);
+  EXPECT_EQ(fs.length(c), 2);
+  // Nothing reached the disk yet.
+  EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
+  EXPECT_FALSE(std::filesystem::exists(at("T09")));
+  EXPECT_TRUE(std::filesystem::exists(at("GONE.DTA")));
+
+  FileFault fault;
+  EXPECT_EQ(commit_change(fault), ChangeResult::kApplied);
+  Raw want(98, 0x11);
+  want.insert(want.end(), {5, 5, 5});
+  EXPECT_EQ(read_file(at("A.DTA")), want);
+  EXPECT_EQ(read_file(at("T09/NEW.DTA")), (Raw{5, 5}));
+  EXPECT_FALSE(std::filesystem::exists(at("GONE.DTA")));
+  EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+  // The file created in the change is a real one now.
+  ASSERT_TRUE(fs.seek(c, 2));
+  EXPECT_EQ(fs.write(c, five, 1), 1);
+  EXPECT_EQ(read_file(at("T09/NEW.DTA")), (Raw{5, 5, 5}));
+  EXPECT_TRUE(fs.close(c));
+  EXPECT_TRUE(fs.close(h));
+}
+
+TEST_F(JournalTest, AnAbandonedChangeWritesNothingAndAnInnerOneDoomsTheOuter) {
+  FileSystem& fs = files();
+  const FileHandle h = fs.open_rw(at("A.DTA"));
+  begin_change(dir_.str());
+  begin_change(dir_.str());
+  ASSERT_TRUE(fs.seek(h, 0));
+  ASSERT_EQ(fs.write(h, nullptr, 0), 0);  // cuts the file to nothing
+  EXPECT_EQ(fs.length(h), 0);
+  abandon_change();
+  FileFault fault;
+  EXPECT_EQ(commit_change(fault), ChangeResult::kAbandoned);
+  EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
+  EXPECT_EQ(fs.length(h), 100);
+  fs.close(h);
+}
+
+// A change applied up to a kill is put back from its journal at the next
+// start, whichever call the kill came at; a journal torn while it was
+// written is removed and the files are untouched.
+TEST_F(JournalTest, PlaybackPutsBackWhatAKilledChangeHadDone) {
+  const auto before = test::folder_image(dir_.path());
+  for (int n = 1;; ++n) {
+    test::put_folder_image(dir_.path(), before);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      test::KillingFileSystem killer(posix_files(), n, 77);
+      set_files(&killer);
+      FileSystem& fs = files();
+      const FileHandle h = fs.open_rw(at("A.DTA"));
+      begin_change(dir_.str());
+      const Raw data(40, 0x22);
+      fs.seek(h, 80);
+      fs.write(h, data.data(), data.size());
+      fs.make_dir(at("T02"));
+      const FileHandle c = fs.create(at("T02/VENUE.DTA"));
+      fs.write(c, data.data(), data.size());
+      fs.remove(at("GONE.DTA"));
+      FileFault fault;
+      ::_exit(commit_change(fault) == ChangeResult::kApplied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 77) << "call " << n;
+    const bool journal = std::filesystem::exists(at(kJournalName));
+    FileFault fault;
+    const Playback p = play_back_journal(dir_.str(), fault);
+    EXPECT_EQ(p == Playback::kNone, !journal) << "call " << n;
+    const auto now = test::folder_image(dir_.path());
+    if (code == 0) {
+      EXPECT_EQ(now.at("A.DTA").size(), 120u);
+      EXPECT_EQ(now.count("GONE.DTA"), 0u);
+      EXPECT_EQ(now.at("T02/VENUE.DTA").size(), 40u);
+      break;
+    }
+    // Killed before the journal was gone: the change did not happen.
+    EXPECT_TRUE(now == before || now.count("GONE.DTA") == 0) << "call " << n;
+    if (now != before) {
+      // Only after the journal's removal does the change stand whole.
+      EXPECT_EQ(now.at("A.DTA").size(), 120u) << "call " << n;
+      EXPECT_EQ(now.at("T02/VENUE.DTA").size(), 40u) << "call " << n;
+    }
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(JournalTest, AFailedSyncRollsBackAtOnceAndIsNotTakenForDone) {
+  FaultyFileSystem faulty;
+  test::FilesInPlace in_place(faulty);
+  FileSystem& fs = files();
+  const FileHandle h = fs.open_rw(at("A.DTA"));
+  begin_change(dir_.str());
+  const Raw data(10, 0x33);
+  fs.seek(h, 0);
+  fs.write(h, data.data(), data.size());
+  ASSERT_TRUE(fs.remove(at("GONE.DTA")));
+  faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "A.DTA");
+  FileFault fault;
+  EXPECT_EQ(commit_change(fault), ChangeResult::kFailed);
+  EXPECT_EQ(fault.name, "A.DTA");
+  EXPECT_EQ(fault.code, dos::kWriteFault);
+  EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
+  EXPECT_EQ(read_file(at("GONE.DTA")), (Raw{7, 8, 9}));
+  EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+  // The journal's, the failed one, then one for each file the rollback wrote
+  // again: the change was not carried on past the failure.
+  EXPECT_EQ(faulty.calls(FileOp::kCommit), 4);
+  fs.close(h);
+}
+
+TEST(FolderLock, ASecondHolderIsRefusedAndToldTheProcess) {
+  test::TempDir dir;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const bool locked = lock_folder(dir.str()).result == LockResult::kLocked;
+    char c = locked ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const FolderLock second = lock_folder(dir.str());
+  EXPECT_EQ(second.result, LockResult::kBusy);
+  EXPECT_EQ(second.holder, pid);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  // The kernel let go of the dead holder's lock.
+  EXPECT_EQ(lock_folder(dir.str()).result, LockResult::kLocked);
+  unlock_folder();
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(FolderLock, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
+  test::TempDir dir;
+  const FolderLock lock = lock_folder(dir.str() + "/missing");
+  EXPECT_EQ(lock.result, LockResult::kFailed);
+  EXPECT_EQ(lock.name, "Data folder " + dir.str() + "/missing");
+  EXPECT_EQ(lock.reason, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,321 @@
+#include "print/print_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "data/bytes.h"
+#include "data/data_files.h"
+#include "data/event_file.h"
+#include "data/match_counts.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "platform/keys.h"
+#include "support/draws.h"
+#include "support/fake_printer.h"
+#include "support/session.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+// Records the message row at every beep, so timed messages can be checked
+// after they have gone.
+class RecordingTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  ~RecordingTerminal() override {
+    EXPECT_EQ(pending_checks(), 0) << "screen checks in the key script never ran";
+  }
+  void bell() override {
+    HeadlessTerminal::bell();
+    if (window_depth() > 0) rows.push_back(test::row_text(13));
+  }
+  std::vector<std::string> rows;
+};
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrintScreenTest : public test::SessionTest {
+ protected:
+  PrintScreenTest() {
+    set_host(Host{&keys, &clock, &random});
+    reset_program_state();
+    std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/examples/GENERIC.PDF", "GENERIC.PDF");
+    std::ofstream("KV.PRM") << "[Printer]\nPdf = \"GENERIC.PDF\"\n";
+  }
+  ~PrintScreenTest() override { reset_program_state(); }
+
+  static void open_tournament() {
+    if (!tourn_is_open()) {
+      ASSERT_TRUE(data_files_create());
+      ASSERT_TRUE(data_files_open());
+    }
+    TournamentRecord r;
+    r.number = 1;
+    std::strcpy(r.title, "Club Championships");
+    ASSERT_EQ(tourn_add(r), 1);
+    ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+    ASSERT_EQ(venue_open(1), 1);
+    ASSERT_EQ(event_load_all(), 0);
+  }
+
+  // Event n with `entries` singles players, one of them with a name
+  // holding control characters.
+  static void add_event(int n, int entries) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    std::memcpy(e.type, "S", 1);
+    std::memcpy(e.sex, "M", 1);
+    std::snprintf(e.name1, sizeof e.name1, "Open Singles %d", n);
+    ASSERT_EQ(event_add(e), 1);
+    for (int i = 0; i < entries; ++i) {
+      PlayerRecord p;
+      std::snprintf(p.sname, sizeof p.sname, "Player%c%c", 'A' + n, 'A' + i);
+      if (i == 0 && n == 1)
+        std::strcpy(p.sname,
+                    "Esc\x1b"
+                    "E\x14X");
+      std::strcpy(p.gname, "Sam");
+      std::memcpy(p.sex, "M", 1);
+      const int number = player_add(p);
+      ASSERT_GT(number, 0);
+      ASSERT_EQ(event_add_entry(n, number, 0), 0);
+    }
+  }
+
+  void open_screen() { keys.key(key::Right).key(key::Down).key(key::Down).key(key::Enter); }
+  void item(int index) {
+    keys.key(key::Home);
+    for (int i = 0; i < index; ++i) keys.key(key::Down);
+    keys.key(key::Enter);
+  }
+  void leave_and_quit() { keys.key(key::Esc).key(key::Esc).key(key::End).key(key::Enter); }
+  bool saw(const std::string& text) const {
+    return std::any_of(keys.rows.begin(), keys.rows.end(),
+                       [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  }
+
+  RecordingTerminal keys{clock};
+  test::FakePrinterLog log;
+  test::FakePorts no_ports{log, {}};
+};
+
+constexpr int kState = 1, kEventDraws = 3;
+
+TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextFileAsCleanText) {
+  std::ofstream("FILE.001") << "kept";
+  keys.then([] {
+    open_tournament();
+    add_event(1, 5);
+    add_event(2, 3);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  keys.then([] {
+    EXPECT_EQ(test::text_at(6, 1, 16), "Print Event Data");
+    EXPECT_EQ(test::text_at(20, 6, 16), "** ALL EVENTS **");
+    EXPECT_EQ(test::text_at(15, 13, 11), "Event Draws");
+    EXPECT_EQ(test::text_at(10, 11, 1), "N");
+  });
+  keys.type("1").key(key::Enter);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 6, 14), "Open Singles 1"); });
+  item(kState);
+  keys.then([] { EXPECT_EQ(test::text_at(10, 11, 1), "Y"); });
+  item(kEventDraws);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(20, 11, 11), "GENERIC.PDF");
+    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.002");
+  });
+  keys.key(key::Enter);  // the file item, where the bar starts
+  keys.then([] { EXPECT_EQ(window_depth(), 0); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  EXPECT_EQ(file_text("FILE.001"), "kept");
+  const std::string text = file_text("FILE.002");
+  EXPECT_NE(text.find("\n          Club Championships\n"), std::string::npos);
+  EXPECT_NE(text.find("\nEvent  1    Sheet 1 of 1\n"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 66);
+  // Clean text: printable characters and line feeds only; the control
+  // characters of the stored name became blanks.
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' ||
+           (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127);
+  }));
+  EXPECT_NE(text.find("Esc E X"), std::string::npos);
+  // The option stays with the tournament.
+  std::ifstream in("TOURN.DTA", std::ios::binary);
+  const std::vector<uint8_t> tourn(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(tourn.size(), 6160u);
+  EXPECT_EQ(get_u16le(tourn, 16 + 92), kPrintIndicateState);
+}
+
+TEST_F(PrintScreenTest, EventChoicesAreCheckedAndCancellingPrintsNothing) {
+  keys.then([] {
+    open_tournament();
+    add_event(1, 4);
+    add_event(2, 3);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"99", "Invalid event number (1 - 64)"},
+      {"7", "No such Event"},
+      {"F1", "Event has no FIC"},
+  };
+  for (const Case& c : cases) {
+    keys.type(c.typed).key(key::Enter);
+    keys.then([this, c] {
+      EXPECT_TRUE(saw(c.message)) << c.typed;
+      keys.rows.clear();
+    });
+  }
+  keys.type("2").key(key::Enter);
+  item(kEventDraws);
+  keys.then([this] {
+    EXPECT_TRUE(saw("Event has not been drawn"));
+    keys.rows.clear();
+  });
+  keys.key(key::Esc);  // back to the field, reset to all events
+  keys.then([] { EXPECT_EQ(test::text_at(20, 6, 16), "** ALL EVENTS **"); });
+  keys.key(key::Enter);
+  item(kEventDraws);
+  keys.key(key::Esc);  // the device menu: nothing printed
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  std::ifstream in("TOURN.DTA", std::ios::binary);
+  const std::vector<uint8_t> tourn(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(tourn.size(), 6160u);
+  EXPECT_EQ(get_u16le(tourn, 16 + 92), 0);
+}
+
+TEST_F(PrintScreenTest, StoppingAJobOnAPortUnwindsTheReport) {
+  test::FakePrinterLog port;
+  test::FakePorts ports(port, {"LPT1"});
+  port.on_byte = [](size_t at) {
+    if (at == 500) push_key('x');
+  };
+  keys.then([] {
+    open_tournament();
+    add_event(1, 8);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  keys.key(key::Enter);  // all events
+  item(kEventDraws);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 12, 4), "LPT1"); });
+  keys.key(key::Enter);
+  keys.then([] {
+    EXPECT_NE(test::row_text(13).find("Press Space to start printing"), std::string::npos);
+  });
+  keys.type(" ");
+  keys.then(
+      [] { EXPECT_NE(test::row_text(13).find("Continue printing (Y/N) ?"), std::string::npos); });
+  keys.type("n");
+  keys.then([] {
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(test::text_at(15, 13, 11), "Event Draws");
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  // The key is seen when the next text goes out; nothing follows the stop.
+  EXPECT_GE(port.bytes.size(), 500u);
+  EXPECT_LT(port.bytes.size(), 600u);
+  EXPECT_TRUE(port.finished);
+  EXPECT_TRUE(port.discarded);
+  EXPECT_EQ(port.bytes.find('\n'), port.bytes.find("\r\n") + 1);  // a printer's line ends
+}
+
+// Gives event n a FIC of four lines waiting for the losers of the main
+// draw's first round (matches 4 to 7 of an eight-line draw).
+void add_fic(int n) {
+  EventRecord ev;
+  ev.number = static_cast<int16_t>(n);
+  ASSERT_EQ(event_get(ev), 1);
+  DrawData d;
+  ASSERT_EQ(event_load_draw(ev, d), 1);
+  std::vector<DrawNode> fic(7);
+  for (int i = 0; i < 7; ++i) fic[size_t(i)].position = static_cast<int16_t>(i);
+  fic[0].match = 1;
+  fic[2].match = 2;
+  fic[1].match = 3;
+  // Main node 3 + k is match 7 - k; it and its FIC place name each other.
+  std::vector<DrawNode> main(static_cast<size_t>(d.main_count));
+  ASSERT_TRUE(draw_nodes_decode(d.main, main));
+  for (int k = 0; k < 4; ++k) {
+    const size_t i = size_t(3 + k);
+    ASSERT_EQ(main[i].match, 7 - k);
+    fic[i].player = loser_placeholder(7 - k);
+    fic[i].link = static_cast<int16_t>(i);
+    main[i].link = static_cast<int16_t>(i);
+  }
+  ASSERT_TRUE(draw_nodes_encode(main, d.main));
+  d.fic.resize(fic.size() * kDrawNodeSize);
+  ASSERT_TRUE(draw_nodes_encode(fic, d.fic));
+  d.fic_count = 7;
+  d.fic_kind = 2;
+  ev.status |= kStatusFic;
+  ev.fic_count = 7;
+  ev.fic_size = kDrawNodeSize;
+  ev.fic_kind = 2;
+  ev.fic_entries = 4;
+  ev.fic_draw_size = 4;
+  std::strcpy(ev.fic_name1, "Plate Singles");
+  MatchCountChange change;
+  change.come.fic_matches = 3;
+  change.come.fic_unplayed = 3;
+  ASSERT_TRUE(event_save_draw_counted(ev, d, change));
+}
+
+TEST_F(PrintScreenTest, TheFicOfAnEventPrintsAlone) {
+  keys.then([] {
+    open_tournament();
+    add_event(1, 8);
+    test::draw_event_ta(1);
+    add_fic(1);
+  });
+  open_screen();
+  keys.type("f1").key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(13, 6, 3), "F 1");
+    EXPECT_EQ(test::text_at(20, 6, 13), "Plate Singles");
+  });
+  item(kEventDraws);
+  keys.key(key::Enter);  // FILE.001
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  const std::string text = file_text("FILE.001");
+  EXPECT_NE(text.find("\n          Event F1    1 Sheet\n"), std::string::npos);
+  EXPECT_NE(text.find("\nEvent F1    Sheet 1 of 1\n"), std::string::npos);
+  EXPECT_EQ(text.find("Open Singles"), std::string::npos);  // the FIC's own names
+  EXPECT_NE(text.find("Plate Singles"), std::string::npos);
+  EXPECT_NE(text.find("Loser Match 7 "), std::string::npos);
+  EXPECT_NE(text.find("Loser Match 4 "), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 66);  // the FIC alone
+}
+
+TEST_F(PrintScreenTest, TheScreenNeedsATournament) {
+  open_screen();
+  keys.then([this] { EXPECT_TRUE(saw("No Tournament selected")); });
+  keys.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+}  // namespace
+}  // namespace kv

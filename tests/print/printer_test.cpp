@@ -1,0 +1,426 @@
+#include "print/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/settings.h"
+#include "platform/fault_files.h"
+#include "platform/keys.h"
+#include "print/critical_error.h"
+#include "support/capture.h"
+#include "support/fake_printer.h"
+#include "support/session.h"
+#include "ui/screen.h"
+
+namespace kv {
+namespace {
+
+using test::FakePrinter;
+using test::FakePrinterLog;
+
+PrinterCode code(std::string bytes, uint16_t h = 0, uint16_t v = 0) {
+  PrinterCode c;
+  c.bytes = std::move(bytes);
+  c.h = h;
+  c.v = v;
+  return c;
+}
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrinterTest : public test::HeadlessTest {
+ protected:
+  // A job on the fake device: a printer (carriage returns, Space to start)
+  // or a file.
+  void start(PrinterLineEnds ends = PrinterLineEnds::kFile) {
+    if (ends == PrinterLineEnds::kPrinter) term.type(" ");
+    ASSERT_EQ(printer_start_on(std::make_unique<FakePrinter>(log), "LPT1", ends), 0);
+  }
+  FakePrinterLog log;
+};
+
+// ---------------------------------------------------------------- translation
+
+TEST_F(PrinterTest, TextIsTranslatedAndCounted) {
+  Settings& s = settings();
+  s.printer.h_pitch = 12;
+  s.printer.v_pitch = 1;
+  s.linechar.entries[196 - kLineCharFirst] = "--";
+  s.printer.uline_on = code("\x1b-1");
+  s.printer.uline_off = code("\x1b-0");
+  // Bold has no codes: its characters are dropped.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string sent;
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {"plain", "ab", "ab", 24},
+      {"line drawing mapped", "a\xC4", "a--", 24},
+      {"line drawing without a string goes unchanged", "\xB3", "\xB3", 12},
+      {"underline codes take no column", "\x14x\x15", "\x1b-1x\x1b-0", 12},
+      {"bold without codes is dropped", "\x16y\x17", "y", 12},
+      {"carriage return goes back to the start", "ab\rc", "ab\rc", 12},
+  };
+  for (const Case& c : cases) {
+    log = {};
+    start();
+    s.column = 0;
+    EXPECT_EQ(printer_text(c.text), 1) << c.name;
+    EXPECT_EQ(log.bytes, c.sent) << c.name;
+    EXPECT_EQ(s.column, c.column) << c.name;
+    EXPECT_TRUE(printer_stop(0));
+  }
+}
+
+TEST_F(PrinterTest, LineHeightComesFromTheLastCodeSent) {
+  Settings& s = settings();
+  s.printer.v_pitch = 1;
+  struct Case {
+    uint16_t v;
+    PrinterLineEnds ends;
+    std::string sent;
+    uint32_t lines;
+  };
+  const Case cases[] = {
+      {0, PrinterLineEnds::kPrinter, "Cx\r\n", 1},
+      {2, PrinterLineEnds::kPrinter, "Cx\r\n\n", 2},
+      {3, PrinterLineEnds::kFile, "Cx\n\n\n", 3},
+  };
+  for (const Case& c : cases) {
+    log = {};
+    start(c.ends);
+    s.column = 5;
+    EXPECT_EQ(printer_code(code("C", 0, c.v)), 1);
+    EXPECT_EQ(printer_text("x\n"), 1);
+    EXPECT_EQ(log.bytes, c.sent) << "V " << c.v;
+    EXPECT_EQ(s.line, c.lines) << "V " << c.v;
+    EXPECT_EQ(s.column, 0u);
+    EXPECT_EQ(s.line_height, c.v == 0 ? 1u : c.v);
+    EXPECT_TRUE(printer_stop(0));
+  }
+}
+
+TEST_F(PrinterTest, InitGoesFirstOnceAndCodesWithoutBytesSendNothing) {
+  Settings& s = settings();
+  s.printer.init = code("I", 7, 1);
+  start();
+  EXPECT_EQ(s.char_width, s.printer.h_pitch);
+  EXPECT_EQ(printer_code(PrinterCode{}), -1);  // no bytes: not even Init yet
+  EXPECT_EQ(log.bytes, "");
+  EXPECT_EQ(printer_code(code("", 3, 0)), 0);  // empty: sets the width only
+  EXPECT_EQ(s.char_width, 3u);
+  EXPECT_EQ(printer_text("a"), 1);
+  EXPECT_EQ(log.bytes, "Ia");
+  EXPECT_TRUE(printer_stop(0));
+}
+
+// ---------------------------------------------------------------- interruption
+
+TEST_F(PrinterTest, AKeyAsksAndYesGoesOn) {
+  start();
+  push_key('x');
+  term.then(
+      [] { EXPECT_NE(test::row_text(13).find("Continue printing (Y/N) ?"), std::string::npos); });
+  term.type("qy");  // other keys are ignored
+  EXPECT_EQ(printer_text("ab"), 1);
+  EXPECT_EQ(log.bytes, "ab");
+  EXPECT_FALSE(printer_stopped());
+  EXPECT_NE(test::row_text(13).find("Hit any key to stop printing"), std::string::npos);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_FALSE(log.discarded);
+}
+
+TEST_F(PrinterTest, NoStopsTheJobForGood) {
+  start();
+  EXPECT_EQ(printer_text("ab"), 1);
+  push_key('x');
+  term.type("n");
+  EXPECT_EQ(printer_text("cd"), 0);
+  EXPECT_TRUE(printer_stopped());
+  // Every later output call returns at once and sends nothing.
+  EXPECT_EQ(printer_text("ef"), 0);
+  EXPECT_EQ(printer_code(code("Z")), -1);
+  EXPECT_FALSE(printer_byte('g'));
+  EXPECT_EQ(log.bytes, "ab");
+  EXPECT_TRUE(printer_stop(-1));
+  EXPECT_TRUE(log.discarded);
+  EXPECT_FALSE(printer_active());
+  EXPECT_EQ(window_depth(), 0);
+}
+
+TEST_F(PrinterTest, AnOffLinePrinterShowsTheWarningAndPrintsWhenBack) {
+  start(PrinterLineEnds::kPrinter);
+  log.not_ready_puts = 150;  // 7.5 s of waiting: past one 5 s time-out
+  log.status_while_waiting = kPrinterOffLine;
+  std::string warning_seen;
+  log.on_byte = [&](size_t) {
+    if (log.not_ready_puts == 1) warning_seen = test::text_at(16, 14, 32);
+  };
+  const int64_t before = clock.monotonic_ms();
+  EXPECT_EQ(printer_text("a"), 1);
+  EXPECT_EQ(warning_seen, "WARNING: Printer is off line    ");
+  EXPECT_EQ(test::text_at(16, 14, 32), std::string(32, ' '));  // gone once printed
+  EXPECT_EQ(log.bytes, "a");
+  EXPECT_GE(clock.monotonic_ms() - before, 7500);
+  EXPECT_TRUE(printer_stop(0));
+}
+
+TEST_F(PrinterTest, AKeyWhileThePrinterWaitsAsksAtOnce) {
+  start(PrinterLineEnds::kPrinter);
+  log.not_ready_puts = 1000;
+  log.status_while_waiting = kPrinterOutOfPaper;
+  log.on_byte = [&](size_t) {
+    if (log.not_ready_puts == 990) term.type_early("x").type("n");
+  };
+  EXPECT_EQ(printer_text("a"), 0);
+  EXPECT_TRUE(printer_stopped());
+  EXPECT_GT(log.not_ready_puts, 900);  // did not wait for the time-out
+  EXPECT_EQ(log.bytes, "");
+  EXPECT_TRUE(printer_stop(-1));
+}
+
+TEST_F(PrinterTest, EscAtPressSpaceCancels) {
+  term.key(key::Esc);
+  EXPECT_EQ(printer_start_on(std::make_unique<FakePrinter>(log), "LPT2", PrinterLineEnds::kPrinter),
+            -1);
+  EXPECT_TRUE(log.discarded);
+  EXPECT_FALSE(printer_active());
+  EXPECT_EQ(window_depth(), 0);
+}
+
+// A page device records what it gets, with new lines as "|n" and codes as
+// "{bytes}".
+class RecordingPages final : public PageDevice {
+ public:
+  explicit RecordingPages(std::string& out) : out_(out) {}
+  void put(char c) override { out_ += c; }
+  void new_line(uint32_t feeds) override { out_ += "|" + std::to_string(feeds); }
+  void code(const PrinterCode& c) override { out_ += "{" + c.bytes.value_or("") + "}"; }
+  bool finish(bool discard) override {
+    out_ += discard ? "<discarded>" : "<done>";
+    return true;
+  }
+  int last_error() const override { return 0; }
+
+ private:
+  std::string& out_;
+};
+
+TEST_F(PrinterTest, APageDeviceGetsTheReportUntranslated) {
+  Settings& s = settings();
+  s.printer.h_pitch = 2;
+  s.printer.v_pitch = 1;
+  s.printer.init = code("I");
+  s.printer.uline_on = code("\x1b-1");
+  s.linechar.entries[196 - kLineCharFirst] = "-";
+  std::string got;
+  ASSERT_EQ(printer_start_on_pages(std::make_unique<RecordingPages>(got), "PDF"), 0);
+  EXPECT_EQ(printer_code(code("C", 3, 2)), 1);
+  EXPECT_EQ(printer_text("\x14"
+                         "Ab\x15\xC4\n"),
+            1);
+  EXPECT_EQ(s.line, 2u);
+  EXPECT_EQ(printer_text("x"), 1);
+  EXPECT_EQ(s.column, 3u);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(got,
+            "{I}{C}\x14"
+            "Ab\x15\xC4|2x<done>");
+}
+
+TEST(DataText, ControlCharactersBecomeBlanks) {
+  EXPECT_EQ(data_text(std::string("A\x1b"
+                                  "E\x14\n\r\x7f"
+                                  "b\xC4",
+                                  9)),
+            "A E    b\xC4");
+}
+
+// ---------------------------------------------------------------- device menu
+
+class DeviceMenuTest : public test::HeadlessTest {
+ protected:
+  DeviceMenuTest() {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+  }
+  ~DeviceMenuTest() override { std::filesystem::current_path(old_); }
+  static void write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  test::TempDir dir;
+  FakePrinterLog log;
+  // The host's own ports stay out of the menu.
+  test::FakePorts no_ports{log, {}};
+  std::filesystem::path old_;
+};
+
+TEST_F(DeviceMenuTest, TheDefinitionItemCyclesThroughTheList) {
+  for (const char* n : {"one.pdf", "two.pdf", "three.pdf"}) write(n, "[Printer]\n");
+  settings().pdf[0] = "one.pdf";
+  settings().pdf[1] = "two.pdf";
+  settings().pdf[2] = "three.pdf";
+  test::FakePorts ports(log, {"LPT1"});
+  std::vector<std::string> shown;
+  auto look = [&] { term.then([&] { shown.push_back(test::text_at(20, 11, 9)); }); };
+  look();
+  for (int i = 0; i < 3; ++i) {
+    term.key(key::Home).key(key::Enter);
+    look();
+  }
+  term.then([] {
+    EXPECT_EQ(test::text_at(20, 10, 15), " Select Device ");
+    EXPECT_EQ(test::text_at(20, 12, 4), "LPT1");
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001");
+  });
+  term.key(key::Esc);
+  EXPECT_EQ(printer_start(), -1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ONE.PDF  ", "TWO.PDF  ", "THREE.PDF", "ONE.PDF  "}));
+  EXPECT_EQ(window_depth(), 0);
+}
+
+TEST_F(DeviceMenuTest, OneDefinitionStaysAndTheNextFreeFileIsOffered) {
+  write("one.pdf", "[Printer]\nV_pitch = 1\n");
+  write("FILE.001", "x");
+  write("FILE.002", "x");
+  settings().pdf[0] = "one.pdf";
+  term.key(key::Home).key(key::Enter);
+  term.then([] {
+    EXPECT_EQ(test::text_at(20, 11, 7), "ONE.PDF");
+    EXPECT_EQ(test::text_at(20, 12, 8), "FILE.003");
+  });
+  // Choose the file, print nothing: no FILE.003 is left.
+  term.key(key::End).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_device_name(), "FILE.003");
+  EXPECT_TRUE(std::filesystem::exists("FILE.003"));
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_FALSE(std::filesystem::exists("FILE.003"));
+  // Cancelling a job that wrote something leaves none either.
+  term.key(key::End).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("abc\n"), 1);
+  EXPECT_TRUE(printer_stop(-1));
+  EXPECT_FALSE(std::filesystem::exists("FILE.003"));
+  // A finished job keeps its file, line ends as the host's.
+  term.key(key::End).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("\nabc"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(file_text("FILE.003"), "\nabc");
+  EXPECT_EQ(next_file_name(), "FILE.004");
+}
+
+TEST_F(DeviceMenuTest, AMissingDefinitionFileStopsTheJob) {
+  settings().pdf[0] = "gone.pdf";
+  term.key(key::End).key(key::Enter);
+  term.then([] { EXPECT_NE(test::row_text(13).find("ERROR in gone.pdf: -1"), std::string::npos); });
+  term.key(key::Enter);
+  EXPECT_EQ(printer_start(), -1);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+}
+
+TEST_F(DeviceMenuTest, PortsComeBeforeTheFileAndStartOnSpace) {
+  test::FakePorts ports(log, {"LPT1", "USB1"});
+  term.key(key::Down).key(key::Enter);
+  term.then([] {
+    EXPECT_NE(test::row_text(13).find("Press Space to start printing"), std::string::npos);
+    EXPECT_EQ(test::text_at(48, 13, 4), "USB1");
+  });
+  term.type("a ");
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("z"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(log.bytes, "z");
+  EXPECT_EQ(printer_device_name(), "USB1");
+}
+
+// ---------------------------------------------------------------- device errors
+
+class FileErrorTest : public DeviceMenuTest {
+ protected:
+  FileErrorTest() { settings().printer.v_pitch = 1; }
+  FaultyFileSystem fs;
+  test::FilesInPlace in_place{fs};
+  // A job to the file; at_prompt runs when the program first waits after
+  // the job's output, then keys are typed.
+  int run_job(const std::string& keys, std::function<void()> at_prompt = {}) {
+    term.key(key::End).key(key::Enter);  // the file
+    if (at_prompt) term.then(at_prompt);
+    if (printer_start() != 0) return -1;
+    EXPECT_EQ(printer_text("\nline"), 1);
+    term.type(keys);
+    return printer_stop(0) ? 1 : 0;
+  }
+};
+
+TEST_F(FileErrorTest, RetryWritesTheWholeFileAgain) {
+  fs.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "FILE.001");
+  EXPECT_EQ(run_job("xr",
+                    [] {
+                      EXPECT_NE(test::row_text(13).find("Write fault"), std::string::npos)
+                          << test::screen_dump();
+                      EXPECT_NE(test::row_text(14).find("Abort to DOS or Retry/Fail (A/R/F) ?"),
+                                std::string::npos);
+                    }),
+            1);
+  EXPECT_EQ(fs.calls(FileOp::kWrite), 2);
+  EXPECT_EQ(file_text("FILE.001"), "\nline");
+}
+
+TEST_F(FileErrorTest, FailLeavesNoFile) {
+  fs.fail_nth(FileOp::kWrite, 1, dos::kDiskFull, "FILE.001");
+  EXPECT_EQ(run_job("f"), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  EXPECT_EQ(window_depth(), 0);
+}
+
+bool g_aborted = false;
+void note_abort() {
+  g_aborted = true;
+}
+
+TEST_F(FileErrorTest, AbortRunsTheAbortRoutine) {
+  g_aborted = false;
+  set_critical_abort(note_abort);
+  fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "FILE.001");
+  EXPECT_EQ(run_job("a"), 0);
+  EXPECT_TRUE(g_aborted);
+  set_critical_abort(nullptr);
+}
+
+TEST_F(PrinterTest, RetryOnlyPromptIgnoresFail) {
+  term.then([] {
+    EXPECT_NE(test::row_text(14).find("Abort to DOS or Retry (A/R) ?"), std::string::npos);
+  });
+  term.type("fr");
+  EXPECT_EQ(critical_error_handler(kCriticalAllowRetry, 29), CriticalAction::kRetry);
+  EXPECT_EQ(term.keys_taken(), 2);
+  EXPECT_EQ(window_depth(), 0);
+}
+
+TEST_F(PrinterTest, APrinterWriteFaultAsksAndFailStopsTheJob) {
+  start(PrinterLineEnds::kPrinter);
+  log.failing_puts = 1;
+  term.type("r");
+  EXPECT_EQ(printer_text("a"), 1);
+  EXPECT_EQ(log.bytes, "a");
+  log.failing_puts = 1;
+  term.type("f");
+  EXPECT_EQ(printer_text("b"), 0);
+  EXPECT_TRUE(printer_stopped());
+  EXPECT_TRUE(printer_stop(-1));
+}
+
+}  // namespace
+}  // namespace kv
