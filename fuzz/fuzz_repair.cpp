@@ -6,9 +6,13 @@
 // Input: as the checker's fuzz target: byte 0 chooses the file, byte 1 the
 // kind of damage (overwrite at an offset, cut at an offset, append, replace
 // the whole file), bytes 2-3 the offset; the rest are the bytes written.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +35,15 @@ const char* const kFiles[] = {
 constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
 void set_up() {
+  // The folder's lock is the host's: the folder exists there too, empty, in
+  // a temporary directory of its own.
+  static char work[] = "/tmp/kv_fuzz_repair_XXXXXX";
+  if (::mkdtemp(work) == nullptr || ::chdir(work) != 0 || ::mkdir(g_dir.c_str(), 0700) != 0)
+    std::abort();
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+  });
   static kv::MemoryFileSystem files;
   kv::set_files(&files);
   kv::set_data_message_sink([](std::string_view) {});
