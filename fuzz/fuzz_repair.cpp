@@ -37,8 +37,10 @@ constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 void set_up() {
   // The folder's lock is the host's: the folder exists there too, empty, in
   // a temporary directory of its own.
-  static char work[] = "/tmp/kv_fuzz_repair_XXXXXX";
-  if (::mkdtemp(work) == nullptr || ::chdir(work) != 0 || ::mkdir(g_dir.c_str(), 0700) != 0)
+  static std::string work =
+      (std::filesystem::temp_directory_path() / "kv_fuzz_repair_XXXXXX").string();
+  if (::mkdtemp(work.data()) == nullptr || ::chdir(work.c_str()) != 0 ||
+      ::mkdir(g_dir.c_str(), 0700) != 0)
     std::abort();
   std::atexit([] {
     std::error_code ec;
