@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/app_error.h"
+#include "data/check.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
@@ -130,6 +131,18 @@ void BM_OpenFolder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenFolder)->Unit(benchmark::kMillisecond);
+
+// The judgement of the permanent files that start-up makes before opening
+// them: both pairs read whole, every index entry and record checked.
+void BM_JudgePermanentFiles(benchmark::State& state) {
+  const std::string& dir = folder().dir;
+  for (auto _ : state) {
+    const CheckResult r = check_permanent_files(dir);
+    benchmark::DoNotOptimize(r.findings.size());
+    if (r.players != kPlayerCapacity) state.SkipWithError("players not all judged");
+  }
+}
+BENCHMARK(BM_JudgePermanentFiles)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerFind(benchmark::State& state) {
   if (!open_both()) return state.SkipWithError("the data files cannot be opened");

@@ -10,7 +10,9 @@
 
 #include "admin/field_values.h"
 #include "data/app_error.h"
+#include "data/data_files.h"
 #include "data/event_file.h"
+#include "data/file_judge.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
@@ -270,7 +272,9 @@ const FieldEntry kDetailForm[] = {
 // when either fails, says so and leaves no tournament current.
 bool open_current_files() {
   const int n = tourn_current();
-  if (venue_open(n) == 1 && event_load_all() == 0) return true;
+  // Damage is refused before the files are taken in.
+  if (judge_tournament_files(data_dir(), n) && venue_open(n) == 1 && event_load_all() == 0)
+    return true;
   venue_close();
   event_forget_all();
   ask("ERROR: Missing data files !");

@@ -220,9 +220,14 @@ struct EventTotals {
   VenueCounts venues;
 };
 
+// Which files a check judges.
+enum class CheckScope { kAll, kPermanent, kTournament };
+
 class Checker {
  public:
-  Checker(const std::string& dir, CheckResult& out) : dir_(dir.empty() ? "." : dir), out_(out) {}
+  Checker(const std::string& dir, CheckResult& out, CheckScope scope = CheckScope::kAll,
+          int tournament = 0)
+      : dir_(dir.empty() ? "." : dir), out_(out), scope_(scope), only_(tournament) {}
 
   void run() {
     if (!folder_exists()) return;
@@ -235,19 +240,25 @@ class Checker {
       return;
     }
     out_.ran = true;
+    // A tournament's check reads the permanent files for what its own files
+    // refer to, but judged them at start already.
+    muted_ = scope_ == CheckScope::kTournament;
     check_pair(kPlayerPair, players_);
-    check_pair(kPostcodePair, postcodes_);
+    if (scope_ != CheckScope::kTournament) check_pair(kPostcodePair, postcodes_);
     check_tourn_file(tourn);
+    muted_ = false;
     check_players_against_events();
   }
 
  private:
   // ---- findings ----
-  void problem(const std::string& file, const std::string& where, const std::string& text) {
-    out_.findings.push_back({CheckSeverity::kProblem, file, where, text});
+  void problem(const std::string& file, const std::string& where, const std::string& text,
+               CheckFault fault = CheckFault::kDamage) {
+    if (!muted_) out_.findings.push_back({CheckSeverity::kProblem, file, where, text, fault});
   }
-  void warning(const std::string& file, const std::string& where, const std::string& text) {
-    out_.findings.push_back({CheckSeverity::kWarning, file, where, text});
+  void warning(const std::string& file, const std::string& where, const std::string& text,
+               CheckFault fault) {
+    if (!muted_) out_.findings.push_back({CheckSeverity::kWarning, file, where, text, fault});
   }
 
   std::string path(const std::string& name) const { return join_path(dir_, name); }
@@ -272,18 +283,19 @@ class Checker {
   }
 
   // Reports a file that is missing or cannot be read; true when it was read.
-  bool loaded(const std::string& name, const FileImage& img) {
+  bool loaded(const std::string& name, const FileImage& img,
+              CheckFault fault = CheckFault::kUnreadable) {
     switch (img.load) {
       case Load::kOk:
         return true;
       case Load::kMissing:
-        problem(name, "", "missing");
+        problem(name, "", "missing", fault);
         return false;
       case Load::kTooLarge:
-        problem(name, "", "far too large for a data file");
+        problem(name, "", "far too large for a data file", fault);
         return false;
       case Load::kFailed:
-        problem(name, "", std::string("cannot be read: ") + dos_error_text(img.error));
+        problem(name, "", std::string("cannot be read: ") + dos_error_text(img.error), fault);
         return false;
     }
     return false;
@@ -292,18 +304,20 @@ class Checker {
   // Checks a header against what the file must hold, in a fixed order; one
   // finding for the first check that fails. True when the header is sound.
   bool header_sound(const std::string& name, const FileImage& img, const HeaderExpect& expect,
-                    FileHeader& out) {
+                    FileHeader& out, CheckFault fault = CheckFault::kDamage) {
     if (img.length() < kFileHeaderSize) {
       problem(name, "header",
               say("file of %lld bytes is shorter than its header",
-                  static_cast<long long>(img.length())));
+                  static_cast<long long>(img.length())),
+              fault);
       return false;
     }
+    const CheckFault kind = fault;
     out = decode_header(img.bytes);
     const FileHeader& h = out;
-    const HeaderFault fault = check_header(h, expect, img.length());
+    const HeaderFault hfault = check_header(h, expect, img.length());
     std::string detail;
-    switch (fault) {
+    switch (hfault) {
       case HeaderFault::kNone:
         return true;
       case HeaderFault::kShort:
@@ -336,7 +350,7 @@ class Checker {
         break;
       }
     }
-    problem(name, "header", header_fault_text(fault) + detail);
+    problem(name, "header", header_fault_text(hfault) + detail, kind);
     return false;
   }
 
@@ -368,8 +382,8 @@ class Checker {
     is.record_size = static_cast<int16_t>(expect.entry_size);
     const bool data_ok =
         loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
-    const bool index_ok =
-        loaded(expect.index_name, index) && header_sound(expect.index_name, index, is, ih);
+    const bool index_ok = loaded(expect.index_name, index, CheckFault::kIndex) &&
+                          header_sound(expect.index_name, index, is, ih, CheckFault::kIndex);
     if (data_ok) {
       exact_length(expect.data_name, data, slot_offset(dh.slots + 1, expect.record_size));
       pair.data_ok = true;
@@ -382,17 +396,20 @@ class Checker {
       if (index.length() != bare && index.length() != bare + expect.entry_size) {
         problem(expect.index_name, "header",
                 say("file of %lld bytes holds neither %d entries nor %d with the terminator",
-                    static_cast<long long>(index.length()), ih.slots, ih.slots + 1));
+                    static_cast<long long>(index.length()), ih.slots, ih.slots + 1),
+                CheckFault::kIndex);
       } else if (index.length() == bare + expect.entry_size &&
                  !all_zero(ConstBytes(index.bytes).subspan(size_t(bare)))) {
-        problem(expect.index_name, say("entry %d", ih.slots), "the terminator is not zero");
+        problem(expect.index_name, say("entry %d", ih.slots), "the terminator is not zero",
+                CheckFault::kIndex);
       }
     }
     if (!data_ok || !index_ok) return;
     if (dh.slots != ih.slots || dh.live != ih.live) {
       problem(expect.index_name, "header",
               say("counts %d slots and %d live, %s counts %d and %d", ih.slots, ih.live,
-                  expect.data_name, dh.slots, dh.live));
+                  expect.data_name, dh.slots, dh.live),
+              CheckFault::kIndex);
     }
     if (dh.stamp != ih.stamp) {
       const std::string text =
@@ -400,9 +417,9 @@ class Checker {
       // The program refuses a player pair whose stamps differ, but only
       // warns about a postcode pair.
       if (expect.kind == PairKind::kPostcodes) {
-        warning(expect.index_name, "header", text);
+        warning(expect.index_name, "header", text, CheckFault::kStamp);
       } else {
-        problem(expect.index_name, "header", text);
+        problem(expect.index_name, "header", text, CheckFault::kStamp);
       }
     }
     if (dh.slots < ih.slots) return;  // reported: the data file lacks slots the index counts
@@ -435,20 +452,24 @@ class Checker {
       const int number = raw & ~kFreeNumber;
       const std::string where = say("entry %d", i);
       if (i < live && is_free) {
-        problem(expect.index_name, where, say("live entry holds free number %d", number));
+        problem(expect.index_name, where, say("live entry holds free number %d", number),
+                CheckFault::kIndex);
         continue;
       }
       if (i >= live && !is_free) {
         problem(expect.index_name, where,
-                say("entry after the live ones holds %d without the free mark", raw));
+                say("entry after the live ones holds %d without the free mark", raw),
+                CheckFault::kIndex);
         continue;
       }
       if (number < 1 || number > slots) {
-        problem(expect.index_name, where, say("number %d outside 1 to %d", number, slots));
+        problem(expect.index_name, where, say("number %d outside 1 to %d", number, slots),
+                CheckFault::kIndex);
         continue;
       }
       if (seen[size_t(number)]) {
-        problem(expect.index_name, where, say("number %d appears twice", number));
+        problem(expect.index_name, where, say("number %d appears twice", number),
+                CheckFault::kIndex);
         continue;
       }
       seen[size_t(number)] = 1;
@@ -456,7 +477,8 @@ class Checker {
     }
     for (int k = 1; k <= slots; ++k) {
       if (!seen[size_t(k)])
-        problem(expect.index_name, "", say("number %d is neither live nor free", k));
+        problem(expect.index_name, "", say("number %d is neither live nor free", k),
+                CheckFault::kIndex);
     }
 
     // Every live entry names a record that holds its own number, in strict
@@ -477,7 +499,8 @@ class Checker {
         if (e.extra != pc.postcode) {
           problem(expect.index_name, say("entry %d", e.position),
                   say("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
-                      pc.postcode));
+                      pc.postcode),
+                  CheckFault::kIndex);
         }
       }
       if (prev != nullptr) {
@@ -485,12 +508,14 @@ class Checker {
         const int c = expect.kind == PairKind::kPlayers
                           ? player_key_compare(decode_player(before), decode_player(rec))
                           : postcode_key_compare(decode_postcode(before), decode_postcode(rec));
-        if (c >= 0) {
+        if (c == 0) {
+          // Two records with one key: the records are at fault, not the index.
           problem(expect.index_name, say("entry %d", e.position),
-                  c == 0
-                      ? say("%s %d has the same key as %s %d", noun, e.number, noun, prev->number)
-                      : say("%s %d is out of key order after %s %d", noun, e.number, noun,
-                            prev->number));
+                  say("%s %d has the same key as %s %d", noun, e.number, noun, prev->number));
+        } else if (c > 0) {
+          problem(expect.index_name, say("entry %d", e.position),
+                  say("%s %d is out of key order after %s %d", noun, e.number, noun, prev->number),
+                  CheckFault::kIndex);
         }
       }
       prev = &e;
@@ -506,7 +531,7 @@ class Checker {
       }
       if (e.extra != 0) {
         problem(expect.index_name, say("entry %d", e.position),
-                say("free entry carries postcode %d", e.extra));
+                say("free entry carries postcode %d", e.extra), CheckFault::kIndex);
       }
     }
   }
@@ -514,38 +539,45 @@ class Checker {
   void check_player_fields(int n, const PlayerRecord& p) {
     const std::string where = say("player %d", n);
     const char* f = kPlayerPair.data_name;
+    constexpr CheckFault kV = CheckFault::kValue;
     if (!((p.sex[0] == 'M' || p.sex[0] == 'F') && p.sex[1] == 0))
-      problem(f, where, "sex \"" + std::string(text_of(p.sex)) + "\" is neither M nor F");
+      problem(f, where, "sex \"" + std::string(text_of(p.sex)) + "\" is neither M nor F", kV);
     if (p.born != 0 && !valid_date(p.born))
-      problem(f, where, say("birth date 0x%04X is not a date", p.born));
+      problem(f, where, say("birth date 0x%04X is not a date", p.born), kV);
     if (p.pcode < 0 || p.pcode > 9999)
-      problem(f, where, say("postcode %d outside 0 to 9999", p.pcode));
-    if (p.player_id > 9999999) problem(f, where, say("player ID %u above 9999999", p.player_id));
+      problem(f, where, say("postcode %d outside 0 to 9999", p.pcode), kV);
+    if (p.player_id > 9999999)
+      problem(f, where, say("player ID %u above 9999999", p.player_id), kV);
     if (!valid_rank(text_of(p.rank)))
-      problem(f, where, "rank \"" + std::string(text_of(p.rank)) + "\" is not I1, I2 or N1 to N20");
+      problem(f, where, "rank \"" + std::string(text_of(p.rank)) + "\" is not I1, I2 or N1 to N20",
+              kV);
     for (int t = kTournamentCount + 1; t <= 64; ++t) {
-      if (set_test(p.tourns, t)) problem(f, where, say("Tourns holds %d, beyond tournament 16", t));
+      if (set_test(p.tourns, t))
+        problem(f, where, say("Tourns holds %d, beyond tournament 16", t), CheckFault::kDerived);
     }
     for (int t = 1; t <= kTournamentCount; ++t) {
       const bool member = set_test(p.tourns, t);
       const bool entered = !set_empty(p.tourn_events[t - 1]);
       if (member && !entered)
         problem(f, where,
-                say("Tourns holds %d, but its event set for tournament %d is empty", t, t));
+                say("Tourns holds %d, but its event set for tournament %d is empty", t, t),
+                CheckFault::kDerived);
       if (!member && entered)
         problem(f, where,
-                say("event set for tournament %d is not empty, but Tourns lacks %d", t, t));
+                say("event set for tournament %d is not empty, but Tourns lacks %d", t, t),
+                CheckFault::kDerived);
     }
   }
 
   void check_postcode_fields(int n, const PostcodeRecord& r) {
     const std::string where = say("postcode %d", n);
     const char* f = kPostcodePair.data_name;
+    constexpr CheckFault kV = CheckFault::kValue;
     if (r.postcode < 800 || r.postcode > 9999)
-      problem(f, where, say("postcode %d outside 800 to 9999", r.postcode));
+      problem(f, where, say("postcode %d outside 800 to 9999", r.postcode), kV);
     if (!valid_state(text_of(r.state)))
-      problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code");
-    if (r.locality[0] == 0) problem(f, where, "no locality");
+      problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code", kV);
+    if (r.locality[0] == 0) problem(f, where, "no locality", kV);
   }
 
   // ---- TOURN.DTA and the tournaments ----
@@ -564,9 +596,11 @@ class Checker {
     if (players_.data_ok && h.stamp != players_.data_header.stamp) {
       warning(name, "header",
               say("stamp %u differs from the player files' stamp %u", h.stamp,
-                  players_.data_header.stamp));
+                  players_.data_header.stamp),
+              CheckFault::kStamp);
     }
     for (int t = 1; t <= kTournamentCount; ++t) {
+      if (scope_ == CheckScope::kTournament && t != only_) continue;
       const ConstBytes slot = ConstBytes(img.bytes).subspan(
           kFileHeaderSize + size_t(t - 1) * kTournamentSlotSize, kTournamentSlotSize);
       check_slot(t, slot);
@@ -582,7 +616,7 @@ class Checker {
     if (r.number == 0) {
       slot_state_[t] = SlotState::kEmpty;
       if (!all_zero(slot)) problem(kTournFileName, where, "empty slot is not all zero");
-      check_no_files_of(t);
+      if (scope_ == CheckScope::kAll) check_no_files_of(t);
       return;
     }
     if (r.number != t) {
@@ -596,10 +630,11 @@ class Checker {
   // The folder of a tournament that does not exist holds no data files.
   void check_no_files_of(int t) {
     if (exists(venue_name(t)))
-      problem(venue_name(t), "", "file of a tournament that does not exist");
+      problem(venue_name(t), "", "file of a tournament that does not exist", CheckFault::kValue);
     for (int k = 1; k <= kEventCount; ++k) {
       if (exists(event_name(t, k)))
-        problem(event_name(t, k), "", "file of a tournament that does not exist");
+        problem(event_name(t, k), "", "file of a tournament that does not exist",
+                CheckFault::kValue);
     }
   }
 
@@ -607,7 +642,8 @@ class Checker {
     const std::string where = say("tournament %d", t);
     const char* f = kTournFileName;
     if (r.events != set_count(r.event_set)) {
-      problem(f, where, say("events %d, event_set holds %d", r.events, set_count(r.event_set)));
+      problem(f, where, say("events %d, event_set holds %d", r.events, set_count(r.event_set)),
+              CheckFault::kDerived);
     }
     for (int k = 1; k <= kEventCount; ++k) {
       const bool in_all = set_test(r.event_set, k);
@@ -622,17 +658,21 @@ class Checker {
             f, where,
             say("event %d is in %s but not in event_set", k, d ? "doubles_set" : "singles_set"));
       if (!in_all && stamps[k] != 0)
-        problem(f, where,
-                say("stamp of event %d is set, but the tournament has no event %d", k, k));
+        problem(f, where, say("stamp of event %d is set, but the tournament has no event %d", k, k),
+                CheckFault::kValue);
     }
+    constexpr CheckFault kV = CheckFault::kValue;
     if (r.max_age < 0 || r.max_age > 99)
-      problem(f, where, say("max_age %d outside 0 to 99", r.max_age));
+      problem(f, where, say("max_age %d outside 0 to 99", r.max_age), kV);
     if (r.min_age < 0 || r.min_age > 99)
-      problem(f, where, say("min_age %d outside 0 to 99", r.min_age));
+      problem(f, where, say("min_age %d outside 0 to 99", r.min_age), kV);
     if (r.group < 0 || r.group > 9)
-      problem(f, where, say("points category %d outside 0 to 9", r.group));
+      problem(f, where, say("points category %d outside 0 to 9", r.group), kV);
     if (r.state[0] != 0 && !valid_state(text_of(r.state)))
-      problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code");
+      problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code", kV);
+
+    if (scope_ == CheckScope::kPermanent) return;
+    muted_ = false;  // the tournament's own files from here on
 
     Venues venues;
     check_venue_file(t, stamps[0], venues);
@@ -643,24 +683,37 @@ class Checker {
         out_.events++;
         if (!check_event_file(t, k, r, stamps[k], venues, totals)) totals.complete = false;
       } else if (exists(event_name(t, k))) {
-        problem(event_name(t, k), "", say("file of an event that tournament %d does not have", t));
+        problem(event_name(t, k), "", say("file of an event that tournament %d does not have", t),
+                CheckFault::kValue);
       }
     }
     known_[t] = totals.complete;
     check_bookings(totals.bookings);
+    CountedTournament& counted = out_.counted[size_t(t)];
+    counted.venues_counted = venues.known;
+    for (int v = 1; v <= kVenueCount; ++v) {
+      counted.allocated[size_t(v)] = totals.venues.allocated[v];
+      counted.unplayed[size_t(v)] = totals.venues.unplayed[v];
+    }
     if (!totals.complete) return;
+    counted.counted = true;
+    counted.holders = totals.holders;
     holders_[t] = totals.holders;
     if (r.entries != totals.entries)
-      problem(f, where, say("entries %d, its events add up to %ld", r.entries, totals.entries));
+      problem(f, where, say("entries %d, its events add up to %ld", r.entries, totals.entries),
+              CheckFault::kDerived);
     if (r.players != static_cast<long>(totals.holders.size())) {
       problem(f, where,
               say("players %d, its events hold %zu different players", r.players,
-                  totals.holders.size()));
+                  totals.holders.size()),
+              CheckFault::kDerived);
     }
     if (r.matches != totals.matches)
-      problem(f, where, say("matches %d, its events add up to %ld", r.matches, totals.matches));
+      problem(f, where, say("matches %d, its events add up to %ld", r.matches, totals.matches),
+              CheckFault::kDerived);
     if (r.unplayed != totals.unplayed)
-      problem(f, where, say("unplayed %d, its events add up to %ld", r.unplayed, totals.unplayed));
+      problem(f, where, say("unplayed %d, its events add up to %ld", r.unplayed, totals.unplayed),
+              CheckFault::kDerived);
     if (!venues.known) return;
     for (int v = 1; v <= kVenueCount; ++v) {
       if (!venues.used[v]) continue;
@@ -668,12 +721,14 @@ class Checker {
       if (vr.matches != totals.venues.allocated[v]) {
         problem(
             venue_name(t), say("venue %d", v),
-            say("matches %d, its draws allocate %d to it", vr.matches, totals.venues.allocated[v]));
+            say("matches %d, its draws allocate %d to it", vr.matches, totals.venues.allocated[v]),
+            CheckFault::kDerived);
       }
       if (vr.remaining != totals.venues.unplayed[v]) {
         problem(venue_name(t), say("venue %d", v),
                 say("remaining %d, its draws count %d unplayed there", vr.remaining,
-                    totals.venues.unplayed[v]));
+                    totals.venues.unplayed[v]),
+                CheckFault::kDerived);
       }
     }
   }
@@ -693,7 +748,8 @@ class Checker {
     exact_length(name, img, kVenueFileSize);
     if (h.stamp != stamp)
       problem(name, "header",
-              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp));
+              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
+              CheckFault::kStamp);
     venues.known = true;
     for (int v = 1; v <= kVenueCount; ++v) {
       const ConstBytes rec =
@@ -709,7 +765,8 @@ class Checker {
       }
       if (vr.remaining > vr.matches) {
         problem(name, say("venue %d", v),
-                say("remaining %u above its matches %u", vr.remaining, vr.matches));
+                say("remaining %u above its matches %u", vr.remaining, vr.matches),
+                CheckFault::kDerived);
       }
       venues.used[v] = true;
       venues.records[v] = vr;
@@ -725,6 +782,7 @@ class Checker {
     bool doubles;
     const Venues* venues;
     EventTotals* totals;
+    CountedEvent* counted;
   };
 
   // Judges event file k and adds it to the totals; false when its blocks
@@ -744,7 +802,8 @@ class Checker {
     if (!header_sound(name, img, expect, h)) return false;
     if (h.stamp != stamp)
       problem(name, "header",
-              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp));
+              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
+              CheckFault::kStamp);
     const EventRecord e =
         decode_event(ConstBytes(img.bytes).subspan<kFileHeaderSize, kEventRecordSize>());
     const std::string where = "event record";
@@ -761,18 +820,21 @@ class Checker {
                   doubles ? "doubles_set" : "singles_set"));
     }
     const char sex = e.sex[0];
+    constexpr CheckFault kV = CheckFault::kValue;
     if (!((sex == 'F' || sex == 'M' || sex == 'X' || sex == 'H') && e.sex[1] == 0))
-      problem(name, where, "sex \"" + std::string(text_of(e.sex)) + "\" is not F, M, X or H");
+      problem(name, where, "sex \"" + std::string(text_of(e.sex)) + "\" is not F, M, X or H", kV);
     else if (sex == 'H' && e.type[0] == 'S')
-      problem(name, where, "sex H is for doubles events only");
-    if (e.max_age > 99) problem(name, where, say("max_age %u above 99", e.max_age));
-    if (e.min_age > 99) problem(name, where, say("min_age %u above 99", e.min_age));
+      problem(name, where, "sex H is for doubles events only", kV);
+    if (e.max_age > 99) problem(name, where, say("max_age %u above 99", e.max_age), kV);
+    if (e.min_age > 99) problem(name, where, say("min_age %u above 99", e.min_age), kV);
     if (e.max_entries == 1 || e.max_entries > kMaxEntries)
-      problem(name, where, say("max_entries %u outside 2 to 256", e.max_entries));
-    if (e.entries > kMaxEntries) problem(name, where, say("entries %u above 256", e.entries));
+      problem(name, where, say("max_entries %u outside 2 to 256", e.max_entries), kV);
+    if (e.entries > kMaxEntries)
+      problem(name, where, say("entries %u above 256", e.entries), CheckFault::kDerived);
 
     if (!layout_sound(name, e, img.length())) return false;
-    EventContext c{t, k, name, e, doubles, &venues, &totals};
+    CountedEvent& counted = out_.counted[size_t(t)].events[size_t(k)];
+    EventContext c{t, k, name, e, doubles, &venues, &totals, &counted};
     const ConstBytes main =
         ConstBytes(img.bytes).subspan(kEventHeaderBlock, size_t(e.main_count) * e.main_size);
     bool judged = true;
@@ -804,6 +866,7 @@ class Checker {
       check_fic_links(c, tree, fic_nodes);
     }
     if (!tree.empty()) check_progression(c, tree, fic_nodes, shape == DrawShape::kSections);
+    counted.counted = judged;
     totals.entries += e.entries;
     totals.matches += e.main_matches + e.fic_matches;
     totals.unplayed += e.main_unplayed + e.fic_unplayed;
@@ -816,14 +879,16 @@ class Checker {
     const std::string where = "event record";
     bool sound = true;
     const bool drawn = e.draw_kind != 0;
-    if ((e.status & ~0x1F) != 0) problem(name, where, say("unknown status bits 0x%02X", e.status));
+    if ((e.status & ~0x1F) != 0)
+      problem(name, where, say("unknown status bits 0x%02X", e.status), CheckFault::kValue);
     if (((e.status & kStatusDrawn) != 0) != drawn) {
       problem(name, where,
               drawn ? say("draw kind %u, but the drawn flag is clear", e.draw_kind)
                     : std::string("drawn flag set, but no draw kind"));
     }
     if (!drawn && (e.status & (kStatusMainResults | kStatusHandEdited)) != 0)
-      problem(name, where, say("status 0x%02X claims results or edits of no draw", e.status));
+      problem(name, where, say("status 0x%02X claims results or edits of no draw", e.status),
+              CheckFault::kValue);
     const EventLayoutCheck layout = check_event_layout(e, length);
     if (layout.has(kLayoutNoMainKind)) {
       problem(name, where, say("draw kind %u is not a main draw kind", e.draw_kind));
@@ -837,7 +902,8 @@ class Checker {
     }
     if (!drawn && (e.main_matches != 0 || e.main_unplayed != 0))
       problem(name, where,
-              say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed));
+              say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed),
+              CheckFault::kDerived);
     if (layout.has(kLayoutLongEntryList))
       problem(name, where, say("entry list of %u records, above 256", e.main_count));
 
@@ -849,7 +915,7 @@ class Checker {
                       : std::string("FIC flag set, but no FIC nodes stored"));
     }
     if ((e.status & kStatusFicResults) != 0 && !fic_flag)
-      problem(name, where, "FIC results flag set without a FIC");
+      problem(name, where, "FIC results flag set without a FIC", CheckFault::kValue);
     if (has_fic) {
       if (layout.has(kLayoutFicSize)) {
         problem(name, where, say("fic_size %u (32 expected)", e.fic_size));
@@ -920,7 +986,8 @@ class Checker {
           warning(b.file, b.where,
                   say("match %d is on court %u of venue %d at the same day and time as match %d "
                       "of event %d",
-                      b.match, b.court, b.venue, it->second->match, it->second->event));
+                      b.match, b.court, b.venue, it->second->match, it->second->event),
+                  CheckFault::kValue);
       }
       if (b.played) continue;
       for (int p : b.players) {
@@ -929,7 +996,8 @@ class Checker {
           warning(b.file, b.where,
                   say("player %d is due in match %d and in match %d of event %d at the same day "
                       "and time",
-                      p, b.match, it->second->match, it->second->event));
+                      p, b.match, it->second->match, it->second->event),
+                  CheckFault::kValue);
       }
     }
   }
@@ -954,7 +1022,9 @@ class Checker {
     const EventRecord& e = c.e;
     if (e.entries != e.main_count)
       problem(c.name, "event record",
-              say("entries %u, the entry list holds %u", e.entries, e.main_count));
+              say("entries %u, the entry list holds %u", e.entries, e.main_count),
+              CheckFault::kDerived);
+    c.counted->entries = e.main_count;
     std::map<int, int> entered;  // player -> entry
     for (int i = 0; i < e.main_count; ++i) {
       const EntryRecord en =
@@ -969,7 +1039,7 @@ class Checker {
         problem(c.name, where, say("partner %d in a singles event", en.partner));
       }
       if (en.seed < 0 || en.seed > 16)
-        problem(c.name, where, say("seed %d outside 0 to 16", en.seed));
+        problem(c.name, where, say("seed %d outside 0 to 16", en.seed), CheckFault::kValue);
       for (int p : {int{en.player}, int{en.partner}}) {
         if (p <= 0 || (p == en.partner && p == en.player)) continue;
         const auto [it, added] = entered.emplace(p, i + 1);
@@ -1005,14 +1075,21 @@ class Checker {
     const NodeCounts counts = check_nodes(c, block, "node", e.main_matches, &placed);
     if (counts.matches != e.main_matches)
       problem(c.name, where,
-              say("main_matches %u, the draw numbers %d", e.main_matches, counts.matches));
+              say("main_matches %u, the draw numbers %d", e.main_matches, counts.matches),
+              CheckFault::kDerived);
     if (counts.unplayed != e.main_unplayed) {
       problem(
           c.name, where,
-          say("main_unplayed %u, the draw counts %d unplayed", e.main_unplayed, counts.unplayed));
+          say("main_unplayed %u, the draw counts %d unplayed", e.main_unplayed, counts.unplayed),
+          CheckFault::kDerived);
     }
     if (placed != e.entries)
-      problem(c.name, where, say("entries %u, the draw places %d", e.entries, placed));
+      problem(c.name, where, say("entries %u, the draw places %d", e.entries, placed),
+              CheckFault::kDerived);
+    c.counted->entries = placed;
+    c.counted->main_matches = counts.matches;
+    c.counted->main_unplayed = counts.unplayed;
+    c.counted->main_whole = counts.highest == counts.matches;
     return true;
   }
 
@@ -1029,18 +1106,24 @@ class Checker {
       problem(c.name, "event record",
               say("fic_entries %u, the FIC feeds %d places", e.fic_entries, fed));
     const NodeCounts counts = check_nodes(c, block, "FIC node", e.fic_matches, nullptr);
+    c.counted->fic_matches = counts.matches;
+    c.counted->fic_unplayed = counts.unplayed;
+    c.counted->fic_whole = counts.highest == counts.matches;
     if (counts.matches != e.fic_matches)
       problem(c.name, "event record",
-              say("fic_matches %u, the FIC numbers %d", e.fic_matches, counts.matches));
+              say("fic_matches %u, the FIC numbers %d", e.fic_matches, counts.matches),
+              CheckFault::kDerived);
     if (counts.unplayed != e.fic_unplayed) {
       problem(c.name, "event record",
-              say("fic_unplayed %u, the FIC counts %d unplayed", e.fic_unplayed, counts.unplayed));
+              say("fic_unplayed %u, the FIC counts %d unplayed", e.fic_unplayed, counts.unplayed),
+              CheckFault::kDerived);
     }
   }
 
   struct NodeCounts {
     int matches = 0;
     int unplayed = 0;
+    int highest = 0;  // the highest match number seen
   };
 
   static std::vector<DrawNode> decode_nodes(ConstBytes block) {
@@ -1245,7 +1328,8 @@ class Checker {
           player_ref(c, where, node.partner, true);
         }
       }
-      if (node.seed > 16) problem(c.name, where, say("seed %u above 16", node.seed));
+      if (node.seed > 16)
+        problem(c.name, where, say("seed %u above 16", node.seed), CheckFault::kValue);
       if (placed != nullptr && (node.state & kNodePlaced) != 0 && node.player > 0) ++*placed;
       if (node.match == 0) continue;
       if (node.match < 0 || node.match > numbered) {
@@ -1258,6 +1342,7 @@ class Checker {
       }
       seen[size_t(node.match)] = 1;
       counts.matches++;
+      counts.highest = std::max(counts.highest, int{node.match});
       const bool played = (node.state & kNodePlayed) != 0;
       if (!played) counts.unplayed++;
       if (played && node.player <= 0)
@@ -1299,6 +1384,7 @@ class Checker {
     int players = 0;
     int matches = 0;
     int unplayed = 0;
+    int highest = 0;
     std::vector<char> seen(size_t(e.main_matches) + 1, 0);
     for (int g = 0; g < e.main_count; ++g) {
       const GroupRecord rec = group_record_decode(
@@ -1335,7 +1421,7 @@ class Checker {
           problem(c.name, at, say("partner %d in a singles event", slot.partner));
         }
         if (slot.seed < 0 || slot.seed > 16)
-          problem(c.name, at, say("seed %d outside 0 to 16", slot.seed));
+          problem(c.name, at, say("seed %d outside 0 to 16", slot.seed), CheckFault::kValue);
         for (int p : {int{slot.player}, int{slot.partner}}) {
           if (p <= 0 || (p == slot.partner && p == slot.player)) continue;
           const auto [it, added] = grouped.emplace(p, g + 1);
@@ -1380,6 +1466,7 @@ class Checker {
         }
         seen[size_t(number)] = 1;
         matches++;
+        highest = std::max(highest, number);
         if (!played) unplayed++;
         count_venue(c, at, number, mr.venue, played);
         std::vector<int> sides;
@@ -1394,13 +1481,20 @@ class Checker {
     }
     if (matches != e.main_matches)
       problem(c.name, "event record",
-              say("main_matches %u, the groups number %d", e.main_matches, matches));
+              say("main_matches %u, the groups number %d", e.main_matches, matches),
+              CheckFault::kDerived);
     if (unplayed != e.main_unplayed) {
       problem(c.name, "event record",
-              say("main_unplayed %u, the groups count %d unplayed", e.main_unplayed, unplayed));
+              say("main_unplayed %u, the groups count %d unplayed", e.main_unplayed, unplayed),
+              CheckFault::kDerived);
     }
     if (players != e.entries)
-      problem(c.name, "event record", say("entries %u, the groups hold %d", e.entries, players));
+      problem(c.name, "event record", say("entries %u, the groups hold %d", e.entries, players),
+              CheckFault::kDerived);
+    c.counted->entries = players;
+    c.counted->main_matches = matches;
+    c.counted->main_unplayed = unplayed;
+    c.counted->main_whole = highest == matches;
     if (const int want = size_known ? (players + size - 1) / size : 0;
         all_read && size_known && e.main_count != want) {
       problem(c.name, "event record",
@@ -1425,9 +1519,10 @@ class Checker {
       for (int t = 1; t <= kTournamentCount; ++t) {
         const NumberSet& have = p.tourn_events[t - 1];
         if (slot_state_[t] == SlotState::kEmpty) {
-          if (!set_empty(have))
+          if (scope_ != CheckScope::kTournament && !set_empty(have))
             problem(kPlayerPair.data_name, where,
-                    say("holds events of tournament %d, which does not exist", t));
+                    say("holds events of tournament %d, which does not exist", t),
+                    CheckFault::kDerived);
           continue;
         }
         if (!known_[t]) continue;
@@ -1441,11 +1536,13 @@ class Checker {
             problem(kPlayerPair.data_name, where,
                     say("event set of tournament %d holds event %d, but no entry of it holds the "
                         "player",
-                        t, k));
+                        t, k),
+                    CheckFault::kDerived);
           } else if (w && !h) {
             problem(
                 kPlayerPair.data_name, where,
-                say("entered in event %d of tournament %d, but its event set lacks %d", k, t, k));
+                say("entered in event %d of tournament %d, but its event set lacks %d", k, t, k),
+                CheckFault::kDerived);
           }
         }
       }
@@ -1456,6 +1553,9 @@ class Checker {
 
   std::string dir_;
   CheckResult& out_;
+  CheckScope scope_;
+  int only_;            // the tournament of a kTournament check
+  bool muted_ = false;  // findings are not recorded
   Pair players_;
   Pair postcodes_;
   SlotState slot_state_[kTournamentCount + 1] = {};
@@ -1468,6 +1568,18 @@ class Checker {
 CheckResult check_data_folder(const std::string& dir) {
   CheckResult r;
   Checker(dir, r).run();
+  return r;
+}
+
+CheckResult check_permanent_files(const std::string& dir) {
+  CheckResult r;
+  Checker(dir, r, CheckScope::kPermanent).run();
+  return r;
+}
+
+CheckResult check_tournament_files(const std::string& dir, int t) {
+  CheckResult r;
+  Checker(dir, r, CheckScope::kTournament, t).run();
   return r;
 }
 
@@ -1504,13 +1616,16 @@ int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::o
   bool have_dir = false;
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
-      out << "Usage: kvcheck [DIR]\n"
+      out << "Usage: kvcheck [--repair] [DIR]\n"
              "Checks the kv data files in DIR (default: the current directory) without\n"
-             "changing them. Exit status: 0 sound, 1 problems found, 2 could not run.\n";
+             "changing them. Exit status: 0 sound, 1 problems found, 2 could not run.\n"
+             "With --repair, first mends what the entries and draws determine (indexes,\n"
+             "stamps, counters, players' event sets), keeping the old files in a backup\n"
+             "folder, and reports what it mended and what is left.\n";
       return 0;
     }
     if ((!a.empty() && a[0] == '-' && a != "-") || have_dir) {
-      err << "kvcheck: unexpected argument \"" << a << "\"\nUsage: kvcheck [DIR]\n";
+      err << "kvcheck: unexpected argument \"" << a << "\"\nUsage: kvcheck [--repair] [DIR]\n";
       return 2;
     }
     dir = a;

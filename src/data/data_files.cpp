@@ -2,6 +2,7 @@
 
 #include "data/change.h"
 #include "data/event_file.h"
+#include "data/file_judge.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
@@ -35,8 +36,10 @@ bool data_files_create() {
 }
 
 bool data_files_open() {
-  // A change that did not finish is undone first.
+  // A change that did not finish is undone first; then damage is refused
+  // before any module takes the files in.
   if (!data_recover(data_dir())) return false;
+  if (!judge_permanent_files(data_dir())) return false;
   if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
   set_player_stamp_listener(player_stamp_changed);
   return true;
@@ -57,6 +60,7 @@ void data_reset() {
   tourn_reset();
   player_reset();
   postcode_reset();
+  judge_reset();
 }
 
 }  // namespace kv

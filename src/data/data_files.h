@@ -24,7 +24,8 @@ const std::string& data_dir();
 // that order, stopping at the first failure; existing files are never
 // overwritten. True when all were created.
 [[nodiscard]] bool data_files_create();
-// Plays back a journal a change left unfinished, then opens and checks the
+// Plays back a journal a change left unfinished, judges the permanent files
+// with the checker's rules (data/file_judge.h), then opens and checks the
 // player pair, TOURN.DTA and the postcode pair, in that order; false at the
 // first failure.
 [[nodiscard]] bool data_files_open();

@@ -124,6 +124,10 @@ PlayerRecord decode_player(ConstBytes in) {
   return p;
 }
 
+const IndexLayout& player_layout() {
+  return kPlayerLayout;
+}
+
 int player_key_compare(const PlayerRecord& a, const PlayerRecord& b) {
   if (int c = compare_folded(a.sname, b.sname); c != 0) return c;
   if (int c = compare_folded(a.gname, b.gname); c != 0) return c;

@@ -115,6 +115,8 @@ PlayerRecord decode_player(ConstBytes in);
 
 // The key order of the index.
 int player_key_compare(const PlayerRecord& a, const PlayerRecord& b);
+// The names, header values and sizes of the pair (the repair rebuilds it).
+const IndexLayout& player_layout();
 
 // Creates PLAYER.DTA and PLAYER.NDX in dir as new files (stamp 0); fails
 // when the pair is open or either exists (what this call created is removed).

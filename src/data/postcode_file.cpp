@@ -80,6 +80,10 @@ PostcodeRecord decode_postcode(ConstBytes in) {
   return r;
 }
 
+const IndexLayout& postcode_layout() {
+  return kPostcodeLayout;
+}
+
 int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b) {
   if (int c = compare_folded(a.locality, b.locality); c != 0) return c;
   if (int c = compare_folded(a.state, b.state); c != 0) return c;

@@ -46,6 +46,8 @@ void encode_postcode(const PostcodeRecord& r, Bytes out);  // out: 34 bytes
 PostcodeRecord decode_postcode(ConstBytes in);
 
 int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b);
+// The names, header values and sizes of the pair (the repair rebuilds it).
+const IndexLayout& postcode_layout();
 
 // The state the built-in postcode ranges give ("" for none).
 const char* postcode_builtin_state(int postcode);

@@ -78,16 +78,15 @@ OpenResult RecordIndex::open(const std::string& dir) {
         .record_size = layout_.entry_size,
         .max_slots = layout_.capacity,
         .live_counted = true}},
-      // The data file may be shorter than its slots (a record write cut
-      // short); the missing slots read as empty.
+      // A data file shorter than its slots is damage: every change is
+      // written whole or not at all, so records it lacks were lost.
       {data_,
        data_header_,
        {.magic = layout_.data_magic,
         .tag = layout_.data_tag,
         .record_size = layout_.record_size,
         .max_slots = layout_.capacity,
-        .live_counted = true,
-        .body_bytes = 0}},
+        .live_counted = true}},
   };
   for (Side& s : sides) {
     const int64_t length = s.file.length();

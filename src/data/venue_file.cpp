@@ -145,7 +145,9 @@ int venue_open(int t) {
   want.record_size = kVenueRecordSize;
   want.fixed_slots = kVenueCount;
   want.tournament = t;
-  want.body_bytes = 0;  // slots the file does not hold read as unused
+  // All forty slots: every change is written whole or not at all, so a
+  // shorter file has lost venues.
+  want.body_bytes = kVenueFileSize - kFileHeaderSize;
   const int64_t length = s.file.length();
   if (length < 0 || check_header(h, want, length) != HeaderFault::kNone) {
     data_message("Invalid Venue File");
@@ -162,10 +164,8 @@ int venue_open(int t) {
   s.header = h;
   s.tournament = t;
   std::vector<uint8_t> body(size_t{kVenueCount} * kVenueRecordSize, 0);
-  // A failed read is reported. A file that ends early (a slot write cut
-  // short) reads as zero beyond its end, so the slots it does not hold are
-  // unused.
-  if (s.file.read_some(kFileHeaderSize, body) < 0) std::fill(body.begin(), body.end(), 0);
+  // A failed read is reported, and the slots read as unused.
+  if (!s.file.read_at(kFileHeaderSize, body)) std::fill(body.begin(), body.end(), 0);
   for (int n = 1; n <= kVenueCount; ++n) {
     const auto rec = std::span<const uint8_t>(body).subspan(size_t(n - 1) * kVenueRecordSize);
     VenueRecord r = decode_venue(rec.first<kVenueRecordSize>());

@@ -10,6 +10,7 @@
 
 #include "admin/admin_session.h"
 #include "data/data_files.h"
+#include "data/file_judge.h"
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 
@@ -237,6 +238,36 @@ TEST_F(TournScreenTest, ChooseEditAndDelete) {
   EXPECT_EQ(i16(t, tourn_slot(6)), 6);
   // The checker finds the damage done here, and nothing else.
   EXPECT_EQ(test::data_folder_problems("."), std::vector<std::string>{"T06/VENUE.DTA: missing"});
+}
+
+// A tournament whose own files are damaged is refused when chosen, naming
+// the file and pointing to the repair; one whose counters disagree with its
+// events is chosen after a warning.
+TEST_F(TournScreenTest, ChoosingRefusesDamagedFilesAndWarnsOfCounters) {
+  check_data_at_end = false;  // both tournaments are damaged on purpose
+  quit();
+  ASSERT_EQ(run_kv({"-i"}), 0);
+  add_tournament(7, "Cut Short", 0, 0);
+  add_tournament(8, "Miscounted", 0, 0);
+  std::filesystem::resize_file("T07/VENUE.DTA", 7036);
+  std::vector<uint8_t> t = bytes_of("TOURN.DTA");
+  put_u16le(t, tourn_slot(8) + 44, 3);  // entries
+  std::ofstream("TOURN.DTA", std::ios::binary)
+      .write(reinterpret_cast<const char*>(t.data()), std::streamsize(t.size()));
+
+  keys.key(key::Enter).type("7\r");
+  expect_on_screen("T07/VENUE.DTA header: file shorter than its records");
+  keys.key(' ');
+  expect_on_screen(kRepairHint);
+  keys.key(' ');
+  expect_on_screen("ERROR: Missing data files !");
+  keys.key(' ').then([] { EXPECT_EQ(trimmed(text_at(19, 2, 43)), ""); });
+  keys.type("8\r");
+  expect_on_screen("Warning: TOURN.DTA tournament 8: entries 3, its events add up to 0");
+  keys.key(' ').then([] { EXPECT_EQ(text_at(35, 2, 10), "Miscounted"); });
+  keys.key(key::Esc).key(key::Esc);
+  quit();
+  ASSERT_EQ(run_kv(), 0);
 }
 
 }  // namespace

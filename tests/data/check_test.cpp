@@ -2,18 +2,25 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <tuple>
 
 #include "data/app_error.h"
 #include "data/file_header.h"
+#include "data/repair.h"
 #include "draw/knockout.h"
+#include "platform/folder_lock.h"
+#include "platform/journal.h"
 #include "tourn_fixture.h"
 
 namespace kv {
@@ -343,19 +350,21 @@ bool line_matches(const std::string& line, const std::string& pattern) {
   }
 }
 
-// One field damaged at a time; each gives exactly the lines expected (as
-// parts of the lines, "*" for a varying part, in any order) and no others.
-TEST_F(CheckTest, EachDamageGivesItsLines) {
-  const std::string e1 = "T01/E01.DTA";
-  const std::string e2 = "T01/E02.DTA";
-  const std::string e3 = "T01/E03.DTA";
-  const std::string e4 = "T01/E04.DTA";
-  struct Case {
-    const char* name;
-    std::function<void(CheckTest&)> damage;
-    std::vector<std::string> lines;
-  };
-  const std::vector<Case> cases = {
+const std::string e1 = "T01/E01.DTA";
+const std::string e2 = "T01/E02.DTA";
+const std::string e3 = "T01/E03.DTA";
+const std::string e4 = "T01/E04.DTA";
+
+// One field damaged at a time, with the lines the checker gives for it (as
+// parts of the lines, "*" for a varying part, in any order).
+struct DamageCase {
+  const char* name;
+  std::function<void(CheckTest&)> damage;
+  std::vector<std::string> lines;
+};
+
+std::vector<DamageCase> damage_cases() {
+  return {
       // headers and lengths
       {"bad magic",
        [](CheckTest& t) { t.put16("PLAYER.DTA", 0, 0x1234); },
@@ -922,9 +931,12 @@ TEST_F(CheckTest, EachDamageGivesItsLines) {
        [&](CheckTest& t) { t.put16(e4, kList + 10 + 4, 17); },
        {"T01/E04.DTA group 1 slot 1: seed 17 outside 0 to 16"}},
   };
+}
 
+// Each damage gives exactly the lines expected and no others.
+TEST_F(CheckTest, EachDamageGivesItsLines) {
   const fs::path sound = dir_.path();
-  for (const Case& c : cases) {
+  for (const DamageCase& c : damage_cases()) {
     SCOPED_TRACE(c.name);
     test::TempDir copy;
     fs::copy(sound, copy.path(), fs::copy_options::recursive);
@@ -1011,6 +1023,274 @@ TEST_F(CheckTest, SessionCheckFailsTheTestOnProblems) {
   add16("TOURN.DTA", kTournSlot1 + 44, 1);
   EXPECT_NONFATAL_FAILURE(test::expect_sound_data_folder(dir_.path()),
                           "TOURN.DTA tournament 1: entries 13, its events add up to 12");
+}
+
+// ---- kvcheck --repair over the same damages ----
+
+// Every file under root by its path relative to root, with its bytes; the
+// lock file, which only says who holds the folder, left out.
+std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().filename() == kLockName) continue;
+    std::vector<uint8_t> bytes(size_t(e.file_size()));
+    std::ifstream in(e.path(), std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    files[fs::relative(e.path(), root).generic_string()] = std::move(bytes);
+  }
+  return files;
+}
+
+// The damages of the table that the repair mends: indexes, stamps of a file
+// newer than TOURN.DTA's, and counters and sets that the entries and draws
+// determine. The others damage primary data or layouts.
+const std::set<std::string> kMendable = {
+    "live beyond slots",
+    "player pair stamps",
+    "venue stamp",
+    "index out of key order",
+    "number twice in the index",
+    "postcode carried by the index",
+    "postcode stamps only warn",
+    "entries off by one",
+    "players off by one",
+    "matches off by one",
+    "unplayed off by one",
+    "event count",
+    "venue matches",
+    "venue remaining",
+    "entry count of a list",
+    "match without a result counted",
+    "event set without the entry",
+    "entry without the event set",
+    "Tourns without events",
+    "events of a deleted tournament",
+    "file shorter than its header",
+    "index neither with nor without terminator",
+    "terminator not zero",
+    "pair counts differ",
+    "live entry with the free mark",
+    "free entry without the free mark",
+    "index number outside the slots",
+    "free postcode entry carries a postcode",
+    "Tourns beyond 16",
+    "events without Tourns",
+    "TOURN.DTA stamp only warns",
+    "venue remaining above matches",
+    "entries above 256",
+    "matches of an undrawn event",
+    "fic_matches",
+    "fic_unplayed",
+    "tree main_matches",
+    "tree entries",
+    "group main_matches",
+    "group main_unplayed",
+    "group entries",
+};
+
+// For each damage: a mendable one leaves a folder the checker finds sound,
+// byte for byte the folder before the damage (with the FIC the case added),
+// and a new backup folder holding exactly the files the repair changed, as
+// they were; any other is reported as not mended, and nothing is written.
+TEST_F(CheckTest, RepairMendsEachDamageItCanAndTouchesNoOther) {
+  const fs::path sound = dir_.path();
+  const auto sound_files = snapshot(sound);
+  int mended = 0;
+  for (const DamageCase& c : damage_cases()) {
+    SCOPED_TRACE(c.name);
+    test::TempDir copy;
+    fs::copy(sound, copy.path(), fs::copy_options::recursive);
+    root_ = copy.path();
+    c.damage(*this);
+    root_ = sound;
+    const auto damaged = snapshot(copy.path());
+    const CheckResult before = check_data_folder(copy.str());
+
+    const RepairResult r = repair_data_folder(copy.str());
+    ASSERT_TRUE(r.ran) << r.failure;
+    const auto after = snapshot(copy.path());
+    if (!kMendable.count(c.name)) {
+      EXPECT_TRUE(r.mended.empty()) << joined(r.mended);
+      EXPECT_EQ(r.backup, "");
+      EXPECT_TRUE(after == damaged);
+      EXPECT_EQ(lines_of(r.after), lines_of(before));
+      continue;
+    }
+    ++mended;
+    EXPECT_FALSE(r.mended.empty());
+    EXPECT_TRUE(r.after.findings.empty()) << joined(lines_of(r.after));
+    ASSERT_FALSE(r.backup.empty());
+    // What the repair changed, and the backup of it.
+    std::map<std::string, std::vector<uint8_t>> changed;
+    std::map<std::string, std::vector<uint8_t>> backup;
+    for (const auto& [name, bytes] : after) {
+      if (name.rfind(r.backup + "/", 0) == 0) {
+        backup[name.substr(r.backup.size() + 1)] = bytes;
+      } else if (!damaged.count(name) || damaged.at(name) != bytes) {
+        changed[name] = damaged.count(name) ? damaged.at(name) : std::vector<uint8_t>{};
+      }
+    }
+    EXPECT_FALSE(changed.empty());
+    EXPECT_TRUE(backup == changed) << "the backup holds other files or other bytes";
+    EXPECT_EQ(r.backed_up.size(), backup.size());
+    // Back to the sound folder, byte for byte.
+    if (std::string(c.name).rfind("fic_", 0) == 0) continue;
+    for (const auto& [name, bytes] : sound_files) {
+      ASSERT_TRUE(after.count(name)) << name;
+      EXPECT_TRUE(after.at(name) == bytes) << name << " differs from the sound folder";
+    }
+    EXPECT_EQ(after.size(), sound_files.size() + backup.size());
+  }
+  EXPECT_EQ(mended, int(kMendable.size()));  // every name of the list is a case
+}
+
+TEST_F(CheckTest, RepairProgramReportsEachThingOnItsOwnLine) {
+  // 1 February 1999, 13:01:02 names the backup.
+  clock_.advance((915148800 + 31 * 86400 + 13 * 3600 + 62) * int64_t{1000} - clock_.wall_ms());
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(kvrepair_main(dir_.str(), out, err), 0);
+  const std::string backup = "REPAIR-19990201-130102";
+  EXPECT_EQ(out.str(), "backup: " + dir_.str() + "/" + backup +
+                           " holds the 1 file as they were\n"
+                           "mended: TOURN.DTA tournament 1: entries 13 -> 12\n"
+                           "kvcheck: " +
+                           dir_.str() +
+                           ": sound (9 players, 2 postcodes, 1 tournament, 4 events)\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(fs::exists(root_ / backup / "TOURN.DTA"));
+
+  // The same damage again at the same second: a new backup folder, the old
+  // one as it was.
+  const auto first = read_all(backup + "/TOURN.DTA");
+  add16("TOURN.DTA", kTournSlot1 + 46, 1);
+  out.str("");
+  EXPECT_EQ(kvrepair_main(dir_.str(), out, err), 0);
+  EXPECT_NE(out.str().find("backup: " + dir_.str() + "/" + backup + "-2 holds"), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("mended: TOURN.DTA tournament 1: players 9 -> 8"), std::string::npos);
+  EXPECT_EQ(read_all(backup + "/TOURN.DTA"), first);
+
+  // Nothing to mend: nothing written, no backup.
+  out.str("");
+  EXPECT_EQ(kvrepair_main(dir_.str(), out, err), 0);
+  EXPECT_EQ(out.str(), "kvcheck: " + dir_.str() +
+                           ": sound (9 players, 2 postcodes, 1 tournament, 4 events)\n");
+  EXPECT_FALSE(fs::exists(root_ / (backup + "-3")));
+
+  // What cannot be mended is listed, and the status says problems are left.
+  put8("PLAYER.DTA", player_at(kJones) + 38, 'X');
+  out.str("");
+  EXPECT_EQ(kvrepair_main(dir_.str(), out, err), 1);
+  EXPECT_EQ(out.str(),
+            "not mended: PLAYER.DTA player 9: sex \"X\" is neither M nor F\n"
+            "kvcheck: " +
+                dir_.str() + ": 1 problem (9 players, 2 postcodes, 1 tournament, 4 events)\n");
+}
+
+// A lost index is made again from the records, with the free number.
+TEST_F(CheckTest, RepairMakesAMissingIndex) {
+  const auto ndx = read_all("PLAYER.NDX");
+  fs::remove(file("PLAYER.NDX"));
+  const RepairResult r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran);
+  EXPECT_TRUE(r.after.findings.empty()) << joined(lines_of(r.after));
+  EXPECT_EQ(read_all("PLAYER.NDX"), ndx);
+  EXPECT_TRUE(r.backed_up.empty());
+  EXPECT_EQ(r.mended,
+            std::vector<std::string>{"PLAYER.NDX: rebuilt from PLAYER.DTA: 9 live, 1 free"});
+}
+
+// A change that did not finish comes first: a complete journal is played
+// back (here it puts the entries total back as it was), a torn one dropped.
+TEST_F(CheckTest, RepairPutsBackAnUnfinishedChangeFirst) {
+  const auto sound = read_all("TOURN.DTA");
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  JournalEntry before;
+  before.kind = JournalKind::kRegion;
+  before.name = "TOURN.DTA";
+  before.offset = kTournSlot1 + 44;
+  before.bytes.assign(sound.begin() + kTournSlot1 + 44, sound.begin() + kTournSlot1 + 46);
+  write_all(kJournalName, encode_journal({before}));
+  RepairResult r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran) << r.failure;
+  EXPECT_EQ(r.mended,
+            std::vector<std::string>{"KV.JNL: a change that did not finish was put back"});
+  EXPECT_EQ(read_all("TOURN.DTA"), sound);
+  EXPECT_TRUE(r.after.findings.empty()) << joined(lines_of(r.after));
+  EXPECT_FALSE(fs::exists(file(kJournalName)));
+
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  write_all(kJournalName, {'K', 'V', 'J'});
+  r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran) << r.failure;
+  EXPECT_EQ(r.mended, (std::vector<std::string>{
+                          "KV.JNL: a change cut short before it touched any file was dropped",
+                          "TOURN.DTA tournament 1: entries 13 -> 12"}));
+  EXPECT_EQ(read_all("TOURN.DTA"), sound);
+  EXPECT_FALSE(fs::exists(file(kJournalName)));
+}
+
+// Not while a kv works on the folder: another process holds its lock.
+TEST_F(CheckTest, RepairRefusesAFolderInUse) {
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  const auto damaged = snapshot(root_);
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(locked[0]);
+    close(release[1]);
+    const char c = lock_folder(dir_.str()).result == LockResult::kLocked ? 'y' : 'n';
+    (void)!write(locked[1], &c, 1);
+    char wait;
+    (void)!read(release[0], &wait, 1);  // until the parent closes its end
+    _exit(0);
+  }
+  close(locked[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(locked[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const RepairResult r = repair_data_folder(dir_.str());
+  close(release[1]);
+  close(locked[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.failure,
+            "the data folder is in use by another kv (process " + std::to_string(child) + ")");
+  EXPECT_TRUE(snapshot(root_) == damaged);
+}
+
+// A tournament slot that lost its number is damage, not an empty slot: the
+// players entered in that tournament keep their sets.
+TEST_F(CheckTest, RepairKeepsThePlayersOfADamagedTournamentSlot) {
+  put16("TOURN.DTA", kTournSlot1, 0);
+  const auto players = read_all("PLAYER.DTA");
+  const RepairResult r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(read_all("PLAYER.DTA"), players);
+  EXPECT_TRUE(r.mended.empty()) << joined(r.mended);
+  EXPECT_GT(r.after.problems(), 0);
+}
+
+// A backup that cannot be made stops the repair before anything changes.
+TEST_F(CheckTest, RepairWithoutItsBackupChangesNothing) {
+  clock_.advance((915148800 + 86400 + 59) * int64_t{1000} - clock_.wall_ms());
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  const auto damaged = snapshot(root_);
+  fs_.fail_nth(FileOp::kMakeDir, 1, dos::kAccessDenied);
+  const RepairResult r = repair_data_folder(dir_.str());
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(r.failure,
+            "cannot make the backup folder REPAIR-19990102-000059: Access denied; "
+            "nothing was changed");
+  EXPECT_TRUE(snapshot(root_) == damaged);
 }
 
 TEST(KvcheckProgram, CannotRunGivesStatusTwo) {

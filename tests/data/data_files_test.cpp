@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_judge.h"
 #include "tourn_fixture.h"
 
 namespace kv {
@@ -98,50 +99,26 @@ TEST_F(DataFiles, AShortPlayerWriteLeavesThePlayerFilesAsBefore) {
   EXPECT_EQ(add_player("Brown", "F"), 4);
 }
 
-// PLAYER.DTA shorter than its header's slots (a record write cut short by an
-// earlier version); the program still starts, bytes the file does not hold
-// read as zero (a missing slot is an empty one) and the file goes on growing
-// from its slots.
-TEST_F(DataFiles, AShortPlayerWriteStillLetsTheProgramStart) {
+// PLAYER.DTA shorter than its header's slots has lost records (every change
+// reaches the disk whole or not at all): the program refuses it at start,
+// naming the file and the fault and pointing to the repair, and so does the
+// player pair's own opening.
+TEST_F(DataFiles, APlayerFileShorterThanItsSlotsIsRefusedAtStart) {
   open_data();
-  for (const char* s : {"Adams", "Clark", "Dunn"}) add_player(s, "F");
-  messages_.texts.clear();
-  EXPECT_EQ(add_player("Brown", "F"), 4);
+  for (const char* s : {"Adams", "Clark", "Dunn", "Brown"}) add_player(s, "F");
   data_files_close();
   test::reset_data_modules();
   std::filesystem::resize_file(path("PLAYER.DTA"), 16 + 3 * 354 + 100);
-  ASSERT_TRUE(data_files_open());
-  EXPECT_EQ(size_of("PLAYER.DTA"), 16 + 3 * 354 + 100);
-  PlayerRecord dunn = player(3);
-  dunn.tourns.bits[0] = 0x02;  // entered in tournament 2
-  dunn.tourn_events[1].bits[0] = 0x01;
-  ASSERT_EQ(player_update(dunn), 3);
-
-  data_files_close();
-  test::reset_data_modules();
   messages_.texts.clear();
-  ASSERT_TRUE(data_files_open());
-  EXPECT_EQ(player_index().size(), 4u);
-  // The part of Brown that reached the disk holds the number and the key.
-  EXPECT_STREQ(player(4).sname, "Brown");
-  EXPECT_EQ(player(4).addr2[0], 0);
-  EXPECT_EQ(player_find(player(1)), 1);
-  EXPECT_EQ(add_player("Abel", "M"), 5);
-  EXPECT_EQ(size_of("PLAYER.DTA"), 16 + 5 * 354);
-
-  // Abel's slot lost whole: no record, and nothing in it for the walk to clear.
-  data_files_close();
-  test::reset_data_modules();
-  std::filesystem::resize_file(path("PLAYER.DTA"), 16 + 4 * 354);
-  ASSERT_TRUE(data_files_open());
-  EXPECT_EQ(player_get(5), nullptr);
-  EXPECT_EQ(player_remove_tournament(2), 1);
-  EXPECT_EQ(player(3).tourns, NumberSet{});
-  EXPECT_EQ(add_player("Evans", "F"), 6);
-  EXPECT_EQ(size_of("PLAYER.DTA"), 16 + 6 * 354);
-  EXPECT_STREQ(player(6).sname, "Evans");
-  EXPECT_EQ(player_get(5), nullptr);
-  EXPECT_TRUE(messages_.texts.empty());
+  EXPECT_FALSE(data_files_open());
+  EXPECT_EQ(messages_.texts,
+            (std::vector<std::string>{
+                "PLAYER.DTA header: file shorter than its records: 1178 bytes", kRepairHint}));
+  EXPECT_FALSE(player_is_open());
+  EXPECT_FALSE(tourn_is_open());
+  messages_.texts.clear();
+  EXPECT_FALSE(player_open(dir_.str()));
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"PLAYER.DTA: file shorter than its records"});
 }
 
 }  // namespace

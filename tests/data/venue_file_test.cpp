@@ -214,44 +214,28 @@ TEST_F(VenueFile, ADamagedHeaderIsAnInvalidFile) {
   EXPECT_EQ(venue_open(1), 1);
 }
 
-// A venue file shorter than its forty slots (a slot write cut short by an
-// earlier version); the tournament still opens, the missing slots read as
-// unused, and the file can be written and removed.
-TEST_F(VenueFile, AShortFileOpensWithItsMissingSlotsUnused) {
+// A venue file shorter than its forty slots has lost venues (every change
+// reaches the disk whole or not at all): it is an invalid file, and the
+// tournament does not open.
+TEST_F(VenueFile, AShortFileIsRefused) {
   open_data();
   add_current(1);
-  venue_close();
-  std::filesystem::resize_file(path("T01/VENUE.DTA"), 16 + 1000);
-  ASSERT_EQ(venue_open(1), 1);
-  EXPECT_TRUE(messages_.texts.empty());
-  EXPECT_EQ(size_of("T01/VENUE.DTA"), 16 + 1000);
-  EXPECT_TRUE(venue_is_open());
-  VenueRecord v;
-  v.number = 40;
-  EXPECT_EQ(venue_get(v), 0);
-  ASSERT_EQ(venue_add(venue(40, "Far End")), 40);
-  EXPECT_EQ(size_of("T01/VENUE.DTA"), 7216);
-  ASSERT_EQ(venue_open(1), 1);
-  EXPECT_EQ(venue_get(v), 40);
-  EXPECT_STREQ(v.name, "Far End");
-
-  // A file that ends before the last slot: that venue is gone, the others stay.
   ASSERT_EQ(venue_add(venue(1, "Near End")), 1);
   venue_close();
-  auto b = bytes_of("T01/VENUE.DTA");
-  b.resize(7036);
-  write_bytes("T01/VENUE.DTA", b);
-  messages_.texts.clear();
+  const auto good = bytes_of("T01/VENUE.DTA");
+  for (const size_t length : {size_t{16}, size_t{16 + 1000}, size_t{7036}, size_t{7215}}) {
+    write_bytes("T01/VENUE.DTA", std::vector<uint8_t>(good.begin(), good.begin() + long(length)));
+    messages_.texts.clear();
+    EXPECT_EQ(venue_open(1), 0) << length;
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{"Invalid Venue File"}) << length;
+    EXPECT_FALSE(venue_is_open());
+  }
+  // Whole again, it opens with its venue.
+  write_bytes("T01/VENUE.DTA", good);
   ASSERT_EQ(venue_open(1), 1);
-  EXPECT_TRUE(messages_.texts.empty());
-  EXPECT_EQ(venue_get(v), 0);
+  VenueRecord v;
   v.number = 1;
   EXPECT_EQ(venue_get(v), 1);
-  EXPECT_STREQ(v.name, "Near End");
-
-  TournamentRecord r = tourn_working();
-  EXPECT_EQ(tourn_delete(r), 1);
-  EXPECT_FALSE(exists("T01/VENUE.DTA"));
 }
 
 TEST_F(VenueFile, FailedCallsAreReportedWithTheFileName) {

@@ -335,20 +335,18 @@ TEST_F(SelectPlayersTest, ChangesBetweenTwoRunsAreSeen) {
   EXPECT_EQ(selected(), "Amy Lee Anne Zoe Wei");
 }
 
-TEST_F(SelectPlayersTest, APlayerTheFileEndsInIsLeftOut) {
+// A file that ends inside a player's slot has lost that player (every
+// change reaches the disk whole or not at all): it is refused when opened,
+// so no selection ever reads it.
+TEST_F(SelectPlayersTest, AFileThatEndsInAPlayerIsRefused) {
   // The last slot, Wei's, is cut short: only its first bytes are there.
   player_close();
   std::filesystem::resize_file(test::in_dir(dir, "PLAYER.DTA"),
                                static_cast<uintmax_t>(slot_offset(8, kPlayerRecordSize) + 100));
-  ASSERT_TRUE(player_open(dir.str()));
-  ASSERT_EQ(select_players(std::vector<std::string>{"SORT SURNAME DESC"}).status, 0);
-  EXPECT_EQ(selected(), "Piet Anne John Zoe Kate Lee Tom");
-  player_close();
-  FaultyFileSystem fs;
-  test::FilesInPlace in_place(fs);
-  ASSERT_TRUE(player_open(dir.str()));
-  ASSERT_EQ(select_players(std::vector<std::string>{"SORT SURNAME DESC"}).status, 0);
-  EXPECT_EQ(selected(), "Piet Anne John Zoe Kate Lee Tom");
+  messages.texts.clear();
+  EXPECT_FALSE(player_open(dir.str()));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.DTA: file shorter than its records"});
+  EXPECT_FALSE(player_is_open());
 }
 
 // The pass reads the file in blocks: a full file takes a few hundred reads,
