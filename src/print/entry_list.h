@@ -1,0 +1,16 @@
+// "Event Entries": the entry list of one event or of every event, in name
+// order, with seed, player ID, state and the events each player is entered
+// in; a doubles event lists every pair twice, the second time by partner.
+#pragma once
+
+namespace kv {
+
+// How a report starts its print job: 0 when printing has started, as
+// printer_start answers.
+using PrintJobStart = int (*)();
+
+// Prints the entry lists of event n (0: of every event) as one job, started
+// when the first list with entries is printed. Answers 1 when a job ran.
+int print_event_entries(int n, PrintJobStart start = nullptr);
+
+}  // namespace kv
