@@ -17,7 +17,10 @@ using test::lines_of;
 
 class EntryListTest : public test::ReportTest {
  protected:
-  EntryListTest() { make_tournament(); }
+  EntryListTest() {
+    open_tournament();
+    make_tournament();
+  }
   std::string entries(int n) {
     return report([&] { EXPECT_EQ(print_event_entries(n, test::start_on_fake), 1); });
   }
@@ -89,8 +92,7 @@ TEST_F(EntryListTest, DoublesListEveryPairTwiceTheSecondTimeByPartner) {
   auto surnames = [&](size_t from, size_t to) {
     std::vector<std::string> s;
     for (size_t i = from; i < to; ++i)
-      if (lines[i].size() > 22 && lines[i].ends_with("1 2"))
-        s.push_back(lines[i].substr(22, 5));
+      if (lines[i].size() > 22 && lines[i].ends_with("1 2")) s.push_back(lines[i].substr(22, 5));
     return s;
   };
   const std::vector<std::string> first = surnames(0, rule), second = surnames(rule, lines.size());

@@ -15,7 +15,10 @@ using test::lines_of;
 
 class EventListingTest : public test::ReportTest {
  protected:
-  EventListingTest() { make_tournament(); }
+  EventListingTest() {
+    open_tournament();
+    make_tournament();
+  }
   std::string listing(int n, bool fic) {
     return report([&] { EXPECT_EQ(print_event_listing(n, fic, test::start_on_fake), 1); });
   }

@@ -63,8 +63,14 @@ class ReportTest : public SessionTest {
   ReportTest() {
     use_definition("GENERIC.PDF");
     report_log() = &log;
-    EXPECT_TRUE(data_files_create());
-    EXPECT_TRUE(data_files_open());
+  }
+  // Creates the data files (unless a session has them open) and makes an
+  // empty tournament 1 current.
+  static void open_tournament() {
+    if (!tourn_is_open()) {
+      EXPECT_TRUE(data_files_create());
+      EXPECT_TRUE(data_files_open());
+    }
     TournamentRecord r;
     r.number = 1;
     std::strcpy(r.title, "Club Championships");
