@@ -3,11 +3,9 @@
 // in; a doubles event lists every pair twice, the second time by partner.
 #pragma once
 
-namespace kv {
+#include "print/list_page.h"
 
-// How a report starts its print job: 0 when printing has started, as
-// printer_start answers.
-using PrintJobStart = int (*)();
+namespace kv {
 
 // Prints the entry lists of event n (0: of every event) as one job, started
 // when the first list with entries is printed. Answers 1 when a job ran.

@@ -12,6 +12,10 @@
 
 namespace kv {
 
+// How a report starts its print job: 0 when printing has started, as
+// printer_start answers (tests start jobs on a device of their own).
+using PrintJobStart = int (*)();
+
 // printf into a string.
 std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,6 +7,7 @@
 #include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
 #include "match/allocation.h"
+#include "match/score_sheet.h"
 #include "print/print_screen.h"
 #include "ui/message.h"
 #include "ui/screen.h"
@@ -57,8 +58,8 @@ int print_event_data(const FieldEntry&, int) {
 int print_advice_labels(const FieldEntry& e, int k) {
   return not_available(e, k);
 }
-int print_score_sheets(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int print_score_sheets(const FieldEntry&, int) {
+  return score_sheet_screen();
 }
 int postcodes(const FieldEntry& e, int k) {
   return not_available(e, k);
