@@ -345,6 +345,8 @@ int g_day = 0;
 int g_venue = 0;
 int g_chosen = 0;
 
+void show_shown();
+
 void show_venue(int v) {
   g_venue = v;
   if (v == 0) {
@@ -385,6 +387,7 @@ int day_field(const FieldEntry& e, int) {
   store_text(g_day_text, text_printf("%2d", g_day));
   store_text(g_weekday, day_name(d));
   store_text(g_date, date_text(d));
+  show_shown();
   return 1;
 }
 
@@ -399,9 +402,11 @@ int take_venue(long n) {
   r.number = static_cast<int16_t>(n);
   if (n != 0 && venue_get(r) == 0) {
     show_venue(g_venue);
+    show_shown();
     return 0;
   }
   show_venue(static_cast<int>(n));
+  show_shown();
   return 1;
 }
 
@@ -474,9 +479,13 @@ const FieldEntry kMenu[] = {
 };
 // clang-format on
 
+void show_shown() {
+  show_fields(kShown);
+}
+
 void show_all() {
   show_fields(kFields);
-  show_fields(kShown);
+  show_shown();
 }
 
 int form_reset() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,9 @@ namespace {
 using test::count_of;
 using test::lines_of;
 
-class ScoreSheetTest : public test::ReportTest {
+// A day of matches at two venues.
+class ScoreSheetData : public test::ReportTest {
  protected:
-  ScoreSheetTest() {
-    open_tournament();
-    make_day();
-  }
-
   static void add_venue(int n, const char* name, const char* abbrev) {
     VenueRecord v;
     v.number = static_cast<int16_t>(n);
@@ -82,7 +80,14 @@ class ScoreSheetTest : public test::ReportTest {
     allocate(2, false, 3, 2, 1, 9, 30);  // doubles, both pairs known
     allocate(2, false, 1, 2, 1, 18, 0);  // the doubles final
   }
+};
 
+class ScoreSheetTest : public ScoreSheetData {
+ protected:
+  ScoreSheetTest() {
+    open_tournament();
+    make_day();
+  }
   std::string sheets(int day, int venue) {
     return report([&] { EXPECT_EQ(print_score_sheets(day, venue, test::start_on_fake), 1); });
   }
@@ -192,6 +197,100 @@ TEST_F(ScoreSheetTest, AVenueNotStoredIsRefused) {
   const std::string text = sheets(1, 9);
   EXPECT_EQ(text, "");
   EXPECT_TRUE(log.discarded);
+}
+
+// Records the message row at every beep, so timed messages can be checked
+// after they have gone.
+class RecordingTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  void bell() override {
+    HeadlessTerminal::bell();
+    if (window_depth() > 0) rows.push_back(test::row_text(13));
+  }
+  bool saw(const std::string& text) const {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  }
+  std::vector<std::string> rows;
+};
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ScoreSheetSessionTest : public ScoreSheetData {
+ protected:
+  ScoreSheetSessionTest() {
+    set_host(Host{&keys, &clock, &random});
+    std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/examples/GENERIC.PDF", "GENERIC.PDF");
+    std::ofstream("KV.PRM") << "[Printer]\nPdf = \"GENERIC.PDF\"\n";
+  }
+  ~ScoreSheetSessionTest() override { EXPECT_EQ(keys.pending_checks(), 0); }
+  void open_screen() {
+    keys.key(key::Right);
+    for (int i = 0; i < 4; ++i) keys.key(key::Down);
+    keys.key(key::Enter);
+  }
+  RecordingTerminal keys{clock};
+  test::FakePrinterLog no_log;
+  test::FakePorts no_ports{no_log, {}};
+};
+
+TEST_F(ScoreSheetSessionTest, TheScreenChoosesADayAndAVenueAndPrintsToTheNextFile) {
+  keys.then([this] {
+    open_tournament();
+    make_day();
+  });
+  open_screen();
+  keys.then([] {
+    EXPECT_EQ(test::text_at(6, 1, 12), "Score Sheets");
+    EXPECT_EQ(test::text_at(15, 14, 5), "Print");
+  });
+  // Refused days and venues.
+  keys.type("0").key(key::Enter);
+  keys.then(
+      [this] { EXPECT_TRUE(keys.saw("Field invalid or not complete")) << test::screen_dump(); });
+  keys.type("1").key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(20, 8, 3), "Sat") << test::screen_dump();
+    EXPECT_EQ(test::text_at(25, 8, 8), "10-01-26");
+  });
+  keys.type("41").key(key::Enter);
+  keys.then([this] { EXPECT_TRUE(keys.saw("Invalid Venue number (1 - 40)")); });
+  keys.type("5").key(key::Enter);  // not stored: all venues stay
+  keys.then([] { EXPECT_EQ(test::text_at(20, 10, 16), "** ALL VENUES **"); });
+  keys.key(key::Enter);  // nothing typed: all venues
+  keys.key(key::Enter);  // Print
+  keys.then([] { EXPECT_EQ(test::text_at(20, 12, 8), "FILE.001"); });
+  keys.key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(test::text_at(13, 8, 2), "  ");  // the selection is cleared
+  });
+  keys.type("1").key(key::Enter).type("2").key(key::Enter);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 10, 9), "Riverside"); });
+  keys.key(key::Enter).key(key::Enter);  // Print, FILE.002
+  keys.key(key::Esc);                    // leaves the screen
+  keys.then([] { EXPECT_EQ(test::text_at(8, 1, 9), "Main Menu"); });
+  keys.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  const std::string all = file_text("FILE.001");
+  EXPECT_EQ(count_of(all, "Matches scheduled for day 1"), 2);
+  EXPECT_EQ(count_of(all, "\n"), 2 * 66);
+  const std::string riverside = file_text("FILE.002");
+  EXPECT_EQ(count_of(riverside, "Venue:  Riverside"), 1);
+  EXPECT_EQ(count_of(riverside, "Central Park"), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.003"));
+}
+
+TEST_F(ScoreSheetSessionTest, TheScreenNeedsATournament) {
+  open_screen();
+  keys.then([this] { EXPECT_TRUE(keys.saw("No Tournament selected")); });
+  keys.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
 }
 
 TEST(SheetItemOrder, TimeThenEventThenKindThenNumber) {
