@@ -16,6 +16,7 @@
 #include "data/file_header.h"
 #include "data/group_record.h"
 #include "data/group_schedule.h"
+#include "data/match_result.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
@@ -805,6 +806,7 @@ class Checker {
     } else if (!tree.empty()) {
       check_fic_links(c, tree, fic_nodes);
     }
+    if (!tree.empty()) check_progression(c, tree, fic_nodes, shape == DrawShape::kSections);
     totals.entries += e.entries;
     totals.matches += e.main_matches + e.fic_matches;
     totals.unplayed += e.main_unplayed + e.fic_unplayed;
@@ -1137,6 +1139,91 @@ class Checker {
     }
   }
 
+  // What results leave in a knockout tree: a played match holds a well
+  // formed result and its winner, one side below it won and the other lost,
+  // and its loser stands in the place it feeds; an unplayed match holds no
+  // entry, no result and no marks below it, and its loser's place still
+  // waits. Matches of the FIC are judged the same way in their own tree.
+  void check_progression(const EventContext& c, const std::vector<DrawNode>& main,
+                         const std::vector<DrawNode>& fic, bool sections) {
+    std::vector<int> first(main.size(), 0);
+    std::vector<int> size(main.size(), static_cast<int>(main.size()));
+    if (sections) {
+      for (const SectionInfo& s : section_list(main)) {
+        const size_t end = std::min<size_t>(size_t(s.first) + s.nodes, main.size());
+        for (size_t i = s.first; i < end; ++i) {
+          first[i] = s.first;
+          size[i] = static_cast<int>(end) - s.first;
+        }
+      }
+    }
+    const std::vector<DrawNode>& places = sections ? main : fic;
+    check_tree_results(c, main, first, size, "node", &places, sections ? "node" : "FIC node");
+    std::vector<int> fic_first(fic.size(), 0);
+    std::vector<int> fic_size(fic.size(), static_cast<int>(fic.size()));
+    check_tree_results(c, fic, fic_first, fic_size, "FIC node", nullptr, nullptr);
+  }
+
+  void check_tree_results(const EventContext& c, const std::vector<DrawNode>& nodes,
+                          const std::vector<int>& first, const std::vector<int>& size,
+                          const char* noun, const std::vector<DrawNode>* places,
+                          const char* place_noun) {
+    constexpr uint16_t kDecided = kNodeWon | kNodeLost;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const DrawNode& m = nodes[i];
+      if (m.match <= 0) continue;
+      const int local = static_cast<int>(i) - first[i];
+      const size_t a = size_t(first[i] + 2 * local + 1);
+      if (int(a) + 1 >= first[i] + size[i]) continue;  // no sides: judged by the tree's shape
+      const DrawNode& x = nodes[a];
+      const DrawNode& y = nodes[a + 1];
+      const std::string where = say("%s %zu", noun, i);
+      const bool played = (m.state & kNodePlayed) != 0;
+      const DrawNode* place = nullptr;
+      if (places != nullptr && m.link > 0 && size_t(m.link) < places->size())
+        place = &(*places)[size_t(m.link)];
+      if (!played) {
+        if (m.player != 0)
+          problem(c.name, where,
+                  say("match %d has no result but holds player %d", m.match, m.player));
+        if (!result_empty(m.result))
+          problem(c.name, where, say("match %d holds a result but is not marked played", m.match));
+        if (((x.state | y.state) & kDecided) != 0)
+          problem(c.name, where,
+                  say("match %d has no result but a side of it is marked won or lost", m.match));
+        if (place != nullptr && place->player != loser_placeholder(m.match)) {
+          problem(c.name, where,
+                  say("match %d has no result but %s %d holds player %d", m.match, place_noun,
+                      m.link, place->player));
+        }
+        continue;
+      }
+      if (result_empty(m.result)) {
+        problem(c.name, where, say("match %d is marked played but holds no result", m.match));
+      } else if (check_result(m.result) != ResultFault::kNone) {
+        problem(c.name, where, say("match %d holds a result that is not well formed", m.match));
+      }
+      const uint16_t fx = x.state & kDecided;
+      const uint16_t fy = y.state & kDecided;
+      if (!((fx == kNodeWon && fy == kNodeLost) || (fx == kNodeLost && fy == kNodeWon))) {
+        problem(c.name, where,
+                say("match %d is played but its sides are not one won and one lost", m.match));
+        continue;
+      }
+      const DrawNode& won = fx == kNodeWon ? x : y;
+      const DrawNode& lost = fx == kNodeWon ? y : x;
+      // A played match holding nobody is reported with the node counts.
+      if (m.player > 0 && (m.player != won.player || m.partner != won.partner))
+        problem(c.name, where,
+                say("match %d holds player %d, its winner is %d", m.match, m.player, won.player));
+      if (place != nullptr && (place->player != lost.player || place->partner != lost.partner)) {
+        problem(c.name, where,
+                say("match %d was lost by player %d, but %s %d holds %d", m.match, lost.player,
+                    place_noun, m.link, place->player));
+      }
+    }
+  }
+
   // TA and Masters: main matches hand their losers to the FIC only, and
   // the FIC's fed places name their main matches.
   void check_fic_links(const EventContext& c, const std::vector<DrawNode>& main,
@@ -1282,6 +1369,10 @@ class Checker {
           problem(c.name, at,
                   played ? std::string("marked played without a winner")
                          : std::string("has a winner but is not marked played"));
+        if (played && (result_empty(mr.result) || check_result(mr.result) != ResultFault::kNone))
+          problem(c.name, at, "is played but holds no well formed result");
+        if (!played && !result_empty(mr.result))
+          problem(c.name, at, "holds a result but is not marked played");
         if (number < 1 || number > e.main_matches) {
           problem(c.name, at, say("match number %d outside 1 to %u", number, e.main_matches));
           continue;

@@ -25,6 +25,7 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "match/draw_matches.h"
+#include "match/event_choice.h"
 #include "platform/keys.h"
 #include "ui/form.h"
 #include "ui/list.h"
@@ -483,40 +484,30 @@ int match_reset() {
 
 // ---------------------------------------------------------------- event field
 
-int event_filter(const EventRecord& e, int fic) {
-  if (fic != 0) return (e.status & kStatusFic) != 0;
-  return event_is_drawn(e) ? 1 : 0;
-}
-
 // Loads event n (its FIC when fic is set) as the current event; an AppError
 // code, kOk when the event is current.
 int choose_event(int n, bool fic) {
-  if (n < 1 || n > kEventCount) return kBadEventNumber;
-  EventRecord e;
-  e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) return kNoSuchEvent;
-  if (!event_is_drawn(e)) return kNotDrawn;
-  if (fic && (e.status & kStatusFic) == 0) return kNoFic;
+  EventChoice c;
+  if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
   g_cur.matches.reset();
-  g_cur.draw = DrawData{};
-  if (event_load_draw(e, g_cur.draw) == 0) return kUndefinedError;
-  g_cur.event = e;
+  g_cur.draw = std::move(c.draw);
+  g_cur.event = c.event;
   g_cur.matches.emplace(g_cur.event, g_cur.draw, fic);
   if (!g_cur.matches->ok()) {
     g_cur.matches.reset();
     g_cur.draw = DrawData{};
     return kUndefinedError;
   }
-  std::snprintf(g_event_text, sizeof g_event_text, fic ? "F%2u" : "%3u", static_cast<unsigned>(n));
-  copy_name(g_name1, fic ? e.fic_name1 : e.name1);
-  copy_name(g_name2, fic ? e.fic_name2 : e.name2);
+  std::memcpy(g_event_text, c.text, sizeof g_event_text);
+  copy_name(g_name1, c.name1);
+  copy_name(g_name2, c.name2);
   g_event_chosen = 1;
   return kOk;
 }
 
 // The event list; a chosen line makes its event current.
 int pick_allocation_event(const char* typed) {
-  const int item = pick_event(typed, event_filter, 4);
+  const int item = pick_match_event(typed);
   if (item == 0) return 0;
   const int r = choose_event(item % kFicItem, item >= kFicItem);
   if (r != kOk) show_error(r);
@@ -530,9 +521,9 @@ int event_lookup_in_edit(const FieldEntry&, const char* typed) {
 int event_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e, event_lookup_in_edit);
   if (text == nullptr) return 0;
-  const bool fic = text[0] == 'F';
-  const long n = decimal_value(fic ? text + 1 : text);
-  const int r = choose_event(static_cast<int>(n), fic);
+  bool fic = false;
+  const int n = event_field_number(text, fic);
+  const int r = choose_event(n, fic);
   if (r != kOk) {
     show_error(r);
     return 0;

@@ -7,6 +7,7 @@
 #include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
 #include "match/allocation.h"
+#include "match/results_screen.h"
 #include "match/score_sheet.h"
 #include "print/print_screen.h"
 #include "ui/message.h"
@@ -43,8 +44,8 @@ int player_seeding(const FieldEntry&, int) {
 int match_allocation(const FieldEntry&, int) {
   return allocation_screen();
 }
-int match_results(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int match_results(const FieldEntry&, int) {
+  return results_screen();
 }
 int player_mailing_list(const FieldEntry& e, int k) {
   return not_available(e, k);

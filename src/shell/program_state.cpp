@@ -11,6 +11,8 @@
 #include "data/file_error.h"
 #include "draw/draw_menu.h"
 #include "draw/random_coin.h"
+#include "match/next_match.h"
+#include "match/results_screen.h"
 #include "print/critical_error.h"
 #include "print/print_screen.h"
 #include "print/printer.h"
@@ -62,6 +64,8 @@ void reset_program_state() {
   set_data_dir(".");
   // the screens and engines
   player_screen_reset();
+  set_next_match_finder(next_match_item);
+  results_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
   draw_menu_reset();

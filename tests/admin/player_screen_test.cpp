@@ -378,9 +378,10 @@ TEST_F(PlayerScreen, F3ListsThePlayersEventsUndrawnFirst) {
   term.key(key::F3).then([] {
     EXPECT_EQ(text_at(15, 10, 47), "  Event     Match  Date          Time    Venue ");
     EXPECT_EQ(text_at(15, 11, 33), "  1 MS            EVENT NOT DRAWN");
-    // Until the next-match search exists drawn events show their name only.
-    EXPECT_EQ(text_at(15, 12, 20), "  2 OS              ");
-    EXPECT_EQ(text_at(15, 14, 20), "  4 CU              ");
+    // The program's own search: two entries meet in the final, not yet
+    // scheduled.
+    EXPECT_EQ(text_at(15, 12, 40), "  2 OS       1  1                       ");
+    EXPECT_EQ(text_at(15, 14, 40), "  4 CU       1  1                       ");
   });
   term.key(key::Esc).then([] { set_next_match_finder(fake_finder); });
   term.key(key::F3).then([] {

@@ -182,6 +182,7 @@ class CheckTest : public test::TournFixture {
     DrawNode& semi = kd.nodes[1];
     semi.player = kd.nodes[3].player;
     semi.state |= kNodePlayed;
+    semi.result = {6, 4, 6, 4};
     semi.venue = 2;
     kd.nodes[3].state |= kNodeWon;
     kd.nodes[4].state |= kNodeLost;
@@ -222,6 +223,10 @@ class CheckTest : public test::TournFixture {
     }
     const Bytes first = g.subspan(58, 26);
     first[3] = 1;
+    first[14] = 6;  // 6-3 6-3
+    first[15] = 3;
+    first[16] = 6;
+    first[17] = 3;
     first[24] = 0x10;
     put_i16le(first, 6, 1);
     d.main_count = 1;
@@ -459,6 +464,34 @@ TEST_F(CheckTest, EachDamageGivesItsLines) {
        [&](CheckTest& t) { t.add16(e1, 16 + 76, 1); },
        {"T01/E01.DTA event record: entries 4, the entry list holds 3",
         "TOURN.DTA tournament 1: entries 12, its events add up to 13"}},
+      // results: node 1 is match 3, won by node 3 over node 4; node 2 is
+      // match 2 over nodes 5 and 6, not played
+      {"played match with a result of equal games",
+       [&](CheckTest& t) {
+         t.patch(e3, 256 + 32 + 10, {6, 6, 0, 0});
+       },
+       {"T01/E03.DTA node 1: match 3 holds a result that is not well formed"}},
+      {"played match whose loser is marked won",
+       [&](CheckTest& t) { t.patch(e3, 256 + 4 * 32 + 20, {kNodeEntryPlaced | kNodeWon}); },
+       {"T01/E03.DTA node 1: match 3 is played but its sides are not one won and one lost"}},
+      {"unplayed match with a side marked won",
+       [&](CheckTest& t) { t.patch(e3, 256 + 5 * 32 + 20, {kNodeEntryPlaced | kNodeWon}); },
+       {"T01/E03.DTA node 2: match 2 has no result but a side of it is marked won or lost"}},
+      {"unplayed match holding a result",
+       [&](CheckTest& t) {
+         t.patch(e3, 256 + 2 * 32 + 10, {6, 1});
+       },
+       {"T01/E03.DTA node 2: match 2 holds a result but is not marked played"}},
+      {"played group match without its result",
+       [](CheckTest& t) {
+         t.patch("T01/E04.DTA", 256 + 58 + 14, {0, 0, 0, 0});
+       },
+       {"T01/E04.DTA group 1 match 1: is played but holds no well formed result"}},
+      {"unplayed group match holding a result",
+       [](CheckTest& t) {
+         t.patch("T01/E04.DTA", 256 + 58 + 26 + 14, {6, 0});
+       },
+       {"T01/E04.DTA group 1 match 2: holds a result but is not marked played"}},
       {"match without a result counted",
        [&](CheckTest& t) {
          t.add16(e3, 16 + 82, 1);

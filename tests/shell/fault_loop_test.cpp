@@ -18,6 +18,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "platform/keys.h"
+#include "support/draws.h"
 #include "support/session.h"
 
 namespace kv {
@@ -331,6 +332,21 @@ std::vector<FaultOperation> operations() {
          const EventRecord e = event(1);
          return (e.status & kStatusDrawn) != 0 && (e.status & kStatusFic) == 0 && e.fic_count == 0;
        },
+       {}},
+      // One result stored: the match, the winner's next place and the
+      // counters of the event, the tournament and the match's venue.
+      {"enter a result",
+       [] {
+         singles_of_five();
+         (void)test::draw_event_ta(1);
+       },
+       [](HeadlessTerminal& t) {
+         open_with_tournament(t, 6);
+         t.type("1\r4\r");
+       },
+       [](HeadlessTerminal& t) { t.type("6\t4\t6\t3").key(key::Esc); },
+       kScreenSays,
+       [] { return event(1).main_unplayed == 3 && (event(1).status & kStatusMainResults) != 0; },
        {}},
   };
 }

@@ -1,0 +1,472 @@
+#include "match/results_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "admin/field_values.h"
+#include "admin/pick_lists.h"
+#include "config/settings.h"
+#include "data/app_error.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "data/values.h"
+#include "data/venue_file.h"
+#include "match/event_choice.h"
+#include "match/progression.h"
+#include "match/result_editor.h"
+#include "match/scoring.h"
+#include "platform/keys.h"
+#include "ui/form.h"
+#include "ui/list.h"
+#include "ui/message.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kSideWidth = 35;
+constexpr int kResultRow = 9;
+constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
+constexpr std::string_view kCantErase = "Can't Erase! Subsequent results exist";
+
+// The event being worked on.
+std::optional<EventChoice> g_event;
+MatchDraw g_draw;
+
+char g_event_text[4] = {};
+char g_name1[kEventNameWidth + 1] = {};
+char g_name2[kEventNameWidth + 1] = {};
+uint16_t g_match = 0;
+uint16_t g_round = 0;
+int g_event_chosen = 0;
+int g_match_chosen = 0;
+int g_last_match = 0;
+// Winner lines (player, partner), then the loser lines.
+char g_side[4][kSideWidth + 1] = {};
+char g_venue_name[kEventNameWidth + 1] = {};
+char g_weekday[4] = {};
+char g_date[9] = {};
+char g_time[6] = {};
+
+bool groups() {
+  return g_draw.groups && g_event && !g_event->fic;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string side_text(const char* prefix, int number) {
+  const PlayerRecord* p = number > 0 ? player_get(number) : nullptr;
+  if (p == nullptr) return {};
+  return std::string(prefix) + p->sname + " " + p->gname;
+}
+
+void fill_sides(const MatchView& v, int top) {
+  const bool doubles = g_event && g_event->event.type[0] == 'D';
+  for (int line = 0; line < 2; ++line) {
+    const int s = line == 0 ? top : 1 - top;
+    char prefix[8] = {};
+    if (groups()) std::snprintf(prefix, sizeof prefix, "%d ", v.slot[s]);
+    store_text(g_side[2 * line], side_text(prefix, v.side[s].player));
+    store_text(g_side[2 * line + 1],
+               doubles ? side_text(groups() ? "  " : "", v.side[s].partner) : std::string());
+  }
+}
+
+void fill_schedule(const MatchView& v) {
+  VenueRecord r;
+  r.number = v.venue;
+  g_venue_name[0] = '\0';
+  if (v.venue != 0 && venue_get(r) != 0)
+    store_text(g_venue_name, std::string_view(r.name, strnlen(r.name, kEventNameWidth)));
+  store_text(g_weekday, v.date != 0 ? std::string_view(day_name(v.date)) : "");
+  store_text(g_date, v.date != 0 ? std::string_view(date_text(v.date)) : "");
+  store_text(g_time, v.time != 0 ? std::string_view(time_text(v.time)) : "");
+}
+
+void clear_match_texts() {
+  std::memset(g_side, 0, sizeof g_side);
+  g_venue_name[0] = g_weekday[0] = g_date[0] = g_time[0] = '\0';
+  g_round = 0;
+}
+
+// ---------------------------------------------------------------- field tables
+
+int event_handler(const FieldEntry& e, int key);
+int match_handler(const FieldEntry& e, int key);
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6, 1, "Match Results"},
+    {4, 6, "Event"},
+    {4, 7, "Match"},
+    {4, 9, "Results"},
+    {4, 12, "Winner"},
+    {54, 12, "Use Page Up or Dn"},
+    {54, 13, "to select Winner"},
+    {4, 15, "Loser"},
+    {4, 18, "Venue"},
+    {4, 19, "Date"},
+    {0, 0, nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 6, 3, 1},
+    {13, 7, 3, 1},
+    {0, 0, 0, 0},
+};
+
+const ScreenLayout kLayout{kLabels, kBoxes};
+
+const FieldEntry kEventForm[] = {
+    {event_handler, g_event_text, 13, 6, 3, 0x4005},
+    {nullptr,       nullptr,      0,  0, 0, 0},
+};
+
+const FieldEntry kMatchForm[] = {
+    {match_handler, &g_match, 13, 7, 3, 0x4404},
+    {nullptr,       nullptr,  0,  0, 0, 0},
+};
+
+const FieldEntry kShown[] = {
+    {nullptr, g_name1,      21, 6,  kEventNameWidth, 0},
+    {nullptr, g_name2,      21, 7,  kEventNameWidth, 0},
+    {nullptr, &g_round,     50, 7,  3,               0x0404},
+    {nullptr, g_side[0],    14, 12, kSideWidth,      0},
+    {nullptr, g_side[1],    14, 13, kSideWidth,      0},
+    {nullptr, g_side[2],    14, 15, kSideWidth,      0},
+    {nullptr, g_side[3],    14, 16, kSideWidth,      0},
+    {nullptr, g_venue_name, 14, 18, kEventNameWidth, 0},
+    {nullptr, g_weekday,    14, 19, 3,               0},
+    {nullptr, g_date,       18, 19, 8,               0},
+    {nullptr, g_time,       28, 19, 5,               0},
+    {nullptr, nullptr,      0,  0,  0,               0},
+};
+// clang-format on
+
+void show_all() {
+  show_fields(kEventForm);
+  show_fields(kMatchForm);
+  show_fields(kShown);
+}
+
+// Field f of the result row: set k's winner games at 13 + 7k (2 wide),
+// its loser games at 16 + 7k (3 wide).
+FieldEntry result_field(int f) {
+  FieldEntry e;
+  const int set = f / 2;
+  e.column = static_cast<uint8_t>((f % 2 == 0 ? 13 : 16) + 7 * set);
+  e.row = kResultRow;
+  e.width = f % 2 == 0 ? 2 : 3;
+  return e;
+}
+
+void show_result(const ResultEditor& ed) {
+  for (int f = 0; f < kResultFields; ++f) {
+    const FieldEntry e = result_field(f);
+    put_text(e.column, e.row, ed.field_text(f));
+  }
+}
+
+void clear_result_row() {
+  fill_chars(13, kResultRow, 7 * kResultSets, ' ');
+}
+
+// ---------------------------------------------------------------- standings
+
+void show_standings(int group_index) {
+  if (group_index < 0 || group_index >= static_cast<int>(g_draw.group.size())) return;
+  const GroupRecord& g = g_draw.group[size_t(group_index)];
+  std::vector<StandingRow> rows;
+  const uint32_t method = settings().score_method;
+  const int played =
+      standings(rows, g, method, [](int a, int b) { return player_order(a, b) < 0; });
+  if (played == 0) return;
+  if (played >= 2) message_printf("", "score_mode '%u'", static_cast<unsigned>(method));
+  constexpr std::string_view heading = " #   Sets   won  Games  won ";
+  const BoxEntry box{24, 6, static_cast<uint8_t>(heading.size() + 6),
+                     static_cast<uint8_t>((played + 3) | kFrame)};
+  if (open_popup(box) == 0) return;
+  put_text(box.column + 2, box.row + 1, heading);
+  for (int i = 0; i < played; ++i) {
+    const StandingRow& r = rows[size_t(i)];
+    char line[48];
+    int n =
+        std::snprintf(line, sizeof line, "(%d) %5u %5u %5u %5u", r.slot,
+                      static_cast<unsigned>(r.sets_played), static_cast<unsigned>(r.sets_won),
+                      static_cast<unsigned>(r.games_played), static_cast<unsigned>(r.games_won));
+    if (r.tie_mark != 0 && n > 0 && n + 3 < static_cast<int>(sizeof line))
+      std::snprintf(line + n, sizeof line - size_t(n), " %c", r.tie_mark);
+    put_text(box.column + 2, box.row + 2 + i, line);
+  }
+  (void)get_key();
+  close_popup();
+}
+
+// The group of a round robin match, by its event-wide number.
+int group_of(int number) {
+  for (size_t g = 0; g < g_draw.group.size(); ++g)
+    for (int i = 0; i < group_match_count(g_draw.group[g]); ++i)
+      if (g_draw.group[g].match[size_t(i)].event_match == number) return static_cast<int>(g);
+  return -1;
+}
+
+// ---------------------------------------------------------------- one match
+
+bool reload_draw() {
+  return match_draw_decode(g_event->event, g_event->draw, g_draw);
+}
+
+// Edits and stores the result of match number until it is stored, erased,
+// left as it was, or the user gives up on a refused erase.
+void run_result(int number) {
+  const MatchKey k{g_event->fic, number};
+  MatchView v;
+  if (!match_view(g_draw, k, v)) return;
+  g_last_match = number;
+  g_round = static_cast<uint16_t>(v.round);
+  fill_schedule(v);
+  // The stored winner on top.
+  int top = v.played ? v.winner : 0;
+  ResultEditor ed(v.result);
+  for (;;) {
+    fill_sides(v, top);
+    show_all();
+    show_result(ed);
+    for (;;) {
+      highlight(result_field(ed.field()));
+      const int key = get_key();
+      unhighlight(result_field(ed.field()));
+      const ResultEditor::Step step = ed.key(key);
+      if (!ed.message().empty()) show_message(ed.message());
+      if (step == ResultEditor::Step::kSwap) {
+        top = 1 - top;
+        fill_sides(v, top);
+        show_fields(kShown);
+      }
+      show_result(ed);
+      if (step == ResultEditor::Step::kDone) break;
+    }
+    const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
+    if (!w.written) {
+      show_error(kUndefinedError);
+    } else if (w.answer == ResultAnswer::kCantErase) {
+      // The match as it was, to be edited again.
+      show_message(kCantErase);
+      ed = ResultEditor(v.result);
+      top = v.played ? v.winner : 0;
+      continue;
+    }
+    break;
+  }
+  (void)reload_draw();
+  if (groups()) show_standings(group_of(number));
+}
+
+// ---------------------------------------------------------------- match field
+
+struct ListItem {
+  int16_t number = 0;
+};
+
+bool g_only_unplayed = false;
+
+bool load_matches(ListDescriptor& d) {
+  for (int n : ready_matches(g_draw, g_event->fic, g_only_unplayed))
+    d.add(ListItem{static_cast<int16_t>(n)});
+  return d.count > 0;
+}
+
+std::string last_name(int player) {
+  const PlayerRecord* p = player > 0 ? player_get(player) : nullptr;
+  return p != nullptr ? p->sname : "";
+}
+
+const char* format_match(ListDescriptor&, char* line, const void* item) {
+  if (item == nullptr) {
+    std::snprintf(line, kListLineSize, "%s",
+                  groups() ? " #  Grp           Name        Versus     Name "
+                           : " #  Rnd       Name        Versus     Name ");
+    return line;
+  }
+  const int number = list_item<ListItem>(item).number;
+  MatchView v;
+  if (!match_view(g_draw, {g_event->fic, number}, v)) {
+    line[0] = '\0';
+    return line;
+  }
+  const std::string a = last_name(v.side[0].player);
+  const std::string b = last_name(v.side[1].player);
+  int n = groups()
+              ? std::snprintf(line, kListLineSize, "%3u %3u %dv%d ", static_cast<unsigned>(number),
+                              static_cast<unsigned>(v.round), v.slot[0], v.slot[1])
+              : std::snprintf(line, kListLineSize, "%3u %2u  ", static_cast<unsigned>(number),
+                              static_cast<unsigned>(v.round));
+  if (n < 0 || n >= kListLineSize) return line;
+  std::snprintf(line + n, size_t(kListLineSize - n), "%-*.*s v %.*s", 20, 20, a.c_str(), 20,
+                b.c_str());
+  return line;
+}
+
+int initial_match(ListDescriptor& d) {
+  for (int i = 0; i < d.count; ++i)
+    if (list_item<ListItem>(d.item(i)).number == g_last_match) return i;
+  return -1;
+}
+
+int pick_match(bool only_unplayed) {
+  g_only_unplayed = only_unplayed;
+  ListDescriptor d;
+  d.colour = palette().fields;
+  d.box = kMatchListBox;
+  d.load = load_matches;
+  d.format = format_match;
+  d.initial = initial_match;
+  if (run_list(d) != 1) return 0;
+  return list_item<ListItem>(d.chosen).number;
+}
+
+bool choose_match(int number) {
+  if (number <= 0) return false;
+  g_match = static_cast<uint16_t>(number);
+  g_match_chosen = 1;
+  return true;
+}
+
+int match_lookup_in_edit(const FieldEntry&, const char*) {
+  return choose_match(pick_match(false)) ? 1 : 0;
+}
+
+int match_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, match_lookup_in_edit);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  const int count = g_event->fic ? g_event->event.fic_matches : g_event->event.main_matches;
+  if (n < 1 || n > count) {
+    show_error(kBadMatch);
+    return 0;
+  }
+  const int ready = match_ready(g_draw, {g_event->fic, static_cast<int>(n)});
+  if (ready == kBadMatch) return 0;  // no match carries the number: edit again
+  if (ready != kOk) {
+    show_error(ready);
+    return 0;
+  }
+  return choose_match(static_cast<int>(n)) ? 1 : 0;
+}
+
+int match_lookup(const FieldEntry&, int key) {
+  return choose_match(pick_match(key == key::Enter)) ? 1 : 0;
+}
+
+int match_reset() {
+  const int held = g_match;
+  g_match = 0;
+  return held;
+}
+
+// ---------------------------------------------------------------- event field
+
+int choose_event(int n, bool fic) {
+  EventChoice c;
+  if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
+  MatchDraw m;
+  if (!match_draw_decode(c.event, c.draw, m)) return kUndefinedError;
+  g_draw = std::move(m);
+  g_event = std::move(c);
+  std::memcpy(g_event_text, g_event->text, sizeof g_event_text);
+  std::memcpy(g_name1, g_event->name1, sizeof g_name1);
+  std::memcpy(g_name2, g_event->name2, sizeof g_name2);
+  g_event_chosen = 1;
+  return kOk;
+}
+
+int pick_results_event(const char* typed) {
+  const int item = pick_match_event(typed);
+  if (item == 0) return 0;
+  const int r = choose_event(item % kFicItem, item >= kFicItem);
+  if (r != kOk) show_error(r);
+  return r == kOk ? 1 : 0;
+}
+
+int event_lookup_in_edit(const FieldEntry&, const char* typed) {
+  return pick_results_event(typed);
+}
+
+int event_handler(const FieldEntry& e, int) {
+  const char* text = edit_text(e, event_lookup_in_edit);
+  if (text == nullptr) return 0;
+  bool fic = false;
+  const int n = event_field_number(text, fic);
+  const int r = choose_event(n, fic);
+  if (r != kOk) {
+    show_error(r);
+    return 0;
+  }
+  return 1;
+}
+
+int event_lookup(const FieldEntry&, int) {
+  return pick_results_event("");
+}
+
+int event_reset_field() {
+  const int held = g_event_text[0];
+  std::memset(g_event_text, 0, sizeof g_event_text);
+  return held;
+}
+
+void leave_event() {
+  g_event.reset();
+  g_draw = MatchDraw{};
+  g_match = 0;
+  std::memset(g_event_text, 0, sizeof g_event_text);
+  g_name1[0] = g_name2[0] = '\0';
+  clear_match_texts();
+}
+
+void run_event() {
+  put_text(49, 6, groups() ? "Group" : "Round");
+  show_all();
+  while (select_form(kMatchForm, &g_match_chosen, match_reset, match_lookup, nullptr,
+                     event_list_help) == 1) {
+    run_result(g_match);
+    g_match = 0;
+    clear_match_texts();
+    clear_result_row();
+    show_all();
+  }
+  leave_event();
+  clear_result_row();
+  fill_chars(49, 6, 5, ' ');
+  show_all();
+}
+
+}  // namespace
+
+void results_reset() {
+  leave_event();
+  g_last_match = 0;
+}
+
+int results_screen() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  results_reset();
+  draw_screen(kLayout);
+  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+                     event_list_help) == 1) {
+    run_event();
+  }
+  results_reset();
+  return 1;
+}
+
+}  // namespace kv
