@@ -6,6 +6,7 @@
 #include "admin/tourn_screen.h"
 #include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
+#include "match/advice_labels.h"
 #include "match/allocation.h"
 #include "match/results_screen.h"
 #include "match/score_sheet.h"
@@ -56,8 +57,8 @@ int draw_events(const FieldEntry&, int) {
 int print_event_data(const FieldEntry&, int) {
   return kv::print_event_data();
 }
-int print_advice_labels(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int print_advice_labels(const FieldEntry&, int) {
+  return advice_label_screen();
 }
 int print_score_sheets(const FieldEntry&, int) {
   return score_sheet_screen();
