@@ -241,9 +241,11 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kScreen{kLabels, kBoxes};
 
+constexpr FieldFlags kNameFlags = ff::Upper | ff::Lower | ff::Space | ff::Punct | ff::Digits;
+
 const FieldEntry kFields[] = {
-    {start_field, g_start, 13, 6, 33, ff::AnyChar},
-    {end_field,   g_end,   13, 7, 33, ff::AnyChar},
+    {start_field, g_start, 13, 6, 33, kNameFlags},
+    {end_field,   g_end,   13, 7, 33, kNameFlags},
     {nullptr,     nullptr, 0,  0, 0,  0},
 };
 

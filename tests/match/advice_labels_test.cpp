@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +200,75 @@ TEST_F(AdviceLabelsTest, TheCheckWarnsOfAMatchWithoutDateOrTime) {
   });
   term.key(key::Esc);
   EXPECT_EQ(advice_labels("", "", true), -1);
+}
+
+// Records the message row at every beep, so timed messages can be checked
+// after they have gone.
+class RecordingTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  void bell() override {
+    HeadlessTerminal::bell();
+    if (window_depth() > 0) rows.push_back(test::row_text(13));
+  }
+  bool saw(const std::string& text) const {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  }
+  std::vector<std::string> rows;
+};
+
+class AdviceLabelsSessionTest : public test::ReportTest {
+ protected:
+  AdviceLabelsSessionTest() {
+    set_host(Host{&keys, &clock, &random});
+    std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/examples/GENERIC.PDF", "GENERIC.PDF");
+    std::ofstream("KV.PRM") << "[Printer]\nPdf = \"GENERIC.PDF\"\n";
+  }
+  ~AdviceLabelsSessionTest() override { EXPECT_EQ(keys.pending_checks(), 0); }
+  RecordingTerminal keys{clock};
+  test::FakePrinterLog no_log;
+  test::FakePorts no_ports{no_log, {}};
+};
+
+TEST_F(AdviceLabelsSessionTest, TheScreenPrintsTheRangeToTheNextFileAndChecks) {
+  keys.then([this] {
+    open_tournament();
+    add_event(1, "S", "Men's Singles", "Open", "MS");
+    for (const char* n : {"Smith", "Smart", "Brown"})
+      ASSERT_EQ(event_add_entry(1, add_player(n, "Ann"), 0), 0);
+    ASSERT_FALSE(test::draw_event_ta(1).empty());
+  });
+  keys.key(key::Right);
+  for (int i = 0; i < 3; ++i) keys.key(key::Down);
+  keys.key(key::Enter);
+  keys.then([] {
+    EXPECT_EQ(test::text_at(6, 1, 13), "Advice Labels");
+    EXPECT_EQ(test::text_at(15, 11, 5), "Check");
+  });
+  // No match has a day or time yet: the check warns of each, and every
+  // player is told he is not required.
+  keys.type("sm").key(key::Enter).key(key::Enter);
+  keys.key(key::Down).key(key::Enter);  // Check
+  keys.then(
+      [] { EXPECT_NE(test::row_text(13).find("Warning: Missing Date/Time"), std::string::npos); });
+  keys.key(' ');
+  keys.then(
+      [] { EXPECT_NE(test::row_text(13).find("Warning: Missing Date/Time"), std::string::npos); });
+  keys.key(' ');
+  keys.then([this] { EXPECT_TRUE(keys.saw("    2 labels x 2 to print")); });
+  keys.key(key::Up).key(key::Enter);  // Print
+  keys.key(key::Enter);               // FILE.001
+  keys.then([this] { EXPECT_TRUE(keys.saw("    2 labels x 2 printed")); });
+  keys.key(key::Esc).key(key::Esc);
+  keys.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  std::ifstream in("FILE.001", std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(count_of(text, "YOU ARE NOT REQUIRED"), 2);
+  EXPECT_EQ(count_of(text, "Ann Smith"), 1);
+  EXPECT_EQ(count_of(text, "Ann Smart"), 1);
+  EXPECT_EQ(count_of(text, "Brown"), 0);
 }
 
 }  // namespace
