@@ -11,15 +11,14 @@
 #include "admin/pick_lists.h"
 #include "config/settings.h"
 #include "data/app_error.h"
-#include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
-#include "data/section_list.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "match/draw_matches.h"
+#include "match/progression.h"
 #include "print/printer.h"
 #include "ui/field.h"
 #include "ui/form.h"
@@ -54,20 +53,11 @@ struct NodeBlock {
   std::vector<DrawNode> nodes;
   std::vector<int> tree_first, tree_size;
 
-  void load(const std::vector<uint8_t>& bytes, int count, bool sections) {
-    nodes.assign(static_cast<size_t>(std::max(count, 0)), DrawNode{});
-    if (!draw_nodes_decode(bytes, nodes)) nodes.clear();
-    const int n = static_cast<int>(nodes.size());
+  // A block that is one tree.
+  void one_tree(std::vector<DrawNode> n) {
+    nodes = std::move(n);
     tree_first.assign(nodes.size(), 0);
-    tree_size.assign(nodes.size(), n);
-    if (!sections) return;
-    for (const SectionInfo& s : section_list(nodes)) {
-      const int end = std::min<int>(s.first + s.nodes, n);
-      for (int i = s.first; i < end; ++i) {
-        tree_first[static_cast<size_t>(i)] = s.first;
-        tree_size[static_cast<size_t>(i)] = end - s.first;
-      }
-    }
+    tree_size.assign(nodes.size(), static_cast<int>(nodes.size()));
   }
   int count() const { return static_cast<int>(nodes.size()); }
   const DrawNode& at(int i) const { return nodes[static_cast<size_t>(i)]; }
@@ -97,13 +87,13 @@ bool load_event(int n, LoadedEvent& out) {
   out.event.number = static_cast<int16_t>(n);
   if (event_get(out.event) == 0 || !event_is_drawn(out.event)) return false;
   if (event_load_draw(out.event, out.draw) == 0) return false;
-  const DrawKindFacts* f = draw_kind_facts(out.draw.draw_kind);
-  if (f == nullptr) return false;
-  out.groups = f->shape == DrawShape::kGroups;
-  if (!out.groups)
-    out.main.load(out.draw.main, out.draw.main_count, f->shape == DrawShape::kSections);
-  if ((out.event.status & kStatusFic) && out.draw.fic_count > 0)
-    out.fic.load(out.draw.fic, out.draw.fic_count, false);
+  MatchDraw m;
+  if (!match_draw_decode(out.event, out.draw, m)) return false;
+  out.groups = m.groups;
+  out.main.nodes = std::move(m.main);
+  out.main.tree_first = std::move(m.tree_first);
+  out.main.tree_size = std::move(m.tree_size);
+  if (out.event.status & kStatusFic) out.fic.one_tree(std::move(m.fic));
   return true;
 }
 
