@@ -357,11 +357,12 @@ int advice_labels(const std::string& start, const std::string& end_text, bool ch
     ++count;
   }
   if (searching) status_box(nullptr, -1);
+  const bool stopped = started && printer_stopped();
   if (started) {
-    if (!printer_stopped()) labels.finish();
-    printer_stop(printer_stopped() ? -1 : 0);
+    if (!stopped) labels.finish();
+    printer_stop(stopped ? -1 : 0);
   }
-  return ended ? -1 : count;
+  return ended || stopped ? -1 : count;
 }
 
 void advice_label_reset() {

@@ -30,7 +30,8 @@ bool advice_label(int player, bool check, LabelPair& out, bool* ended = nullptr)
 
 // Prints (or, with check, counts) the labels of the players whose last
 // names lie from start to end (end empty: start's range); the number of
-// label pairs, -1 when the run was ended or the job could not start.
+// label pairs, -1 when the run was ended, the job could not start or the
+// user stopped it.
 int advice_labels(const std::string& start, const std::string& end, bool check,
                   PrintJobStart job = nullptr);
 

@@ -170,6 +170,17 @@ TEST_F(AdviceLabelsTest, PrintedLabelsStandSideBySideAndFillTheirHeight) {
   EXPECT_EQ(titles, 8);
 }
 
+TEST_F(AdviceLabelsTest, StoppingTheJobEndsTheRunAndItsFileGoes) {
+  log.on_byte = [](size_t at) {
+    if (at == 100) push_key('x');
+  };
+  term.type("n");
+  EXPECT_EQ(advice_labels("", "", false, test::start_on_fake), -1);
+  EXPECT_TRUE(log.discarded);
+  EXPECT_LT(log.bytes.size(), 200u);
+  EXPECT_FALSE(printer_active());
+}
+
 TEST_F(AdviceLabelsTest, ANameRangeTakesThePlayersWhoseNamesBeginWithIt) {
   struct Case {
     const char* start;
