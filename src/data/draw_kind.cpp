@@ -15,14 +15,14 @@ constexpr int kKelLargest = 64;
 
 // clang-format off
 constexpr std::array<DrawKindFacts, kDrawKindCount> kKinds = {{
-    // kind                  name           letter record size       shape                  min  max          FIC    refusal
-    {DrawKind::kNotDrawn,    "Not Drawn",   ' ',   kEntryRecordSize, DrawShape::kEntryList,   0, 0,           false, ""},
-    {DrawKind::kTa,          "TA",          'A',   kDrawNodeSize,    DrawShape::kTree,        2, 0,           true,  ""},
-    {DrawKind::kFic,         "FEED IN",     'F',   0,                DrawShape::kFicTree,     kFicEntries, 0, false, ""},
-    {DrawKind::kMasters,     "MASTERS",     'M',   kDrawNodeSize,    DrawShape::kMastersTree, 2, 0,           true,  ""},
-    {DrawKind::kCompass,     "COMPASS",     'C',   kDrawNodeSize,    DrawShape::kSections,    2, 0,           false, "Can't add FIC to Compass Draw"},
-    {DrawKind::kRoundRobin,  "ROUND ROBIN", 'R',   kGroupRecordSize, DrawShape::kGroups,      2, 0,           false, "Can't add FIC to RR Draw"},
-    {DrawKind::kKel,         "KELVARIN",    'K',   kDrawNodeSize,    DrawShape::kSections,    4, kKelLargest, false, ""},
+    // kind                  name           listing      letter record size       shape                  min  max          FIC    refusal
+    {DrawKind::kNotDrawn,    "Not Drawn",   "Not Drawn", ' ',   kEntryRecordSize, DrawShape::kEntryList,   0, 0,           false, ""},
+    {DrawKind::kTa,          "TA",          "TA",        'A',   kDrawNodeSize,    DrawShape::kTree,        2, 0,           true,  ""},
+    {DrawKind::kFic,         "FEED IN",     "FEED IN",   'F',   0,                DrawShape::kFicTree,     kFicEntries, 0, false, ""},
+    {DrawKind::kMasters,     "MASTERS",     "MASTERS",   'M',   kDrawNodeSize,    DrawShape::kMastersTree, 2, 0,           true,  ""},
+    {DrawKind::kCompass,     "COMPASS",     "COMPASS",   'C',   kDrawNodeSize,    DrawShape::kSections,    2, 0,           false, "Can't add FIC to Compass Draw"},
+    {DrawKind::kRoundRobin,  "ROUND ROBIN", "RR",        'R',   kGroupRecordSize, DrawShape::kGroups,      2, 0,           false, "Can't add FIC to RR Draw"},
+    {DrawKind::kKel,         "KELVARIN",    "KEL",       'K',   kDrawNodeSize,    DrawShape::kSections,    4, kKelLargest, false, ""},
 }};
 // clang-format on
 

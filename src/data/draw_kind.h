@@ -33,8 +33,9 @@ enum class DrawShape : uint8_t {
 
 struct DrawKindFacts {
   DrawKind kind;
-  const char* name;  // as the event lists name it
-  char letter;       // the event lists' one-letter column
+  const char* name;          // as the event lists name it
+  const char* listing_name;  // as the printed event listing names it
+  char letter;               // the event lists' one-letter column
   // Size of one main-block record; 0 for a kind that is never the main draw.
   int record_size;
   DrawShape shape;

@@ -431,6 +431,33 @@ bool load_event_draw(int n, EventRecord& e, DrawData& d) {
 
 }  // namespace
 
+std::vector<EntryRecord> stored_entries(const DrawData& d, int capacity, int* examined) {
+  std::vector<EntryRecord> out;
+  const int size = main_record_size(d.draw_kind);
+  const int stored = size == 0 || d.main_count <= 0
+                         ? 0
+                         : std::min<int>(d.main_count, static_cast<int>(d.main.size()) / size);
+  const DrawShape shape = size == 0 ? DrawShape::kFicTree : draw_kind_facts(d.draw_kind)->shape;
+  auto room = [&] { return static_cast<int>(out.size()) < capacity; };
+  const ConstBytes bytes(d.main);
+  int i = 0;
+  for (; i < stored && room(); ++i) {
+    const ConstBytes rec = bytes.subspan(static_cast<size_t>(i) * size, size);
+    if (shape == DrawShape::kEntryList) {
+      out.push_back(decode_entry(rec.first<kEntryRecordSize>()));
+    } else if (shape == DrawShape::kGroups) {
+      const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
+      const int players = group_player_count(g);
+      for (int k = 0; k < players && room(); ++k) out.push_back(g.slots[static_cast<size_t>(k)]);
+    } else {
+      const DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
+      if ((n.state & kNodePlaced) && n.player > 0) out.push_back({n.player, n.partner, n.seed});
+    }
+  }
+  if (examined != nullptr) *examined = i;
+  return out;
+}
+
 std::string event_path(int t, int n) {
   return join_path(data_dir(), event_name(t, n));
 }

@@ -471,29 +471,13 @@ void run_operations() {
 EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) {
   EntryListBuild b;
   const int capacity = event.entries + 1;
-  const int kind = draw.draw_kind;
-  const int size = main_record_size(kind);
-  const DrawShape shape = size == 0 ? DrawShape::kFicTree : draw_kind_facts(kind)->shape;
+  const int size = main_record_size(draw.draw_kind);
   const int stored =
       size == 0 ? 0 : std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / size);
-  const ConstBytes bytes(draw.main);
-  auto room = [&] { return static_cast<int>(b.list.size()) < capacity; };
-  int i = 0;
-  for (; i < stored && room(); ++i) {
-    const ConstBytes rec = bytes.subspan(static_cast<size_t>(i) * size, size);
-    if (shape == DrawShape::kEntryList) {
-      b.list.push_back(decode_entry(rec.first<kEntryRecordSize>()));
-    } else if (shape == DrawShape::kGroups) {
-      const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
-      const int players = group_player_count(g);
-      for (int k = 0; k < players && room(); ++k) b.list.push_back(g.slots[static_cast<size_t>(k)]);
-    } else {
-      const DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
-      if ((n.state & kNodePlaced) && n.player > 0) b.list.push_back({n.player, n.partner, n.seed});
-    }
-  }
+  int examined = 0;
+  b.list = stored_entries(draw, capacity, &examined);
   b.places_left = capacity - static_cast<int>(b.list.size());
-  b.unexamined = stored - i;
+  b.unexamined = std::max(stored, 0) - examined;
   b.ok = static_cast<int>(b.list.size()) == event.entries;
   return b;
 }

@@ -15,6 +15,8 @@
 #include "data/group_record.h"
 #include "data/tourn_file.h"
 #include "print/draw_sheet.h"
+#include "print/entry_list.h"
+#include "print/event_listing.h"
 #include "print/group_sheet.h"
 #include "print/printer.h"
 #include "print/section_sheet.h"
@@ -201,6 +203,12 @@ int prune_item(const FieldEntry&, int) {
 int draws_item(const FieldEntry&, int) {
   return print_event_draws(g_event, g_fic);
 }
+int entries_item(const FieldEntry&, int) {
+  return print_event_entries(g_event);
+}
+int listing_item(const FieldEntry&, int) {
+  return print_event_listing(g_event, g_fic);
+}
 // The other reports come back to the menu until they are part of the program.
 int not_yet(const FieldEntry&, int) {
   return 0;
@@ -249,8 +257,8 @@ const FieldEntry kMenu[] = {
     {state_item, nullptr, 15, 11, 16, 0},
     {prune_item, nullptr, 15, 12, 16, 0},
     {draws_item, nullptr, 15, 13, 16, 0},
-    {not_yet,    nullptr, 15, 14, 16, 0},
-    {not_yet,    nullptr, 15, 15, 16, 0},
+    {entries_item, nullptr, 15, 14, 16, 0},
+    {listing_item, nullptr, 15, 15, 16, 0},
     {not_yet,    nullptr, 15, 16, 16, 0},
     {not_yet,    nullptr, 15, 17, 16, 0},
     {nullptr,    nullptr, 0,  0,  0,  0},

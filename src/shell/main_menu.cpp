@@ -7,8 +7,10 @@
 #include "admin/tourn_screen.h"
 #include "admin/venue_screen.h"
 #include "draw/draw_menu.h"
+#include "match/advice_labels.h"
 #include "match/allocation.h"
 #include "match/results_screen.h"
+#include "match/score_sheet.h"
 #include "print/print_screen.h"
 #include "query/player_list_screen.h"
 #include "ui/message.h"
@@ -18,10 +20,6 @@ namespace kv {
 
 namespace {
 
-// Screens not yet part of the program come straight back to the menu.
-int not_available(const FieldEntry&, int) {
-  return 0;
-}
 int quit(const FieldEntry&, int) {
   return -1;
 }
@@ -57,11 +55,11 @@ int draw_events(const FieldEntry&, int) {
 int print_event_data(const FieldEntry&, int) {
   return kv::print_event_data();
 }
-int print_advice_labels(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int print_advice_labels(const FieldEntry&, int) {
+  return advice_label_screen();
 }
-int print_score_sheets(const FieldEntry& e, int k) {
-  return not_available(e, k);
+int print_score_sheets(const FieldEntry&, int) {
+  return score_sheet_screen();
 }
 int postcodes(const FieldEntry&, int) {
   return postcodes_screen();

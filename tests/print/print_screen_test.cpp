@@ -275,53 +275,12 @@ TEST_F(PrintScreenTest, StoppingAJobOnAPortUnwindsTheReport) {
   EXPECT_EQ(port.bytes.find('\n'), port.bytes.find("\r\n") + 1);  // a printer's line ends
 }
 
-// Gives event n a FIC of four lines waiting for the losers of the main
-// draw's first round (matches 4 to 7 of an eight-line draw).
-void add_fic(int n) {
-  EventRecord ev;
-  ev.number = static_cast<int16_t>(n);
-  ASSERT_EQ(event_get(ev), 1);
-  DrawData d;
-  ASSERT_EQ(event_load_draw(ev, d), 1);
-  std::vector<DrawNode> fic(7);
-  for (int i = 0; i < 7; ++i) fic[size_t(i)].position = static_cast<int16_t>(i);
-  fic[0].match = 1;
-  fic[2].match = 2;
-  fic[1].match = 3;
-  // Main node 3 + k is match 7 - k; it and its FIC place name each other.
-  std::vector<DrawNode> main(static_cast<size_t>(d.main_count));
-  ASSERT_TRUE(draw_nodes_decode(d.main, main));
-  for (int k = 0; k < 4; ++k) {
-    const size_t i = size_t(3 + k);
-    ASSERT_EQ(main[i].match, 7 - k);
-    fic[i].player = loser_placeholder(7 - k);
-    fic[i].link = static_cast<int16_t>(i);
-    main[i].link = static_cast<int16_t>(i);
-  }
-  ASSERT_TRUE(draw_nodes_encode(main, d.main));
-  d.fic.resize(fic.size() * kDrawNodeSize);
-  ASSERT_TRUE(draw_nodes_encode(fic, d.fic));
-  d.fic_count = 7;
-  d.fic_kind = 2;
-  ev.status |= kStatusFic;
-  ev.fic_count = 7;
-  ev.fic_size = kDrawNodeSize;
-  ev.fic_kind = 2;
-  ev.fic_entries = 4;
-  ev.fic_draw_size = 4;
-  std::strcpy(ev.fic_name1, "Plate Singles");
-  MatchCountChange change;
-  change.come.fic_matches = 3;
-  change.come.fic_unplayed = 3;
-  ASSERT_TRUE(event_save_draw_counted(ev, d, change));
-}
-
 TEST_F(PrintScreenTest, TheFicOfAnEventPrintsAlone) {
   keys.then([] {
     open_tournament();
     add_event(1, 8);
     test::draw_event_ta(1);
-    add_fic(1);
+    test::add_fic(1);
   });
   open_screen();
   keys.type("f1").key(key::Enter);

@@ -1,0 +1,566 @@
+#include "match/score_sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "admin/field_values.h"
+#include "admin/pick_lists.h"
+#include "config/settings.h"
+#include "data/app_error.h"
+#include "data/draw_node.h"
+#include "data/event_file.h"
+#include "data/player_file.h"
+#include "data/tourn_file.h"
+#include "data/values.h"
+#include "data/venue_file.h"
+#include "match/draw_matches.h"
+#include "match/progression.h"
+#include "print/printer.h"
+#include "ui/field.h"
+#include "ui/form.h"
+#include "ui/message.h"
+#include "ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kLargestDay = 99;
+constexpr int kSideWidth = 33;
+constexpr int kNameRoom = 32;
+constexpr int kMatchIndent = 26;
+constexpr int kContinuationIndent = 92;
+constexpr size_t kMostCandidates = 256;
+constexpr uint8_t kKindMain = 0, kKindFic = 1, kKindGroups = 2;
+
+constexpr std::string_view kHeading =
+    "Time    Event     Match   *************  P L E A S E   C I R C L E   W I N N E R  "
+    "*************  Court   Results";
+constexpr std::string_view kCourtAndResult = "  .....   .................";
+
+std::string stored(const char* text, size_t size) {
+  return data_text(std::string_view(text, strnlen(text, size)));
+}
+
+// ---------------------------------------------------------------- the draws
+
+// One block of draw nodes with the tree each node belongs to.
+struct NodeBlock {
+  std::vector<DrawNode> nodes;
+  std::vector<int> tree_first, tree_size;
+
+  // A block that is one tree.
+  void one_tree(std::vector<DrawNode> n) {
+    nodes = std::move(n);
+    tree_first.assign(nodes.size(), 0);
+    tree_size.assign(nodes.size(), static_cast<int>(nodes.size()));
+  }
+  int count() const { return static_cast<int>(nodes.size()); }
+  const DrawNode& at(int i) const { return nodes[static_cast<size_t>(i)]; }
+  // The node at which half `which` of match node i meets, or -1.
+  int child(int i, int which) const {
+    const int first = tree_first[static_cast<size_t>(i)];
+    const int c = 2 * (i - first) + 1 + which;
+    return c < tree_size[static_cast<size_t>(i)] ? first + c : -1;
+  }
+  int find_match(int number) const {
+    for (int i = 0; i < count(); ++i)
+      if (at(i).match == number) return i;
+    return -1;
+  }
+};
+
+// An event read for its sheets.
+struct LoadedEvent {
+  EventRecord event;
+  DrawData draw;
+  NodeBlock main, fic;
+  bool groups = false;
+};
+
+bool load_event(int n, LoadedEvent& out) {
+  out.event = EventRecord{};
+  out.event.number = static_cast<int16_t>(n);
+  if (event_get(out.event) == 0 || !event_is_drawn(out.event)) return false;
+  if (event_load_draw(out.event, out.draw) == 0) return false;
+  MatchDraw m;
+  if (!match_draw_decode(out.event, out.draw, m)) return false;
+  out.groups = m.groups;
+  out.main.nodes = std::move(m.main);
+  out.main.tree_first = std::move(m.tree_first);
+  out.main.tree_size = std::move(m.tree_size);
+  if (out.event.status & kStatusFic) out.fic.one_tree(std::move(m.fic));
+  return true;
+}
+
+// The unplayed matches of one event at venue v on date d.
+void collect(LoadedEvent& le, int v, PackedDate d, std::vector<SheetItem>& items) {
+  auto take = [&](bool fic, uint8_t kind) {
+    DrawMatches m(le.event, le.draw, fic);
+    if (!m.ok()) return;
+    for (const MatchPlace& p : m.matches()) {
+      const MatchSchedule s = m.schedule(p);
+      if (m.played(p) || s.venue != v || s.date != d) continue;
+      SheetItem it;
+      it.event = static_cast<uint8_t>(le.event.number);
+      it.kind = kind;
+      it.where = static_cast<uint16_t>(p.slot < 0 ? p.record : p.record * 256 + p.slot);
+      it.match = static_cast<uint16_t>(p.number);
+      it.time = s.time;
+      items.push_back(it);
+    }
+  };
+  take(false, le.groups ? kKindGroups : kKindMain);
+  if (le.fic.count() > 0) take(true, kKindFic);
+}
+
+// ---------------------------------------------------------------- sides
+
+struct Entry {
+  int player = 0;
+  int partner = 0;
+};
+
+// The entries that can still arrive at node i of block b: an entry that has
+// not lost; through a place waiting for a loser, whoever can reach that
+// match of the main draw; through an undecided match, whoever can reach
+// either half of it.
+void candidates(const LoadedEvent& le, const NodeBlock& b, int i, std::vector<Entry>& out,
+                std::vector<char>& seen_main, std::vector<char>& seen_own) {
+  if (i < 0 || i >= b.count() || out.size() >= kMostCandidates) return;
+  std::vector<char>& seen = &b == &le.main ? seen_main : seen_own;
+  if (seen[static_cast<size_t>(i)]) return;
+  seen[static_cast<size_t>(i)] = 1;
+  const DrawNode& n = b.at(i);
+  if (n.player > 0) {
+    if (n.state & kNodeLost) return;
+    const bool known =
+        std::any_of(out.begin(), out.end(), [&](const Entry& e) { return e.player == n.player; });
+    if (!known) out.push_back({n.player, n.partner});
+    return;
+  }
+  if (is_loser_placeholder(n.player)) {
+    candidates(le, le.main, le.main.find_match(placeholder_match(n.player)), out, seen_main,
+               seen_own);
+    return;
+  }
+  if (n.match != 0 && (n.state & kNodePlayed) == 0) {
+    candidates(le, b, b.child(i, 0), out, seen_main, seen_own);
+    candidates(le, b, b.child(i, 1), out, seen_main, seen_own);
+  }
+}
+
+std::vector<Entry> side_candidates(const LoadedEvent& le, const NodeBlock& b, int side) {
+  std::vector<Entry> out;
+  std::vector<char> seen_main(le.main.nodes.size(), 0), seen_own(b.nodes.size(), 0);
+  candidates(le, b, side, out, seen_main, seen_own);
+  return out;
+}
+
+// "surname given" in 33 columns; 33 blanks for no one.
+std::string side_text(int player) {
+  if (player <= 0) return std::string(kSideWidth, ' ');
+  std::string surname, given;
+  if (const PlayerRecord* p = player_get(player)) {
+    surname = stored(p->sname, sizeof p->sname);
+    given = stored(p->gname, sizeof p->gname);
+  }
+  return text_printf("%s %-*s", surname.c_str(),
+                     std::max(kNameRoom - static_cast<int>(surname.size()), 0), given.c_str());
+}
+
+// "%2u:%02u" on the 12-hour clock; blanks for no time.
+std::string time_column(PackedTime t) {
+  if (t == 0 || time_hour(t) > 23 || time_minute(t) > 59) return std::string(5, ' ');
+  return std::string(time_text_12(t), 5);
+}
+
+int minutes_of(PackedTime t) {
+  return time_hour(t) * 60 + time_minute(t);
+}
+
+// ---------------------------------------------------------------- pages
+
+class ScoreSheets {
+ public:
+  ScoreSheets(int day, PackedDate date, const VenueRecord& venue)
+      : group_(settings().score_sheets), day_(day), date_(date), venue_(venue) {}
+
+  // Prints the matches of one venue, the events they belong to given.
+  void print(const std::vector<SheetItem>& items, std::map<int, LoadedEvent>& events);
+
+ private:
+  void text(std::string_view t) {
+    printer_text(t);
+    lines_ += static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+  }
+  void begin_page(bool first);
+  void fill_page();
+  int capacity() const {
+    return static_cast<int>(std::min<uint32_t>(group_.papl * group_.join, 1u << 20));
+  }
+  void match(const SheetItem& it, const LoadedEvent& le);
+  void rows(const std::string& prefix, const std::vector<Entry>& a, const std::vector<Entry>& b,
+            bool doubles);
+
+  const ListSection& group_;
+  int day_;
+  PackedDate date_;
+  VenueRecord venue_;
+  int lines_ = 0;
+  bool page_has_matches_ = false;
+};
+
+void ScoreSheets::begin_page(bool first) {
+  printer_code(group_.init);
+  lines_ = 0;
+  page_has_matches_ = false;
+  for (uint32_t i = 0; i < group_.marg; ++i) text("\n");
+  const std::string venue = stored(venue_.name, sizeof venue_.name);
+  if (!first) {
+    text("\n" + std::string(kContinuationIndent, ' ') +
+         text_printf("%s  %s", day_name(date_), venue.c_str()));
+    return;
+  }
+  const TournamentRecord& t = tourn_working();
+  text(text_printf("\n%s  Matches scheduled for day %u  %s  %s.  Venue:  %s",
+                   stored(t.title, sizeof t.title).c_str(), unsigned(day_), day_name(date_),
+                   date_text(date_), venue.c_str()));
+  text("\n\n");
+  text("\n" + std::string(kHeading));
+  // A double rule under each column: the words of the heading, and the
+  // two sides' columns under the request to circle the winner.
+  std::string rule(kHeading.size(), ' ');
+  for (std::string_view word : {"Time", "Event", "Match", "Court", "Results"})
+    rule.replace(kHeading.find(word), word.size(), word.size(), '\xCD');
+  rule.replace(kMatchIndent, 2 * kSideWidth + 3, 2 * kSideWidth + 3, '\xCD');
+  text("\n" + rule);
+}
+
+// Line feeds up to the next whole page.
+void ScoreSheets::fill_page() {
+  const int papl = static_cast<int>(group_.papl);
+  if (papl <= 0) return;
+  int r = lines_ % papl;
+  if (r != 0)
+    for (r = papl - r; r > 0; --r) text("\n");
+}
+
+void ScoreSheets::rows(const std::string& prefix, const std::vector<Entry>& a,
+                       const std::vector<Entry>& b, bool doubles) {
+  const size_t count = std::max({a.size(), b.size(), size_t{1}});
+  // The shorter list stands on the last rows.
+  auto at = [&](const std::vector<Entry>& v, size_t row) -> Entry {
+    const size_t skip = count - v.size();
+    return row >= skip ? v[row - skip] : Entry{};
+  };
+  const std::string indent(kMatchIndent, ' ');
+  for (size_t r = 0; r < count; ++r) {
+    const bool last = r + 1 == count;
+    const Entry ea = at(a, r), eb = at(b, r);
+    const std::string& head = r == 0 ? prefix : indent;
+    if (doubles) {
+      text("\n" + head + side_text(ea.player) + "   " + side_text(eb.player));
+      text("\n" + indent + side_text(ea.partner) + (last ? " v " : "   ") + side_text(eb.partner) +
+           (last ? std::string(kCourtAndResult) : ""));
+      if (!last) text("\n");
+    } else {
+      text("\n" + head + side_text(ea.player) + (last ? " v " : "   ") + side_text(eb.player) +
+           (last ? std::string(kCourtAndResult) : ""));
+    }
+  }
+}
+
+void ScoreSheets::match(const SheetItem& it, const LoadedEvent& le) {
+  const EventRecord& e = le.event;
+  const bool doubles = e.type[0] == 'D';
+  const bool fic = it.kind == kKindFic;
+  const std::string prefix =
+      time_column(it.time) +
+      (fic ? text_printf("  %-6s   F%2u/%3u   ", stored(e.fic_abbrev, sizeof e.fic_abbrev).c_str(),
+                         unsigned(e.number), unsigned(it.match))
+           : text_printf("  %-6s    %2u/%3u   ", stored(e.abbrev, sizeof e.abbrev).c_str(),
+                         unsigned(e.number), unsigned(it.match)));
+  std::vector<Entry> a, b;
+  if (it.kind == kKindGroups) {
+    DrawData copy = le.draw;
+    DrawMatches m(e, copy, false);
+    const MatchPlace p{it.match, 0, it.where / 256, it.where % 256};
+    const MatchSide sa = m.side(p, 0), sb = m.side(p, 1);
+    a.push_back({sa.player, sa.partner});
+    b.push_back({sb.player, sb.partner});
+  } else {
+    const NodeBlock& block = fic ? le.fic : le.main;
+    if (it.where < block.count()) {
+      a = side_candidates(le, block, block.child(it.where, 0));
+      b = side_candidates(le, block, block.child(it.where, 1));
+    }
+  }
+  const size_t count = std::max({a.size(), b.size(), size_t{1}});
+  const int needed = doubles ? static_cast<int>(3 * count - 1) : static_cast<int>(count);
+  const int cap = capacity();
+  if (cap != 0 && page_has_matches_ && cap < static_cast<int>(group_.marg) + lines_ + needed) {
+    fill_page();
+    begin_page(false);
+  }
+  rows(prefix, a, b, doubles);
+  page_has_matches_ = true;
+}
+
+void ScoreSheets::print(const std::vector<SheetItem>& items, std::map<int, LoadedEvent>& events) {
+  begin_page(true);
+  for (const SheetItem& it : items) {
+    const auto e = events.find(it.event);
+    if (e == events.end()) continue;
+    match(it, e->second);
+    if (printer_stopped()) return;
+  }
+  if (printer_code(group_.feed) <= 0) fill_page();
+}
+
+// ---------------------------------------------------------------- screen
+
+constexpr std::string_view kAllVenues = "** ALL VENUES **";
+
+char g_day_text[3] = {};
+char g_venue_text[3] = {};
+char g_weekday[4] = {};
+char g_date[9] = {};
+char g_venue_name[27] = {};
+int g_day = 0;
+int g_venue = 0;
+int g_chosen = 0;
+
+void show_shown();
+
+void show_venue(int v) {
+  g_venue = v;
+  if (v == 0) {
+    g_venue_text[0] = 0;
+    store_text(g_venue_name, kAllVenues);
+    return;
+  }
+  VenueRecord r;
+  r.number = static_cast<int16_t>(v);
+  store_text(g_venue_text, text_printf("%2d", v));
+  store_text(g_venue_name, venue_get(r) != 0 ? stored(r.name, sizeof r.name) : "");
+}
+
+void clear_selection() {
+  g_day = 0;
+  g_day_text[0] = 0;
+  g_weekday[0] = 0;
+  g_date[0] = 0;
+  show_venue(0);
+}
+
+int day_field(const FieldEntry& e, int) {
+  const char* text = edit_text(e);
+  if (text == nullptr) return 0;
+  const long n = decimal_value(text);
+  if (n < 1 || n > kLargestDay) {
+    show_error(kFieldInvalid);
+    return 0;
+  }
+  const PackedDate first = tourn_working().start_date;
+  if (first == 0) {
+    // Days count from the tournament's first day; without one there is none.
+    show_error(kInvalidDate);
+    return 0;
+  }
+  g_day = static_cast<int>(n);
+  const PackedDate d = add_days(first, g_day - 1);
+  store_text(g_day_text, text_printf("%2d", g_day));
+  store_text(g_weekday, day_name(d));
+  store_text(g_date, date_text(d));
+  show_shown();
+  return 1;
+}
+
+// Takes venue n: 1, or 0 when it is refused (a number not stored keeps the
+// venue chosen before).
+int take_venue(long n) {
+  if (n > kVenueCount) {
+    show_error(kBadVenueNumber);
+    return 0;
+  }
+  VenueRecord r;
+  r.number = static_cast<int16_t>(n);
+  if (n != 0 && venue_get(r) == 0) {
+    show_venue(g_venue);
+    show_shown();
+    return 0;
+  }
+  show_venue(static_cast<int>(n));
+  show_shown();
+  return 1;
+}
+
+int venue_picked() {
+  const int n = pick_venue();
+  return n != 0 ? take_venue(n) : 0;
+}
+
+int venue_text_lookup(const FieldEntry&, const char*) {
+  return venue_picked();
+}
+
+int venue_field(const FieldEntry& e, int) {
+  const char* text = edit_text(e, venue_text_lookup);
+  if (text == nullptr) return 0;
+  return take_venue(decimal_value(text));
+}
+
+int form_lookup(const FieldEntry& e, int) {
+  if (e.data != g_venue_text) {
+    show_error(kInvalidKey);
+    return 0;
+  }
+  return venue_picked();
+}
+
+// The form ends once a day is chosen and the venue field accepted.
+int field_done(const FieldEntry& e) {
+  if (e.data == g_venue_text && g_day != 0) g_chosen = 1;
+  return 1;
+}
+
+int print_item(const FieldEntry&, int) {
+  return print_score_sheets(g_day, g_venue);
+}
+
+// clang-format off
+const LabelEntry kLabels[] = {
+    {6,  1,  "Score Sheets"},
+    {6,  8,  "Day"},
+    {6,  10, "Venue"},
+    {15, 14, "Print"},
+    {0,  0,  nullptr},
+};
+
+constexpr BoxEntry kBoxes[] = {
+    {13, 8,  2, 1},
+    {13, 10, 2, 1},
+    {0,  0,  0, 0},
+};
+
+const ScreenLayout kScreen{kLabels, kBoxes};
+
+const FieldEntry kFields[] = {
+    {day_field,   g_day_text,   13, 8,  2, ff::Digits},
+    {venue_field, g_venue_text, 13, 10, 2, ff::Digits},
+    {nullptr,     nullptr,      0,  0,  0, 0},
+};
+
+const FieldEntry kShown[] = {
+    {nullptr, g_weekday,    20, 8,  3,  0},
+    {nullptr, g_date,       25, 8,  8,  0},
+    {nullptr, g_venue_name, 20, 10, 25, 0},
+    {nullptr, nullptr,      0,  0,  0,  0},
+};
+
+const FieldEntry kMenu[] = {
+    {print_item, nullptr, 15, 14, 5, 0},
+    {nullptr,    nullptr, 0,  0,  0, 0},
+};
+// clang-format on
+
+void show_shown() {
+  show_fields(kShown);
+}
+
+void show_all() {
+  show_fields(kFields);
+  show_shown();
+}
+
+int form_reset() {
+  const int held = g_chosen;
+  g_chosen = 0;
+  return held;
+}
+
+}  // namespace
+
+bool sheet_item_before(const SheetItem& a, const SheetItem& b) {
+  if (minutes_of(a.time) != minutes_of(b.time)) return minutes_of(a.time) < minutes_of(b.time);
+  if (a.event != b.event) return a.event < b.event;
+  if (a.kind != b.kind) return a.kind < b.kind;
+  return a.kind == kKindGroups ? a.match < b.match : a.match > b.match;
+}
+
+int print_score_sheets(int day, int venue, PrintJobStart start) {
+  if (start == nullptr) start = printer_start;
+  const PackedDate first = tourn_working().start_date;
+  if (day < 1 || day > kLargestDay || first == 0) return 0;
+  const PackedDate date = add_days(first, day - 1);
+  if (start() != 0) return 0;
+  std::vector<int> venues;
+  if (venue != 0) {
+    VenueRecord r;
+    r.number = static_cast<int16_t>(venue);
+    if (venue < 1 || venue > kVenueCount || venue_get(r) == 0) {
+      printer_stop(-1);
+      show_message("Invalid Venue number");
+      return 1;
+    }
+    venues.push_back(venue);
+  } else {
+    for (int v = 1; v <= kVenueCount; ++v) {
+      VenueRecord r;
+      r.number = static_cast<int16_t>(v);
+      if (venue_get(r) != 0) venues.push_back(v);
+    }
+  }
+  std::map<int, LoadedEvent> events;
+  for (int n = 1; n <= kEventCount; ++n) {
+    LoadedEvent le;
+    if (load_event(n, le)) events.emplace(n, std::move(le));
+  }
+  for (int v : venues) {
+    if (printer_stopped()) break;
+    std::vector<SheetItem> items;
+    for (auto& [n, le] : events) collect(le, v, date, items);
+    if (items.empty()) continue;
+    std::stable_sort(items.begin(), items.end(), sheet_item_before);
+    VenueRecord r;
+    r.number = static_cast<int16_t>(v);
+    if (venue_get(r) == 0) continue;
+    ScoreSheets sheets(day, date, r);
+    sheets.print(items, events);
+  }
+  printer_stop(printer_stopped() ? -1 : 0);
+  return 1;
+}
+
+void score_sheet_reset() {
+  clear_selection();
+  g_chosen = 0;
+}
+
+int score_sheet_screen() {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  score_sheet_reset();
+  draw_screen(kScreen);
+  show_all();
+  for (;;) {
+    if (select_form(kFields, &g_chosen, form_reset, form_lookup, field_done) == 0) break;
+    show_all();
+    const int chosen = run_menu(kMenu, 0, true);
+    if (chosen >= 0) print_item(kMenu[chosen], 0);
+    clear_selection();
+    g_chosen = 0;
+    show_all();
+  }
+  score_sheet_reset();
+  return 1;
+}
+
+}  // namespace kv

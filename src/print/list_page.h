@@ -1,0 +1,62 @@
+// The paged list frame of the printed lists (entries, events): each page
+// opens with the group's Init code, Marg blank lines and the list's head,
+// and ends with the program's footer line and the group's Feed code. Lines
+// are counted as they go out, so a list can ask whether its next item still
+// fits the page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+
+namespace kv {
+
+// How a report starts its print job: 0 when printing has started, as
+// printer_start answers (tests start jobs on a device of their own).
+using PrintJobStart = int (*)();
+
+// printf into a string.
+std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The footer line every list page ends with.
+inline constexpr std::string_view kListFooter = "KELVARIN  Tournament Management";
+
+class ListPages {
+ public:
+  using Head = void (*)(ListPages& pages, const void* context);
+  // head prints the list's head lines through text(); context is handed to it.
+  ListPages(const ListSection& group, Head head, const void* context)
+      : group_(group), head_(head), context_(context) {}
+
+  // Prints text through the print job, counting its new lines.
+  void text(std::string_view t);
+  // The lines a page (a form of Join pages) holds; 0 when Papl or Join is 0,
+  // which is taken as endless paper: pages never fill by length.
+  int capacity() const;
+  // True when `more` lines on top of those printed would reach the end of
+  // the page: lines + more >= capacity (never on endless paper).
+  bool full(int more) const;
+
+  // Before an item: begins the first page, or, when the item does not fit
+  // (too_long), ends the page and begins the next.
+  void before_item(bool too_long);
+  void begin_page();
+  void end_page();
+  // Ends the page in progress, if one was begun.
+  void finish();
+
+  bool begun() const { return begun_; }
+  int lines() const { return lines_; }
+  int page() const { return page_; }
+
+ private:
+  const ListSection& group_;
+  Head head_;
+  const void* context_;
+  bool begun_ = false;
+  int lines_ = 0;
+  int page_ = 0;
+};
+
+}  // namespace kv

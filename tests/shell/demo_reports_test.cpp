@@ -1,0 +1,57 @@
+// The sample data gives every report something real to print.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/data_files.h"
+#include "data/event_file.h"
+#include "data/tourn_file.h"
+#include "data/venue_file.h"
+#include "match/advice_labels.h"
+#include "match/score_sheet.h"
+#include "print/entry_list.h"
+#include "print/event_listing.h"
+#include "print/report_fixture.h"
+#include "shell/demo_data.h"
+
+namespace kv {
+namespace {
+
+using test::count_of;
+
+class DemoReportsTest : public test::ReportTest {
+ protected:
+  DemoReportsTest() {
+    EXPECT_TRUE(make_demo_data(dir.str()).ok);
+    set_data_dir(dir.str());
+    EXPECT_TRUE(data_files_open());
+    EXPECT_TRUE(tourn_make_current(*tourn_get(1)));
+    EXPECT_EQ(venue_open(1), 1);
+    EXPECT_EQ(event_load_all(), 0);
+  }
+};
+
+TEST_F(DemoReportsTest, EveryReportPrintsSomething) {
+  const std::string entries =
+      report([] { EXPECT_EQ(print_event_entries(0, test::start_on_fake), 1); });
+  EXPECT_EQ(count_of(entries, "Entry List  Page   1"), 6);
+  const std::string listing =
+      report([] { EXPECT_EQ(print_event_listing(0, false, test::start_on_fake), 1); });
+  EXPECT_EQ(count_of(listing, "Players in Tournament"), 1);
+  // Two first rounds at two venues on the first day, a round robin group
+  // of six matches at a third on the second.
+  const std::string day1 =
+      report([] { EXPECT_EQ(print_score_sheets(1, 0, test::start_on_fake), 1); });
+  EXPECT_EQ(count_of(day1, "Matches scheduled for day 1"), 2);
+  EXPECT_EQ(count_of(day1, " v "), 2 + 8);
+  const std::string day2 =
+      report([] { EXPECT_EQ(print_score_sheets(2, 0, test::start_on_fake), 1); });
+  EXPECT_EQ(count_of(day2, "Matches scheduled for day 2"), 1);
+  EXPECT_EQ(count_of(day2, " v "), 6);
+  const std::string labels =
+      report([] { EXPECT_GT(advice_labels("", "", false, test::start_on_fake), 20); });
+  EXPECT_GT(count_of(labels, " Versus "), 20);
+}
+
+}  // namespace
+}  // namespace kv
