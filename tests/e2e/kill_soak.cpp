@@ -422,6 +422,7 @@ class Kv {
   // The kill is sent at `at` (kept while the operation goes on).
   void arm(Clock::time_point at) { deadline_ = at; }
   bool armed() const { return deadline_.has_value() || on_journal_.has_value(); }
+  bool has_deadline() const { return deadline_.has_value(); }
   // The kill is sent when the next journal appears in the folder, after
   // `share` of the time the last change kept its journal: inside a change,
   // while its journal is written, the files changed or the journal removed.
@@ -561,6 +562,20 @@ class Kv {
 bool at_main_menu(const Screen& s) {
   return s.text_at(8, 1, 9) == "Main Menu" && s.text_at(16, 9, 18) == "Tournament Details" &&
          s.text_at(42, 17, 4) == "Quit";
+}
+
+// The main menu with nothing over it: no message about the files.
+bool clean_main_menu(const Screen& s) {
+  return at_main_menu(s) && s.text_at(16, 13, 14) == "Player Details" &&
+         s.text_at(16, 14, 14) == "Player Seeding" &&
+         s.text_at(42, 12, 19) == "Print Advice Labels" && s.text_at(42, 14, 9) == "Postcodes";
+}
+
+// A message naming a data file or a fault in one.
+bool complains(const Screen& s) {
+  return s.contains("Missing data files") || s.contains("ERROR") || s.contains("mathing") ||
+         s.contains("damaged") || s.contains(".DTA") || s.contains(".NDX") || s.contains(".JNL") ||
+         s.contains("kvcheck");
 }
 
 // ---- the operations, each from the main menu, with tournament 1 made
@@ -743,7 +758,7 @@ struct Ops {
 
 struct Figures {
   int kills = 0;
-  int refused = 0;
+  int refused = 0;  // refused or complained about at start or on opening
   int unsound = 0;
   int operations = 0;
   int lost = 0;      // operations after which Esc did not lead back to the menu
@@ -809,9 +824,14 @@ class Soak {
       std::exit(2);
     }
     const bool up = kv_proc_.wait_for(at_main_menu, 20000);
-    if (up && !kv_proc_.screen().contains("Data Files Missing")) return true;
-    kv_proc_.pump(200);
-    report("kv refused the folder (exit status " + std::to_string(kv_proc_.exit_status()) + ")");
+    // A message about the files comes up over the menu at once.
+    kv_proc_.pump(150);
+    if (up && clean_main_menu(kv_proc_.screen())) return true;
+    if (kv_proc_.running()) {
+      report("kv complained about the folder at start");
+    } else {
+      report("kv refused the folder (exit status " + std::to_string(kv_proc_.exit_status()) + ")");
+    }
     return false;
   }
 
@@ -821,10 +841,7 @@ class Soak {
     kv_proc_.key("1");
     kv_proc_.key("\r");
     kv_proc_.pump(150);
-    const Screen& s = kv_proc_.screen();
-    const bool refused = s.contains("Missing data files") || s.contains("ERROR") ||
-                         s.contains("mathing") || s.contains("damaged");
-    if (refused) {
+    if (complains(kv_proc_.screen())) {
       report("kv refused tournament 1");
       return false;
     }
@@ -872,9 +889,13 @@ class Soak {
       history_.push_back(name);
       if (history_.size() > 8) history_.erase(history_.begin());
       ++figures_.operations;
-      const bool this_one = op >= ops_before && !kv_proc_.armed();
+      // A kill waiting for a journal that three operations did not write
+      // goes at a key instead.
+      const bool this_one =
+          op >= ops_before &&
+          (!kv_proc_.armed() || (op == ops_before + 3 && !kv_proc_.has_deadline()));
       int target = -1;
-      if (this_one && at_journal) {
+      if (this_one && at_journal && op == ops_before) {
         kv_proc_.arm_on_journal(std::uniform_real_distribution<double>(0.0, 1.1)(gen_));
       } else if (this_one) {
         std::vector<int> writes;
