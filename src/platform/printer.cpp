@@ -159,7 +159,8 @@ void FilePrinter::abandon() {
   if (handle_ < 0) return;
   files().close(handle_);
   handle_ = -1;
-  files().remove(path_);
+  // A file left behind holds only an abandoned job; nothing more to do.
+  static_cast<void>(files().remove(path_));
 }
 
 }  // namespace kv

@@ -196,7 +196,8 @@ bool write_export(const std::string& text) {
     if (fs.rename(kExportPassingName, kExportName)) return true;
     report_file_error(kExportName);
   }
-  fs.remove(kExportPassingName);
+  // The half-written file is only untidy when it cannot go; the error is shown.
+  static_cast<void>(fs.remove(kExportPassingName));
   return false;
 }
 

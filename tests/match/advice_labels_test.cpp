@@ -243,7 +243,7 @@ class AdviceLabelsSessionTest : public test::ReportTest {
 };
 
 TEST_F(AdviceLabelsSessionTest, TheScreenPrintsTheRangeToTheNextFileAndChecks) {
-  keys.then([this] {
+  keys.then([] {
     open_tournament();
     add_event(1, "S", "Men's Singles", "Open", "MS");
     for (const char* n : {"Smith", "Smart", "Brown"})

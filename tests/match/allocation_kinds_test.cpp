@@ -143,7 +143,7 @@ TEST_P(AllocationKindsTest, MatchAllocatedMovedAndCleared) {
   } else {
     keys.type(event_text());
   }
-  keys.then([this] {
+  keys.then([] {
     EXPECT_EQ(text_at(13, 6, 3), GetParam().fic ? "F 1" : "  1");
     EXPECT_EQ(text_at(49, 6, 5), "Round");
     EXPECT_TRUE(barred(13, 7));

@@ -141,7 +141,7 @@ TEST_F(ResultsScreen, TaWithFicEnteredCorrectedAndErased) {
   });
   keys.key(key::Esc).key(key::Esc).type("F1\r" + std::to_string(fic_match_) + "\r");
   keys.key(key::CtrlF10).key(key::Esc).key(key::Esc).type("1\r31\r").key(key::CtrlF10);
-  keys.key(key::Esc).then([this] {
+  keys.key(key::Esc).then([] {
     const auto after = draw_bytes(1);
     EXPECT_EQ(node_at(after, 15).player, 0);
     EXPECT_EQ(node_at(after, 15).state & kNodePlayed, 0);
@@ -251,7 +251,7 @@ TEST_F(ResultsScreen, CompassLosersMeetInTheirSection) {
   keys.type(std::to_string(other_match) + "\r6\t2\t6\t2");
   // Both losers stand in the section: its match is ready, the loser of the
   // first match on one side.
-  keys.key(key::Esc).type(std::to_string(section_match) + "\r").then([loser1, this] {
+  keys.key(key::Esc).type(std::to_string(section_match) + "\r").then([loser1] {
     EXPECT_TRUE(row_at(14, 12, 35) == name_of(loser1) || row_at(14, 15, 35) == name_of(loser1));
   });
   keys.type("7\t5\t7\t5").key(key::Esc).then([section_match] {

@@ -163,12 +163,12 @@ TEST_F(JournalTest, PlaybackPutsBackWhatAKilledChangeHadDone) {
       const FileHandle h = fs.open_rw(at("A.DTA"));
       begin_change(dir_.str());
       const Raw data(40, 0x22);
-      fs.seek(h, 80);
-      fs.write(h, data.data(), data.size());
-      fs.make_dir(at("T02"));
+      static_cast<void>(fs.seek(h, 80));
+      static_cast<void>(fs.write(h, data.data(), data.size()));
+      static_cast<void>(fs.make_dir(at("T02")));
       const FileHandle c = fs.create(at("T02/VENUE.DTA"));
-      fs.write(c, data.data(), data.size());
-      fs.remove(at("GONE.DTA"));
+      static_cast<void>(fs.write(c, data.data(), data.size()));
+      static_cast<void>(fs.remove(at("GONE.DTA")));
       FileFault fault;
       ::_exit(commit_change(fault) == ChangeResult::kApplied ? 0 : 1);
     }
@@ -206,8 +206,8 @@ TEST_F(JournalTest, AFailedSyncRollsBackAtOnceAndIsNotTakenForDone) {
   const FileHandle h = fs.open_rw(at("A.DTA"));
   begin_change(dir_.str());
   const Raw data(10, 0x33);
-  fs.seek(h, 0);
-  fs.write(h, data.data(), data.size());
+  ASSERT_TRUE(fs.seek(h, 0));
+  ASSERT_TRUE(fs.write(h, data.data(), data.size()));
   ASSERT_TRUE(fs.remove(at("GONE.DTA")));
   faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "A.DTA");
   FileFault fault;
