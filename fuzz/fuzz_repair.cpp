@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string g_dir = "demo";
+std::string g_dir;  // the folder, by its full name (the fuzzer keeps its own working directory)
 std::map<std::string, std::string>* g_folder = nullptr;  // path -> bytes, "dir/" for a folder
 
 const char* const kFiles[] = {
@@ -34,14 +34,24 @@ const char* const kFiles[] = {
 };
 constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
+// Makes the folder and the folders above it in the memory file system.
+bool make_dirs(kv::MemoryFileSystem& files, const std::string& dir) {
+  std::string path;
+  for (const auto& part : std::filesystem::path(dir).relative_path()) {
+    path += "/" + part.string();
+    if (path != dir) static_cast<void>(files.make_dir(path));
+  }
+  return files.make_dir(dir);
+}
+
 void set_up() {
   // The folder's lock is the host's: the folder exists there too, empty, in
   // a temporary directory of its own.
   static std::string work =
       (std::filesystem::temp_directory_path() / "kv_fuzz_repair_XXXXXX").string();
-  if (::mkdtemp(work.data()) == nullptr || ::chdir(work.c_str()) != 0 ||
-      ::mkdir(g_dir.c_str(), 0700) != 0)
-    std::abort();
+  if (::mkdtemp(work.data()) == nullptr) std::abort();
+  g_dir = work + "/demo";
+  if (::mkdir(g_dir.c_str(), 0700) != 0) std::abort();
   std::atexit([] {
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
@@ -49,7 +59,7 @@ void set_up() {
   static kv::MemoryFileSystem files;
   kv::set_files(&files);
   kv::set_data_message_sink([](std::string_view) {});
-  if (!files.make_dir(g_dir) || !kv::make_demo_data(g_dir).ok) std::abort();
+  if (!make_dirs(files, g_dir) || !kv::make_demo_data(g_dir).ok) std::abort();
   g_folder = new std::map<std::string, std::string>;
   for (const std::string& path : files.list(g_dir))
     (*g_folder)[path] = files.get(path).value_or("");
@@ -66,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_folder == nullptr) set_up();
   if (size < 4) return 0;
   kv::MemoryFileSystem files;
-  if (!files.make_dir(g_dir)) std::abort();
+  if (!make_dirs(files, g_dir)) std::abort();
   for (const auto& [path, bytes] : *g_folder) {
     if (path.back() == '/') {
       (void)files.make_dir(path.substr(0, path.size() - 1));
