@@ -507,11 +507,7 @@ int choose_event(int n, bool fic) {
 
 // The event list; a chosen line makes its event current.
 int pick_allocation_event(const char* typed) {
-  const int item = pick_match_event(typed);
-  if (item == 0) return 0;
-  const int r = choose_event(item % kFicItem, item >= kFicItem);
-  if (r != kOk) show_error(r);
-  return r == kOk ? 1 : 0;
+  return pick_event_for(choose_event, typed);
 }
 
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
@@ -519,16 +515,7 @@ int event_lookup_in_edit(const FieldEntry&, const char* typed) {
 }
 
 int event_handler(const FieldEntry& e, int) {
-  const char* text = edit_text(e, event_lookup_in_edit);
-  if (text == nullptr) return 0;
-  bool fic = false;
-  const int n = event_field_number(text, fic);
-  const int r = choose_event(n, fic);
-  if (r != kOk) {
-    show_error(r);
-    return 0;
-  }
-  return 1;
+  return edit_event_for(choose_event, e, event_lookup_in_edit);
 }
 
 int event_lookup(const FieldEntry&, int) {

@@ -7,6 +7,7 @@
 #include "admin/field_values.h"
 #include "admin/pick_lists.h"
 #include "data/app_error.h"
+#include "ui/message.h"
 
 namespace kv {
 
@@ -47,6 +48,27 @@ int event_field_number(const char* text, bool& fic) {
 
 int pick_match_event(const char* typed) {
   return pick_event(typed, event_filter, 4);
+}
+
+int pick_event_for(ChooseEvent choose, const char* typed) {
+  const int item = pick_match_event(typed);
+  if (item == 0) return 0;
+  const int r = choose(item % kFicItem, item >= kFicItem);
+  if (r != kOk) show_error(r);
+  return r == kOk ? 1 : 0;
+}
+
+int edit_event_for(ChooseEvent choose, const FieldEntry& e, TextLookup lookup) {
+  const char* text = edit_text(e, lookup);
+  if (text == nullptr) return 0;
+  bool fic = false;
+  const int n = event_field_number(text, fic);  // sets fic
+  const int r = choose(n, fic);
+  if (r != kOk) {
+    show_error(r);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/event_file.h"
+#include "ui/form.h"
 
 namespace kv {
 
@@ -29,5 +30,15 @@ int event_field_number(const char* text, bool& fic);
 // The event list for the event field: 0 when nothing was chosen, else the
 // event number, plus kFicItem for a FIC line.
 int pick_match_event(const char* typed);
+
+// How a screen makes event n (its FIC when fic) its current one: kOk or
+// the AppError to show.
+using ChooseEvent = int (*)(int n, bool fic);
+// The event list offered with `typed`; a chosen line is made current by
+// choose, an error shown. 1 when an event was chosen.
+int pick_event_for(ChooseEvent choose, const char* typed);
+// The event field's edit (F2 through lookup): the typed number made current
+// by choose, an error shown. 1 when an event was chosen.
+int edit_event_for(ChooseEvent choose, const FieldEntry& e, TextLookup lookup);
 
 }  // namespace kv
