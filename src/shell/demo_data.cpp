@@ -22,6 +22,7 @@
 #include "draw/draw_random.h"
 #include "match/allocation.h"
 #include "match/draw_matches.h"
+#include "match/progression.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/host.h"
@@ -410,7 +411,7 @@ const EventPlan kEvents[] = {
     {1, "S", "M", "Men's Singles", "Open", "MS", 24, 32, DrawKind::kCompass, 0, 0, false},
     {2, "S", "F", "Women's Singles", "Open", "WS", 18, 32, DrawKind::kTa, 0, 0, true},
     {3, "D", "M", "Men's Doubles", "Open", "MD", 10, 16, DrawKind::kNotDrawn, 0, 0, false},
-    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kNotDrawn, 0, 0, false},
+    {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kTa, 0, 2, false},
     {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, 0, 0, false},
     {6, "S", "M", "Men's Plate", "Round Robin", "MP", 12, 16, DrawKind::kRoundRobin, 4, 3, false},
 };
@@ -446,6 +447,14 @@ const AllocationPlan kAllocations[] = {
     {6, 1, 2, 2, 9,  90, 1},  // men's plate, group 1, one match after another
 };
 // clang-format on
+
+// The event whose draw is played to its final, and the scores its
+// matches are given (the winner's games first).
+constexpr int kPlayedEvent = 4;
+const MatchResult kDemoScores[] = {
+    {6, 3, 6, 4, 0, 0, 0, 0, 0, 0}, {7, 5, 3, 6, 6, 2, 0, 0, 0, 0}, {6, 2, 6, 1, 0, 0, 0, 0, 0, 0},
+    {7, 6, 6, 4, 0, 0, 0, 0, 0, 0}, {4, 6, 6, 3, 7, 5, 0, 0, 0, 0},
+};
 
 class DemoBuilder {
  public:
@@ -510,7 +519,37 @@ class DemoBuilder {
     for (const AllocationPlan& plan : kAllocations) {
       if (!allocate(plan)) return false;
     }
-    return true;
+    return play_out(kPlayedEvent);
+  }
+
+  // Enters a result for every match of event n's main draw, round by
+  // round, so that its final is decided: the better seed mostly wins.
+  bool play_out(int n) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    DrawData d;
+    if (event_get(e) != 1 || event_load_draw(e, d) != 1)
+      return fail("could not read the draw of event " + std::to_string(n));
+    for (;;) {
+      MatchDraw m;
+      if (!match_draw_decode(e, d, m))
+        return fail("could not read the matches of event " + std::to_string(n));
+      const std::vector<int> ready = ready_matches(m, false, true);
+      if (ready.empty()) return true;
+      const MatchKey key{false, ready.front()};
+      MatchView view;
+      if (!match_view(m, key, view))
+        return fail("could not read a match of event " + std::to_string(n));
+      const auto strength = [](const EntryRecord& side) {
+        return side.seed > 0 ? 100 - side.seed : 0;
+      };
+      int winner = strength(view.side[1]) > strength(view.side[0]) ? 1 : 0;
+      if (played_rng_.percent(25)) winner = 1 - winner;
+      const ResultWrite w = store_result(e, d, key, winner, played_rng_.pick(kDemoScores));
+      if (!w.written || w.answer != ResultAnswer::kStored)
+        return fail("could not store a result of event " + std::to_string(n));
+      out_.results++;
+    }
   }
 
   // Gives the plan's matches, from the highest number down, the courts of
@@ -600,7 +639,9 @@ class DemoBuilder {
 
   bool run_engine(const EventPlan& plan, DrawKind kind, const EventRecord& e,
                   std::span<EntryRecord> list, const DrawData* stored) {
-    DemoDrawSource source(rng_);
+    // The played event draws, and later plays, from a source of its own, so
+    // that the rest of the sample stays as it was before it was added.
+    DemoDrawSource source(plan.number == kPlayedEvent ? played_rng_ : rng_);
     DrawRandom draw_rng(source);
     const DrawEngine engine = draw_engine(kind);
     if (engine == nullptr) return fail(std::string("no engine draws ") + plan.name1);
@@ -625,6 +666,7 @@ class DemoBuilder {
 
   DemoResult& out_;
   DemoRandom rng_{kDemoSeed};
+  DemoRandom played_rng_{kDemoSeed + kPlayedEvent};
   std::vector<int> women_;
   std::vector<int> men_;
 };
@@ -710,7 +752,7 @@ int kvdemo_main(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   out << "kvdemo: " << dir << ": " << r.postcodes << " localities, " << r.players << " players, "
       << r.tournaments << " tournament with " << r.venues << " venues, " << r.events << " events ("
-      << r.drawn << " drawn) and " << r.entries << " entries\n";
+      << r.drawn << " drawn), " << r.entries << " entries and " << r.results << " results\n";
   return 0;
 }
 

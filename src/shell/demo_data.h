@@ -22,11 +22,13 @@ struct DemoResult {
   int drawn = 0;  // events made into draws
   int entries = 0;
   int allocated = 0;  // matches given a venue, day, time and court
+  int results = 0;    // matches given a result
 };
 
 // Fills the data folder dir: creates the data files when none are there,
 // then adds the localities, the players and one sample tournament with its
-// venues, events and entries, one of the events drawn. Refuses files that already hold players,
+// venues, events and entries, four of the events drawn and one of them
+// played to its final. Refuses files that already hold players,
 // postcodes or tournaments, and data files that are open in this process.
 // The data files are closed again afterwards; messages of the data files
 // are collected, not shown.

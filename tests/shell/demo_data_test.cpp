@@ -55,7 +55,8 @@ TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
   EXPECT_EQ(r.tournaments, 1);
   EXPECT_EQ(r.venues, 3);
   EXPECT_EQ(r.events, 6);
-  EXPECT_EQ(r.drawn, 3);
+  EXPECT_EQ(r.drawn, 4);
+  EXPECT_EQ(r.results, 7);
   EXPECT_EQ(r.entries, 84);
   // The women's singles' 2 first-round matches at venue 1, the men's
   // singles' 8 at venue 3, the plate's first group of 6 at venue 2; the
@@ -121,8 +122,9 @@ TEST_F(DemoTest, SampleIsVaried) {
   // The women's singles are drawn: 18 entries on 32 lines, 17 matches, and
   // a FIC of the 2 first-round and 8 second-round losers, 9 matches; the
   // men's singles are a Compass draw of 24: 23 + 3 + 7 + 3 + 7 + 1 + 3 + 1;
-  // the men's plate in three groups of four: 18 matches.
-  EXPECT_EQ(t->matches, 17 + 9 + 48 + 18);
+  // the men's plate in three groups of four: 18 matches; the women's
+  // doubles, 8 pairs, played to the final: 7 matches.
+  EXPECT_EQ(t->matches, 17 + 9 + 48 + 18 + 7);
   EXPECT_EQ(t->unplayed, 17 + 9 + 48 + 18);
   ASSERT_TRUE(tourn_make_current(*t));
   ASSERT_EQ(event_load_all(), 0);
@@ -225,8 +227,8 @@ TEST_F(DemoTest, Program) {
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 0);
   EXPECT_EQ(out.str(),
             "kvdemo: " + dir.str() + ": " + std::to_string(check_data_folder(dir.str()).postcodes) +
-                " localities, 320 players, 1 tournament with 3 venues, 6 events (3 drawn) and "
-                "84 entries\n");
+                " localities, 320 players, 1 tournament with 3 venues, 6 events (4 drawn), "
+                "84 entries and 7 results\n");
   EXPECT_EQ(err.str(), "");
   out.str("");
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 1);
