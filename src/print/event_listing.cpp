@@ -14,14 +14,10 @@ namespace kv {
 
 namespace {
 
-std::string stored(const char* text, size_t size) {
-  return data_text(std::string_view(text, strnlen(text, size)));
-}
-
 void print_head(ListPages& pages, const void*) {
   const TournamentRecord& t = tourn_working();
   pages.text(text_printf("\n%-61s  Event Listing  Page %3u\n",
-                         stored(t.title, sizeof t.title).c_str(), unsigned(pages.page())));
+                         stored_text(t.title, sizeof t.title).c_str(), unsigned(pages.page())));
   pages.text(
       "\n  #  Abbrev      Event Name                                       Entries Seeds  Type");
   std::string rule = "\n";
@@ -34,9 +30,9 @@ void print_head(ListPages& pages, const void*) {
 
 std::string event_line(const char* format, const EventRecord& e, bool fic) {
   return text_printf(format, unsigned(e.number),
-                     stored(fic ? e.fic_abbrev : e.abbrev, sizeof e.abbrev).c_str(),
-                     stored(fic ? e.fic_name1 : e.name1, sizeof e.name1).c_str(),
-                     stored(fic ? e.fic_name2 : e.name2, sizeof e.name2).c_str(),
+                     stored_text(fic ? e.fic_abbrev : e.abbrev, sizeof e.abbrev).c_str(),
+                     stored_text(fic ? e.fic_name1 : e.name1, sizeof e.name1).c_str(),
+                     stored_text(fic ? e.fic_name2 : e.name2, sizeof e.name2).c_str(),
                      unsigned(fic ? e.fic_entries : e.entries), unsigned(e.seeds < 0 ? 0 : e.seeds),
                      listing_kind_name(fic ? e.fic_kind : e.draw_kind));
 }

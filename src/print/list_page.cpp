@@ -17,6 +17,10 @@ std::string text_printf(const char* format, ...) {
   return b;
 }
 
+std::string stored_text(const char* field, size_t size) {
+  return data_text(std::string_view(field, strnlen(field, size)));
+}
+
 void ListPages::text(std::string_view t) {
   printer_text(t);
   lines_ += static_cast<int>(std::count(t.begin(), t.end(), '\n'));

@@ -5,6 +5,7 @@
 // fits the page.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ using PrintJobStart = int (*)();
 
 // printf into a string.
 std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A text field of a record as it may be printed: up to its first NUL (or
+// the whole field), every control character made a blank (data_text).
+std::string stored_text(const char* field, size_t size);
+template <size_t N>
+std::string stored_text(const char (&field)[N]) {
+  return stored_text(field, N);
+}
 
 // The footer line every list page ends with.
 inline constexpr std::string_view kListFooter = "KELVARIN  Tournament Management";

@@ -19,6 +19,7 @@
 #include "print/event_listing.h"
 #include "print/group_sheet.h"
 #include "print/printer.h"
+#include "print/report_sheet.h"
 #include "print/section_sheet.h"
 #include "ui/field.h"
 #include "ui/form.h"
@@ -209,7 +210,16 @@ int entries_item(const FieldEntry&, int) {
 int listing_item(const FieldEntry&, int) {
   return print_event_listing(g_event, g_fic);
 }
-// The other reports come back to the menu until they are part of the program.
+// A round robin event has no report sheet: nothing is started for it.
+int sheets_item(const FieldEntry&, int) {
+  if (g_event != 0) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(g_event);
+    if (event_get(e) != 0 && e.draw_kind == to_int(DrawKind::kRoundRobin)) return 0;
+  }
+  return print_report_sheets(g_event, g_fic);
+}
+// "Event Results" comes back to the menu until it is part of the program.
 int not_yet(const FieldEntry&, int) {
   return 0;
 }
@@ -260,7 +270,7 @@ const FieldEntry kMenu[] = {
     {entries_item, nullptr, 15, 14, 16, 0},
     {listing_item, nullptr, 15, 15, 16, 0},
     {not_yet,    nullptr, 15, 16, 16, 0},
-    {not_yet,    nullptr, 15, 17, 16, 0},
+    {sheets_item, nullptr, 15, 17, 16, 0},
     {nullptr,    nullptr, 0,  0,  0,  0},
 };
 // clang-format on
