@@ -12,6 +12,7 @@
 #include "print/entry_list.h"
 #include "print/event_listing.h"
 #include "print/report_fixture.h"
+#include "print/report_sheet.h"
 #include "shell/demo_data.h"
 
 namespace kv {
@@ -51,6 +52,16 @@ TEST_F(DemoReportsTest, EveryReportPrintsSomething) {
   const std::string labels =
       report([] { EXPECT_GT(advice_labels("", "", false, test::start_on_fake), 20); });
   EXPECT_GT(count_of(labels, " Versus "), 20);
+  // The women's doubles, played to the final, is the one decided draw: its
+  // winners, runners-up, two semi-finalist and four quarter-finalist pairs.
+  const std::string sheets =
+      report([] { EXPECT_EQ(print_report_sheets(0, false, test::start_on_fake), 1); });
+  EXPECT_EQ(count_of(sheets, "EVENT REPORT SHEET"), 1);
+  EXPECT_NE(sheets.find("Women's Doubles"), std::string::npos);
+  EXPECT_EQ(count_of(sheets, "Winner"), 1);
+  EXPECT_EQ(count_of(sheets, "Runner-up"), 1);
+  EXPECT_EQ(count_of(sheets, "Semi finalist"), 2);
+  EXPECT_EQ(count_of(sheets, "Quarter finalist"), 4);
 }
 
 }  // namespace
