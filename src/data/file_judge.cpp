@@ -14,14 +14,17 @@ std::set<std::string>& shown() {
   return lines;
 }
 
-// The message box holds a line of 76 characters; a longer finding loses
-// its last details (the byte counts of a length), at a ": " or ", ".
-constexpr size_t kMessageRoom = 76;
+// The message pop-up holds a line of 74 characters; a longer finding loses
+// its last details (the byte counts of a length, a stamp's other value), at
+// a ": ", ", " or " (".
+constexpr size_t kMessageRoom = 74;
 
 std::string fitted(const std::string& line, size_t room = kMessageRoom) {
   if (line.size() <= room) return line;
   for (size_t at = room; at >= room / 2; --at) {
-    if (line.compare(at, 2, ": ") == 0 || line.compare(at, 2, ", ") == 0) return line.substr(0, at);
+    if (line.compare(at, 2, ": ") == 0 || line.compare(at, 2, ", ") == 0 ||
+        line.compare(at, 2, " (") == 0)
+      return line.substr(0, at);
   }
   return line.substr(0, room - 3) + "...";
 }

@@ -159,8 +159,7 @@ TEST_F(FileJudge, ChoosingATournamentRefusesDamageAndWarnsOfMismatches) {
        {"T01/E01.DTA header: file of 274 bytes, its blocks need 280", kRepairHint}},
       {"event stamp",
        [&](FileJudge& t) { t.put32(e1, 12, 77); },
-       {"T01/E01.DTA header: stamp 77 differs from its stamp in TOURN.DTA (915148808)",
-        kRepairHint}},
+       {"T01/E01.DTA header: stamp 77 differs from its stamp in TOURN.DTA", kRepairHint}},
       {"venue file cut short",
        [](FileJudge& t) { t.resize("T01/VENUE.DTA", 7036); },
        {"T01/VENUE.DTA header: file shorter than its records: 7036 bytes", kRepairHint}},
@@ -179,6 +178,8 @@ TEST_F(FileJudge, ChoosingATournamentRefusesDamageAndWarnsOfMismatches) {
     const bool refused = !c.messages.empty() && c.messages.back() == kRepairHint;
     EXPECT_EQ(judge_tournament_files(data_dir(), 1), !refused);
     EXPECT_EQ(messages_.texts, c.messages);
+    // Each line fits the message pop-up whole.
+    for (const std::string& m : messages_.texts) EXPECT_LE(m.size(), 74u) << m;
     data_files_close();
   }
 }
