@@ -157,9 +157,14 @@ Folder& folder() {
   return f;
 }
 
-// Opens the player pair; false when it cannot be opened.
+// Opens this folder's player pair (another benchmark may have left its own
+// open); false when it cannot be opened.
 bool open_players() {
-  return player_is_open() || player_open(folder().dir);
+  static bool opened_here = false;
+  if (opened_here && player_is_open()) return true;
+  if (player_is_open()) player_close();
+  opened_here = player_open(folder().dir);
+  return opened_here;
 }
 
 std::vector<int> sqlite_numbers(sqlite3_stmt* st) {
