@@ -5,49 +5,13 @@
 # section; a locality is added on the postcodes screen
 # and found with its lookup; the checker finds the folder sound afterwards.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-kv="$build/kv"
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work="$(mktemp -d)"
-sock="kv-e2e-grid-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-  true
-}
-trap cleanup EXIT
-
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t kv; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"
-  screen
-  exit 1
-}
-wait_gone() {
-  for _ in $(seq 1 100); do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "still showing: $1"
-  screen
-  exit 1
-}
-keys() {
-  for k in "$@"; do
-    tm send-keys -t kv "$k"
-    sleep 0.15
-  done
-}
-type_text() { tm send-keys -t kv -l "$1"; sleep 0.15; }
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1" grid
 # The entry on grid row n (0 = the first), without the line characters.
 grid_row() { screen | sed -n "$((10 + $1))p" | cut -c15-54 | sed 's/─*$//; s/ *$//'; }
 
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color LANG=C.UTF-8 PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
+e2e_start_pane 80 25 LANG=C.UTF-8
 tm send-keys -t kv "cd $work && $build/kvdemo . >/dev/null && echo READY" Enter
 wait_for READY
 tm send-keys -t kv "clear; $kv; echo EXIT=\$?" Enter

@@ -2,9 +2,9 @@
 # The kvdemo and kvcheck programs: the demo fills a folder that the checker
 # finds sound (0); a damaged counter is found (1); no data folder (2).
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
 fail() { echo "kvcheck e2e: $*"; exit 1; }
 
 (cd "$work" && "$build/kvdemo" >/dev/null) || fail "kvdemo failed"

@@ -4,9 +4,9 @@
 # finds nothing to mend; damage it cannot mend is left (1); a wrong argument
 # or a missing folder gives 2.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
 fail() { echo "kvcheck --repair e2e: $*"; exit 1; }
 
 (cd "$work" && "$build/kvdemo" >/dev/null) || fail "kvdemo failed"

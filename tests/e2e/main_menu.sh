@@ -2,33 +2,11 @@
 # The real kv binary in tmux: it starts, shows the main menu, survives
 # Ctrl-C, moves the bar, and Quit exits 0 with the terminal as it was.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-kv="$build/kv"
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work="$(mktemp -d)"
-sock="kv-e2e-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  # The pane's shell may still be writing as the server goes; let it finish.
-  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-  true
-}
-trap cleanup EXIT
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1" menu
 
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t kv; }
-wait_for() {
-  local text="$1"
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $text"
-  screen
-  exit 1
-}
-
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
+e2e_start_pane 80 25
 tm send-keys -t kv "cd $work && stty -g > before && echo READY" Enter
 wait_for READY
 tm send-keys -t kv "$kv -i; echo EXIT=\$?; stty -g > after" Enter
@@ -36,14 +14,6 @@ wait_for "Main Menu"
 wait_for "Tournament Details"
 wait_for "Quit"
 
-wait_gone() {
-  for _ in $(seq 1 100); do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "still showing: $1"
-  exit 1
-}
 # -i made the data files; keys typed while its message stands are lost.
 wait_gone "New data Files Created"
 

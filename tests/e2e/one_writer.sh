@@ -3,21 +3,13 @@
 # and the first one's process id named) and leaves the folder as it was; a
 # signal that ends kv gives the terminal back first.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-kv="$build/kv"
-work="$(mktemp -d)"
-sock="kv-e2e-lock-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-  true
-}
-trap cleanup EXIT
-tm() { tmux -L "$sock" "$@"; }
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1" lock
 mkdir -p "$work/data"
 tm new-session -d -s kv -x 80 -y 25 "cd $work/data && TERM=xterm-256color $kv -i; echo \$? > $work/status; sleep 5"
 for _ in $(seq 1 50); do
-  tm capture-pane -p -t kv | grep -qF "Main Menu" && break
+  screen | grep -qF "Main Menu" && break
   sleep 0.1
 done
 pane="$(tm display -p -t kv '#{pane_pid}')"
@@ -39,5 +31,5 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -s "$work/status" ] || { echo "kv did not end"; exit 1; }
-tm capture-pane -p -t kv | grep -qF "Main Menu" && { echo "terminal not restored"; exit 1; }
+screen | grep -qF "Main Menu" && { echo "terminal not restored"; exit 1; }
 echo "e2e one writer: ok"

@@ -2,30 +2,10 @@
 # SIGTERM and SIGHUP shut kv down in order (exit 0), terminal restored: the
 # shell's screen is back and the terminal modes are as they were.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-kv="$build/kv"
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work="$(mktemp -d)"
-sock="kv-e2e-term-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  # The pane's shell may still be writing as the server goes; let it finish.
-  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-  true
-}
-trap cleanup EXIT
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1" term
 
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t kv; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"
-  screen
-  exit 1
-}
 wait_file() {
   for _ in $(seq 1 100); do
     [ -s "$1" ] && return 0
@@ -35,7 +15,7 @@ wait_file() {
   exit 1
 }
 
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
+e2e_start_pane 80 25
 shell_pid="$(tm display -p -t kv '#{pane_pid}')"
 for sig in TERM HUP; do
   dir="$work/$sig"

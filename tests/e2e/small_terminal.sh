@@ -5,53 +5,17 @@
 # accented names typed in UTF-8 come back as typed, and a window made
 # too small shows a notice until it grows again.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-kv="$build/kv"
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work="$(mktemp -d)"
-sock="kv-e2e-small-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-  true
-}
-trap cleanup EXIT
-
-tm() { tmux -u -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t kv; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"
-  screen
-  exit 1
-}
-wait_gone() {
-  for _ in $(seq 1 100); do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "still showing: $1"
-  screen
-  exit 1
-}
-# Keys one by one with a pause, so that Esc is never read with what follows.
-keys() {
-  for k in "$@"; do
-    tm send-keys -t kv "$k"
-    sleep 0.15
-  done
-}
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1" small
+tmux_flags=(-u)
 # Bytes as a terminal sends them in one write (hex).
 raw() {
   tm send-keys -t kv -H "$@"
   sleep 0.15
 }
-type_text() { tm send-keys -t kv -l "$1"; sleep 0.15; }
 
-tm new-session -d -s kv -x 80 -y 24 "env -i TERM=screen LANG=C.UTF-8 PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
+e2e_start_pane 80 24 TERM=screen LANG=C.UTF-8
 tm send-keys -t kv "cd $work && $build/kvdemo . >/dev/null && echo READY" Enter
 wait_for READY
 tm send-keys -t kv "clear; $kv; echo EXIT=\$?" Enter

@@ -2,50 +2,11 @@
 # The real kv binary in tmux: add a tournament and an event on a new data
 # folder, quit, start again and find both again.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-kv="$build/kv"
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work="$(mktemp -d)"
-sock="kv-e2e-tourn-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  # The pane's shell may still be writing as the server goes; let it finish.
-  for _ in $(seq 1 20); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-  true
-}
-trap cleanup EXIT
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1" tourn
 
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t kv; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"
-  screen
-  exit 1
-}
-wait_gone() {
-  for _ in $(seq 1 100); do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "still showing: $1"
-  screen
-  exit 1
-}
-# Keys one by one with a pause, so that Esc is never read as part of a
-# longer sequence.
-keys() {
-  for k in "$@"; do
-    tm send-keys -t kv "$k"
-    sleep 0.15
-  done
-}
-type_text() { tm send-keys -t kv -l "$1"; sleep 0.15; }
-
-tm new-session -d -s kv -x 80 -y 25 "env -i TERM=xterm-256color PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null bash --norc --noprofile"
+e2e_start_pane 80 25
 tm send-keys -t kv "cd $work && echo READY" Enter
 wait_for READY
 
