@@ -80,6 +80,8 @@ struct OpenFile {
   bool dead = false;  // a created file whose change was rolled back
 };
 
+ChangeRetry g_retry = nullptr;
+
 class JournalFiles final : public FileSystem {
  public:
   // ---- the change
@@ -102,7 +104,22 @@ class JournalFiles final : public FileSystem {
       discard();
       return ChangeResult::kAbandoned;
     }
-    return apply(fault);
+    if (g_retry == nullptr) return apply(fault);
+    for (;;) {
+      // A retry writes the whole change again, from what was collected.
+      const auto pending = pending_;
+      const auto dirs = dirs_;
+      const auto cuts = cuts_;
+      std::vector<FileHandle> created;
+      for (const auto& [h, f] : open_)
+        if (f.base == kNoFile && !f.dead) created.push_back(h);
+      const ChangeResult r = apply(fault);
+      if (r != ChangeResult::kFailed || !is_critical_error(fault.code) || !g_retry(fault)) return r;
+      pending_ = pending;
+      dirs_ = dirs;
+      cuts_ = cuts;
+      for (const FileHandle h : created) open_[h].dead = false;
+    }
   }
 
   void abandon() {
@@ -914,6 +931,18 @@ Playback play_back_journal(const std::string& dir, FileFault& fault) {
     return Playback::kFailed;
   }
   return layer().play_back(dir, fault);
+}
+
+bool is_critical_error(int code) {
+  return code >= dos::kWriteProtected && code <= dos::kGeneralFailure;
+}
+
+void set_change_retry(ChangeRetry ask) {
+  g_retry = ask;
+}
+
+ChangeRetry change_retry() {
+  return g_retry;
 }
 
 }  // namespace kv

@@ -84,6 +84,17 @@ enum class ChangeResult {
 };
 // Ends the change; the fault says which call failed.
 [[nodiscard]] ChangeResult commit_change(FileFault& fault);
+
+// The faults of a disk the user may be able to clear (write-protected, not
+// ready, a write, read or seek fault, a general failure: DOS codes 19-31),
+// as against a full disk or a missing file.
+bool is_critical_error(int code);
+// Asked when the outermost change failed on such a fault, once every file
+// is back as before the change: true writes the whole change again, false
+// lets it fail. Without one the change fails at once.
+using ChangeRetry = bool (*)(const FileFault& fault);
+void set_change_retry(ChangeRetry ask);
+ChangeRetry change_retry();
 // Ends the change without writing. An inner change that collected writes
 // makes the outer one end unwritten too.
 void abandon_change();

@@ -133,6 +133,7 @@ int kv_main(int argc, char** argv) {
   settings_reset();
   option_flags() = 0;
   install_message_hooks();
+  install_change_retry();
   // KV.PRM is read before the screen is touched; its errors go to stderr.
   if (load_startup_config(stderr) > 0) return 2;
 

@@ -15,6 +15,7 @@
 #include "match/next_match.h"
 #include "match/results_screen.h"
 #include "match/scoring.h"
+#include "platform/journal.h"
 #include "print/critical_error.h"
 #include "print/print_screen.h"
 #include "print/printer.h"
@@ -34,6 +35,14 @@ void popup(std::string_view text) {
 }
 
 }  // namespace
+
+void install_change_retry() {
+  if (change_retry() != nullptr) return;  // a caller's answer stays
+  set_change_retry([](const FileFault& fault) {
+    return critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry, fault.code) ==
+           CriticalAction::kRetry;
+  });
+}
 
 void install_message_hooks() {
   // A sink a caller put in place (a test collecting the texts) stays.
@@ -93,6 +102,7 @@ void reset_program_state() {
   set_print_event_lists(nullptr, nullptr);
   set_player_list_printers(nullptr, nullptr);
   set_critical_abort(nullptr);
+  set_change_retry(nullptr);
   // shell/
   set_data_message_sink(nullptr);
   install_message_hooks();

@@ -23,6 +23,11 @@ void reset_program_state();
 // option-file errors appear as message pop-ups.
 void install_message_hooks();
 
+// A change of the data files that fails on a disk fault asks the
+// critical-error question; Retry writes the whole change again. An answer a
+// caller put in place (a test's) is kept.
+void install_change_retry();
+
 // The scoring module's standings of a group as the group sheets print
 // them, by the configured scoring method.
 int rank_group_for_sheets(const GroupRecord& group, int (*name_order)(int a, int b),

@@ -8,6 +8,7 @@
 #include "data/draw_node.h"
 #include "match/allocation_session.h"
 #include "platform/fault_files.h"
+#include "platform/journal.h"
 
 namespace kv {
 namespace {
@@ -97,6 +98,38 @@ TEST_F(AllocationFaultTest, EveryWriteOfAnAllocationFailingInTurn) {
     ++hit;
   }
   EXPECT_GE(hit, 4);
+}
+
+// A write fault while the allocation is stored asks the critical-error
+// question: Retry stores the whole allocation, Fail leaves it out and says so.
+TEST_F(AllocationFaultTest, AWriteFaultAsksAndRetryStoresTheWholeAllocation) {
+  keep(dir.path(), kept_);
+  set_files(&fs);
+  for (const char answer : {'R', 'F'}) {
+    SCOPED_TRACE(answer);
+    restore();
+    fs.clear();
+    set_change_retry(nullptr);  // the program's own question
+    test::RecordingTerminal run{clock};
+    set_host(Host{&run, &clock, &random});
+    run.key(key::Home).key(key::Enter).type("1\r").key(key::Esc).key(key::Esc).key(key::Home);
+    for (int i = 0; i < 5; ++i) run.key(key::Down);
+    run.key(key::Enter).type("1\r6\r5\r");
+    run.then([this] { fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault); });
+    run.key(key::Esc);
+    run.then([] {
+      EXPECT_TRUE(test::screen_contains("Abort to DOS or Retry/Fail (A/R/F) ?"))
+          << test::screen_dump();
+      EXPECT_TRUE(test::screen_contains("Write fault")) << test::screen_dump();
+    });
+    run.key(answer);
+    run_kv();
+    set_host(Host{&keys, &clock, &random});
+    EXPECT_EQ(fs.pending(), 0);
+    fs.clear();
+    EXPECT_EQ(node_at(draw_bytes(1), 4).venue, answer == 'R' ? 5 : 0);
+    for (const std::string& line : test::data_folder_problems(dir.path())) ADD_FAILURE() << line;
+  }
 }
 
 }  // namespace

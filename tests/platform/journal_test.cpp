@@ -223,6 +223,78 @@ TEST_F(JournalTest, AFailedSyncRollsBackAtOnceAndIsNotTakenForDone) {
   fs.close(h);
 }
 
+// A change that fails on a disk fault asks whether to write it again, once
+// every file is back; Retry writes the whole change (a file it creates
+// included) and a full disk is not asked about.
+TEST_F(JournalTest, ADiskFaultAsksAndRetryWritesTheWholeChangeAgain) {
+  struct Case {
+    const char* name;
+    int code;
+    std::vector<bool> answers;  // what the question answers, in turn
+    int asked;
+    ChangeResult result;
+  };
+  const Case cases[] = {
+      {"write fault, Retry", dos::kWriteFault, {true}, 1, ChangeResult::kApplied},
+      {"write fault, Fail", dos::kWriteFault, {false}, 1, ChangeResult::kFailed},
+      {"general failure, Retry then Fail",
+       dos::kGeneralFailure,
+       {true, false},
+       2,
+       ChangeResult::kFailed},
+      {"disk full: not asked", dos::kDiskFull, {true}, 0, ChangeResult::kFailed},
+  };
+  static std::vector<bool> answers;
+  static int asked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::filesystem::remove_all(at("T09"));
+    answers = c.answers;
+    asked = 0;
+    set_change_retry([](const FileFault&) {
+      const bool retry = static_cast<size_t>(asked) < answers.size() && answers[asked];
+      ++asked;
+      return retry;
+    });
+    FaultyFileSystem faulty;
+    test::FilesInPlace in_place(faulty);
+    FileSystem& fs = files();
+    const FileHandle h = fs.open_rw(at("A.DTA"));
+    begin_change(dir_.str());
+    const Raw data(10, 0x44);
+    ASSERT_TRUE(fs.seek(h, 20));
+    ASSERT_TRUE(fs.write(h, data.data(), data.size()));
+    ASSERT_TRUE(fs.make_dir(at("T09")));
+    const FileHandle n = fs.create_new(at("T09/NEW.DTA"));
+    ASSERT_TRUE(fs.write(n, data.data(), 4));
+    // The change's write to A.DTA fails; with a second answer, the write of
+    // the second try (after the rollback's own write) fails the same way.
+    faulty.fail_nth(FileOp::kWrite, 1, c.code, "A.DTA");
+    if (c.answers.size() > 1) faulty.fail_nth(FileOp::kWrite, 3, c.code, "A.DTA");
+    FileFault fault;
+    EXPECT_EQ(commit_change(fault), c.result);
+    EXPECT_EQ(asked, c.asked);
+    Raw after(100, 0x11);
+    std::fill(after.begin() + 20, after.begin() + 30, 0x44);
+    if (c.result == ChangeResult::kApplied) {
+      EXPECT_EQ(read_file(at("A.DTA")), after);
+      EXPECT_EQ(read_file(at("T09/NEW.DTA")), Raw(4, 0x44));
+      // The file made in the change is still usable through its handle.
+      EXPECT_TRUE(fs.seek(n, 0));
+      EXPECT_EQ(fs.write(n, data.data(), 1), 1);
+    } else {
+      EXPECT_EQ(fault.code, c.code);
+      EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
+      EXPECT_FALSE(std::filesystem::exists(at("T09/NEW.DTA")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+    fs.close(n);
+    fs.close(h);
+  }
+  set_change_retry(nullptr);
+}
+
 TEST(FolderLock, ASecondHolderIsRefusedAndToldTheProcess) {
   test::TempDir dir;
   int ready[2];

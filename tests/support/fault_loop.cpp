@@ -40,6 +40,9 @@ using Folder = std::map<std::string, std::string>;
 
 void reset_state() {
   reset_program_state();
+  // A failed change fails at once, as without the critical-error question:
+  // the operation must report it.
+  set_change_retry(test::fail_changes);
 }
 
 Folder build_folder(const FaultOperation& op) {

@@ -53,9 +53,16 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+bool fail_changes(const FileFault&) {
+  return false;
+}
+
 HeadlessTest::HeadlessTest() {
   set_host(Host{&term, &clock, &random});
   reset_program_state();
+  // Failed changes fail at once; a test of the critical-error question
+  // clears this before it runs the program.
+  set_change_retry(fail_changes);
   screen_start();
 }
 

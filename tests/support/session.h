@@ -10,9 +10,14 @@
 
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "platform/journal.h"
 #include "shell/program_state.h"
 
 namespace kv::test {
+
+// The answer to a failed change that lets it fail (no critical-error
+// question); every headless test starts with it.
+bool fail_changes(const FileFault& fault);
 
 // The text of a screen row (CP437 codes as bytes).
 std::string row_text(int row);
