@@ -28,18 +28,14 @@ struct ListHead {
   const EventRecord* event;
 };
 
-std::string stored(const char* text, size_t size) {
-  return data_text(std::string_view(text, strnlen(text, size)));
-}
-
 void print_head(ListPages& pages, const void* context) {
   const EventRecord& e = *static_cast<const ListHead*>(context)->event;
   const TournamentRecord& t = tourn_working();
-  pages.text(text_printf("\n%-55s  Entry List  Page %3u", stored(t.title, sizeof t.title).c_str(),
-                         unsigned(pages.page())));
+  pages.text(text_printf("\n%-55s  Entry List  Page %3u",
+                         stored_text(t.title, sizeof t.title).c_str(), unsigned(pages.page())));
   pages.text("\n");
   pages.text(text_printf("\nEvent: %2u  %-25s  Entries: %u  Seeds: %u", unsigned(e.number),
-                         stored(e.name1, sizeof e.name1).c_str(), unsigned(e.entries),
+                         stored_text(e.name1, sizeof e.name1).c_str(), unsigned(e.entries),
                          unsigned(std::max<int>(e.seeds, 0))));
   pages.text("\n");
   pages.text("\nSeed     ID #   State Name                                Events");
@@ -57,9 +53,9 @@ void entry_line(ListPages& pages, int player, int seed) {
   std::string surname, given, state, events;
   uint32_t id = 0;
   if (const PlayerRecord* p = player > 0 ? player_get(player) : nullptr) {
-    surname = stored(p->sname, sizeof p->sname);
-    given = stored(p->gname, sizeof p->gname);
-    state = stored(p->state, sizeof p->state);
+    surname = stored_text(p->sname, sizeof p->sname);
+    given = stored_text(p->gname, sizeof p->gname);
+    state = stored_text(p->state, sizeof p->state);
     id = p->player_id;
     const int n = tourn_current();
     if (n >= 1 && n <= kTournamentCount) events = set_text(p->tourn_events[n - 1]);
@@ -113,7 +109,7 @@ ListResult print_list(const EventRecord& e, std::vector<EntryRecord>& list) {
     if (printer_stopped()) return ListResult::kHalted;
   }
   if (doubles) {
-    if (pages.capacity() != 0 && pages.lines() + 2 > pages.capacity()) {
+    if (pages.exceeds(2)) {
       pages.end_page();
       pages.begin_page();
     }

@@ -14,14 +14,10 @@ namespace kv {
 
 namespace {
 
-std::string stored(const char* text, size_t size) {
-  return data_text(std::string_view(text, strnlen(text, size)));
-}
-
 void print_head(ListPages& pages, const void*) {
   const TournamentRecord& t = tourn_working();
   pages.text(text_printf("\n%-61s  Event Listing  Page %3u\n",
-                         stored(t.title, sizeof t.title).c_str(), unsigned(pages.page())));
+                         stored_text(t.title, sizeof t.title).c_str(), unsigned(pages.page())));
   pages.text(
       "\n  #  Abbrev      Event Name                                       Entries Seeds  Type");
   std::string rule = "\n";
@@ -34,9 +30,9 @@ void print_head(ListPages& pages, const void*) {
 
 std::string event_line(const char* format, const EventRecord& e, bool fic) {
   return text_printf(format, unsigned(e.number),
-                     stored(fic ? e.fic_abbrev : e.abbrev, sizeof e.abbrev).c_str(),
-                     stored(fic ? e.fic_name1 : e.name1, sizeof e.name1).c_str(),
-                     stored(fic ? e.fic_name2 : e.name2, sizeof e.name2).c_str(),
+                     stored_text(fic ? e.fic_abbrev : e.abbrev, sizeof e.abbrev).c_str(),
+                     stored_text(fic ? e.fic_name1 : e.name1, sizeof e.name1).c_str(),
+                     stored_text(fic ? e.fic_name2 : e.name2, sizeof e.name2).c_str(),
                      unsigned(fic ? e.fic_entries : e.entries), unsigned(e.seeds < 0 ? 0 : e.seeds),
                      listing_kind_name(fic ? e.fic_kind : e.draw_kind));
 }
@@ -62,7 +58,7 @@ int print_event_listing(int n, bool fic, PrintJobStart start) {
         if (start() != 0) return 0;
         started = true;
       }
-      pages.before_item(pages.capacity() != 0 && pages.lines() + 2 > pages.capacity());
+      pages.before_item(pages.exceeds(2));
       total += e.entries;
       if (!(fic && !all))
         pages.text(event_line("\n %2u  %-6s  %-25s  %-25s  %5u   %2u  %s", e, false));
@@ -73,7 +69,7 @@ int print_event_listing(int n, bool fic, PrintJobStart start) {
   }
   if (!started) return 0;
   if (all && !printer_stopped()) {
-    if (pages.capacity() != 0 && pages.lines() + 10 > pages.capacity()) {
+    if (pages.exceeds(10)) {
       pages.end_page();
       pages.begin_page();
     }

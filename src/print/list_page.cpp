@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "print/printer.h"
 
@@ -17,9 +18,20 @@ std::string text_printf(const char* format, ...) {
   return b;
 }
 
+std::string stored_text(const char* text, size_t size) {
+  return data_text(std::string_view(text, strnlen(text, size)));
+}
+
 void ListPages::text(std::string_view t) {
   printer_text(t);
   lines_ += static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+}
+
+void ListPages::line(std::string_view t) {
+  const size_t end = t.find_last_not_of(' ');
+  std::string out = "\n";
+  out += t.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  text(out);
 }
 
 int ListPages::capacity() const {
@@ -29,6 +41,11 @@ int ListPages::capacity() const {
 bool ListPages::full(int more) const {
   const int cap = capacity();
   return cap != 0 && lines_ + more >= cap;
+}
+
+bool ListPages::exceeds(int more) const {
+  const int cap = capacity();
+  return cap != 0 && lines_ + more > cap;
 }
 
 void ListPages::before_item(bool too_long) {
@@ -42,6 +59,7 @@ void ListPages::before_item(bool too_long) {
 
 void ListPages::begin_page() {
   printer_code(group_.init);
+  if (feeds_ == Feeds::kSingle) settings().line_height = 1;
   lines_ = 0;
   for (uint32_t i = 0; i < group_.marg; ++i) text("\n");
   ++page_;
