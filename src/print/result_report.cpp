@@ -310,6 +310,9 @@ void print_draw_results(const ResultDraw& d) {
   if (d.event == nullptr) return;
   const TreeMap trees(d.nodes, d.kind);
   const ListSection& group = settings().result_list;
+  // Pages end as every list's do: filled up to a blank line, the footer and
+  // Marg line feeds (or the Feed code), so a page without a form feed
+  // takes exactly Papl lines and the next starts at the top of its page.
   ListPages pages(group, print_head, &d, ListPages::Feeds::kSingle);
   const bool doubles = d.event->type[0] == 'D';
   for (const int r : reported_nodes(d.nodes, trees, d.kind)) {
