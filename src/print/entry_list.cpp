@@ -109,7 +109,7 @@ ListResult print_list(const EventRecord& e, std::vector<EntryRecord>& list) {
     if (printer_stopped()) return ListResult::kHalted;
   }
   if (doubles) {
-    if (pages.capacity() != 0 && pages.lines() + 2 > pages.capacity()) {
+    if (pages.exceeds(2)) {
       pages.end_page();
       pages.begin_page();
     }

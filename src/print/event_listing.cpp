@@ -58,7 +58,7 @@ int print_event_listing(int n, bool fic, PrintJobStart start) {
         if (start() != 0) return 0;
         started = true;
       }
-      pages.before_item(pages.capacity() != 0 && pages.lines() + 2 > pages.capacity());
+      pages.before_item(pages.exceeds(2));
       total += e.entries;
       if (!(fic && !all))
         pages.text(event_line("\n %2u  %-6s  %-25s  %-25s  %5u   %2u  %s", e, false));
@@ -69,7 +69,7 @@ int print_event_listing(int n, bool fic, PrintJobStart start) {
   }
   if (!started) return 0;
   if (all && !printer_stopped()) {
-    if (pages.capacity() != 0 && pages.lines() + 10 > pages.capacity()) {
+    if (pages.exceeds(10)) {
       pages.end_page();
       pages.begin_page();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "print/printer.h"
 
@@ -26,6 +27,13 @@ void ListPages::text(std::string_view t) {
   lines_ += static_cast<int>(std::count(t.begin(), t.end(), '\n'));
 }
 
+void ListPages::line(std::string_view t) {
+  const size_t end = t.find_last_not_of(' ');
+  std::string out = "\n";
+  out += t.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  text(out);
+}
+
 int ListPages::capacity() const {
   return static_cast<int>(std::min<uint32_t>(group_.papl * group_.join, 1u << 20));
 }
@@ -33,6 +41,11 @@ int ListPages::capacity() const {
 bool ListPages::full(int more) const {
   const int cap = capacity();
   return cap != 0 && lines_ + more >= cap;
+}
+
+bool ListPages::exceeds(int more) const {
+  const int cap = capacity();
+  return cap != 0 && lines_ + more > cap;
 }
 
 void ListPages::before_item(bool too_long) {
@@ -46,6 +59,7 @@ void ListPages::before_item(bool too_long) {
 
 void ListPages::begin_page() {
   printer_code(group_.init);
+  if (feeds_ == Feeds::kSingle) settings().line_height = 1;
   lines_ = 0;
   for (uint32_t i = 0; i < group_.marg; ++i) text("\n");
   ++page_;

@@ -1,8 +1,8 @@
-// The paged list frame of the printed lists (entries, events): each page
-// opens with the group's Init code, Marg blank lines and the list's head,
-// and ends with the program's footer line and the group's Feed code. Lines
-// are counted as they go out, so a list can ask whether its next item still
-// fits the page.
+// The paged list frame of the printed lists (entries, events, results):
+// each page opens with the group's Init code, Marg blank lines and the
+// list's head, and ends with the program's footer line and the group's Feed
+// code. Lines are counted as they go out, so a list can ask whether its
+// next item still fits the page.
 #pragma once
 
 #include <cstring>
@@ -34,18 +34,28 @@ inline constexpr std::string_view kListFooter = "KELVARIN  Tournament Management
 class ListPages {
  public:
   using Head = void (*)(ListPages& pages, const void* context);
+  // How each new line of a page advances the paper: by the line height of
+  // the group's Init code, or by one line feed whatever that code says (so
+  // that the lines counted are the line feeds sent).
+  enum class Feeds { kInitCode, kSingle };
   // head prints the list's head lines through text(); context is handed to it.
-  ListPages(const ListSection& group, Head head, const void* context)
-      : group_(group), head_(head), context_(context) {}
+  ListPages(const ListSection& group, Head head, const void* context,
+            Feeds feeds = Feeds::kInitCode)
+      : group_(group), head_(head), context_(context), feeds_(feeds) {}
 
   // Prints text through the print job, counting its new lines.
   void text(std::string_view t);
+  // Prints one line: a new line, then the text without its trailing blanks.
+  void line(std::string_view t);
   // The lines a page (a form of Join pages) holds; 0 when Papl or Join is 0,
   // which is taken as endless paper: pages never fill by length.
   int capacity() const;
   // True when `more` lines on top of those printed would reach the end of
   // the page: lines + more >= capacity (never on endless paper).
   bool full(int more) const;
+  // True when `more` lines on top of those printed would go past the end
+  // of the page: lines + more > capacity (never on endless paper).
+  bool exceeds(int more) const;
 
   // Before an item: begins the first page, or, when the item does not fit
   // (too_long), ends the page and begins the next.
@@ -63,6 +73,7 @@ class ListPages {
   const ListSection& group_;
   Head head_;
   const void* context_;
+  Feeds feeds_;
   bool begun_ = false;
   int lines_ = 0;
   int page_ = 0;

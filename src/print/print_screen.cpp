@@ -20,6 +20,7 @@
 #include "print/group_sheet.h"
 #include "print/printer.h"
 #include "print/report_sheet.h"
+#include "print/result_report.h"
 #include "print/section_sheet.h"
 #include "ui/field.h"
 #include "ui/form.h"
@@ -36,20 +37,14 @@ namespace {
 // when the draw could not be printed.
 using MainDrawPrinter = int (*)(DrawSheets& sheets, const EventRecord& e, const DrawData& d);
 
-std::vector<DrawNode> nodes_of(std::span<const uint8_t> bytes, int count) {
-  std::vector<DrawNode> nodes(static_cast<size_t>(std::max(count, 0)));
-  if (!draw_nodes_decode(bytes, nodes)) nodes.clear();
-  return nodes;
-}
-
 int print_tree(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
-  const std::vector<DrawNode> nodes = nodes_of(d.main, d.main_count);
+  const std::vector<DrawNode> nodes = draw_nodes_of(d.main, d.main_count);
   if (nodes.empty()) return -1;
   return sheets.print_knockout_draw(nodes);
 }
 
 int print_sections(DrawSheets& sheets, const EventRecord& e, const DrawData& d) {
-  const std::vector<DrawNode> nodes = nodes_of(d.main, d.main_count);
+  const std::vector<DrawNode> nodes = draw_nodes_of(d.main, d.main_count);
   if (nodes.empty()) return -1;
   return print_sectioned_draw(sheets, nodes, static_cast<DrawKind>(e.draw_kind));
 }
@@ -210,6 +205,9 @@ int entries_item(const FieldEntry&, int) {
 int listing_item(const FieldEntry&, int) {
   return print_event_listing(g_event, g_fic);
 }
+int results_item(const FieldEntry&, int) {
+  return print_event_results(g_event, g_fic);
+}
 // A round robin event has no report sheet: nothing is started for it.
 int sheets_item(const FieldEntry&, int) {
   if (g_event != 0) {
@@ -218,10 +216,6 @@ int sheets_item(const FieldEntry&, int) {
     if (event_get(e) != 0 && e.draw_kind == to_int(DrawKind::kRoundRobin)) return 0;
   }
   return print_report_sheets(g_event, g_fic);
-}
-// "Event Results" comes back to the menu until it is part of the program.
-int not_yet(const FieldEntry&, int) {
-  return 0;
 }
 
 // clang-format off
@@ -269,7 +263,7 @@ const FieldEntry kMenu[] = {
     {draws_item, nullptr, 15, 13, 16, 0},
     {entries_item, nullptr, 15, 14, 16, 0},
     {listing_item, nullptr, 15, 15, 16, 0},
-    {not_yet,    nullptr, 15, 16, 16, 0},
+    {results_item, nullptr, 15, 16, 16, 0},
     {sheets_item, nullptr, 15, 17, 16, 0},
     {nullptr,    nullptr, 0,  0,  0,  0},
 };
@@ -324,7 +318,7 @@ int print_event_draws(int n, bool fic) {
         }
         if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !printer_stopped()) {
           DrawSheets sheets(sheet_event(e, true));
-          const std::vector<DrawNode> nodes = nodes_of(d.fic, d.fic_count);
+          const std::vector<DrawNode> nodes = draw_nodes_of(d.fic, d.fic_count);
           if (!nodes.empty()) sheets.print_knockout_draw(nodes);
         }
       }

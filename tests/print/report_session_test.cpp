@@ -33,7 +33,7 @@ class ReportSessionTest : public test::ReportTest {
   void leave_and_quit() { term.key(key::Esc).key(key::Esc).key(key::End).key(key::Enter); }
 };
 
-constexpr int kEventEntries = 4, kEventListing = 5;
+constexpr int kEventEntries = 4, kEventListing = 5, kEventResults = 6;
 
 TEST_F(ReportSessionTest, EntriesAndListingGoToTheNextFiles) {
   term.then([this] {
@@ -66,6 +66,34 @@ TEST_F(ReportSessionTest, EntriesAndListingGoToTheNextFiles) {
   // A file keeps the host's line ends; the footer's carriage return is the
   // list's own.
   EXPECT_EQ(test::count_of(listing, "\r"), 1);
+}
+
+TEST_F(ReportSessionTest, ResultsOfEveryEventGoToAFile) {
+  term.then([this] {
+    open_tournament();
+    make_tournament();
+    test::play_event(3, false);  // the eight-line draw, decided
+  });
+  open_screen();
+  term.key(key::Enter);  // all events
+  item(kEventResults);
+  term.then([] { EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001"); });
+  term.key(key::Enter);
+  term.then([] {
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(test::text_at(15, 16, 13), "Event Results");
+  });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  const std::string results = file_text("FILE.001");
+  // Only event 3 is drawn: its winner, runner-up, two semi-finalists and
+  // four quarter-finalists; its FIC has no results yet.
+  EXPECT_EQ(test::count_of(results, "Event Result Report - Event:  3  Boys Singles"), 3);
+  EXPECT_EQ(test::count_of(results, "Event Result Report"), 3);
+  EXPECT_EQ(test::count_of(results, "\n" + std::string(94, '-') + "\n"), 8);
+  EXPECT_EQ(test::count_of(results, "\n"), 3 * 66);
+  EXPECT_EQ(test::count_of(results, "Club Championships"), 3);
 }
 
 }  // namespace

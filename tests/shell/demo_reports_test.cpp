@@ -13,6 +13,7 @@
 #include "print/event_listing.h"
 #include "print/report_fixture.h"
 #include "print/report_sheet.h"
+#include "print/result_report.h"
 #include "shell/demo_data.h"
 
 namespace kv {
@@ -62,6 +63,12 @@ TEST_F(DemoReportsTest, EveryReportPrintsSomething) {
   EXPECT_EQ(count_of(sheets, "Runner-up"), 1);
   EXPECT_EQ(count_of(sheets, "Semi finalist"), 2);
   EXPECT_EQ(count_of(sheets, "Quarter finalist"), 4);
+  // The same eight pairs in the result report, each with its path.
+  const std::string results =
+      report([] { EXPECT_EQ(print_event_results(0, false, test::start_on_fake), 1); });
+  EXPECT_GE(count_of(results, "Event Result Report - Event:  4"), 1);
+  EXPECT_EQ(count_of(results, "Opponents (* = Defeated by)"), 8);
+  EXPECT_EQ(count_of(results, "   Final  "), 2);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Test support: drawn events made by the draw engine itself, so that a test
-// needing a drawn event leaves data files the checker finds sound.
+// Test support: drawn events made by the draw engine itself, and results
+// entered through the results module, so that a test needing a drawn or
+// decided event leaves data files the checker finds sound.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "data/match_counts.h"
 #include "data/tourn_file.h"
 #include "draw/draw_engines.h"
+#include "match/progression.h"
 #include "platform/headless.h"
 
 namespace kv::test {
@@ -92,6 +95,55 @@ inline void add_fic(int n) {
   change.come.fic_matches = 3;
   change.come.fic_unplayed = 3;
   ASSERT_TRUE(event_save_draw_counted(ev, d, change));
+}
+
+// Adds the FIC of event n's TA or Masters draw through its engine, as the
+// draw menu does, with the first FIC name line given.
+inline void draw_event_fic(int n, const char* name1) {
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  ASSERT_EQ(event_get(e), 1);
+  DrawData stored;
+  ASSERT_EQ(event_load_draw(e, stored), 1);
+  SeededRandom source(1);
+  DrawRandom rng(source);
+  DrawOutcome d = draw_engine(DrawKind::kFic)(DrawInput{e, {}, &stored, 0, 0, rng});
+  ASSERT_EQ(d.status, DrawStatus::kDrawn);
+  std::strncpy(d.event.fic_name1, name1, sizeof d.event.fic_name1 - 1);
+  ASSERT_TRUE(event_save_draw_counted(d.event, d.data, d.change));
+}
+
+// The winning side (0 the upper) and the score of a match play_event plays.
+struct PlayedMatch {
+  int winner = 0;
+  MatchResult result{};
+};
+
+// Plays every match of event n's main draw (fic: of its FIC) as it becomes
+// ready, earliest round first, storing each result as the results screen
+// does: the better seed wins (the upper side between equals) 6/2 6/3,
+// unless `chosen` gives the match number its own result.
+inline void play_event(int n, bool fic, const std::map<int, PlayedMatch>& chosen = {}) {
+  for (int played = 0; played < 2000; ++played) {
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    ASSERT_EQ(event_get(e), 1);
+    DrawData d;
+    ASSERT_EQ(event_load_draw(e, d), 1);
+    MatchDraw m;
+    ASSERT_TRUE(match_draw_decode(e, d, m));
+    const std::vector<int> ready = ready_matches(m, fic, true);
+    if (ready.empty()) return;
+    const MatchKey k{fic, ready.front()};
+    MatchView v;
+    ASSERT_TRUE(match_view(m, k, v));
+    auto rank = [](int seed) { return seed > 0 ? seed : 1000; };
+    PlayedMatch p{rank(v.side[1].seed) < rank(v.side[0].seed) ? 1 : 0, {6, 2, 6, 3}};
+    if (const auto at = chosen.find(k.number); at != chosen.end()) p = at->second;
+    ASSERT_EQ(store_result(e, d, k, p.winner, p.result).answer, ResultAnswer::kStored)
+        << "event " << n << (fic ? " FIC" : "") << " match " << k.number;
+  }
+  FAIL() << "event " << n << ": the matches never ran out";
 }
 
 }  // namespace kv::test
