@@ -31,15 +31,11 @@ constexpr size_t kMostLines = 7;
 constexpr int kProgressEvery = 16;
 constexpr const char* kIndent = "             ";
 
-std::string stored(const char* text, size_t size) {
-  return data_text(std::string_view(text, strnlen(text, size)));
-}
-
 std::string name_line(int player) {
   const PlayerRecord* p = player > 0 ? player_get(player) : nullptr;
   if (p == nullptr) return kIndent;
-  return text_printf("%s%s %s", kIndent, stored(p->sname, sizeof p->sname).c_str(),
-                     stored(p->gname, sizeof p->gname).c_str());
+  return text_printf("%s%s %s", kIndent, stored_text(p->sname, sizeof p->sname).c_str(),
+                     stored_text(p->gname, sizeof p->gname).c_str());
 }
 
 // The match whose winner comes into the place opposite the player, or 0
@@ -69,7 +65,7 @@ std::vector<std::string> match_advice(const EventRecord& e, const DrawData& d, c
   const bool doubles = e.type[0] == 'D';
   std::vector<std::string> out;
   out.push_back(text_printf("%-25s %s %s %s",
-                            stored(fic ? e.fic_name1 : e.name1, sizeof e.name1).c_str(),
+                            stored_text(fic ? e.fic_name1 : e.name1, sizeof e.name1).c_str(),
                             day_name(n.date), date_text(n.date), time_text_12(n.time)));
   out.push_back(name_line(n.player.player));
   if (doubles) out.push_back(name_line(n.player.partner));
@@ -86,7 +82,7 @@ std::vector<std::string> match_advice(const EventRecord& e, const DrawData& d, c
   VenueRecord v;
   v.number = static_cast<int16_t>(n.venue);
   out.push_back(n.venue > 0 && venue_get(v) != 0
-                    ? text_printf("Venue:%.40s", stored(v.name, sizeof v.name).c_str())
+                    ? text_printf("Venue:%.40s", stored_text(v.name, sizeof v.name).c_str())
                     : std::string("Venue:"));
   return out;
 }
@@ -94,13 +90,13 @@ std::vector<std::string> match_advice(const EventRecord& e, const DrawData& d, c
 std::vector<std::string> not_required() {
   const TournamentRecord& t = tourn_working();
   std::vector<std::string> out = {"YOU ARE NOT REQUIRED FOR DAY ONE OF THE",
-                                  stored(t.title, sizeof t.title),
+                                  stored_text(t.title, sizeof t.title),
                                   "     FOR 1ST MATCH DETAILS CONTACT"};
   VenueRecord v;
   v.number = 1;
   out.push_back(venue_get(v) != 0 ? text_printf("        %.16s  %.16s",
-                                                stored(v.contact1, sizeof v.contact1).c_str(),
-                                                stored(v.contact2, sizeof v.contact2).c_str())
+                                                stored_text(v.contact1, sizeof v.contact1).c_str(),
+                                                stored_text(v.contact2, sizeof v.contact2).c_str())
                                   : std::string());
   out.push_back(
       text_printf("        AFTER 4 PM %s %s", day_name(t.start_date), date_text(t.start_date)));
@@ -108,13 +104,14 @@ std::vector<std::string> not_required() {
 }
 
 std::vector<std::string> mailing_label(const PlayerRecord& p) {
-  std::vector<std::string> out = {stored(tourn_working().title, sizeof tourn_working().title),
-                                  text_printf("%s %s", stored(p.gname, sizeof p.gname).c_str(),
-                                              stored(p.sname, sizeof p.sname).c_str()),
-                                  stored(p.addr1, sizeof p.addr1), stored(p.addr2, sizeof p.addr2)};
-  if (p.addr3[0] != 0) out.push_back(stored(p.addr3, sizeof p.addr3));
+  std::vector<std::string> out = {stored_text(tourn_working().title, sizeof tourn_working().title),
+                                  text_printf("%s %s", stored_text(p.gname, sizeof p.gname).c_str(),
+                                              stored_text(p.sname, sizeof p.sname).c_str()),
+                                  stored_text(p.addr1, sizeof p.addr1),
+                                  stored_text(p.addr2, sizeof p.addr2)};
+  if (p.addr3[0] != 0) out.push_back(stored_text(p.addr3, sizeof p.addr3));
   if (p.pcode != 0)
-    out.push_back(text_printf("  %s %04u", stored(p.state, sizeof p.state).c_str(),
+    out.push_back(text_printf("  %s %04u", stored_text(p.state, sizeof p.state).c_str(),
                               unsigned(static_cast<uint16_t>(p.pcode))));
   return out;
 }

@@ -42,10 +42,6 @@ constexpr std::string_view kHeading =
     "*************  Court   Results";
 constexpr std::string_view kCourtAndResult = "  .....   .................";
 
-std::string stored(const char* text, size_t size) {
-  return data_text(std::string_view(text, strnlen(text, size)));
-}
-
 // ---------------------------------------------------------------- the draws
 
 // One block of draw nodes with the tree each node belongs to.
@@ -166,8 +162,8 @@ std::string side_text(int player) {
   if (player <= 0) return std::string(kSideWidth, ' ');
   std::string surname, given;
   if (const PlayerRecord* p = player_get(player)) {
-    surname = stored(p->sname, sizeof p->sname);
-    given = stored(p->gname, sizeof p->gname);
+    surname = stored_text(p->sname, sizeof p->sname);
+    given = stored_text(p->gname, sizeof p->gname);
   }
   return text_printf("%s %-*s", surname.c_str(),
                      std::max(kNameRoom - static_cast<int>(surname.size()), 0), given.c_str());
@@ -220,7 +216,7 @@ void ScoreSheets::begin_page(bool first) {
   lines_ = 0;
   page_has_matches_ = false;
   for (uint32_t i = 0; i < group_.marg; ++i) text("\n");
-  const std::string venue = stored(venue_.name, sizeof venue_.name);
+  const std::string venue = stored_text(venue_.name, sizeof venue_.name);
   if (!first) {
     text("\n" + std::string(kContinuationIndent, ' ') +
          text_printf("%s  %s", day_name(date_), venue.c_str()));
@@ -228,7 +224,7 @@ void ScoreSheets::begin_page(bool first) {
   }
   const TournamentRecord& t = tourn_working();
   text(text_printf("\n%s  Matches scheduled for day %u  %s  %s.  Venue:  %s",
-                   stored(t.title, sizeof t.title).c_str(), unsigned(day_), day_name(date_),
+                   stored_text(t.title, sizeof t.title).c_str(), unsigned(day_), day_name(date_),
                    date_text(date_), venue.c_str()));
   text("\n\n");
   text("\n" + std::string(kHeading));
@@ -281,9 +277,10 @@ void ScoreSheets::match(const SheetItem& it, const LoadedEvent& le) {
   const bool fic = it.kind == kKindFic;
   const std::string prefix =
       time_column(it.time) +
-      (fic ? text_printf("  %-6s   F%2u/%3u   ", stored(e.fic_abbrev, sizeof e.fic_abbrev).c_str(),
-                         unsigned(e.number), unsigned(it.match))
-           : text_printf("  %-6s    %2u/%3u   ", stored(e.abbrev, sizeof e.abbrev).c_str(),
+      (fic ? text_printf("  %-6s   F%2u/%3u   ",
+                         stored_text(e.fic_abbrev, sizeof e.fic_abbrev).c_str(), unsigned(e.number),
+                         unsigned(it.match))
+           : text_printf("  %-6s    %2u/%3u   ", stored_text(e.abbrev, sizeof e.abbrev).c_str(),
                          unsigned(e.number), unsigned(it.match)));
   std::vector<Entry> a, b;
   if (it.kind == kKindGroups) {
@@ -347,7 +344,7 @@ void show_venue(int v) {
   VenueRecord r;
   r.number = static_cast<int16_t>(v);
   store_text(g_venue_text, text_printf("%2d", v));
-  store_text(g_venue_name, venue_get(r) != 0 ? stored(r.name, sizeof r.name) : "");
+  store_text(g_venue_name, venue_get(r) != 0 ? stored_text(r.name, sizeof r.name) : "");
 }
 
 void clear_selection() {
