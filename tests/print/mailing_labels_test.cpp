@@ -85,6 +85,29 @@ TEST_F(MailingLabelsTest, ThreeColumnsOnSheetsWithMargins) {
   EXPECT_EQ(lines[5], "   NEWTOWN                   WA 6000               22 LONG RD");
 }
 
+// Four across, continuous: a full row of four and a row of one, each label
+// cut to the width it is given.
+TEST_F(MailingLabelsTest, FourColumnsOfContinuousLabels) {
+  MailingLabelsSection& m = settings().mailing_labels;
+  m.cols = 4;
+  m.width = 20;
+  m.off = 1;
+  m.height = 5;
+  m.marg = 0;
+  m.join = 0;
+  std::vector<int> five = all();
+  five.push_back(numbers[1]);
+  const std::string text = labels(five);
+  test::expect_golden_file("mailing_labels_4_columns_generic.txt", text);
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[1].substr(0, 21), " Lee Brown           ");
+  EXPECT_EQ(lines[1].substr(21, 20), "Maximilianus Feather");  // cut to its width
+  EXPECT_EQ(lines[1].substr(61), "John Smith");  // the fourth label (99 cannot be read)
+  EXPECT_EQ(lines[6], " Lee Brown");             // the second row holds one
+  EXPECT_EQ(count(text, '\f'), 1u);
+}
+
 TEST_F(MailingLabelsTest, TheWidthIsCountedInTheCharacterWidthOfTheLastCode) {
   MailingLabelsSection& m = settings().mailing_labels;
   m.init = PrinterCode{72, 1, std::string()};
