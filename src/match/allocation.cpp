@@ -2,9 +2,7 @@
 // lists, and the scheduling fields with the carried venue, day and time.
 //
 // Each match is written to its event file when the user leaves its
-// scheduling fields, and the venue counters are moved after that write:
-// the draw is what the counters are counted from, so a stop between the two
-// writes leaves the draw complete and counters that a recount puts right.
+// scheduling fields, with the venue counters it moves, as one change.
 
 #include "match/allocation.h"
 

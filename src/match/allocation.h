@@ -10,11 +10,9 @@
 namespace kv {
 
 // Gives the match at p of the draw m describes (event's loaded draw area d)
-// the schedule s and stores it: the draw to the event file first, then the
-// venues' counters when the venue changed. The counters are counted from
-// the draws, so a stop between the two writes leaves the draw whole and
-// counters that a recount puts right. False, with the draw in memory as
-// the file holds it, when the event could not be written.
+// the schedule s and stores it: the draw and, when the venue changed, the
+// venues' counters, written as one change. False, with the draw in memory
+// as the file holds it, when the change could not be written.
 [[nodiscard]] bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m,
                                     const MatchPlace& p, const MatchSchedule& s);
 

@@ -1,6 +1,6 @@
 // One allocation with each of its writes failing in turn: the matches stored
-// before it stay stored, and the folder is sound or off only in what a
-// recount of the venue counters from the draws puts right.
+// before it stay stored, and the folder is sound, with the allocation in it
+// whole or not at all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
