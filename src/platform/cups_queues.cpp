@@ -17,7 +17,7 @@ namespace {
 // How long a connection may take to open, and the spooler to answer or
 // take data, before the call gives up.
 constexpr int kConnectMs = 3000;
-constexpr double kReplySeconds = 15.0;
+constexpr double kReplySeconds = 5.0;
 constexpr const char* kJobTitle = "kv";
 
 // The terminal is the program's: a spooler that asks for a password gets
