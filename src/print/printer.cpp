@@ -219,6 +219,7 @@ std::vector<DeviceItem> device_items(const std::vector<std::string>& queues) {
   }
   for (const PrinterPort& p : printer_ports().list())
     items.push_back({DeviceKind::kPort, p.name, p, {}});
+  // Room is kept for the two items after the queues, "PDF" and the file.
   const size_t room =
       static_cast<size_t>(std::max(0, kDeviceMaxItems - 2 - static_cast<int>(items.size())));
   for (size_t i = 0; i < queues.size() && i < room; ++i)
