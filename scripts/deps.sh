@@ -15,7 +15,9 @@ kv_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-KV_BUILD_PACKAGES=(cmake g++ make libncurses-dev)
+# libcups2-dev: the print spooler's queues (kv builds without them when it
+# is missing).
+KV_BUILD_PACKAGES=(cmake g++ make libncurses-dev libcups2-dev)
 # qpdf and poppler-utils check the PDF output where they are installed.
 KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it

@@ -6,9 +6,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
+#include "platform/cups_queues.h"
 #include "platform/files.h"
 
 namespace kv {
@@ -106,6 +109,7 @@ class HostPorts final : public PrinterPorts {
 
 HostPorts g_host_ports;
 PrinterPorts* g_ports = nullptr;
+PrinterQueues* g_queues = nullptr;
 
 }  // namespace
 
@@ -115,6 +119,87 @@ PrinterPorts& printer_ports() {
 
 void set_printer_ports(PrinterPorts* ports) {
   g_ports = ports;
+}
+
+PrinterQueues& printer_queues() {
+  static const std::unique_ptr<PrinterQueues> host = make_cups_queues();
+  return g_queues ? *g_queues : *host;
+}
+
+PrinterQueues* set_printer_queues(PrinterQueues* queues) {
+  return std::exchange(g_queues, queues);
+}
+
+// ------------------------------------------------------------ QueuePrinter
+
+QueuePrinter::QueuePrinter(PrinterQueues& queues, std::string queue)
+    : queues_(queues), queue_(std::move(queue)) {}
+
+QueuePrinter::~QueuePrinter() {
+  withdraw();
+}
+
+PutResult QueuePrinter::put(const uint8_t* bytes, size_t n, int) {
+  if (done_) return PutResult::kFailed;
+  const size_t before = data_.size();
+  data_.append(reinterpret_cast<const char*>(bytes), n);
+  if (!failed_ && data_.size() - sent_ < kSlice) return PutResult::kSent;
+  if (send_pending()) return PutResult::kSent;
+  // The caller offers these bytes again if the user retries.
+  data_.resize(before);
+  return PutResult::kFailed;
+}
+
+bool QueuePrinter::finish(bool discard) {
+  if (done_) return true;
+  if (discard) {
+    withdraw();
+    done_ = true;
+    return true;
+  }
+  if (data_.empty()) {
+    done_ = true;  // nothing to print: no spooler job was opened
+    return true;
+  }
+  if (!send_pending()) return false;
+  if (!job_->end()) return fail(job_->error_text());
+  job_.reset();
+  done_ = true;
+  return true;
+}
+
+bool QueuePrinter::send_pending() {
+  if (failed_) {
+    // Whatever the failed job holds is withdrawn: the job starts again.
+    withdraw();
+    failed_ = false;
+  }
+  if (!job_) {
+    QueueOpen opened = queues_.open(queue_);
+    if (!opened.job) return fail(std::move(opened.error));
+    job_ = std::move(opened.job);
+    sent_ = 0;
+  }
+  while (sent_ < data_.size()) {
+    const size_t n = std::min(kSlice, data_.size() - sent_);
+    if (!job_->write(reinterpret_cast<const uint8_t*>(data_.data()) + sent_, n))
+      return fail(job_->error_text());
+    sent_ += n;
+  }
+  return true;
+}
+
+bool QueuePrinter::fail(std::string text) {
+  failed_ = true;
+  error_ = dos::kWriteFault;
+  error_text_ = std::move(text);
+  return false;
+}
+
+void QueuePrinter::withdraw() {
+  if (job_) job_->cancel();
+  job_.reset();
+  sent_ = 0;
 }
 
 // ------------------------------------------------------------ FilePrinter

@@ -1,9 +1,8 @@
 // Printer devices: what a print job sends its bytes to. The host's printer
-// ports (the Linux parallel and USB printer class devices) and a numbered
-// output file are devices here; the print layer above chooses one per job
-// and sees only this interface, so a test can put a scripted device in the
-// place of the host's ports, and further kinds (a spooler queue, a page
-// device) join as further implementations.
+// ports (the Linux parallel and USB printer class devices), the queues of
+// the host's print spooler and a numbered output file are devices here;
+// the print layer above chooses one per job and sees only this interface,
+// so a test can put scripted ports and queues in the place of the host's.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +39,9 @@ class PrinterDevice {
   // DOS extended error code of the failure is then in last_error().
   [[nodiscard]] virtual bool finish(bool discard) = 0;
   virtual int last_error() const = 0;
+  // The host's own words for the last failure, where it has any (a
+  // spooler's message); outside text, so the caller makes it printable.
+  virtual std::string error_text() const { return {}; }
 };
 
 // A printer port the host has, as the device menu offers it.
@@ -61,6 +63,78 @@ class PrinterPorts {
 PrinterPorts& printer_ports();
 // Puts ports in place; nullptr restores the host's own.
 void set_printer_ports(PrinterPorts* ports);
+
+// One job on a spooler queue, as the spooler takes it: the bytes go as they
+// come, and nothing prints until the job is ended.
+class QueueJob {
+ public:
+  virtual ~QueueJob() = default;
+  [[nodiscard]] virtual bool write(const uint8_t* bytes, size_t n) = 0;
+  // Closes the job's document: the spooler prints it.
+  [[nodiscard]] virtual bool end() = 0;
+  // Withdraws the job, so nothing of it prints.
+  virtual void cancel() = 0;
+  // The spooler's text for the last failure.
+  virtual std::string error_text() const = 0;
+};
+
+struct QueueOpen {
+  std::unique_ptr<QueueJob> job;  // null when the job could not be opened
+  std::string error;              // the spooler's text then
+};
+
+// The host's print spooler: its queue names, in the spooler's order, and
+// jobs on them. The names come from outside: they are shown only after
+// being made printable, and go to the spooler as they are, never to a shell.
+class PrinterQueues {
+ public:
+  virtual ~PrinterQueues() = default;
+  virtual std::vector<std::string> list() = 0;
+  [[nodiscard]] virtual QueueOpen open(const std::string& queue) = 0;
+};
+
+// The queues in use: the host's spooler unless a test put others in place.
+PrinterQueues& printer_queues();
+// Puts queues in place (nullptr restores the host's); returns the ones set
+// before, nullptr for the host's.
+PrinterQueues* set_printer_queues(PrinterQueues* queues);
+
+// A print job on a spooler queue, sent raw: the bytes are exactly those a
+// port would get. The spooler job is opened with the first bytes sent, and
+// the bytes go to it in slices of kSlice. The device keeps every byte of
+// the job, so after a failed write or end the next call (the user's Retry)
+// withdraws the failed spooler job and sends the whole job again from the
+// start on a new one; a discarded job is withdrawn and nothing prints. A
+// queue is always ready: it has no status bits.
+class QueuePrinter final : public PrinterDevice {
+ public:
+  static constexpr size_t kSlice = 4096;
+  QueuePrinter(PrinterQueues& queues, std::string queue);
+  ~QueuePrinter() override;
+  PutResult put(const uint8_t* bytes, size_t n, int wait_ms) override;
+  int status() override { return 0; }
+  int64_t bytes_taken() const override { return static_cast<int64_t>(data_.size()); }
+  bool finish(bool discard) override;
+  int last_error() const override { return error_; }
+  std::string error_text() const override { return error_text_; }
+
+ private:
+  // Sends what the spooler job has not had yet, opening a job first (and
+  // withdrawing a failed one) as needed; false on failure.
+  bool send_pending();
+  bool fail(std::string text);
+  void withdraw();
+
+  PrinterQueues& queues_;
+  std::string queue_;
+  std::unique_ptr<QueueJob> job_;
+  std::string data_;
+  size_t sent_ = 0;      // bytes of data_ the spooler job has
+  bool failed_ = false;  // the spooler job failed: the next call starts again
+  bool done_ = false;    // ended or discarded
+  int error_ = 0;
+  std::string error_text_;
+};
 
 // A numbered output file of a print job, written through the file layer.
 // The job's bytes are kept in memory and written, with a flush to the

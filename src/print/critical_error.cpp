@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/file_error.h"
+#include "print/printer.h"
 #include "ui/field.h"
 #include "ui/screen.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr BoxEntry kCriticalBox{14, 12, 47, 4 | kFrame};
 constexpr int kTextColumn = 16;
+constexpr int kTextEnd = kCriticalBox.column + kCriticalBox.width - 2;  // a blank before the frame
 constexpr std::string_view kAskRetryFail = "Abort to DOS or Retry/Fail (A/R/F) ?";
 constexpr std::string_view kAskRetry = "Abort to DOS or Retry (A/R) ?";
 // The header band's clock, blanked while the prompt waits.
@@ -33,11 +35,16 @@ void set_critical_abort(CriticalAbort abort) {
   g_abort = abort;
 }
 
-CriticalAction critical_error_handler(int flags, int code) {
+CriticalAction critical_error_handler(int flags, int code, std::string_view detail) {
   if (!open_popup(kCriticalBox)) return run_abort();
   const bool may_fail = (flags & kCriticalAllowFail) != 0;
   const bool may_retry = (flags & kCriticalAllowRetry) != 0;
-  put_text(kTextColumn, 13, dos_error_text(code));
+  const std::string_view text = dos_error_text(code);
+  put_text(kTextColumn, 13, text);
+  const int room = kTextEnd - kTextColumn - static_cast<int>(text.size()) - 2;
+  if (!detail.empty() && room > 0)
+    put_text(kTextColumn + static_cast<int>(text.size()), 13,
+             ": " + data_text(detail.substr(0, static_cast<size_t>(room))));
   const std::string_view question = may_fail ? kAskRetryFail : kAskRetry;
   put_text(kTextColumn, 14, question);
   set_cursor(kTextColumn + static_cast<int>(question.size()) + 1, 14);

@@ -1,5 +1,6 @@
 #include "print/printer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -23,9 +24,13 @@ namespace {
 // clang-format off
 constexpr BoxEntry kStatusBox{14, 12, 47, 4 | kFrame};
 constexpr int kPromptColumn = 16, kPromptRow = 13, kWarningRow = 14;
-constexpr int kDeviceNameColumn = 48;
+constexpr int kDeviceNameColumn = 48, kDeviceNameWidth = 12;
 constexpr BoxEntry kDeviceBoxBase{18, 10, 19, 0 | kFrame};
 constexpr int kDeviceItemColumn = 20, kDeviceFirstRow = 11, kDeviceItemWidth = 15;
+// The most items the device pop-up holds: its shadow takes the last row of
+// the screen, its frame the one above. Spooler queues fill what the other
+// items leave (12 with no definition file and no port).
+constexpr int kDeviceMaxItems = kScreenRows - 2 - kDeviceFirstRow;
 constexpr int kDeviceTitleColumn = 20;
 
 constexpr const char* kPressSpace   = "Press Space to start printing  ";
@@ -57,15 +62,15 @@ constexpr int kAsking = 1;
 constexpr int kStopped = 4;
 
 // The kinds of item of the device menu, in the order they are offered.
-// A spooler queue takes its place between the ports and the PDF file.
-enum class DeviceKind { kDefinition, kPort, kPdf, kFile };
+enum class DeviceKind { kDefinition, kPort, kQueue, kPdf, kFile };
 
 constexpr const char* kPdfItem = "PDF";
 
 struct DeviceItem {
   DeviceKind kind;
-  std::string name;  // as shown, and as the status pop-up names the device
-  PrinterPort port;  // for a port
+  std::string name;   // as shown, and as the status pop-up names the device
+  PrinterPort port;   // for a port
+  std::string queue;  // for a spooler queue: its name as the spooler has it
 };
 
 struct Job {
@@ -81,6 +86,7 @@ struct Job {
 struct Choice {
   DeviceKind kind = DeviceKind::kPort;
   std::string name = "LPT1";
+  std::string queue;   // the spooler queue's own name
   int definition = 0;  // index into the Pdf list
 };
 
@@ -149,9 +155,9 @@ int handle_user() {
 
 // A device write that failed: the user retries, fails (the job stops) or
 // aborts the program.
-bool retry_after_failure(int code) {
-  if (critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry, code) ==
-      CriticalAction::kRetry)
+bool retry_after_failure(const PrinterDevice& dev) {
+  if (critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry, dev.last_error(),
+                             dev.error_text()) == CriticalAction::kRetry)
     return true;
   mark_stopped();
   return false;
@@ -200,7 +206,8 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::vector<DeviceItem> device_items() {
+// The menu's items; the spooler's queues as many as there is room for.
+std::vector<DeviceItem> device_items(const std::vector<std::string>& queues) {
   std::vector<DeviceItem> items;
   const PdfList& pdf = settings().pdf;
   if (!pdf[0].empty()) {
@@ -211,7 +218,13 @@ std::vector<DeviceItem> device_items() {
         {DeviceKind::kDefinition, upper(pdf[static_cast<size_t>(g_choice.definition)]), {}});
   }
   for (const PrinterPort& p : printer_ports().list())
-    items.push_back({DeviceKind::kPort, p.name, p});
+    items.push_back({DeviceKind::kPort, p.name, p, {}});
+  // Room is kept for the two items after the queues, "PDF" and the file.
+  const size_t room =
+      static_cast<size_t>(std::max(0, kDeviceMaxItems - 2 - static_cast<int>(items.size())));
+  for (size_t i = 0; i < queues.size() && i < room; ++i)
+    items.push_back(
+        {DeviceKind::kQueue, data_text(queues[i]).substr(0, kDeviceItemWidth), {}, queues[i]});
   items.push_back({DeviceKind::kPdf, kPdfItem, {}});
   items.push_back({DeviceKind::kFile, next_file_name(), {}});
   return items;
@@ -230,8 +243,10 @@ int item_handler(const FieldEntry&, int) {
 
 // The chosen item, or null for Esc.
 std::unique_ptr<DeviceItem> choose_device() {
+  // Asked once: a spooler may take a moment to answer.
+  const std::vector<std::string> queues = printer_queues().list();
   for (;;) {
-    const std::vector<DeviceItem> items = device_items();
+    const std::vector<DeviceItem> items = device_items(queues);
     BoxEntry box = kDeviceBoxBase;
     box.hf = static_cast<uint8_t>((items.size() + 2) | kFrame);
     std::vector<FieldEntry> menu;
@@ -239,8 +254,10 @@ std::unique_ptr<DeviceItem> choose_device() {
     for (size_t i = 0; i < items.size(); ++i) {
       menu.push_back({item_handler, nullptr, kDeviceItemColumn,
                       static_cast<uint8_t>(kDeviceFirstRow + i), kDeviceItemWidth, 0});
-      const bool current = items[i].kind == g_choice.kind &&
-                           (items[i].kind != DeviceKind::kPort || items[i].name == g_choice.name);
+      const DeviceKind kind = items[i].kind;
+      const bool current = kind == g_choice.kind &&
+                           (kind != DeviceKind::kPort || items[i].name == g_choice.name) &&
+                           (kind != DeviceKind::kQueue || items[i].queue == g_choice.queue);
       if (current) start = static_cast<int>(i);
     }
     menu.push_back({});
@@ -261,6 +278,7 @@ std::unique_ptr<DeviceItem> choose_device() {
     }
     g_choice.kind = item.kind;
     g_choice.name = item.kind == DeviceKind::kPdf ? next_pdf_file_name() : item.name;
+    g_choice.queue = item.queue;
     return std::make_unique<DeviceItem>(item);
   }
 }
@@ -327,6 +345,11 @@ int printer_start() {
     }
     return printer_start_on(std::move(port), item->name, PrinterLineEnds::kPrinter);
   }
+  if (item->kind == DeviceKind::kQueue) {
+    // The spooler passes the bytes on untouched: the port's line ends.
+    return printer_start_on(std::make_unique<QueuePrinter>(printer_queues(), item->queue),
+                            item->name, PrinterLineEnds::kPrinter);
+  }
   if (item->kind == DeviceKind::kPdf) {
     auto pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
     if (!pdf->ok()) return -1;
@@ -357,7 +380,7 @@ int begin_job(Job job, const std::string& name) {
     g_job = Job{};
     return -1;
   }
-  put_text(kDeviceNameColumn, kPromptRow, name);
+  put_text(kDeviceNameColumn, kPromptRow, name.substr(0, kDeviceNameWidth));
   if (!g_job.is_file) {
     put_prompt(kPressSpace);
     for (;;) {
@@ -410,9 +433,10 @@ bool printer_stop(int flag) {
     return g_job.pages ? g_job.pages->finish(d) : g_job.device->finish(d);
   };
   auto error = [] { return g_job.pages ? g_job.pages->last_error() : g_job.device->last_error(); };
+  auto error_text = [] { return g_job.pages ? std::string() : g_job.device->error_text(); };
   for (;;) {
     if (finish(discard)) break;
-    if (critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry, error()) ==
+    if (critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry, error(), error_text()) ==
         CriticalAction::kRetry)
       continue;
     static_cast<void>(finish(true));
@@ -440,7 +464,7 @@ bool printer_byte(uint8_t byte) {
     for (;;) {
       const PutResult r = dev.put(&byte, 1, 0);
       if (r == PutResult::kSent) return true;
-      if (!retry_after_failure(dev.last_error())) return false;
+      if (!retry_after_failure(dev)) return false;
     }
   }
   for (;;) {
@@ -461,7 +485,7 @@ bool printer_byte(uint8_t byte) {
       return true;
     }
     if (r == PutResult::kFailed) {
-      if (!retry_after_failure(dev.last_error())) return false;
+      if (!retry_after_failure(dev)) return false;
       continue;
     }
     if (handle_user() != 0) return false;

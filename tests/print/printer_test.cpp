@@ -373,6 +373,223 @@ TEST_F(DeviceMenuTest, PortsComeBeforeTheFileAndStartOnSpace) {
   EXPECT_EQ(printer_device_name(), "USB1");
 }
 
+// ---------------------------------------------------------------- spooler queues
+
+class QueueMenuTest : public DeviceMenuTest {
+ protected:
+  QueueMenuTest() { settings().printer.v_pitch = 1; }
+  // Starts a job on the menu item `downs` below the first, then Space.
+  int start_item(int downs) {
+    term.key(key::Home);
+    for (int i = 0; i < downs; ++i) term.key(key::Down);
+    term.key(key::Enter).type(" ");
+    return printer_start();
+  }
+  // A small job through everything the port's path translates: Init, a
+  // code of two line feeds, a line-drawing character, underline codes, a
+  // new line, a carriage return.
+  static void small_job() {
+    Settings& s = settings();
+    s.printer.init = code("\x1b@");
+    s.printer.uline_on = code("\x1b-1");
+    s.printer.uline_off = code("\x1b-0");
+    s.linechar.entries[196 - kLineCharFirst] = "-";
+    EXPECT_EQ(printer_code(code("\x1bP", 12, 2)), 2);
+    EXPECT_EQ(printer_text("A\xC4\x14u\x15\nB\rC"), 1);
+  }
+  static constexpr const char* kSmallJobBytes =
+      "\x1b@\x1bP"
+      "A-\x1b-1u\x1b-0\r\n\nB\rC";
+  // More than a few slices of the spooler job, ending in a new line.
+  static std::string big_text() { return std::string(3 * QueuePrinter::kSlice + 5, 'x') + "\n"; }
+  test::FakeQueueLog qlog;
+};
+
+TEST_F(QueueMenuTest, TheQueuesComeBetweenThePortsAndPdfCutAndBlanked) {
+  write("one.pdf", "[Printer]\n");
+  settings().pdf[0] = "one.pdf";
+  test::FakePorts ports(log, {"LPT1", "USB1"});
+  const std::string odd = "a\x1b[2J\alonger-than-the-menu";
+  test::FakeQueues queues(qlog, {"office", odd, "lab"});
+  term.then([] {
+    const char* rows[] = {"ONE.PDF",         "LPT1", "USB1", "office",
+                          "a [2J longer-th", "lab",  "PDF",  "FILE.001"};
+    for (int i = 0; i < 8; ++i) {
+      std::string want = rows[i];
+      want.resize(15, ' ');
+      // The item's 15 columns, the blank before the frame, the frame.
+      EXPECT_EQ(test::text_at(20, 11 + i, 16), want + " ") << "row " << 11 + i;
+      EXPECT_EQ(test::text_at(36, 11 + i, 1), "\xBA");
+    }
+  });
+  ASSERT_EQ(start_item(4), 0);
+  EXPECT_EQ(test::text_at(48, 13, 13), "a [2J longer\xBA") << test::screen_dump();
+  EXPECT_EQ(printer_text("x"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  // The spooler gets the queue's own name; the menu starts on it next time.
+  term.key(key::Enter).type(" ");
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("y"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  ASSERT_EQ(qlog.jobs.size(), 2u);
+  for (const auto& job : qlog.jobs) {
+    EXPECT_EQ(job.queue, odd);
+    EXPECT_TRUE(job.ended);
+  }
+  EXPECT_EQ(qlog.jobs[0].bytes + qlog.jobs[1].bytes, "xy");
+}
+
+TEST_F(QueueMenuTest, AQueueGetsExactlyThePortsBytes) {
+  test::FakePorts ports(log, {"LPT1"});
+  test::FakeQueues queues(qlog, {"office"});
+  ASSERT_EQ(start_item(0), 0);  // the port
+  small_job();
+  EXPECT_TRUE(printer_stop(0));
+  ASSERT_EQ(start_item(1), 0);  // the queue
+  EXPECT_EQ(printer_device_name(), "office");
+  small_job();
+  EXPECT_TRUE(qlog.jobs.empty());  // nothing opened for a few bytes yet
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(log.bytes, kSmallJobBytes);
+  ASSERT_EQ(qlog.jobs.size(), 1u);
+  EXPECT_EQ(qlog.jobs[0].bytes, log.bytes);
+  EXPECT_TRUE(qlog.jobs[0].ended);
+  EXPECT_FALSE(qlog.jobs[0].cancelled);
+  // A long job goes to the spooler as it is printed, still byte for byte.
+  ASSERT_EQ(start_item(1), 0);
+  EXPECT_EQ(printer_text(big_text()), 1);
+  ASSERT_EQ(qlog.jobs.size(), 2u);
+  EXPECT_GE(qlog.jobs[1].bytes.size(), 3 * QueuePrinter::kSlice);
+  EXPECT_FALSE(qlog.jobs[1].ended);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_TRUE(qlog.jobs[1].bytes ==
+              "\x1b@" + std::string(3 * QueuePrinter::kSlice + 5, 'x') + "\r\n");
+  EXPECT_TRUE(qlog.jobs[1].ended);
+}
+
+TEST_F(QueueMenuTest, AFailureAsksAndRetrySendsTheWholeJobAgain) {
+  struct Case {
+    const char* name;
+    int failing_opens, failing_writes, failing_ends;
+    bool big;  // fails while printing, not at the end
+  };
+  const Case cases[] = {
+      {"the job cannot be opened", 1, 0, 0, false},
+      {"the write at the end fails", 0, 1, 0, false},
+      {"the end fails", 0, 0, 1, false},
+      {"a write while printing fails", 0, 1, 0, true},
+      {"it fails again after the retry", 0, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qlog = {};
+    qlog.failing_opens = c.failing_opens;
+    qlog.failing_writes = c.failing_writes;
+    qlog.failing_ends = c.failing_ends;
+    qlog.error = "Printer \x1b[5mstopped";
+    test::FakeQueues queues(qlog, {"office"});
+    int prompts = 0;
+    auto at_prompt = [&] {
+      ++prompts;
+      EXPECT_NE(test::row_text(13).find("Write fault: Printer  [5mstopped"), std::string::npos)
+          << test::screen_dump();
+      EXPECT_NE(test::row_text(14).find("Abort to DOS or Retry/Fail (A/R/F) ?"), std::string::npos);
+    };
+    const int retries = c.failing_opens + c.failing_writes + c.failing_ends;
+    ASSERT_EQ(start_item(0), 0);
+    for (int i = 0; i < retries; ++i) term.then(at_prompt).type("r");
+    const std::string text = c.big ? big_text() : std::string("ab\n");
+    EXPECT_EQ(printer_text(text), 1);
+    EXPECT_TRUE(printer_stop(0));
+    EXPECT_EQ(prompts, retries);
+    ASSERT_FALSE(qlog.jobs.empty());
+    // Every failed spooler job was withdrawn; the last has the whole job.
+    const std::string whole = text.substr(0, text.size() - 1) + "\r\n";
+    for (size_t i = 0; i + 1 < qlog.jobs.size(); ++i) {
+      EXPECT_TRUE(qlog.jobs[i].cancelled) << i;
+      EXPECT_FALSE(qlog.jobs[i].ended) << i;
+    }
+    EXPECT_TRUE(qlog.jobs.back().bytes == whole) << qlog.jobs.back().bytes.size();
+    EXPECT_TRUE(qlog.jobs.back().ended);
+    EXPECT_EQ(qlog.jobs.size(), static_cast<size_t>(1 + c.failing_writes + c.failing_ends));
+  }
+}
+
+TEST_F(QueueMenuTest, AStoppedJobIsWithdrawnAndNothingPrints) {
+  test::FakeQueues queues(qlog, {"office"});
+  // N to the question once the spooler job has bytes.
+  ASSERT_EQ(start_item(0), 0);
+  EXPECT_EQ(printer_text(big_text()), 1);
+  push_key('x');
+  term.type("n");
+  EXPECT_EQ(printer_text("more"), 0);
+  EXPECT_TRUE(printer_stop(-1));
+  // Fail at a write while printing.
+  qlog.failing_writes = 1;
+  ASSERT_EQ(start_item(0), 0);
+  term.type("f");
+  EXPECT_EQ(printer_text(big_text()), 0);
+  EXPECT_TRUE(printer_stopped());
+  EXPECT_TRUE(printer_stop(-1));
+  // Fail when the end fails: the job is not delivered.
+  qlog.failing_ends = 1;
+  ASSERT_EQ(start_item(0), 0);
+  EXPECT_EQ(printer_text("ab"), 1);
+  term.type("f");
+  EXPECT_FALSE(printer_stop(0));
+  ASSERT_EQ(qlog.jobs.size(), 3u);
+  for (const auto& job : qlog.jobs) {
+    EXPECT_TRUE(job.cancelled);
+    EXPECT_FALSE(job.ended);
+  }
+  // Esc at "Press Space to start printing" opens no spooler job at all.
+  term.key(key::Home).key(key::Enter).key(key::Esc);
+  EXPECT_EQ(printer_start(), -1);
+  EXPECT_EQ(qlog.jobs.size(), 3u);
+  EXPECT_EQ(window_depth(), 0);
+}
+
+TEST_F(QueueMenuTest, ManyQueuesAreCutToWhatThePopUpHolds) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back("q" + std::to_string(100 + i));
+  struct Case {
+    bool definition;
+    std::vector<std::string> ports;
+    int queues_shown;
+  };
+  const Case cases[] = {
+      {false, {}, 10},
+      {true, {"LPT1", "USB1"}, 7},
+      {true, {"LPT1", "LPT2", "LPT3", "USB1", "USB2", "USB3"}, 3},
+  };
+  write("one.pdf", "[Printer]\n");
+  test::FakeQueues queues(qlog, many);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queues_shown);
+    settings().pdf[0] = c.definition ? "one.pdf" : "";
+    test::FakePorts ports(log, c.ports);
+    const int first_queue = 11 + (c.definition ? 1 : 0) + static_cast<int>(c.ports.size());
+    term.then([&] {
+      for (int i = 0; i < c.queues_shown; ++i)
+        EXPECT_EQ(test::text_at(20, first_queue + i, 4), many[static_cast<size_t>(i)]);
+      const int pdf = first_queue + c.queues_shown;
+      EXPECT_EQ(pdf, 21);
+      EXPECT_EQ(test::text_at(20, pdf, 4), "PDF ");
+      EXPECT_EQ(test::text_at(20, pdf + 1, 8), "FILE.001");
+      // The frame on row 23, only its shadow on the last row.
+      EXPECT_EQ(test::text_at(20, 23, 1), "\xCD");
+      EXPECT_EQ(first_shown_row(screen_image(), 24), 0);
+    });
+    term.key(key::Esc);
+    EXPECT_EQ(printer_start(), -1);
+  }
+  // The last queue shown can be chosen; it goes to its own queue.
+  settings().pdf[0] = "";
+  ASSERT_EQ(start_item(9), 0);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(printer_device_name(), "q109");
+}
+
 // ---------------------------------------------------------------- device errors
 
 class FileErrorTest : public DeviceMenuTest {

@@ -1,6 +1,7 @@
 // A printer device for tests: it keeps every byte it takes, and a test
 // scripts when it is not ready (with which status bits), when a write fails,
-// and what happens as each byte arrives.
+// and what happens as each byte arrives. Beside it, ports and spooler
+// queues to put in the place of the host's.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -82,6 +85,80 @@ class FakePorts final : public PrinterPorts {
  private:
   FakePrinterLog& log_;
   std::vector<std::string> names_;
+};
+
+// What a fake spooler saw: every job opened, in order.
+struct FakeQueueJobLog {
+  std::string queue;
+  std::string bytes;
+  int writes = 0;
+  bool ended = false;
+  bool cancelled = false;
+};
+struct FakeQueueLog {
+  std::vector<FakeQueueJobLog> jobs;
+  // Calls still to fail, each with error as the spooler's text.
+  int failing_opens = 0;
+  int failing_writes = 0;
+  int failing_ends = 0;
+  std::string error = "Printer is stopped";
+};
+
+class FakeQueueJob final : public QueueJob {
+ public:
+  FakeQueueJob(FakeQueueLog& log, size_t index) : log_(log), index_(index) {}
+  bool write(const uint8_t* bytes, size_t n) override {
+    FakeQueueJobLog& job = log_.jobs[index_];
+    if (job.ended || job.cancelled) return false;
+    ++job.writes;
+    if (log_.failing_writes > 0) {
+      --log_.failing_writes;
+      return false;
+    }
+    job.bytes.append(reinterpret_cast<const char*>(bytes), n);
+    return true;
+  }
+  bool end() override {
+    FakeQueueJobLog& job = log_.jobs[index_];
+    if (job.ended || job.cancelled) return false;
+    if (log_.failing_ends > 0) {
+      --log_.failing_ends;
+      return false;
+    }
+    job.ended = true;
+    return true;
+  }
+  void cancel() override {
+    FakeQueueJobLog& job = log_.jobs[index_];
+    if (!job.ended) job.cancelled = true;
+  }
+  std::string error_text() const override { return log_.error; }
+
+ private:
+  FakeQueueLog& log_;
+  size_t index_;
+};
+
+// A spooler with the queues given, in place of the host's while it lives.
+class FakeQueues final : public PrinterQueues {
+ public:
+  FakeQueues(FakeQueueLog& log, std::vector<std::string> names)
+      : log_(log), names_(std::move(names)), before_(set_printer_queues(this)) {}
+  ~FakeQueues() override { set_printer_queues(before_); }
+  std::vector<std::string> list() override { return names_; }
+  QueueOpen open(const std::string& queue) override {
+    if (log_.failing_opens > 0) {
+      --log_.failing_opens;
+      return {nullptr, log_.error};
+    }
+    log_.jobs.push_back({queue});
+    return {std::make_unique<FakeQueueJob>(log_, log_.jobs.size() - 1), {}};
+  }
+
+ private:
+  FakeQueueLog& log_;
+  std::vector<std::string> names_;
+  PrinterQueues* before_;
 };
 
 }  // namespace kv::test

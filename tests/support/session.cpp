@@ -6,6 +6,7 @@
 #include <random>
 
 #include "data/check.h"
+#include "platform/printer.h"
 #include "shell/app.h"
 #include "shell/program_state.h"
 #include "ui/screen.h"
@@ -53,11 +54,25 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+
+// The host's spooler stays out of every test: a job chosen by its place in
+// the device menu must never reach a real printer.
+class NoQueues final : public PrinterQueues {
+ public:
+  std::vector<std::string> list() override { return {}; }
+  QueueOpen open(const std::string&) override { return {nullptr, "no spooler in tests"}; }
+};
+NoQueues g_no_queues;
+
+}  // namespace
+
 bool fail_changes(const FileFault&) {
   return false;
 }
 
 HeadlessTest::HeadlessTest() {
+  set_printer_queues(&g_no_queues);
   set_host(Host{&term, &clock, &random});
   reset_program_state();
   // Failed changes fail at once; a test of the critical-error question
@@ -72,6 +87,7 @@ HeadlessTest::~HeadlessTest() {
   screen_restore();
   reset_program_state();
   set_host(Host{});
+  set_printer_queues(nullptr);
 }
 
 int HeadlessTest::run_kv(std::vector<std::string> args) {

@@ -1,0 +1,162 @@
+#include "platform/cups_queues.h"
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#if KV_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
+namespace kv {
+
+namespace {
+
+#if KV_HAVE_CUPS
+
+// How long a connection may take to open, and the spooler to answer or
+// take data, before the call gives up.
+constexpr int kConnectMs = 3000;
+constexpr double kReplySeconds = 5.0;
+constexpr const char* kJobTitle = "kv";
+
+// The terminal is the program's: a spooler that asks for a password gets
+// none, instead of a prompt written over the screen.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
+
+std::string cups_error() {
+  const char* text = cupsLastErrorString();
+  return text != nullptr && *text != 0 ? text : "Print spooler error";
+}
+
+// A connection to the spooler; null when there is none to be had.
+http_t* connect_spooler(const std::string& server) {
+  cupsSetPasswordCB2(no_password, nullptr);
+  const char* host = server.empty() ? cupsServer() : server.c_str();
+  http_t* http =
+      httpConnect2(host, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+  if (http != nullptr) httpSetTimeout(http, kReplySeconds, nullptr, nullptr);
+  return http;
+}
+
+// One raw job: created and its document started when opened, the bytes
+// written as they come, the document closed at the end. The document
+// connection stays open from start to end; a job withdrawn midway has that
+// connection dropped (the document is never closed) and is cancelled over
+// a connection of its own.
+class CupsJob final : public QueueJob {
+ public:
+  CupsJob(std::string server, std::string queue, http_t* http, int id)
+      : server_(std::move(server)), queue_(std::move(queue)), http_(http), id_(id) {}
+  ~CupsJob() override { cancel(); }
+
+  bool write(const uint8_t* bytes, size_t n) override {
+    if (http_ == nullptr) return failed("The print job is closed");
+    if (cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes), n) ==
+        HTTP_STATUS_CONTINUE)
+      return true;
+    return failed(cups_error());
+  }
+
+  bool end() override {
+    if (http_ == nullptr) return failed("The print job is closed");
+    const ipp_status_t st = cupsFinishDocument(http_, queue_.c_str());
+    if (st >= IPP_STATUS_REDIRECTION_OTHER_SITE) return failed(cups_error());
+    httpClose(http_);
+    http_ = nullptr;
+    id_ = 0;  // the spooler has it now
+    return true;
+  }
+
+  void cancel() override {
+    if (http_ != nullptr) httpClose(http_);
+    http_ = nullptr;
+    if (id_ == 0) return;
+    if (http_t* http = connect_spooler(server_)) {
+      static_cast<void>(cupsCancelJob2(http, queue_.c_str(), id_, 0));
+      httpClose(http);
+    }
+    id_ = 0;
+  }
+
+  std::string error_text() const override { return error_; }
+
+ private:
+  bool failed(std::string text) {
+    error_ = std::move(text);
+    return false;
+  }
+  std::string server_;
+  std::string queue_;
+  http_t* http_;
+  int id_;
+  std::string error_;
+};
+
+class CupsQueues final : public PrinterQueues {
+ public:
+  explicit CupsQueues(std::string server) : server_(std::move(server)) {}
+
+  std::vector<std::string> list() override {
+    std::vector<std::string> names;
+    http_t* http = connect_spooler(server_);
+    if (http == nullptr) return names;
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(http, &dests);
+    for (int i = 0; i < n; ++i) {
+      const cups_dest_t& d = dests[i];
+      // An instance is the same queue with other options; a printer found
+      // on the network has no queue yet to take a raw job.
+      if (d.instance != nullptr || d.name == nullptr) continue;
+      const char* type = cupsGetOption("printer-type", d.num_options, d.options);
+      if (type != nullptr && (std::strtol(type, nullptr, 10) & CUPS_PRINTER_DISCOVERED) != 0)
+        continue;
+      names.emplace_back(d.name);
+    }
+    cupsFreeDests(n, dests);
+    httpClose(http);
+    return names;
+  }
+
+  QueueOpen open(const std::string& queue) override {
+    http_t* http = connect_spooler(server_);
+    if (http == nullptr) return {nullptr, cups_error()};
+    const int id = cupsCreateJob(http, queue.c_str(), kJobTitle, 0, nullptr);
+    if (id == 0) {
+      std::string error = cups_error();
+      httpClose(http);
+      return {nullptr, std::move(error)};
+    }
+    auto job = std::make_unique<CupsJob>(server_, queue, http, id);
+    if (cupsStartDocument(http, queue.c_str(), id, kJobTitle, CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE)
+      return {nullptr, cups_error()};  // the job withdraws itself
+    return {std::move(job), {}};
+  }
+
+ private:
+  std::string server_;
+};
+
+#else
+
+class CupsQueues final : public PrinterQueues {
+ public:
+  explicit CupsQueues(std::string) {}
+  std::vector<std::string> list() override { return {}; }
+  QueueOpen open(const std::string&) override {
+    return {nullptr, "Built without print spooler support"};
+  }
+};
+
+#endif
+
+}  // namespace
+
+std::unique_ptr<PrinterQueues> make_cups_queues(std::string server) {
+  return std::make_unique<CupsQueues>(std::move(server));
+}
+
+}  // namespace kv
