@@ -178,6 +178,52 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
   }
 }
 
+// The later screens: results, the print screens and their device menu,
+// the postcodes and the player lists, each with a pop-up over it.
+TEST_F(LastRowTest, TheResultsPrintAndListScreensLeaveTheLastRowFree) {
+  const auto menu = [this](int right, int down) {
+    term.key(key::Home);
+    for (int i = 0; i < right; ++i) term.key(key::Right);
+    for (int i = 0; i < down; ++i) term.key(key::Down);
+    term.key(key::Enter);
+  };
+  // Tournament 1 current.
+  menu(0, 0);
+  term.type("1\r").key(key::Esc).key(key::Esc);
+  // Match results: the event list, then a drawn event's matches.
+  menu(0, 6);
+  term.key(key::F2).key(key::Enter).key(key::F2);
+  term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Print Event Data: the women's doubles, the device menu of its results.
+  menu(1, 2);
+  term.type("4\r");
+  for (int i = 0; i < 6; ++i) term.key(key::Down);
+  term.key(key::Enter).key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Score sheets: day 1, the venue list.
+  menu(1, 4);
+  term.type("1\r").key(key::F2).key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Advice labels: the device menu of the whole range.
+  menu(1, 3);
+  term.key(key::Enter).key(key::Enter).key(key::Enter);
+  term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Postcodes: the locality lookup.
+  menu(1, 5);
+  term.key(key::F2).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Player/Mailing List: a query that does not parse.
+  menu(1, 0);
+  term.type("SELECT NOSUCH = 1\r").key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+
+  EXPECT_EQ(faults, 0);
+  for (const char* title : {"Match Results", "Print Event Data", "Score Sheets", "Advice Labels",
+                            "Post Codes", "Player Listing"}) {
+    ASSERT_TRUE(seen.count(title)) << title;
+    // The query's error is marked in its line, not in a pop-up.
+    if (std::string(title) != "Player Listing") EXPECT_GE(seen[title], 1) << title;
+  }
+}
+
 // Random keys on every screen reach pop-ups no script thought of.
 TEST_F(LastRowTest, RandomKeysNeverUseTheLastRow) {
   std::mt19937 gen(20261223);
