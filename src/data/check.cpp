@@ -611,7 +611,7 @@ class Checker {
     const TournamentRecord r = decode_tournament(slot.first<kTournamentRecordSize>());
     uint32_t stamps[kTournamentStampCount];
     for (int k = 0; k < kTournamentStampCount; ++k)
-      stamps[k] = get_u32le(slot, kTournamentRecordSize + 4 * size_t(k));
+      stamps[k] = get_u32le(slot, tourn_stamp_offset(k));
     const std::string where = say("tournament %d", t);
     if (r.number == 0) {
       slot_state_[t] = SlotState::kEmpty;

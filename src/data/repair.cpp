@@ -328,7 +328,7 @@ class Repairer {
     if (file == nullptr || file->now.size() < size_t(kFileHeaderSize)) return;
     const uint32_t stamp = decode_header(file->now).stamp;
     const Bytes slot = slot_of(tourn, t);
-    const size_t at = kTournamentRecordSize + 4 * size_t(k);
+    const size_t at = tourn_stamp_offset(k);
     const uint32_t kept = get_u32le(slot, at);
     if (stamp <= kept) return;
     put_u32le(slot, at, stamp);

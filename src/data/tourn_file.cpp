@@ -104,14 +104,14 @@ int64_t slot_offset_of(int n) {
 void encode_slot(const Slot& slot, Bytes out) {
   encode_tournament(slot.record, out.first<kTournamentRecordSize>());
   for (int k = 0; k < kTournamentStampCount; ++k) {
-    put_u32le(out, kTournamentRecordSize + 4 * size_t(k), slot.stamps[k]);
+    put_u32le(out, tourn_stamp_offset(k), slot.stamps[k]);
   }
 }
 
 void decode_slot(ConstBytes in, Slot& slot) {
   slot.record = decode_tournament(in.first<kTournamentRecordSize>());
   for (int k = 0; k < kTournamentStampCount; ++k) {
-    slot.stamps[k] = get_u32le(in, kTournamentRecordSize + 4 * size_t(k));
+    slot.stamps[k] = get_u32le(in, tourn_stamp_offset(k));
   }
 }
 

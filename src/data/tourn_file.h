@@ -56,6 +56,10 @@ constexpr int kTournamentStampCount = 65;
 constexpr int kTournamentSlotSize = 384;
 constexpr int kTournFileSize = 16 + kTournamentCount * kTournamentSlotSize;
 static_assert(kTournamentRecordSize + kTournamentStampCount * 4 == kTournamentSlotSize);
+// Where stamp k (0 VENUE.DTA, k event file k) lies within a slot.
+constexpr size_t tourn_stamp_offset(int k) {
+  return kTournamentRecordSize + 4 * static_cast<size_t>(k);
+}
 static_assert(kTournFileSize == 6160);
 
 constexpr uint16_t kPrintIndicateState = 0x02;
