@@ -18,6 +18,7 @@
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
+#include "data/venue_file.h"
 #include "platform/keys.h"
 #include "support/draws.h"
 #include "support/session.h"
@@ -404,6 +405,29 @@ std::vector<FaultOperation> operations() {
        {}},
       // One result stored: the match, the winner's next place and the
       // counters of the event, the tournament and the match's venue.
+      // One match given a venue, a time and a day: the draw and the venue's
+      // counters.
+      {"allocate a match",
+       [] {
+         singles_of_five();
+         (void)test::draw_event_ta(1);
+         VenueRecord v;
+         v.number = 1;
+         std::strcpy(v.name, "Central Courts");
+         EXPECT_EQ(venue_add(v), 1);
+       },
+       [](HeadlessTerminal& t) {
+         open_with_tournament(t, 5);
+         t.type("1\r4\r");
+       },
+       [](HeadlessTerminal& t) { t.type("1\r0900\r1\r").key(key::Esc); },
+       kScreenSays,
+       [] {
+         VenueRecord v;
+         v.number = 1;
+         return venue_get(v) == 1 && v.matches == 1 && v.remaining == 1;
+       },
+       {}},
       {"enter a result",
        [] {
          singles_of_five();
