@@ -17,6 +17,7 @@
 #include "print/draw_sheet.h"
 #include "print/entry_list.h"
 #include "print/event_listing.h"
+#include "print/event_walk.h"
 #include "print/group_sheet.h"
 #include "print/printer.h"
 #include "print/report_sheet.h"
@@ -295,38 +296,17 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
 }  // namespace
 
 int print_event_draws(int n, bool fic) {
-  if (n != 0) {
-    EventRecord e;
-    e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0 || !event_is_drawn(e)) {
-      show_error(kNotDrawn);
-      return 0;
-    }
-  }
-  if (printer_start() != 0) return 0;
-  for (int k = n != 0 ? n : 1; k <= kEventCount && !printer_stopped(); ++k) {
-    EventRecord e;
-    e.number = static_cast<int16_t>(k);
-    if (event_get(e) != 0 && event_is_drawn(e)) {
-      DrawData d;
-      if (event_load_draw(e, d) != 0) {
-        if (!(n != 0 && fic)) {
-          if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
-            DrawSheets sheets(sheet_event(e, false));
-            print(sheets, e, d);
-          }
-        }
-        if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !printer_stopped()) {
+  return print_drawn_events(
+      n, fic, nullptr, [](const EventRecord& e, const DrawData& d, bool part_fic) {
+        if (part_fic) {
           DrawSheets sheets(sheet_event(e, true));
           const std::vector<DrawNode> nodes = draw_nodes_of(d.fic, d.fic_count);
           if (!nodes.empty()) sheets.print_knockout_draw(nodes);
+        } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
+          DrawSheets sheets(sheet_event(e, false));
+          print(sheets, e, d);
         }
-      }
-    }
-    if (n != 0) break;
-  }
-  printer_stop(printer_stopped() ? -1 : 0);
-  return 1;
+      });
 }
 
 void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help) {

@@ -12,6 +12,7 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "print/draw_sheet.h"
+#include "print/event_walk.h"
 #include "print/printer.h"
 #include "print/section_sheet.h"
 #include "ui/message.h"
@@ -329,32 +330,14 @@ void print_draw_results(const ResultDraw& d) {
 }
 
 int print_event_results(int n, bool fic, PrintJobStart start) {
-  if (start == nullptr) start = printer_start;
-  if (n != 0) {
-    EventRecord e;
-    e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0 || !event_is_drawn(e)) {
-      show_error(kNotDrawn);
-      return 0;
-    }
-  }
-  if (start() != 0) return 0;
-  for (int k = n != 0 ? n : 1; k <= kEventCount && !printer_stopped(); ++k) {
-    EventRecord e;
-    e.number = static_cast<int16_t>(k);
-    if (event_get(e) != 0 && event_is_drawn(e)) {
-      DrawData d;
-      if (event_load_draw(e, d) != 0) {
-        if (!(n != 0 && fic) && knockout_kind(e.draw_kind))
-          print_part(e, false, static_cast<DrawKind>(e.draw_kind), d.main, d.main_count);
-        if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !printer_stopped())
+  return print_drawn_events(
+      n, fic, start, [](const EventRecord& e, const DrawData& d, bool part_fic) {
+        if (part_fic) {
           print_part(e, true, DrawKind::kFic, d.fic, d.fic_count);
-      }
-    }
-    if (n != 0) break;
-  }
-  printer_stop(printer_stopped() ? -1 : 0);
-  return 1;
+        } else if (knockout_kind(e.draw_kind)) {
+          print_part(e, false, static_cast<DrawKind>(e.draw_kind), d.main, d.main_count);
+        }
+      });
 }
 
 }  // namespace kv
