@@ -161,7 +161,7 @@ TEST_F(AdviceLabelsTest, APlayerInTwoEventsGetsOneLabelForTheEarlierMatch) {
 TEST_F(AdviceLabelsTest, PrintedLabelsStandSideBySideAndFillTheirHeight) {
   const std::string text =
       report([] { EXPECT_EQ(advice_labels("", "", false, test::start_on_fake), 8); });
-  test::expect_report_golden("advice_labels_generic.txt", text);
+  test::expect_golden_file("advice_labels_generic.txt", text);
   // Eight pairs of nine lines; the mailing label 40 columns in.
   EXPECT_EQ(count_of(text, "\n"), 8 * 9);
   int titles = 0;

@@ -103,7 +103,7 @@ std::vector<std::string> match_lines(const std::string& text) {
 
 TEST_F(ScoreSheetTest, EveryVenueOfTheDayOnPagesOfItsOwn) {
   const std::string text = sheets(1, 0);
-  test::expect_report_golden("score_sheets_day1_all_venues_generic.txt", text);
+  test::expect_golden_file("score_sheets_day1_all_venues_generic.txt", text);
   EXPECT_EQ(count_of(text, "Matches scheduled for day 1  Sat  10-01-26.  Venue:  "), 2);
   EXPECT_EQ(count_of(text, "\n") % 66, 0);
   EXPECT_EQ(count_of(text, "\n"), 2 * 66);

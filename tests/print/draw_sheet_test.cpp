@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "config/settings.h"
 #include "platform/keys.h"
+#include "print/golden.h"
 #include "print/sheet_support.h"
 #include "support/session.h"
 
@@ -34,21 +35,6 @@ class DrawSheetTest : public test::HeadlessTest {
   }
 };
 
-// A golden file of tests/print/golden: the text printed must equal it byte
-// for byte. With KV_UPDATE_GOLDEN set the file is written instead (to be
-// checked by eye before it is committed).
-void expect_golden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/print/golden/" + name;
-  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  const std::string want(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(text, want) << name;
-}
-
 // Every page of the plain-text definition is 66 lines: the title page and
 // each sheet fill theirs.
 void expect_whole_pages(const std::string& text, int sheets) {
@@ -67,7 +53,7 @@ TEST_F(DrawSheetTest, TwoLines) {
   SheetEvent e = test::sheet_event();
   e.entries = 2;
   const std::string text = sheet(e, t);
-  expect_golden("ta2_no_results_generic.txt", text);
+  test::expect_golden_file("ta2_no_results_generic.txt", text);
   expect_whole_pages(text, 1);
 }
 
@@ -81,7 +67,7 @@ TEST_F(DrawSheetTest, EightLinesWithResultsSeedsAndASchedule) {
   e.entries = 8;
   e.seeds = 3;
   const std::string text = sheet(e, t);
-  expect_golden("ta8_results_seeds_schedule_generic.txt", text);
+  test::expect_golden_file("ta8_results_seeds_schedule_generic.txt", text);
   expect_whole_pages(text, 1);
   EXPECT_EQ(matching(text, "WALK OVER").size(), 1u);
   EXPECT_EQ(matching(text, "Sheet 1 of 1"), std::vector<std::string>{"Event  3    Sheet 1 of 1"});
@@ -96,7 +82,7 @@ TEST_F(DrawSheetTest, ThirtyTwoLinesWithStatesTakeTheFinalsSheetAndTwoHalves) {
   e.seeds = 8;
   e.indicate_state = true;
   const std::string text = sheet(e, t);
-  expect_golden("ta32_results_states_8_seeds_three_sheets_generic.txt", text);
+  test::expect_golden_file("ta32_results_states_8_seeds_three_sheets_generic.txt", text);
   expect_whole_pages(text, 3);
 }
 
@@ -107,7 +93,7 @@ TEST_F(DrawSheetTest, OneHundredTwentyEightLinesAreCutIntoJoinedSheets) {
   e.entries = 128;
   e.seeds = 4;
   const std::string text = sheet(e, t);
-  expect_golden("ta128_cut_into_joined_sheets_generic.txt", text);
+  test::expect_golden_file("ta128_cut_into_joined_sheets_generic.txt", text);
   // A page holds a 16-line part: the final's sheet first, then the eight
   // parts in bracket order, each joining the first.
   EXPECT_EQ(matching(text, "Sheets"), std::vector<std::string>{"          Event  3    9 Sheets"});
@@ -130,7 +116,7 @@ TEST_F(DrawSheetTest, EightDoublesPairsTakeTwoLinesEach) {
   e.entries = 8;
   e.seeds = 2;
   const std::string text = sheet(e, t);
-  expect_golden("ta8_doubles_result_schedule_generic.txt", text);
+  test::expect_golden_file("ta8_doubles_result_schedule_generic.txt", text);
   expect_whole_pages(text, 1);
   // The day and date of an unplayed match stand on the partner line above it.
   const std::vector<std::string> l = lines_of(text);
@@ -178,7 +164,7 @@ TEST_F(DrawSheetTest, CodesOfTheDefinitionGoOutAsTheyAre) {
   e.entries = 4;
   e.seeds = 1;
   const std::string text = sheet(e, t);
-  expect_golden("ta4_codes_underline_feed_double_height.bin", text);
+  test::expect_golden_file("ta4_codes_underline_feed_double_height.bin", text);
   // Form feeds end the title page and the sheet instead of fill lines.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
   EXPECT_NE(text.find("\033-1Adams Ann\033-0"), std::string::npos);

@@ -36,7 +36,7 @@ std::vector<std::string> with(const std::string& text, const std::string& part) 
 
 TEST_F(EntryListTest, EveryEventListsItsEntriesOnPagesOfItsOwn) {
   const std::string text = entries(0);
-  test::expect_report_golden("entries_all_generic.txt", text);
+  test::expect_golden_file("entries_all_generic.txt", text);
   // Three lists, each on one 66-line page numbered 1.
   EXPECT_EQ(count_of(text, "Entry List  Page   1"), 3);
   EXPECT_EQ(count_of(text, "Page   2"), 0);
@@ -80,7 +80,7 @@ TEST_F(EntryListTest, SinglesInNameOrderWithSeedsAndVisitorsStates) {
 
 TEST_F(EntryListTest, DoublesListEveryPairTwiceTheSecondTimeByPartner) {
   const std::string text = entries(2);
-  test::expect_report_golden("entries_doubles_generic.txt", text);
+  test::expect_golden_file("entries_doubles_generic.txt", text);
   const std::vector<std::string> lines = lines_of(text);
   size_t rule = 0;
   for (size_t i = 0; i < lines.size(); ++i)

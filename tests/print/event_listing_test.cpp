@@ -26,7 +26,7 @@ class EventListingTest : public test::ReportTest {
 
 TEST_F(EventListingTest, EveryEventWithItsFicAndTheTotalLine) {
   const std::string text = listing(0, false);
-  test::expect_report_golden("event_listing_all_generic.txt", text);
+  test::expect_golden_file("event_listing_all_generic.txt", text);
   EXPECT_EQ(count_of(text, "\n"), 66);
   const std::vector<std::string> lines = lines_of(text);
   const std::vector<std::string> want = {

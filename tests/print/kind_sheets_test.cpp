@@ -15,6 +15,7 @@
 #include "data/section_list.h"
 #include "draw/draw_engines.h"
 #include "match/progression.h"
+#include "print/golden.h"
 #include "print/group_sheet.h"
 #include "print/section_sheet.h"
 #include "print/sheet_support.h"
@@ -26,18 +27,6 @@ namespace {
 
 using test::lines_of;
 using test::printed;
-
-void expect_golden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/print/golden/" + name;
-  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  const std::string want(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(text, want) << name;
-}
 
 std::vector<std::string> matching(const std::string& text, const std::string& part) {
   std::vector<std::string> out;
@@ -144,7 +133,7 @@ TEST_F(KindSheetTest, CompassThirtyTwoPrintsEverySectionWithItsLosers) {
   ASSERT_EQ(first.size(), 16u);
   for (size_t k = 0; k < 4; ++k) enter(m, {false, first[k]}, int(k % 2), sets({{6, 3}, {6, 4}}));
   const std::string text = sections(event_of(m), m.draw.main, DrawKind::kCompass);
-  expect_golden("compass32_eight_sections_four_results_generic.txt", text);
+  test::expect_golden_file("compass32_eight_sections_four_results_generic.txt", text);
   // The main section takes three joined sheets; the seven others share
   // three sheets.
   EXPECT_EQ(matching(text, "Sheet "), (std::vector<std::string>{
@@ -179,7 +168,7 @@ TEST_F(KindSheetTest, KelTwentyNamesTheMatchesEachSectionComesFrom) {
   enter(m, {false, first[0]}, 1, sets({{7, 6}, {3, 6}, {6, 0}}));
   enter(m, {false, first[1]}, 0, sets({{0, 0xFF}}));
   const std::string text = sections(event_of(m), m.draw.main, DrawKind::kKel);
-  expect_golden("kel20_sections_two_results_generic.txt", text);
+  test::expect_golden_file("kel20_sections_two_results_generic.txt", text);
   const std::vector<SectionInfo> s = section_list(m.draw.main);
   ASSERT_GE(s.size(), 2u);
   EXPECT_EQ(section_title(m.draw.main, s[0], DrawKind::kKel), "Section 1, Main Draw");
@@ -238,7 +227,7 @@ TEST_F(KindSheetTest, MastersDoublesSeedsStandARoundUp) {
     DrawSheets s(event_of(m), test::table_lookup());
     EXPECT_EQ(s.print_knockout_draw(m.draw.main), 0);
   });
-  expect_golden("masters_doubles24_8_seeds_two_results_generic.txt", text);
+  test::expect_golden_file("masters_doubles24_8_seeds_two_results_generic.txt", text);
   EXPECT_EQ(matching(text, " 6/4 2/1 F").size(), 1u);
 }
 
@@ -252,7 +241,7 @@ TEST_F(KindSheetTest, TheFicOfATaDrawShowsLosersByNameAndPlacesStillWaiting) {
     DrawSheets s(event_of(m, true), test::table_lookup());
     EXPECT_EQ(s.print_knockout_draw(m.draw.fic), 0);
   });
-  expect_golden("fic_ta32_20_entries_two_losers_in_generic.txt", text);
+  test::expect_golden_file("fic_ta32_20_entries_two_losers_in_generic.txt", text);
   EXPECT_EQ(matching(text, "Event F3").size(), 2u);
   EXPECT_TRUE(matching(text, "Entries").empty());
   EXPECT_TRUE(matching(text, "Open Singles").empty());
@@ -337,7 +326,7 @@ TEST_F(KindSheetTest, GroupsOfThreeWithResultsAndStandings) {
   e.indicate_seeds = true;
   e.indicate_state = true;
   const std::string text = groups(e, g);
-  expect_golden("rr3_two_groups_walkover_forfeit_seeds_states_generic.txt", text);
+  test::expect_golden_file("rr3_two_groups_walkover_forfeit_seeds_states_generic.txt", text);
   EXPECT_EQ(matching(text, "2 Groups").size(), 1u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 66 * 3);
   // Group 1 played out: no list of matches; group 2 unplayed: no figures.
@@ -354,7 +343,7 @@ TEST_F(KindSheetTest, GroupsOfFiveListTheirUnplayedMatchesInTwoColumns) {
   SheetEvent e = test::sheet_event();
   e.entries = 10;
   const std::string text = groups(e, g);
-  expect_golden("rr5_two_groups_five_to_play_generic.txt", text);
+  test::expect_golden_file("rr5_two_groups_five_to_play_generic.txt", text);
   // Five unplayed matches: 6-8 on the left, 9-10 on the right.
   const std::vector<std::string> l = lines_of(text);
   const auto head = std::find_if(l.begin(), l.end(), [](const std::string& s) {
@@ -499,7 +488,7 @@ TEST_F(KindSheetTest, DoublesGroupWithCodesAndFormFeeds) {
   SheetEvent e = test::sheet_event(4, true);
   e.entries = 3;
   const std::string text = groups(e, g);
-  expect_golden("rr3_doubles_codes_form_feeds.bin", text);
+  test::expect_golden_file("rr3_doubles_codes_form_feeds.bin", text);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);  // the title page and the group
   EXPECT_NE(text.find("\033R\0330"), std::string::npos);
   EXPECT_NE(text.find("Partner"), std::string::npos);

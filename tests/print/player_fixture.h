@@ -20,6 +20,7 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "platform/keys.h"
+#include "print/golden.h"
 #include "print/sheet_support.h"
 #include "support/fake_printer.h"
 #include "support/session.h"
@@ -155,20 +156,5 @@ class PlayerReportTest : public SessionTest {
   FakePrinterLog log;
   FakePorts no_ports{log, {}};
 };
-
-// A golden file of tests/print/golden: the text printed must equal it byte
-// for byte. With KV_UPDATE_GOLDEN set the file is written instead (to be
-// checked by eye before it is committed).
-inline void expect_golden_file(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/print/golden/" + name;
-  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  const std::string want(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(text, want) << name;
-}
 
 }  // namespace kv::test

@@ -19,6 +19,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "print/golden.h"
 #include "print/printer.h"
 #include "print/sheet_support.h"
 #include "support/draws.h"
@@ -26,21 +27,6 @@
 #include "support/session.h"
 
 namespace kv::test {
-
-// A golden file of tests/print/golden: the text printed must equal it byte
-// for byte. With KV_UPDATE_GOLDEN set the file is written instead (to be
-// checked by eye before it is committed).
-inline void expect_report_golden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/print/golden/" + name;
-  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  const std::string want(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(text, want) << name;
-}
 
 // The device of the jobs the reports start.
 inline FakePrinterLog*& report_log() {

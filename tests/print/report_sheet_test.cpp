@@ -214,7 +214,7 @@ TEST_F(ReportSheetTest, EveryEventPrintsTheSheetsOfItsDecidedDraws) {
   play(3, false);
   singles(4, "Not Played", 8);
   const std::string text = sheets(0);
-  test::expect_report_golden("report_sheets_all_events_generic.txt", text);
+  test::expect_golden_file("report_sheets_all_events_generic.txt", text);
   // The junior main draw down to the quarter-finals, its FIC (category 5)
   // to the runner-up, the doubles; nothing of the round robin event or of
   // the undecided one.

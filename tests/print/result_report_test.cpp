@@ -153,7 +153,7 @@ TEST_F(ResultReportTest, DecidedTa32PrintsEightBlocksWinnerFirst) {
   test::play_event(1, false);
 
   const std::string text = results(1, false);
-  test::expect_report_golden("results_ta32_decided_generic.txt", text);
+  test::expect_golden_file("results_ta32_decided_generic.txt", text);
   const std::vector<std::vector<std::string>> blocks = blocks_of(text);
   ASSERT_EQ(blocks.size(), 8u) << text;
   // Winner, runner-up, the semi-finalists, the quarter-finalists: the
