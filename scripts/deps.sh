@@ -15,7 +15,9 @@ kv_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-KV_BUILD_PACKAGES=(cmake g++ make libncurses-dev)
+# cairo renders the PDF device's pages in DejaVu Sans Mono, which fontconfig
+# finds in fonts-dejavu-core.
+KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcairo2-dev fonts-dejavu-core)
 # qpdf and poppler-utils check the PDF output where they are installed.
 KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
