@@ -163,7 +163,7 @@ TEST_F(PdfPagesTest, APageIsA4OrLetterAsTheJobSays) {
 
 TEST_F(PdfPagesTest, CharactersBeyondTheStandardFontsComeOutAsThemselves) {
   if (!test::pdf_tools_installed()) return;
-  // Letters and signs the standard Courier has no glyph for.
+  // Letters and signs the standard PDF fonts have no glyph for.
   const std::string file = pdf_of([] { EXPECT_EQ(printer_text("Jos\x82 \xE0\x9E\xA9\xEC\n"), 1); });
   const std::string text = test::run("pdftotext " + file + " - 2>&1");
   EXPECT_NE(text.find("Jos\u00E9 \u03B1\u20A7\u2310\u221E\n"), std::string::npos) << text;
