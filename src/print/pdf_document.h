@@ -47,9 +47,9 @@ class PdfDocument {
   // A filled rectangle, gray 0 (black) to 1 (white).
   void rect(double x, double y, double w, double h, double gray);
 
-  // The whole file, rendered afresh on each call; empty when cairo fails
-  // (out of memory). The same drawing gives the same bytes: the file
-  // carries no creation date.
+  // The whole file, rendered afresh on each call (a document of no page
+  // has one blank page); empty when cairo fails (out of memory). The same
+  // drawing gives the same bytes: the file carries no creation date.
   std::string bytes() const;
 
  private:
