@@ -45,6 +45,26 @@ uint8_t unicode_to_cp437(char32_t glyph) {
   return 0;
 }
 
+std::string cp437_to_utf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char byte : cp437) {
+    const char32_t g = kGlyphs[static_cast<uint8_t>(byte)];
+    if (g < 0x80) {
+      out += static_cast<char>(g);
+    } else if (g < 0x800) {
+      out += static_cast<char>(0xC0 | (g >> 6));
+      out += static_cast<char>(0x80 | (g & 0x3F));
+    } else {
+      // Every glyph of the code page lies in the Basic Multilingual Plane.
+      out += static_cast<char>(0xE0 | (g >> 12));
+      out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (g & 0x3F));
+    }
+  }
+  return out;
+}
+
 namespace {
 // Capital and small forms of the letters that have both.
 constexpr uint8_t kCasePairs[][2] = {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -10,6 +12,8 @@ namespace kv {
 char32_t cp437_to_unicode(uint8_t code);
 // The code of a glyph, or 0 when code page 437 has none.
 uint8_t unicode_to_cp437(char32_t glyph);
+// Text of code page 437 bytes as UTF-8, each byte its glyph.
+std::string cp437_to_utf8(std::string_view cp437);
 
 // The accented letters of codes 128-165 (the currency signs 155-159 are
 // not letters). A letter's other case is 0 when the code page has none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/sysinfo.h"
 
@@ -9,8 +10,6 @@ namespace kv {
 
 namespace {
 
-// Courier's advance is 0.6 of its size.
-constexpr double kCourierAdvance = 0.6;
 // A line's baseline below its top, and the largest font size, as parts of
 // the line's height.
 constexpr double kBaseline = 0.78;
@@ -186,8 +185,8 @@ void PdfPages::render(PdfDocument& doc, const Page& page) const {
 
   for (const Run& r : page.runs) {
     const double cw = r.width * hs, lh = r.height * vs;
-    const double size = std::min(cw / kCourierAdvance, lh * kMaxSize);
-    const double scale = 100.0 * cw / (kCourierAdvance * size);
+    const double size = std::min(cw / kPdfFontAdvance, lh * kMaxSize);
+    const double scale = 100.0 * cw / (kPdfFontAdvance * size);
     const double x = kPdfMargin + r.x * hs;
     const double base = top - (r.y + kBaseline * r.height) * vs;
     doc.text(x, base, size, scale, r.bold, r.text);
@@ -257,19 +256,31 @@ void PdfPages::render(PdfDocument& doc, const Page& page) const {
   }
 }
 
-std::string PdfPages::document() const {
-  PdfDocument doc(paper_);
+size_t PdfPages::filled_pages() const {
   size_t last = pages_.size();
   while (last > 0 && pages_[last - 1].empty()) --last;
+  return last;
+}
+
+std::string PdfPages::document() const {
+  const size_t last = filled_pages();
+  if (last == 0) return {};
+  PdfDocument doc(paper_);
   for (size_t i = 0; i < last; ++i) render(doc, pages_[i]);
-  return doc.page_count() == 0 ? std::string() : doc.bytes();
+  return doc.bytes();
 }
 
 bool PdfPages::finish(bool discard) {
   if (discard) return file_.finish(true);
   if (!written_) {
-    written_ = true;
     const std::string bytes = document();
+    if (bytes.empty() && filled_pages() > 0) {
+      // Rendering ran out of memory: a failed write, which may be retried.
+      render_error_ = ENOMEM;
+      return false;
+    }
+    render_error_ = 0;
+    written_ = true;
     // Kept in memory until the file is written, which cannot fail here.
     static_cast<void>(file_.put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0));
   }

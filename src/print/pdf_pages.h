@@ -1,6 +1,6 @@
 // The PDF device of the print job: it takes the report's characters before
 // any translation into printer codes and lays them out on A4 or Letter
-// pages in Courier. The line-drawing characters become strokes that join
+// pages in a monospaced font. The line-drawing characters become strokes that join
 // from cell to cell, underline and bold follow the attribute characters,
 // and pages are cut where the report's page geometry puts them: at a form
 // feed among a code's bytes, and every page length of line feeds (the page
@@ -36,7 +36,7 @@ class PdfPages final : public PageDevice {
   void code(const PrinterCode& code) override;
   // Writes the document (nothing is kept when no page holds anything).
   bool finish(bool discard) override;
-  int last_error() const override { return file_.last_error(); }
+  int last_error() const override { return render_error_ ? render_error_ : file_.last_error(); }
 
   // The document as it stands (tests, benchmarks).
   std::string document() const;
@@ -63,6 +63,8 @@ class PdfPages final : public PageDevice {
   void start_page();
   void end_page();
   void render(PdfDocument& doc, const Page& page) const;
+  // The pages up to the last that holds anything.
+  size_t filled_pages() const;
 
   FilePrinter file_;
   PaperSize paper_;
@@ -71,6 +73,7 @@ class PdfPages final : public PageDevice {
   uint32_t x_ = 0, y_ = 0;
   bool bold_ = false, underline_ = false;
   bool written_ = false;
+  int render_error_ = 0;  // ENOMEM when cairo could not render the pages
 };
 
 }  // namespace kv

@@ -32,5 +32,29 @@ TEST(Cp437, TypedGlyphsMapBack) {
   EXPECT_EQ(unicode_to_cp437(U'\u4E00'), 0);
 }
 
+TEST(Cp437, TextBecomesUtf8ByteForByte) {
+  struct Case {
+    std::string cp437, utf8;
+  };
+  const Case cases[] = {
+      {"Adams Ann", "Adams Ann"},
+      {"\x82t\xE9", "\u00E9t\u0398"},                    // two bytes each
+      {"\x9E\xA9\xE0\xFE", "\u20A7\u2310\u03B1\u25A0"},  // three bytes each
+      {std::string("a\0b", 3), "a b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437_to_utf8(c.cp437), c.utf8) << c.cp437;
+  // Every code through the table, decoded again.
+  for (int code = 1; code < 256; ++code) {
+    const std::string u = cp437_to_utf8(std::string(1, static_cast<char>(code)));
+    const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(u[i])); };
+    char32_t g = 0;
+    if (u.size() == 1) g = b(0);
+    if (u.size() == 2) g = (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    if (u.size() == 3) g = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    EXPECT_EQ(g, cp437_to_unicode(static_cast<uint8_t>(code))) << code;
+  }
+}
+
 }  // namespace
 }  // namespace kv

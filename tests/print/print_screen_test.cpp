@@ -19,7 +19,7 @@
 #include "data/venue_file.h"
 #include "match/progression.h"
 #include "platform/keys.h"
-#include "print/pdf_reader.h"
+#include "print/pdf_tools.h"
 #include "support/draws.h"
 #include "support/fake_printer.h"
 #include "support/session.h"
@@ -181,17 +181,29 @@ TEST_F(PrintScreenTest, AnEventDrawGoesToTheNextPdfFile) {
 
   EXPECT_EQ(file_text("FILE.001.pdf"), "kept");
   EXPECT_FALSE(std::filesystem::exists("FILE.001"));
-  const test::PdfFile pdf = test::read_pdf(file_text("FILE.002.pdf"));
-  ASSERT_EQ(pdf.pages.size(), 2u);  // the title page and the sheet
+  if (!test::pdf_tools_installed()) return;
+  const std::vector<test::PdfPage> pdf = test::read_words("FILE.002.pdf");
+  ASSERT_EQ(pdf.size(), 2u);  // the title page and the sheet
   // A4, or Letter where the locale has it.
   const PaperSize paper = locale_paper();
-  EXPECT_EQ(pdf.pages[0].media,
-            paper.width == kPaperA4.width ? "[0 0 595.28 841.89]" : "[0 0 612 792]");
-  const std::vector<std::string> title = test::page_text(pdf.pages[0], paper, 66);
-  const std::vector<std::string> sheet = test::page_text(pdf.pages[1], paper, 66);
+  EXPECT_NEAR(pdf[0].width, paper.width, 0.01);
+  EXPECT_NEAR(pdf[0].height, paper.height, 0.01);
+  const std::vector<std::string> title = test::page_text(pdf[0], paper, 66);
+  const std::vector<std::string> sheet = test::page_text(pdf[1], paper, 66);
   EXPECT_NE(std::find(title.begin(), title.end(), "          Club Championships"), title.end());
   EXPECT_NE(std::find(sheet.begin(), sheet.end(), "Event  1    Sheet 1 of 1"), sheet.end());
-  EXPECT_FALSE(pdf.pages[1].strokes.empty());  // the bracket
+  // The bracket: ink on the sheet outside the boxes of its words.
+  test::Gray g = test::render_page("FILE.002.pdf", 2, 72);
+  ASSERT_GT(g.width, 0);
+  for (const test::PdfWord& w : pdf[1].words)
+    for (int y = static_cast<int>(w.y0) - 1; y <= static_cast<int>(w.y1) + 1; ++y)
+      for (int x = static_cast<int>(w.x0) - 1; x <= static_cast<int>(w.x1) + 1; ++x)
+        if (x >= 0 && y >= 0 && x < g.width && y < g.height)
+          g.pixels[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] =
+              static_cast<char>(255);
+  EXPECT_GT(std::count_if(g.pixels.begin(), g.pixels.end(),
+                          [](char p) { return static_cast<unsigned char>(p) < 128; }),
+            100);
 }
 
 TEST_F(PrintScreenTest, EventChoicesAreCheckedAndCancellingPrintsNothing) {

@@ -337,7 +337,7 @@ TEST_F(DeviceMenuTest, ThePdfItemWritesTheNextFreePdfFile) {
   EXPECT_EQ(printer_device_name(), "FILE.002.pdf");
   EXPECT_EQ(printer_text("abc\n"), 1);
   EXPECT_TRUE(printer_stop(0));
-  EXPECT_EQ(file_text("FILE.002.pdf").rfind("%PDF-1.4\n", 0), 0u);
+  EXPECT_EQ(file_text("FILE.002.pdf").rfind("%PDF-1.", 0), 0u);
   EXPECT_EQ(file_text("FILE.001.pdf"), "x");
   EXPECT_EQ(next_pdf_file_name(), "FILE.003.pdf");
   EXPECT_EQ(next_file_name(), "FILE.001");

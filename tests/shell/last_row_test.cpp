@@ -220,7 +220,9 @@ TEST_F(LastRowTest, TheResultsPrintAndListScreensLeaveTheLastRowFree) {
                             "Post Codes", "Player Listing"}) {
     ASSERT_TRUE(seen.count(title)) << title;
     // The query's error is marked in its line, not in a pop-up.
-    if (std::string(title) != "Player Listing") EXPECT_GE(seen[title], 1) << title;
+    if (std::string(title) != "Player Listing") {
+      EXPECT_GE(seen[title], 1) << title;
+    }
   }
 }
 
