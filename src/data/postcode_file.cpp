@@ -177,6 +177,21 @@ void postcode_use_key_cache(bool on) {
 const PostcodeRecord* postcode_get(int number) {
   PostcodeState& s = state();
   if (!s.index.is_open() || !s.index.is_live(number)) return nullptr;
+  // Every field but the number is a key field: the cache holds the record.
+  static_assert(sizeof(int16_t) + sizeof(PostcodeKey::postcode) + sizeof(PostcodeKey::locality) +
+                    sizeof(PostcodeKey::state) ==
+                kPostcodeRecordSize);
+  if (s.keys.ready()) {
+    if (const auto* slot = s.keys.find(number)) {
+      if (!slot->own) return nullptr;  // the slot holds another number
+      s.buffer = PostcodeRecord{};
+      s.buffer.number = static_cast<int16_t>(number);
+      s.buffer.postcode = slot->key.postcode;
+      std::memcpy(s.buffer.locality, slot->key.locality, sizeof s.buffer.locality);
+      std::memcpy(s.buffer.state, slot->key.state, sizeof s.buffer.state);
+      return &s.buffer;
+    }
+  }
   const bool ok = s.index.read_record(number, s.raw);
   s.buffer = decode_postcode(s.raw);
   return ok ? &s.buffer : nullptr;
@@ -216,13 +231,6 @@ int postcode_find_code(int postcode) {
 
 std::string postcode_state(int postcode) {
   if (const int number = postcode_find_code(postcode); number != 0) {
-    KeyCache<PostcodeKey>& keys = state().keys;
-    if (keys.ready()) {
-      // A slot holding another number gives no record, as postcode_get.
-      const auto* slot = keys.find(number);
-      if (slot != nullptr && slot->own) return std::string(text_of(slot->key.state));
-      if (slot != nullptr) return postcode_builtin_state(postcode);
-    }
     if (const PostcodeRecord* r = postcode_get(number)) return std::string(text_of(r->state));
   }
   return postcode_builtin_state(postcode);

@@ -73,12 +73,13 @@ bool postcode_is_open();
 // The folder the pair was opened in.
 const std::string& postcode_dir();
 void postcode_reset();
-// Searches by key, and the state of a postcode, use the keys held in memory
-// (see data/key_cache.h), read on first use after opening; switched off
-// (tests), they read records.
+// Searches by key, the records and so the state of a postcode come from
+// the keys held in memory (see data/key_cache.h), read on first use after
+// opening; switched off (tests), they read records.
 void postcode_use_key_cache(bool on);
 
-// The record of a live number in the shared buffer, or nullptr.
+// The record of a live number in the shared buffer, or nullptr. A record
+// is all key: once the keys are held in memory, no read.
 const PostcodeRecord* postcode_get(int number);
 // The number of the record with exactly that key, or 0.
 int postcode_find(const PostcodeRecord& key);

@@ -486,8 +486,9 @@ void expect_localities_as_on_disk(std::mt19937& rng, const std::string& dir, Fau
   ASSERT_TRUE(disk.open(dir));
   ASSERT_EQ(disk.entries(),
             std::vector<IndexEntry>(postcode_index().begin(), postcode_index().end()));
+  const std::vector<IndexEntry> keys_of_entries = disk.entries();
   std::vector<PostcodeRecord> keys;
-  for (const IndexEntry& e : disk.entries()) keys.push_back(disk.at(e));
+  for (const IndexEntry& e : keys_of_entries) keys.push_back(disk.at(e));
   disk.close();
   for (int i = 0; i < 6; ++i) keys.push_back(random_locality(rng));
   const std::vector<std::string> texts = prefixes();
@@ -499,6 +500,11 @@ void expect_localities_as_on_disk(std::mt19937& rng, const std::string& dir, Fau
   for (const std::string& t : texts) first.push_back(postcode_find_prefix(t));
   std::vector<std::string> states;
   for (int code : kCodes) states.push_back(postcode_state(code));
+  std::vector<PostcodeRecord> records;  // number 0: none
+  for (const IndexEntry& e : keys_of_entries) {
+    const PostcodeRecord* r = postcode_get(e.number);
+    records.push_back(r != nullptr ? *r : PostcodeRecord{});
+  }
   EXPECT_EQ(fs.calls(FileOp::kRead), reads_before);
 
   ASSERT_TRUE(disk.open(dir));
@@ -523,6 +529,11 @@ void expect_localities_as_on_disk(std::mt19937& rng, const std::string& dir, Fau
       break;
     }
     EXPECT_EQ(states[i], want) << kCodes[i];
+  }
+  for (size_t i = 0; i < keys_of_entries.size(); ++i) {
+    PostcodeRecord r;
+    if (!disk.get(keys_of_entries[i].number, r)) r = PostcodeRecord{};
+    EXPECT_EQ(records[i], r) << keys_of_entries[i].number;
   }
   disk.close();
 }
@@ -584,6 +595,7 @@ TEST_F(KeyCacheFilesTest, AWarmLookUpMakesNoFileCall) {
       {"locality by key", [&] { EXPECT_EQ(postcode_find(w), 1); }},
       {"locality by name", [&] { EXPECT_EQ(postcode_find_prefix("wo"), 0); }},
       {"state by postcode", [&] { EXPECT_EQ(postcode_state(2606), "ACT"); }},
+      {"locality by number", [&] { EXPECT_STREQ(postcode_get(1)->locality, "WODEN"); }},
   };
   for (const LookUp& l : look_ups) {
     fs.clear();
@@ -690,6 +702,7 @@ TEST_F(KeyCacheFilesTest, DamagedRecordsAnswerAsWithoutTheCache) {
       k.postcode = static_cast<int16_t>(name[0] == 'A' ? 2600 : 3000);
       out[std::string("find ") + name] = std::to_string(postcode_find(k));
     }
+    out["get 1"] = postcode_get(1) != nullptr ? "a record" : "none";
     out["state 2600"] = postcode_state(2600);
     out["state 3000"] = postcode_state(3000);
     return out;
