@@ -13,8 +13,9 @@
 // the same stamp.
 //
 // The key order belongs to the owner: a comparison receives an entry and
-// answers how the caller's key compares with that entry's record, which it
-// reads with read_record into the owner's buffer.
+// answers how the caller's key compares with that entry's record, whose key
+// it takes from the owner's KeyCache (data/key_cache.h) or reads with
+// read_for_compare into the owner's buffer.
 //
 // Results: the file calls answer true when done. index_insert and
 // index_remove answer the record number and write every part even after a
