@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,10 +113,54 @@ Folder& folder() {
   return f;
 }
 
-// Opens the player and postcode pairs; false when either cannot be opened.
+// Opens this folder's player and postcode pairs (another benchmark may have
+// left its own open); false when either cannot be opened.
 bool open_both() {
-  if (!player_is_open() && !player_open(folder().dir)) return false;
-  return postcode_is_open() || postcode_open(folder().dir);
+  const std::string& dir = folder().dir;
+  if (!player_is_open() || player_dir() != dir) {
+    player_close();
+    if (!player_open(dir)) return false;
+  }
+  if (postcode_is_open() && postcode_dir() == dir) return true;
+  postcode_close();
+  return postcode_open(dir);
+}
+
+// Counts the reads of the timed loop through a pass-through file system and
+// reports them per look-up.
+class ReadCounter {
+ public:
+  explicit ReadCounter(benchmark::State& state) : state_(state) { set_files(&counting_); }
+  ~ReadCounter() {
+    set_files(nullptr);
+    state_.counters["reads_per_find"] =
+        static_cast<double>(counting_.calls(FileOp::kRead)) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+  }
+  ReadCounter(const ReadCounter&) = delete;
+  ReadCounter& operator=(const ReadCounter&) = delete;
+
+ private:
+  benchmark::State& state_;
+  FaultyFileSystem counting_;
+};
+
+PlayerRecord bench_player(int k) {
+  PlayerRecord key;
+  set_text(key.sname, player_name(k));
+  set_text(key.gname, "Given");
+  set_text(key.sex, "M");
+  return key;
+}
+
+PostcodeRecord bench_locality(int k) {
+  PostcodeRecord r;
+  r.postcode = static_cast<int16_t>(800 + k % 9000);
+  char name[16];
+  std::snprintf(name, sizeof name, "PLACE%05d", k);
+  set_text(r.locality, name);
+  set_text(r.state, "NSW");
+  return r;
 }
 
 void BM_OpenFolder(benchmark::State& state) {
@@ -144,28 +189,38 @@ void BM_JudgePermanentFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_JudgePermanentFiles)->Unit(benchmark::kMillisecond);
 
+// Look-ups by key once the first look-up after opening has been made.
 void BM_PlayerFind(benchmark::State& state) {
   if (!open_both()) return state.SkipWithError("the data files cannot be opened");
-  PlayerRecord key;
-  set_text(key.gname, "Given");
-  set_text(key.sex, "M");
-  // Counts the record reads through a pass-through file system.
-  FaultyFileSystem counting;
-  set_files(&counting);
+  if (player_find(bench_player(1)) != 1) return state.SkipWithError("not found");
+  ReadCounter reads(state);
   int k = 1;
   for (auto _ : state) {
-    set_text(key.sname, player_name(k));
-    if (player_find(key) != k) state.SkipWithError("not found");
+    if (player_find(bench_player(k)) != k) state.SkipWithError("not found");
     k = (k + 7919) % kPlayerCapacity + 1;
   }
-  set_files(nullptr);
-  state.counters["reads_per_find"] =
-      static_cast<double>(counting.calls(FileOp::kRead)) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlayerFind)->Unit(benchmark::kMicrosecond);
 
+// The first look-up after the pair is opened (the opening is not timed, but
+// its three reads are counted).
+void BM_PlayerFirstFind(benchmark::State& state) {
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  ReadCounter reads(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    player_close();
+    const bool ok = player_open(folder().dir);
+    state.ResumeTiming();
+    if (!ok || player_find(bench_player(7919)) != 7919) state.SkipWithError("not found");
+  }
+}
+BENCHMARK(BM_PlayerFirstFind)->Unit(benchmark::kMicrosecond);
+
 void BM_PlayerFindPrefix(benchmark::State& state) {
   if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  if (player_find_prefix("n1") < 0) return state.SkipWithError("not found");
+  ReadCounter reads(state);
   const char* prefixes[] = {"n1", "N2999", "n0", "N1234", "n29"};
   size_t i = 0;
   for (auto _ : state) {
@@ -175,14 +230,31 @@ void BM_PlayerFindPrefix(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerFindPrefix)->Unit(benchmark::kMicrosecond);
 
+void BM_PostcodeFind(benchmark::State& state) {
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  if (postcode_find(bench_locality(1)) != 1) return state.SkipWithError("not found");
+  ReadCounter reads(state);
+  int k = 1;
+  for (auto _ : state) {
+    if (postcode_find(bench_locality(k)) != k) state.SkipWithError("not found");
+    k = (k + 7919) % kPostcodeCapacity + 1;
+  }
+}
+BENCHMARK(BM_PostcodeFind)->Unit(benchmark::kMicrosecond);
+
 void BM_PostcodeFindPrefix(benchmark::State& state) {
   if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  if (postcode_find_prefix("place0123") < 0) return state.SkipWithError("not found");
+  ReadCounter reads(state);
   for (auto _ : state) benchmark::DoNotOptimize(postcode_find_prefix("place0123"));
 }
 BENCHMARK(BM_PostcodeFindPrefix)->Unit(benchmark::kMicrosecond);
 
+// The state of a postcode, as the player screen asks when a postcode is typed.
 void BM_PostcodeState(benchmark::State& state) {
   if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  if (postcode_state(800) != "NSW") return state.SkipWithError("wrong state");
+  ReadCounter reads(state);
   int code = 800;
   for (auto _ : state) {
     benchmark::DoNotOptimize(postcode_state(code));

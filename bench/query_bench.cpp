@@ -160,11 +160,9 @@ Folder& folder() {
 // Opens this folder's player pair (another benchmark may have left its own
 // open); false when it cannot be opened.
 bool open_players() {
-  static bool opened_here = false;
-  if (opened_here && player_is_open()) return true;
-  if (player_is_open()) player_close();
-  opened_here = player_open(folder().dir);
-  return opened_here;
+  if (player_is_open() && player_dir() == folder().dir) return true;
+  player_close();
+  return player_open(folder().dir);
 }
 
 std::vector<int> sqlite_numbers(sqlite3_stmt* st) {
@@ -228,6 +226,8 @@ BENCHMARK(BM_QuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_QueryFolderPlayerFind(benchmark::State& state) {
   if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   const std::vector<PlayerRecord> players = make_players(kPlayerCapacity);
+  // The first look-up after opening reads the keys; the loop times the ones after it.
+  if (player_find(players[0]) != players[0].rec_no) return state.SkipWithError("not found");
   size_t k = 0;
   for (auto _ : state) {
     const PlayerRecord& p = players[k];

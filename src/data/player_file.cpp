@@ -7,6 +7,7 @@
 
 #include "data/change.h"
 #include "data/file_error.h"
+#include "data/key_cache.h"
 #include "data/text_compare.h"
 #include "platform/files.h"
 
@@ -31,6 +32,7 @@ constexpr size_t kSetsEnd = player_at::kLastEntry.offset;
 
 struct PlayerState {
   RecordIndex index{kPlayerLayout};
+  KeyCache<PlayerKey> keys{index, player_key_of};
   PlayerRecord buffer;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   void (*listener)(uint32_t) = nullptr;
@@ -55,10 +57,34 @@ const PlayerRecord& probe(const IndexEntry& e) {
   return s.buffer;
 }
 
+// The key order over anything with the key's fields (records and keys).
+template <typename A, typename B>
+int compare_keys(const A& a, const B& b) {
+  if (int c = compare_folded(a.sname, b.sname); c != 0) return c;
+  if (int c = compare_folded(a.gname, b.gname); c != 0) return c;
+  if (a.born != b.born) return a.born < b.born ? -1 : 1;
+  return compare_folded(a.sex, b.sex);
+}
+
+// The key of the record an entry refers to, from the cache (made ready by
+// the caller) or read.
+int compare_with_entry(const PlayerKey& key, const IndexEntry& e) {
+  if (const auto* slot = state().keys.find(e.number & ~kFreeNumber)) {
+    return compare_keys(key, slot->key);
+  }
+  return compare_keys(key, probe(e));
+}
+
 // The key is copied: it may be the shared buffer itself (a record from
 // player_get), which every probe overwrites.
-IndexCompare key_compare(const PlayerRecord& key) {
-  return [key](const IndexEntry& e) { return player_key_compare(key, probe(e)); };
+IndexCompare key_compare(const PlayerRecord& record) {
+  PlayerKey key;
+  std::memcpy(key.sname, record.sname, sizeof key.sname);
+  std::memcpy(key.gname, record.gname, sizeof key.gname);
+  key.born = record.born;
+  std::memcpy(key.sex, record.sex, sizeof key.sex);
+  (void)state().keys.ready();
+  return [key](const IndexEntry& e) { return compare_with_entry(key, e); };
 }
 
 void release_view() {
@@ -128,11 +154,17 @@ const IndexLayout& player_layout() {
   return kPlayerLayout;
 }
 
+PlayerKey player_key_of(ConstBytes in) {
+  PlayerKey k;
+  get_text(in, player_at::kSname.offset, k.sname);
+  get_text(in, player_at::kGname.offset, k.gname);
+  k.born = get_u16le(in, player_at::kBorn.offset);
+  get_text(in, player_at::kSex.offset, k.sex);
+  return k;
+}
+
 int player_key_compare(const PlayerRecord& a, const PlayerRecord& b) {
-  if (int c = compare_folded(a.sname, b.sname); c != 0) return c;
-  if (int c = compare_folded(a.gname, b.gname); c != 0) return c;
-  if (a.born != b.born) return a.born < b.born ? -1 : 1;
-  return compare_folded(a.sex, b.sex);
+  return compare_keys(a, b);
 }
 
 bool player_create(const std::string& dir) {
@@ -173,8 +205,13 @@ void player_reset() {
   release_view();
   PlayerState& s = state();
   s.index.reset();
+  s.keys.set_enabled(true);
   s.buffer = PlayerRecord{};
   s.listener = nullptr;
+}
+
+void player_use_key_cache(bool on) {
+  state().keys.set_enabled(on);
 }
 
 void player_set_stamp(uint32_t stamp) {
@@ -221,8 +258,12 @@ int player_find_prefix(std::string_view prefix) {
   if (!ix.is_open()) return -1;
   // A copy, since the text may lie in the buffer the probes read into.
   const std::string text(prefix);
-  return ix.index_find_prefix(
-      [&text](const IndexEntry& e) { return compare_prefix_folded(text, probe(e).sname); });
+  KeyCache<PlayerKey>& keys = state().keys;
+  (void)keys.ready();
+  return ix.index_find_prefix([&text, &keys](const IndexEntry& e) {
+    const auto* slot = keys.find(e.number & ~kFreeNumber);
+    return compare_prefix_folded(text, slot != nullptr ? slot->key.sname : probe(e).sname);
+  });
 }
 
 std::span<const IndexEntry> player_index() {

@@ -113,6 +113,17 @@ constexpr int kPlayerCapacity = 30000;
 void encode_player(const PlayerRecord& p, Bytes out);  // out: 354 bytes
 PlayerRecord decode_player(ConstBytes in);
 
+// The fields of a record that the key order compares, decoded from a
+// record's bytes as decode_player decodes them.
+struct PlayerKey {
+  char sname[21] = {};
+  char gname[13] = {};
+  PackedDate born = 0;
+  char sex[2] = {};
+  bool operator==(const PlayerKey&) const = default;
+};
+PlayerKey player_key_of(ConstBytes in);  // in: 354 bytes
+
 // The key order of the index.
 int player_key_compare(const PlayerRecord& a, const PlayerRecord& b);
 // The names, header values and sizes of the pair (the repair rebuilds it).
@@ -129,6 +140,10 @@ bool player_is_open();
 const std::string& player_dir();
 // Forgets the pair without touching the disk (tests).
 void player_reset();
+// Searches by key compare the keys held in memory (see data/key_cache.h),
+// read on the first search after opening; switched off (tests), every
+// comparison reads its record.
+void player_use_key_cache(bool on);
 
 // Puts a stamp into both headers and writes them.
 void player_set_stamp(uint32_t stamp);

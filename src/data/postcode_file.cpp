@@ -6,6 +6,7 @@
 
 #include "data/change.h"
 #include "data/file_error.h"
+#include "data/key_cache.h"
 #include "data/text_compare.h"
 #include "platform/files.h"
 
@@ -25,8 +26,16 @@ constexpr IndexLayout kPostcodeLayout = {
     .capacity = kPostcodeCapacity,
 };
 
+// Where the fields lie in an encoded record (see the table in the header).
+constexpr size_t kNumberAt = 0;
+constexpr size_t kCodeAt = 2;
+constexpr size_t kLocalityAt = 4;
+constexpr size_t kStateAt = 30;
+static_assert(kStateAt + 4 == kPostcodeRecordSize);
+
 struct PostcodeState {
   RecordIndex index{kPostcodeLayout};
+  KeyCache<PostcodeKey> keys{index, postcode_key_of};
   PostcodeRecord buffer;
   std::array<uint8_t, kPostcodeRecordSize> raw{};
 };
@@ -43,10 +52,33 @@ const PostcodeRecord& probe(const IndexEntry& e) {
   return s.buffer;
 }
 
+// The key order over anything with the key's fields (records and keys).
+template <typename A, typename B>
+int compare_keys(const A& a, const B& b) {
+  if (int c = compare_folded(a.locality, b.locality); c != 0) return c;
+  if (int c = compare_folded(a.state, b.state); c != 0) return c;
+  if (a.postcode != b.postcode) return a.postcode < b.postcode ? -1 : 1;
+  return 0;
+}
+
+// The key of the record an entry refers to, from the cache (made ready by
+// the caller) or read.
+int compare_with_entry(const PostcodeKey& key, const IndexEntry& e) {
+  if (const auto* slot = state().keys.find(e.number & ~kFreeNumber)) {
+    return compare_keys(key, slot->key);
+  }
+  return compare_keys(key, probe(e));
+}
+
 // The key is copied: it may be the shared buffer itself (a record from
 // postcode_get), which every probe overwrites.
-IndexCompare key_compare(const PostcodeRecord& key) {
-  return [key](const IndexEntry& e) { return postcode_key_compare(key, probe(e)); };
+IndexCompare key_compare(const PostcodeRecord& record) {
+  PostcodeKey key;
+  std::memcpy(key.locality, record.locality, sizeof key.locality);
+  std::memcpy(key.state, record.state, sizeof key.state);
+  key.postcode = record.postcode;
+  (void)state().keys.ready();
+  return [key](const IndexEntry& e) { return compare_with_entry(key, e); };
 }
 
 struct Range {
@@ -65,18 +97,18 @@ constexpr Range kRanges[] = {
 
 void encode_postcode(const PostcodeRecord& r, Bytes out) {
   std::memset(out.data(), 0, kPostcodeRecordSize);
-  put_i16le(out, 0, r.number);
-  put_i16le(out, 2, r.postcode);
-  put_text(out, 4, r.locality);
-  put_text(out, 30, r.state);
+  put_i16le(out, kNumberAt, r.number);
+  put_i16le(out, kCodeAt, r.postcode);
+  put_text(out, kLocalityAt, r.locality);
+  put_text(out, kStateAt, r.state);
 }
 
 PostcodeRecord decode_postcode(ConstBytes in) {
   PostcodeRecord r;
-  r.number = get_i16le(in, 0);
-  r.postcode = get_i16le(in, 2);
-  get_text(in, 4, r.locality);
-  get_text(in, 30, r.state);
+  r.number = get_i16le(in, kNumberAt);
+  r.postcode = get_i16le(in, kCodeAt);
+  get_text(in, kLocalityAt, r.locality);
+  get_text(in, kStateAt, r.state);
   return r;
 }
 
@@ -84,11 +116,16 @@ const IndexLayout& postcode_layout() {
   return kPostcodeLayout;
 }
 
+PostcodeKey postcode_key_of(ConstBytes in) {
+  PostcodeKey k;
+  k.postcode = get_i16le(in, kCodeAt);
+  get_text(in, kLocalityAt, k.locality);
+  get_text(in, kStateAt, k.state);
+  return k;
+}
+
 int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b) {
-  if (int c = compare_folded(a.locality, b.locality); c != 0) return c;
-  if (int c = compare_folded(a.state, b.state); c != 0) return c;
-  if (a.postcode != b.postcode) return a.postcode < b.postcode ? -1 : 1;
-  return 0;
+  return compare_keys(a, b);
 }
 
 const char* postcode_builtin_state(int postcode) {
@@ -129,12 +166,32 @@ const std::string& postcode_dir() {
 
 void postcode_reset() {
   state().index.reset();
+  state().keys.set_enabled(true);
   state().buffer = PostcodeRecord{};
+}
+
+void postcode_use_key_cache(bool on) {
+  state().keys.set_enabled(on);
 }
 
 const PostcodeRecord* postcode_get(int number) {
   PostcodeState& s = state();
   if (!s.index.is_open() || !s.index.is_live(number)) return nullptr;
+  // Every field but the number is a key field: the cache holds the record.
+  static_assert(sizeof(int16_t) + sizeof(PostcodeKey::postcode) + sizeof(PostcodeKey::locality) +
+                    sizeof(PostcodeKey::state) ==
+                kPostcodeRecordSize);
+  if (s.keys.ready()) {
+    if (const auto* slot = s.keys.find(number)) {
+      if (!slot->own) return nullptr;  // the slot holds another number
+      s.buffer = PostcodeRecord{};
+      s.buffer.number = static_cast<int16_t>(number);
+      s.buffer.postcode = slot->key.postcode;
+      std::memcpy(s.buffer.locality, slot->key.locality, sizeof s.buffer.locality);
+      std::memcpy(s.buffer.state, slot->key.state, sizeof s.buffer.state);
+      return &s.buffer;
+    }
+  }
   const bool ok = s.index.read_record(number, s.raw);
   s.buffer = decode_postcode(s.raw);
   return ok ? &s.buffer : nullptr;
@@ -156,8 +213,12 @@ int postcode_find_prefix(std::string_view prefix) {
   if (!ix.is_open()) return -1;
   // A copy, since the text may lie in the buffer the probes read into.
   const std::string text(prefix);
-  return ix.index_find_prefix(
-      [&text](const IndexEntry& e) { return compare_prefix_folded(text, probe(e).locality); });
+  KeyCache<PostcodeKey>& keys = state().keys;
+  (void)keys.ready();
+  return ix.index_find_prefix([&text, &keys](const IndexEntry& e) {
+    const auto* slot = keys.find(e.number & ~kFreeNumber);
+    return compare_prefix_folded(text, slot != nullptr ? slot->key.locality : probe(e).locality);
+  });
 }
 
 int postcode_find_code(int postcode) {

@@ -45,6 +45,16 @@ constexpr int kPostcodeCapacity = 10000;
 void encode_postcode(const PostcodeRecord& r, Bytes out);  // out: 34 bytes
 PostcodeRecord decode_postcode(ConstBytes in);
 
+// The fields of a record that the key order compares, decoded from a
+// record's bytes as decode_postcode decodes them.
+struct PostcodeKey {
+  char locality[26] = {};
+  char state[4] = {};
+  int16_t postcode = 0;
+  bool operator==(const PostcodeKey&) const = default;
+};
+PostcodeKey postcode_key_of(ConstBytes in);  // in: 34 bytes
+
 int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b);
 // The names, header values and sizes of the pair (the repair rebuilds it).
 const IndexLayout& postcode_layout();
@@ -63,8 +73,13 @@ bool postcode_is_open();
 // The folder the pair was opened in.
 const std::string& postcode_dir();
 void postcode_reset();
+// Searches by key, the records and so the state of a postcode come from
+// the keys held in memory (see data/key_cache.h), read on first use after
+// opening; switched off (tests), they read records.
+void postcode_use_key_cache(bool on);
 
-// The record of a live number in the shared buffer, or nullptr.
+// The record of a live number in the shared buffer, or nullptr. A record
+// is all key: once the keys are held in memory, no read.
 const PostcodeRecord* postcode_get(int number);
 // The number of the record with exactly that key, or 0.
 int postcode_find(const PostcodeRecord& key);

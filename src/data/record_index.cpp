@@ -19,6 +19,7 @@ void RecordIndex::clear_memory() {
   live_ = 0;
   last_probe_ = 0;
   last_cmp_ = 0;
+  if (watch_ != nullptr) watch_->records_unknown();
 }
 
 void RecordIndex::refuse(const DataFile& f, const char* why) {
@@ -317,9 +318,43 @@ void RecordIndex::read_for_compare(const IndexEntry& e, Bytes out) {
   read_slot(e.number & ~kFreeNumber, out);
 }
 
+bool RecordIndex::read_slots(const std::function<void(int, ConstBytes)>& visit) {
+  const size_t size = static_cast<size_t>(layout_.record_size);
+  // About 256 KiB a read: a full player file takes some forty.
+  const int block_slots = std::max(1, (256 << 10) / layout_.record_size);
+  std::vector<uint8_t> block(static_cast<size_t>(std::min(block_slots, std::max(slots(), 1))) *
+                             size);
+  for (int first = 1; first <= slots(); first += block_slots) {
+    const int count = std::min(block_slots, slots() - first + 1);
+    const Bytes want = Bytes(block).first(static_cast<size_t>(count) * size);
+    // A read may move fewer bytes than asked; only none at all is the end.
+    size_t got = 0;
+    while (got < want.size()) {
+      const int64_t n = data_.read_some(
+          slot_offset(first, layout_.record_size) + static_cast<int64_t>(got), want.subspan(got));
+      if (n < 0) return false;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    std::fill(want.begin() + static_cast<std::ptrdiff_t>(got), want.end(), uint8_t{0});
+    for (int i = 0; i < count; ++i) {
+      visit(first + i, ConstBytes(want.subspan(static_cast<size_t>(i) * size, size)));
+    }
+  }
+  return true;
+}
+
 bool RecordIndex::write_record(int number, ConstBytes record) {
-  if (number < 1 || number > slots()) return false;
-  return data_.write_at(slot_offset(number, layout_.record_size), record);
+  const bool ok = number >= 1 && number <= slots() &&
+                  data_.write_at(slot_offset(number, layout_.record_size), record);
+  if (watch_ != nullptr) {
+    if (ok) {
+      watch_->record_written(number, record);
+    } else {
+      watch_->records_unknown();
+    }
+  }
+  return ok;
 }
 
 bool RecordIndex::write_entries(int first, int last) {

@@ -13,8 +13,9 @@
 // the same stamp.
 //
 // The key order belongs to the owner: a comparison receives an entry and
-// answers how the caller's key compares with that entry's record, which it
-// reads with read_record into the owner's buffer.
+// answers how the caller's key compares with that entry's record, whose key
+// it takes from the owner's KeyCache (data/key_cache.h) or reads with
+// read_for_compare into the owner's buffer.
 //
 // Results: the file calls answer true when done. index_insert and
 // index_remove answer the record number and write every part even after a
@@ -55,6 +56,19 @@ struct IndexLayout {
   const char* index_tag;
   int16_t entry_size;  // 2 or 4
   int capacity;        // live records at most
+};
+
+// Told of every record the pair writes, so that a copy of what the records
+// hold (an owner's KeyCache, data/key_cache.h) stays as the file is.
+class RecordWatch {
+ public:
+  virtual ~RecordWatch() = default;
+  // Record `number` now holds these bytes, as reads see them (inside an
+  // open change: the change's view).
+  virtual void record_written(int number, ConstBytes record) = 0;
+  // The records may hold other bytes than told: a write failed, or the
+  // pair was opened, closed or forgotten.
+  virtual void records_unknown() = 0;
 };
 
 enum class OpenResult {
@@ -150,6 +164,12 @@ class RecordIndex {
   // Reads the record an index entry refers to, without the number check
   // (comparisons during searches).
   void read_for_compare(const IndexEntry& e, Bytes out);
+  // Reads slots 1..slots() in large blocks and gives each to visit in
+  // number order, as read_for_compare would read it (bytes the file does
+  // not hold as zero). False, the pass stopping, after a failed read
+  // (reported).
+  [[nodiscard]] bool read_slots(const std::function<void(int number, ConstBytes slot)>& visit);
+  // Writes a record; the watch hears of it, or of the failure.
   [[nodiscard]] bool write_record(int number, ConstBytes record);
   // Writes entries first..last inclusive at their offsets.
   [[nodiscard]] bool write_entries(int first, int last);
@@ -159,6 +179,9 @@ class RecordIndex {
   [[nodiscard]] bool commit_index() { return index_.commit(); }
   // Puts a stamp into both headers (in memory).
   void stamp_headers(uint32_t stamp);
+
+  // The one watch of the records (nullptr: none); it outlives the pair.
+  void set_watch(RecordWatch* watch) { watch_ = watch; }
 
   DataFile& data_file() { return data_; }
   DataFile& index_file() { return index_; }
@@ -187,6 +210,7 @@ class RecordIndex {
   std::vector<int> position_;        // by number: position of a live entry, else -1
   int last_probe_ = 0;
   int last_cmp_ = 0;
+  RecordWatch* watch_ = nullptr;
 };
 
 }  // namespace kv

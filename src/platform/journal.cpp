@@ -89,11 +89,13 @@ class JournalFiles final : public FileSystem {
     if (depth_++ == 0) {
       dir_ = dir.empty() ? "." : dir;
       doomed_ = false;
+      outer_start_ = mutations_;
     }
     starts_.push_back(mutations_);
   }
   int depth() const { return depth_; }
   uint64_t mutations() const { return mutations_; }
+  uint64_t rollbacks() const { return rollbacks_; }
   bool doomed() const { return depth_ > 0 && doomed_; }
 
   ChangeResult commit(FileFault& fault) {
@@ -497,7 +499,10 @@ class JournalFiles final : public FileSystem {
     return it == cuts_.end() ? p.base_length : it->second;
   }
 
-  void discard() {
+  // Ends the outermost change. One that collected changes and did not
+  // apply them is counted: memory that mirrors a file may hold them.
+  void discard(bool applied = false) {
+    if (!applied && mutations_ != outer_start_) ++rollbacks_;
     pending_.clear();
     dirs_.clear();
     cuts_.clear();
@@ -517,6 +522,8 @@ class JournalFiles final : public FileSystem {
   std::string dir_;
   std::string hot_dir_;
   uint64_t mutations_ = 0;
+  uint64_t outer_start_ = 0;  // mutations_ when the outermost change began
+  uint64_t rollbacks_ = 0;
   std::vector<uint64_t> starts_;  // mutations_ at each open level
   std::map<std::string, Pending> pending_;
   std::map<std::string, int64_t> cuts_;
@@ -709,7 +716,11 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
   fs.close(h);
   std::vector<JournalEntry> entries;
   const bool complete = decode_journal(bytes, entries);
-  if (complete && !restore(entries, dir, fault)) return Playback::kFailed;
+  if (complete) {
+    // Files went back (or may have, partly) under whatever memory mirrors them.
+    ++rollbacks_;
+    if (!restore(entries, dir, fault)) return Playback::kFailed;
+  }
   if (!fs.remove(path)) {
     fault = FileFault{kJournalName, fs.last_error()};
     return Playback::kFailed;
@@ -722,7 +733,7 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
   FileSystem& fs = base();
   const std::string dir = dir_;
   if (pending_.empty() && dirs_.empty()) {
-    discard();
+    discard(true);
     return ChangeResult::kApplied;
   }
   // A journal left by a failed rollback goes first.
@@ -893,7 +904,7 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     f.base = fs.open_rw(f.path);
     if (f.base == kNoFile) f.dead = true;
   }
-  discard();
+  discard(true);
   return ChangeResult::kApplied;
 }
 
@@ -911,6 +922,10 @@ int change_depth() {
 
 uint64_t change_mutations() {
   return layer().mutations();
+}
+
+uint64_t change_rollbacks() {
+  return layer().rollbacks();
 }
 
 bool change_failed() {

@@ -70,6 +70,11 @@ int change_depth();
 // removals, new directories) since start; a nested change that ends
 // unwritten compares it with its start.
 uint64_t change_mutations();
+// Counts the outermost changes that collected changes and ended without
+// applying them (abandoned, failed, rolled back), and the complete journals
+// played back. Memory that mirrors a file (a cache of its records) notes
+// the count when it reads the file and reads again once it differs.
+uint64_t change_rollbacks();
 // True when a read inside the open change failed (it will end unwritten).
 bool change_failed();
 

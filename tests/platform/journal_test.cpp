@@ -147,6 +147,66 @@ TEST_F(JournalTest, AnAbandonedChangeWritesNothingAndAnInnerOneDoomsTheOuter) {
   fs.close(h);
 }
 
+// Every outermost change that collected something and did not reach the
+// disk is counted; one that reached it, or wrote nothing, is not.
+TEST_F(JournalTest, ChangesThatDidNotReachTheDiskAreCounted) {
+  FaultyFileSystem faulty;
+  test::FilesInPlace in_place(faulty);
+  FileSystem& fs = files();
+  const FileHandle h = fs.open_rw(at("A.DTA"));
+  ASSERT_NE(h, kNoFile);
+  const uint8_t byte = 0x44;
+  struct Case {
+    const char* what;
+    bool write;
+    enum { kCommit, kFailedSync, kAbandon, kInnerAbandon } end;
+    uint64_t counted;
+  };
+  const Case cases[] = {
+      {"applied", true, Case::kCommit, 0},
+      {"nothing written, abandoned", false, Case::kAbandon, 0},
+      {"nothing written, committed", false, Case::kCommit, 0},
+      {"abandoned", true, Case::kAbandon, 1},
+      {"a failed sync rolled back", true, Case::kFailedSync, 1},
+      {"an inner change abandoned after writing", true, Case::kInnerAbandon, 1},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = change_rollbacks();
+    begin_change(dir_.str());
+    if (c.end == Case::kInnerAbandon) begin_change(dir_.str());
+    if (c.write) {
+      ASSERT_TRUE(fs.seek(h, 5));
+      ASSERT_EQ(fs.write(h, &byte, 1), 1);
+    }
+    FileFault fault;
+    switch (c.end) {
+      case Case::kCommit:
+        EXPECT_EQ(commit_change(fault), ChangeResult::kApplied) << c.what;
+        break;
+      case Case::kFailedSync:
+        faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "A.DTA");
+        EXPECT_EQ(commit_change(fault), ChangeResult::kFailed) << c.what;
+        break;
+      case Case::kAbandon:
+        abandon_change();
+        break;
+      case Case::kInnerAbandon:
+        abandon_change();
+        EXPECT_EQ(commit_change(fault), ChangeResult::kAbandoned) << c.what;
+        break;
+    }
+    EXPECT_EQ(change_rollbacks() - before, c.counted) << c.what;
+  }
+  fs.close(h);
+
+  // A journal played back put files back too.
+  write_file(at(kJournalName), encode_journal({{JournalKind::kLength, "A.DTA", 100, {}}}));
+  const uint64_t before = change_rollbacks();
+  FileFault fault;
+  ASSERT_EQ(play_back_journal(dir_.str(), fault), Playback::kRestored);
+  EXPECT_EQ(change_rollbacks() - before, 1u);
+}
+
 // A change applied up to a kill is put back from its journal at the next
 // start, whichever call the kill came at; a journal torn while it was
 // written is removed and the files are untouched.
