@@ -96,7 +96,7 @@ TEST_F(PlayerListScreenTest, CtrlEnterEditsTheStoredLineAndTypingStartsANewOne) 
       .type(" | SEX = F\r")
       .key(key::Down)
       .type("SORT GIVNAME DESC\r")
-      .then([this] {
+      .then([] {
         EXPECT_EQ(test::text_at(8, 6, 25), "SELECT SEX = M | SEX = F ");
         EXPECT_EQ(test::text_at(8, 7, 18), "SORT GIVNAME DESC ");
       })
@@ -186,7 +186,7 @@ TEST_F(PlayerListScreenTest, AMistypedLineMarksWhereParsingStopped) {
         .key(key::Down)
         .key(key::Down)
         .key(key::Down)
-        .then([this] { EXPECT_EQ(test::text_at(10, 13, 14), "Build data set"); })
+        .then([] { EXPECT_EQ(test::text_at(10, 13, 14), "Build data set"); })
         .type("\r")
         .then([this, &c] {
           EXPECT_EQ(attr_at(c.col, c.row), 0xAA) << c.lines[0] << c.lines[1] << c.lines[2];
