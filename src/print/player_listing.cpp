@@ -40,7 +40,7 @@ std::string rule_line(bool events) {
   for (const int n : runs) s += std::string(static_cast<size_t>(n), kRule) + "   ";
   s.resize(s.size() - 2);  // DOB and sex stand one blank apart
   s += std::string(3, kRule);
-  if (events) s += " " + std::string(7, kRule);
+  if (events) s.append(" ").append(7, kRule);
   return s;
 }
 

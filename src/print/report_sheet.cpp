@@ -120,7 +120,9 @@ std::string player_lines(int number, const char* label) {
   s += text_printf("\n%c %-12.12s %-20.20s %c", kDoubleBar, p.gname.c_str(), p.sname.c_str(),
                    kSingleBar);
   if (p.id != 0)
-    s += " " + text_printf("%07lu", static_cast<unsigned long>(p.id)).substr(0, 7) + " ";
+    s.append(" ")
+        .append(text_printf("%07lu", static_cast<unsigned long>(p.id)).substr(0, 7))
+        .append(" ");
   else
     s += text_printf(" %-7s ", "");
   s += text_printf("%c %-25.25s", kSingleBar, p.addr2.c_str());
@@ -159,16 +161,16 @@ class SheetPages {
                         stored_text(fic_ ? event_.fic_name1 : event_.name1).c_str(), "");
     if (event_.max_age != 0) line += text_printf("%d", int(event_.max_age));
     text(line + "\n");
-    text("\n" + frame(kTopRule));
+    text_line(frame(kTopRule));
     std::string titles = frame(kTitles);
     for (const ColumnTitle& c : kColumnTitles) titles.replace(size_t(c.at), c.text.size(), c.text);
-    text("\n" + titles);
+    text_line(titles);
   }
 
   // The foot: the bottom rule, an empty line and the program's name; then
   // Feed, or without one line feeds up to the start of the next page.
   void end() {
-    text("\n" + frame(kBottomRule));
+    text_line(frame(kBottomRule));
     text("\n");
     text(text_printf("\n%45s %c%s%c\r", "", kBoldOn, kListFooter.data(), kBoldOff));
     const int papl = static_cast<int>(group_.papl);
@@ -193,7 +195,7 @@ class SheetPages {
   // partner with no label.
   void row(const DrawNode& node, const char* label) {
     if (node.player <= 0) return;
-    text("\n" + frame(kRowRule));
+    text_line(frame(kRowRule));
     text(player_lines(node.player, label));
     if (node.partner > 0) text(player_lines(node.partner, ""));
     ++rows_;
@@ -203,6 +205,12 @@ class SheetPages {
   void text(const std::string& t) {
     printer_text(t);
     lines_ += static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+  }
+  // t on a line of its own: a new line, then t.
+  void text_line(const std::string& t) {
+    std::string line(1, '\n');
+    line += t;
+    text(line);
   }
 
   const PointSheetsSection& group_;
