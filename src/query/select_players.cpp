@@ -55,26 +55,30 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
   if (exclude) exclude->add_needs(needs);
   sort_key.add_needs(needs);
 
-  // The records are judged a batch at a time. The kept players' places in
-  // name order, in the order they were read, and with SORT their sort keys,
-  // width bytes each, in the same order. Room for all is reserved first,
-  // so that nothing is allocated during the pass.
+  // With conditions the records are judged a batch at a time. The kept
+  // players' places in name order, in the order they were read, and with
+  // SORT their sort keys, width bytes each, in the same order. Room for all
+  // is reserved first, so that nothing is allocated during the pass.
   RecordBatch batch(needs);
   int32_t batch_pos[RecordBatch::kSize];
   std::vector<int32_t> kept;
   kept.reserve(index.size());
   const auto keys = std::make_unique_for_overwrite<uint8_t[]>(index.size() * width);
+  auto keep = [&](ConstBytes rec, int32_t pos) {
+    if (width > 0) sort_key.write(rec, keys.get() + kept.size() * width);
+    kept.push_back(pos);
+  };
   auto judge = [&] {
     uint64_t pass = batch.count() == RecordBatch::kSize ? ~0ull : (1ull << batch.count()) - 1;
     if (select) pass &= select->matches(batch);
     if (exclude) pass &= ~exclude->matches(batch);
     for (; pass != 0; pass &= pass - 1) {
       const int j = std::countr_zero(pass);
-      if (width > 0) sort_key.write(batch.record(j), keys.get() + kept.size() * width);
-      kept.push_back(batch_pos[j]);
+      keep(batch.record(j), batch_pos[j]);
     }
     batch.clear();
   };
+  const bool testing = select || exclude;
   int until_look = 0;
   const bool finished = player_scan(top, [&](int number, ConstBytes rec) {
     const int32_t pos = name_pos[static_cast<size_t>(number)];
@@ -83,6 +87,10 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
     if (--until_look < 0) {
       if (stop()) return false;
       until_look = kCheckEvery - 1;
+    }
+    if (!testing) {
+      keep(rec, pos);
+      return true;
     }
     batch_pos[batch.count()] = pos;
     batch.add(rec);
@@ -93,7 +101,7 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
     out.cancelled = true;
     return out;
   }
-  judge();
+  if (testing) judge();
 
   out.players.reserve(kept.size());
   if (width == 0) {
