@@ -1,6 +1,7 @@
 #include "query/select_players.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,23 @@ SelectionState& selection() {
   return s;
 }
 
+// Orders the entries by their keys (width bytes each, at keys + k * width)
+// as memcmp orders them: a stable counting sort on each byte, from the last
+// byte to the first (a radix sort). A byte that is the same in every key
+// changes nothing.
+void sort_by_keys(std::vector<uint32_t>& order, const uint8_t* keys, size_t width) {
+  if (order.size() < 2) return;
+  std::vector<uint32_t> sorted(order.size());
+  for (size_t b = width; b-- > 0;) {
+    std::array<size_t, 257> start{};  // start[c + 1]: how many have byte c
+    for (uint32_t k : order) ++start[keys[k * width + b] + 1u];
+    if (start[keys[order[0] * width + b] + 1u] == order.size()) continue;
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    for (uint32_t k : order) sorted[start[keys[k * width + b]]++] = k;
+    order.swap(sorted);
+  }
+}
+
 QueryRun run(const Query& query, const std::function<bool()>& stop) {
   QueryRun out;
   const std::span<const IndexEntry> index = player_index();
@@ -50,6 +68,9 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
   if (query.has_exclude) exclude.emplace(query.exclude);
   const PreparedSortKey sort_key(query.sort);
   const size_t width = query.sort.empty() ? 0 : sort_key.width();
+  // Each sort key ends in the player's place in name order (4 bytes, most
+  // significant first), so that equal keys keep name order.
+  const size_t key_width = width > 0 ? width + 4 : 0;
   std::vector<FieldAt> needs;
   if (select) select->add_needs(needs);
   if (exclude) exclude->add_needs(needs);
@@ -57,15 +78,19 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
 
   // With conditions the records are judged a batch at a time. The kept
   // players' places in name order, in the order they were read, and with
-  // SORT their sort keys, width bytes each, in the same order. Room for all
+  // SORT their keys, key_width bytes each, in the same order. Room for all
   // is reserved first, so that nothing is allocated during the pass.
   RecordBatch batch(needs);
   int32_t batch_pos[RecordBatch::kSize];
   std::vector<int32_t> kept;
   kept.reserve(index.size());
-  const auto keys = std::make_unique_for_overwrite<uint8_t[]>(index.size() * width);
+  const auto keys = std::make_unique_for_overwrite<uint8_t[]>(index.size() * key_width);
   auto keep = [&](ConstBytes rec, int32_t pos) {
-    if (width > 0) sort_key.write(rec, keys.get() + kept.size() * width);
+    if (width > 0) {
+      uint8_t* key = keys.get() + kept.size() * key_width;
+      sort_key.write(rec, key);
+      for (size_t i = 0; i < 4; ++i) key[width + i] = static_cast<uint8_t>(pos >> (24 - 8 * i));
+    }
     kept.push_back(pos);
   };
   auto judge = [&] {
@@ -103,42 +128,21 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
   }
   if (testing) judge();
 
-  out.players.reserve(kept.size());
   if (width == 0) {
     // Name order: mark the kept places, then take them in turn.
     std::vector<uint8_t> is_kept(index.size(), 0);
     for (int32_t pos : kept) is_kept[static_cast<size_t>(pos)] = 1;
+    out.players.reserve(kept.size());
     for (size_t i = 0; i < index.size(); ++i) {
       if (is_kept[i] != 0) out.players.push_back(index[i].number);
     }
     return out;
   }
-  // By key, equal keys in name order: no two players are equal on both, so
-  // any sort gives this one order. The first eight bytes of each key, read
-  // as one number, decide most comparisons.
-  struct Item {
-    uint64_t head;
-    int32_t pos;
-    uint32_t at;  // of its key in keys
-  };
-  std::vector<Item> items(kept.size());
-  const size_t head_bytes = std::min<size_t>(width, 8);
-  for (size_t k = 0; k < kept.size(); ++k) {
-    const uint8_t* key = keys.get() + k * width;
-    uint64_t head = 0;
-    for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < head_bytes ? key[i] : 0);
-    items[k] = {head, kept[k], static_cast<uint32_t>(k * width)};
-  }
-  const size_t tail = width - head_bytes;
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (tail > 0) {
-      const int d = std::memcmp(keys.get() + a.at + 8, keys.get() + b.at + 8, tail);
-      if (d != 0) return d < 0;
-    }
-    return a.pos < b.pos;
-  });
-  for (const Item& item : items) out.players.push_back(index[static_cast<size_t>(item.pos)].number);
+  std::vector<uint32_t> order(kept.size());
+  std::iota(order.begin(), order.end(), 0u);
+  sort_by_keys(order, keys.get(), key_width);
+  out.players.reserve(order.size());
+  for (uint32_t k : order) out.players.push_back(index[static_cast<size_t>(kept[k])].number);
   return out;
 }
 
