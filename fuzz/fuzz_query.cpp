@@ -1,7 +1,8 @@
 // Any text as a query: the bytes up to the first NUL are the query lines
 // (split at line feeds), the bytes after it fill up to three player records.
 // Parsing must answer a result or an error with a place inside the text;
-// evaluating and sorting must stay inside the records; a whole selection
+// evaluating and sorting must stay inside the records, and the prepared
+// forms must agree with the plain ones; a whole selection
 // runs over a small player file with a headless terminal.
 #include <stdlib.h>
 
@@ -60,7 +61,7 @@ World& world() {
         p.player_id = static_cast<uint32_t>(k * 1000);
         if (kv::player_add(p) > 0) {
           kv::set_add(p.tourns, 1 + k);
-          kv::player_update(p);
+          (void)kv::player_update(p);
         }
         ++k;
       }
@@ -105,9 +106,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(rec.data(), data + at, n);
     records.push_back(std::move(rec));
   }
+  // The prepared forms answer as the plain ones do, record by record and
+  // over a batch holding only the bytes they ask for.
+  const kv::PreparedConditions select(r.query.select);
+  const kv::PreparedConditions exclude(r.query.exclude);
+  const kv::PreparedSortKey sort_key(r.query.sort);
+  std::vector<kv::FieldAt> needs;
+  select.add_needs(needs);
+  exclude.add_needs(needs);
+  sort_key.add_needs(needs);
+  kv::RecordBatch batch(needs);
+  for (const auto& a : records) batch.add(a);
+  const uint64_t selected = select.matches(batch);
+  const uint64_t excluded = exclude.matches(batch);
+  for (size_t j = 0; j < records.size(); ++j) {
+    const auto& a = records[j];
+    const bool s = kv::query_matches(r.query.select, a);
+    const bool e = kv::query_matches(r.query.exclude, a);
+    if (select.matches(a) != s || exclude.matches(a) != e) std::abort();
+    if (((selected >> j) & 1) != s || ((excluded >> j) & 1) != e) std::abort();
+    std::string key;
+    kv::query_sort_key(r.query.sort, a, key);
+    std::vector<uint8_t> prepared(sort_key.width());
+    sort_key.write(batch.record(static_cast<int>(j)), prepared.data());
+    if (key.size() != prepared.size()) std::abort();
+    if (!key.empty() && std::memcmp(key.data(), prepared.data(), key.size()) != 0) std::abort();
+  }
+  if ((selected | excluded) >> records.size() != 0) std::abort();  // no bits past the batch
+
   for (const auto& a : records) {
-    kv::query_matches(r.query.select, a);
-    kv::query_matches(r.query.exclude, a);
     for (const auto& b : records) {
       const int ab = kv::query_sort_compare(r.query.sort, a, b);
       const int ba = kv::query_sort_compare(r.query.sort, b, a);

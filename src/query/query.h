@@ -9,10 +9,13 @@
 // Words may be shortened to any prefix that names one keyword alone.
 //
 // The text is parsed into one condition list per statement; a list is
-// evaluated against an encoded player record in place.
+// evaluated against an encoded player record in place. query_matches and
+// its kin are the plain reading of the rules; a pass over the whole file
+// uses the prepared forms below, which give the same answers faster.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +23,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/player_file.h"
 
 namespace kv {
 
@@ -113,5 +117,116 @@ int query_sort_compare(const ConditionList& keys, ConstBytes a, ConstBytes b);
 // gives: folded texts padded with zeros, numbers big-endian with the sign
 // bit flipped, each key's bytes inverted for DESC.
 void query_sort_key(const ConditionList& keys, ConstBytes record, std::string& out);
+
+// A batch of up to 64 records read in a pass, each copy holding only the
+// bytes the query looks at, at their own places in the record; no other
+// byte of a copy is ever read. Copying a few words of each record lets the
+// conditions be tried over the whole batch at once.
+class RecordBatch {
+ public:
+  static constexpr int kSize = 64;
+  // needed: the byte ranges looked at, from the add_needs calls below.
+  explicit RecordBatch(std::span<const FieldAt> needed);
+  void add(ConstBytes record) {  // kPlayerRecordSize bytes
+    auto* copy = reinterpret_cast<uint8_t*>(store_.data() + static_cast<size_t>(count_) * kStride);
+    for (uint16_t at : words_) std::memcpy(copy + at, record.data() + at, 8);
+    ++count_;
+  }
+  void clear() { count_ = 0; }
+  int count() const { return count_; }
+  bool full() const { return count_ == kSize; }
+  ConstBytes record(int j) const;
+
+ private:
+  static constexpr size_t kStride = 45;  // words per record copy
+  static_assert(kStride * 8 >= kPlayerRecordSize);
+  std::vector<uint16_t> words_;  // the offsets of the words copied
+  std::vector<uint64_t> store_;
+  int count_ = 0;
+};
+
+// A condition list made ready for a pass over many records: each
+// condition's field place, value and relation are worked out once, and the
+// walk through its brackets becomes a fixed list of steps. Both forms of
+// matches answer what query_matches answers for the same list.
+class PreparedConditions {
+ public:
+  explicit PreparedConditions(const ConditionList& list);
+  // Adds the byte ranges of a record that matches looks at.
+  void add_needs(std::vector<FieldAt>& needs) const;
+  bool matches(ConstBytes record) const;
+  // Bit j set when the batch's record j passes.
+  uint64_t matches(const RecordBatch& batch) const;
+
+  static constexpr int kTextWords = 4;  // of 8 bytes: room for the longest text field
+
+ private:
+  enum class TestKind : uint8_t {
+    kText,       // a text field against a value
+    kTextEqual,  // a text field equal to a value, or not
+    kTextIn,     // a value in a text field
+    kFixed,      // known beforehand: number
+    kLetter,
+    kShort,
+    kDate,
+    kLong,
+    kBit,    // a tournament
+    kOther,  // evaluated as query_matches does
+  };
+  struct Test {
+    TestKind kind = TestKind::kOther;
+    // Bit 0, 1 or 2 set when the relation holds for d < 0, d = 0, d > 0.
+    uint8_t holds_for = 0;
+    uint8_t mask = 0;                     // kBit: the tournament's bit in its byte
+    uint16_t offset = 0;                  // the field, or the byte of a tournament bit
+    uint16_t size = 0;                    // text bytes that count (the last one never does)
+    int words = 0;                        // 8-byte words a text field is read in
+    uint64_t keep[kTextWords] = {};       // the bytes of each word that count
+    uint64_t value[kTextWords] = {};      // the value as the field is read
+    uint64_t case_bits[kTextWords] = {};  // bit 5 of each byte where the value has a letter
+    int32_t number = 0;
+    Condition condition;  // kTextIn, kOther: as given
+  };
+  enum class StepKind : uint8_t { kTest, kOpen, kClose };
+  // kTest combines a test's value with the running result by join; kOpen
+  // starts a group, kClose ends it and combines its value by join.
+  struct Step {
+    StepKind kind;
+    uint8_t join;
+    uint32_t test;
+  };
+  static void prepare_text(const Condition& c, Test& t);
+  static void prepare_equal(std::string_view value, Test& t);
+  static void prepare_in(const Condition& c, Test& t);
+  template <TestKind kKind>
+  static bool test(const Test& t, ConstBytes record);
+  static bool test_any(const Test& t, ConstBytes record);
+  static uint64_t test_batch(const Test& t, const RecordBatch& batch);
+  template <class TestOne>
+  uint64_t evaluate(TestOne&& test_one) const;
+  void add_group(const ConditionList& list, size_t& i, int depth);
+  std::vector<Test> tests_;
+  std::vector<Step> steps_;
+};
+
+// The SORT keys made ready the same way: write puts the bytes query_sort_key
+// makes, width of them, for a record.
+class PreparedSortKey {
+ public:
+  explicit PreparedSortKey(const ConditionList& keys);
+  void add_needs(std::vector<FieldAt>& needs) const;
+  size_t width() const { return width_; }
+  void write(ConstBytes record, uint8_t* out) const;
+
+ private:
+  struct Part {
+    int field = 0;
+    uint16_t offset = 0;
+    uint16_t size = 0;
+    bool descending = false;
+  };
+  std::vector<Part> parts_;
+  size_t width_ = 0;
+};
 
 }  // namespace kv

@@ -1,6 +1,9 @@
 // Evaluation of condition lists and sort keys on encoded player records,
 // read field by field in place.
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "data/player_file.h"
 #include "data/text_compare.h"
@@ -258,6 +261,521 @@ void query_sort_key(const ConditionList& keys, ConstBytes rec, std::string& out)
     if (key.op == kDesc) {
       for (size_t i = start; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
     }
+  }
+}
+
+namespace {
+
+// Which signs of d a relation holds for: bit 0 for d < 0, bit 1 for d = 0,
+// bit 2 for d > 0.
+uint8_t signs_holding(int op) {
+  switch (op) {
+    case kRelEq:
+      return 0b010;
+    case kRelNe:
+    case kRelIn:
+      return 0b101;
+    case kRelLe:
+      return 0b011;
+    case kRelLt:
+      return 0b001;
+    case kRelGe:
+      return 0b110;
+    case kRelGt:
+      return 0b100;
+    default:
+      return 0;
+  }
+}
+
+bool holds_for_sign(uint8_t signs, int64_t d) {
+  const int at = (d > 0) - (d < 0) + 1;
+  return ((signs >> at) & 1u) != 0;
+}
+
+constexpr int kTextWords = PreparedConditions::kTextWords;
+static_assert(8 * kTextWords >= 26);  // the address lines
+
+// Texts are looked at eight bytes at a time: byte i of a text is bits
+// 8 * (i % 8) up of word i / 8.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+uint64_t load_word(const uint8_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  return x;
+}
+
+// Bit 7 of each byte that is zero, and no other bit.
+uint64_t zero_bytes(uint64_t x) {
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Bit 7 of each byte that is zero, and maybe of a byte of 1 above a zero
+// one; the lowest bit set is always a zero byte's.
+uint64_t maybe_zero_bytes(uint64_t x) {
+  return (x - kOnes) & ~x & kHigh;
+}
+
+// The bytes 'A' to 'Z' turned into 'a' to 'z', as fold_ascii does.
+uint64_t fold_word(uint64_t x) {
+  const uint64_t low = x & kLow7;
+  const uint64_t from_a = low + kOnes * (0x80 - 'A');      // bit 7 where low >= 'A'
+  const uint64_t past_z = low + kOnes * (0x80 - 'Z' - 1);  // bit 7 where low > 'Z'
+  const uint64_t letters = from_a & ~past_z & ~x & kHigh;
+  return x | (letters >> 2);
+}
+
+// A text field as compare_texts sees it: letters folded to lower case, and
+// zeros from its NUL on and past the bytes that count.
+void load_text(const uint8_t* p, const uint64_t (&keep)[kTextWords], int words,
+               uint64_t (&out)[kTextWords]) {
+  uint64_t alive = ~0ull;
+  for (int w = 0; w < words; ++w) {
+    uint64_t x = load_word(p + 8 * w) & keep[w] & alive;
+    const uint64_t z = zero_bytes(x);
+    x &= (z & (0 - z)) - 1;  // the bytes before the first zero (all when none)
+    alive = z == 0 ? alive : 0;
+    out[w] = fold_word(x);
+  }
+}
+
+int compare_words(const uint64_t (&a)[kTextWords], const uint64_t (&b)[kTextWords], int words) {
+  for (int w = 0; w < words; ++w) {
+    if (a[w] != b[w]) return __builtin_bswap64(a[w]) < __builtin_bswap64(b[w]) ? -1 : 1;
+  }
+  return 0;
+}
+
+// combine on the bits of many records at once.
+uint64_t combine_bits(int join, uint64_t a, uint64_t b) {
+  switch (join) {
+    case kJoinAnd:
+      return a & b;
+    case kJoinOr:
+      return a | b;
+    case kJoinXor:
+      return a ^ b;
+    default:
+      return b;
+  }
+}
+
+}  // namespace
+
+RecordBatch::RecordBatch(std::span<const FieldAt> needed) : store_(kSize * kStride, 0) {
+  // The words that cover every range, each starting where an uncovered
+  // byte begins.
+  bool wanted[kPlayerRecordSize] = {};
+  for (FieldAt f : needed) {
+    for (size_t i = f.offset; i < size_t{f.offset} + f.size && i < sizeof wanted; ++i)
+      wanted[i] = true;
+  }
+  for (size_t i = 0; i < sizeof wanted;) {
+    if (!wanted[i]) {
+      ++i;
+      continue;
+    }
+    // A word past the record's end would read past it: such a word starts
+    // 8 bytes before the end instead.
+    const size_t start = std::min(i, sizeof wanted - 8);
+    words_.push_back(static_cast<uint16_t>(start));
+    i = start + 8;
+  }
+}
+
+ConstBytes RecordBatch::record(int j) const {
+  return ConstBytes(
+      reinterpret_cast<const uint8_t*>(store_.data() + static_cast<size_t>(j) * kStride),
+      kPlayerRecordSize);
+}
+
+PreparedConditions::PreparedConditions(const ConditionList& list) {
+  tests_.reserve(list.size());
+  for (const Condition& c : list) {
+    Test t;
+    t.holds_for = signs_holding(c.op);
+    t.number = c.number;
+    switch (c.type) {
+      case ValueType::kText:
+        if (c.field == kFieldAddr) {
+          t.condition = c;
+        } else {
+          prepare_text(c, t);
+        }
+        break;
+      case ValueType::kLetter:
+        t.kind = TestKind::kLetter;
+        t.offset = player_at::kSex.offset;
+        t.size = 1;
+        break;
+      case ValueType::kShort:
+        t.kind = TestKind::kShort;
+        t.offset = player_at::kPcode.offset;
+        t.size = 2;
+        break;
+      case ValueType::kDate:
+        t.kind = TestKind::kDate;
+        t.offset = player_at::kBorn.offset;
+        t.size = 2;
+        break;
+      case ValueType::kLong:
+        t.kind = TestKind::kLong;
+        t.offset = player_at::kPlayerId.offset;
+        t.size = 4;
+        break;
+      case ValueType::kTournament: {
+        // Outside the set's 64 bits no bit is looked at: d is 1.
+        t.kind = TestKind::kBit;
+        const int bit = c.number - 1;
+        t.offset = player_at::kTourns.offset;
+        t.size = 1;
+        if (bit >= 0 && bit < 64) {
+          t.offset = static_cast<uint16_t>(t.offset + bit / 8);
+          t.mask = static_cast<uint8_t>(1u << (bit % 8));
+        }
+        break;
+      }
+      default:
+        t.condition = c;
+        break;
+    }
+    tests_.push_back(std::move(t));
+  }
+  if (!list.empty()) {
+    size_t i = 0;
+    add_group(list, i, 0);
+  }
+}
+
+// A text field is read in whole words, the bytes past those that count
+// masked off.
+void PreparedConditions::prepare_text(const Condition& c, Test& t) {
+  const FieldAt f = text_field(c.field);
+  t.offset = f.offset;
+  t.size = static_cast<uint16_t>(f.size - 1u);
+  t.words = (f.size + 7) / 8;
+  for (int w = 0; w < kTextWords; ++w) {
+    const int left = static_cast<int>(t.size) - 8 * w;
+    t.keep[w] = left >= 8 ? ~0ull : left <= 0 ? 0 : (1ull << (8 * left)) - 1;
+  }
+  if (c.op == kRelIn) {
+    prepare_in(c, t);
+  } else if (c.op == kRelEq || c.op == kRelNe) {
+    prepare_equal(c.text, t);
+  } else {
+    // The value as the field is loaded: folded, up to its NUL, cut after
+    // the field's last byte, which is enough to tell a longer value from
+    // the field's text.
+    t.kind = TestKind::kText;
+    for (size_t i = 0; i < c.text.size() && i < 8u * kTextWords; ++i) {
+      const uint8_t b = fold_ascii(c.text[i]);
+      if (b == 0) break;
+      t.value[i / 8] |= uint64_t{b} << (8 * (i % 8));
+    }
+  }
+}
+
+// A text equals the value when its first bytes are the value's, letter
+// case aside, and the next one, if it counts, is its NUL. A letter matches
+// in either case once bit 5, which tells a lower case letter from an upper
+// case one, is set; other bytes match as they are.
+void PreparedConditions::prepare_equal(std::string_view value, Test& t) {
+  const size_t n = std::min(value.find('\0'), value.size());
+  if (n > t.size) {
+    t.kind = TestKind::kFixed;  // never equal
+    t.number = (t.holds_for >> 2) & 1;
+    return;
+  }
+  t.kind = TestKind::kTextEqual;
+  std::fill(std::begin(t.keep), std::end(t.keep), 0);
+  const size_t looked_at = std::min<size_t>(n + 1, t.size);
+  t.words = static_cast<int>((looked_at + 7) / 8);
+  for (size_t i = 0; i < looked_at; ++i) {
+    const uint8_t b = i < n ? fold_ascii(value[i]) : 0;
+    const int shift = static_cast<int>(8 * (i % 8));
+    t.keep[i / 8] |= uint64_t{0xFF} << shift;
+    t.value[i / 8] |= uint64_t{b} << shift;
+    if (b >= 'a' && b <= 'z') t.case_bits[i / 8] |= uint64_t{0x20} << shift;
+  }
+}
+
+// IN compares the upper-case text with the value as it is: no text holds
+// a NUL or, in upper case, a lower case letter, so a value with one is
+// found nowhere. Otherwise the field's words are searched for the value's
+// first two bytes, letter case aside, and only a text where they stand is
+// searched for the whole value.
+void PreparedConditions::prepare_in(const Condition& c, Test& t) {
+  const std::string_view needle = c.text;
+  t.kind = TestKind::kFixed;
+  t.number = needle.empty() ? 1 : 0;
+  if (needle.empty() || needle.size() > t.size) return;
+  for (char ch : needle) {
+    if (ch == 0 || (ch >= 'a' && ch <= 'z')) return;
+  }
+  t.kind = TestKind::kTextIn;
+  t.condition = c;
+  for (size_t i = 0; i < 2; ++i) {
+    if (i >= needle.size()) {
+      t.case_bits[i] = t.value[i] = ~0ull;  // any byte
+      break;
+    }
+    const uint8_t b = fold_ascii(needle[i]);
+    t.value[i] = kOnes * b;
+    if (b >= 'a' && b <= 'z') t.case_bits[i] = kOnes * 0x20;
+  }
+}
+
+// The steps of the group at depth k that starts at list[i], in the order
+// eval_group takes them.
+void PreparedConditions::add_group(const ConditionList& list, size_t& i, int k) {
+  for (bool first = true;; first = false) {
+    const int join = first ? kJoinNone : list[i - 1].join;
+    // combine takes any other join as none.
+    const auto j = static_cast<uint8_t>(join >= kJoinAnd && join <= kJoinXor ? join : kJoinNone);
+    if (list[i].open_depth > k && k < kMaxGroupDepth) {
+      steps_.push_back({StepKind::kOpen, kJoinNone, 0});
+      add_group(list, i, k + 1);
+      steps_.push_back({StepKind::kClose, j, 0});
+    } else {
+      steps_.push_back({StepKind::kTest, j, static_cast<uint32_t>(i)});
+    }
+    if (list[i].close_depth < k || i + 1 >= list.size()) return;
+    ++i;
+  }
+}
+
+void PreparedConditions::add_needs(std::vector<FieldAt>& needs) const {
+  for (const Test& t : tests_) {
+    switch (t.kind) {
+      case TestKind::kText:
+      case TestKind::kTextEqual:
+      case TestKind::kTextIn:
+        needs.push_back({t.offset, static_cast<uint16_t>(8 * t.words)});
+        break;
+      case TestKind::kFixed:
+        break;
+      case TestKind::kOther:
+        // The address lines, all other conditions of this kind read none.
+        needs.push_back(
+            {player_at::kAddr1.offset,
+             player_at::kAddr3.offset + player_at::kAddr3.size - player_at::kAddr1.offset});
+        break;
+      default:
+        needs.push_back({t.offset, t.size});
+        break;
+    }
+  }
+}
+
+template <PreparedConditions::TestKind kKind>
+bool PreparedConditions::test(const Test& t, ConstBytes rec) {
+  const uint8_t* p = rec.data() + t.offset;
+  if constexpr (kKind == TestKind::kText) {
+    uint64_t text[kTextWords];
+    load_text(p, t.keep, t.words, text);
+    return holds_for_sign(t.holds_for, compare_words(text, t.value, t.words));
+  } else if constexpr (kKind == TestKind::kTextEqual) {
+    bool equal = true;
+    for (int w = 0; w < t.words; ++w) {
+      equal &= ((load_word(p + 8 * w) | t.case_bits[w]) & t.keep[w]) == t.value[w];
+    }
+    return holds_for_sign(t.holds_for, equal ? 0 : 1);
+  } else if constexpr (kKind == TestKind::kTextIn) {
+    // Each byte beside the one after it: where the first matches the
+    // value's first byte and the next its second.
+    uint64_t x = load_word(p) & t.keep[0];
+    uint64_t found = 0;
+    for (int w = 0; w < t.words; ++w) {
+      const uint64_t next = w + 1 < t.words ? load_word(p + 8 * (w + 1)) & t.keep[w + 1] : 0;
+      const uint64_t ahead = (x >> 8) | (next << 56);
+      found |= maybe_zero_bytes((x | t.case_bits[0]) ^ t.value[0]) &
+               maybe_zero_bytes((ahead | t.case_bits[1]) ^ t.value[1]);
+      x = next;
+    }
+    return found != 0 && holds(t.condition, rec);
+  } else if constexpr (kKind == TestKind::kFixed) {
+    return t.number != 0;
+  } else if constexpr (kKind == TestKind::kLetter) {
+    return holds_for_sign(t.holds_for, p[0] - t.number);
+  } else if constexpr (kKind == TestKind::kShort) {
+    return holds_for_sign(t.holds_for, get_u16le(rec, t.offset) - t.number);
+  } else if constexpr (kKind == TestKind::kDate) {
+    return holds_for_sign(t.holds_for, int64_t{get_u16le(rec, t.offset)} - t.number);
+  } else if constexpr (kKind == TestKind::kLong) {
+    return holds_for_sign(t.holds_for,
+                          int64_t{static_cast<int32_t>(get_u32le(rec, t.offset))} - t.number);
+  } else if constexpr (kKind == TestKind::kBit) {
+    return holds_for_sign(t.holds_for, (p[0] & t.mask) != 0 ? 0 : 1);
+  } else {
+    return holds(t.condition, rec);
+  }
+}
+
+bool PreparedConditions::test_any(const Test& t, ConstBytes rec) {
+  switch (t.kind) {
+    case TestKind::kText:
+      return test<TestKind::kText>(t, rec);
+    case TestKind::kTextEqual:
+      return test<TestKind::kTextEqual>(t, rec);
+    case TestKind::kTextIn:
+      return test<TestKind::kTextIn>(t, rec);
+    case TestKind::kFixed:
+      return test<TestKind::kFixed>(t, rec);
+    case TestKind::kLetter:
+      return test<TestKind::kLetter>(t, rec);
+    case TestKind::kShort:
+      return test<TestKind::kShort>(t, rec);
+    case TestKind::kDate:
+      return test<TestKind::kDate>(t, rec);
+    case TestKind::kLong:
+      return test<TestKind::kLong>(t, rec);
+    case TestKind::kBit:
+      return test<TestKind::kBit>(t, rec);
+    case TestKind::kOther:
+      return test<TestKind::kOther>(t, rec);
+  }
+  return false;
+}
+
+// One test over every record of the batch, in a loop of its own kind.
+uint64_t PreparedConditions::test_batch(const Test& t, const RecordBatch& batch) {
+  auto over = [&](auto kind) {
+    uint64_t bits = 0;
+    for (int j = 0; j < batch.count(); ++j) {
+      bits |= uint64_t{test<decltype(kind)::value>(t, batch.record(j))} << j;
+    }
+    return bits;
+  };
+  switch (t.kind) {
+    case TestKind::kText:
+      return over(std::integral_constant<TestKind, TestKind::kText>{});
+    case TestKind::kTextEqual:
+      return over(std::integral_constant<TestKind, TestKind::kTextEqual>{});
+    case TestKind::kTextIn:
+      return over(std::integral_constant<TestKind, TestKind::kTextIn>{});
+    case TestKind::kFixed:
+      return over(std::integral_constant<TestKind, TestKind::kFixed>{});
+    case TestKind::kLetter:
+      return over(std::integral_constant<TestKind, TestKind::kLetter>{});
+    case TestKind::kShort:
+      return over(std::integral_constant<TestKind, TestKind::kShort>{});
+    case TestKind::kDate:
+      return over(std::integral_constant<TestKind, TestKind::kDate>{});
+    case TestKind::kLong:
+      return over(std::integral_constant<TestKind, TestKind::kLong>{});
+    case TestKind::kBit:
+      return over(std::integral_constant<TestKind, TestKind::kBit>{});
+    case TestKind::kOther:
+      return over(std::integral_constant<TestKind, TestKind::kOther>{});
+  }
+  return 0;
+}
+
+// The steps over bits: each bit is one record's running result, which the
+// joins combine as combine does.
+template <class TestOne>
+uint64_t PreparedConditions::evaluate(TestOne&& test_one) const {
+  uint64_t outer[kMaxGroupDepth + 1];  // the results of the groups open around this one
+  int depth = 0;
+  uint64_t result = 0;
+  for (const Step& s : steps_) {
+    uint64_t v = 0;
+    switch (s.kind) {
+      case StepKind::kOpen:
+        outer[depth++] = result;
+        result = 0;
+        continue;
+      case StepKind::kClose:
+        v = result;
+        result = outer[--depth];
+        break;
+      case StepKind::kTest:
+        v = test_one(tests_[s.test]);
+        break;
+    }
+    result = combine_bits(s.join, result, v);
+  }
+  return result;
+}
+
+bool PreparedConditions::matches(ConstBytes rec) const {
+  if (steps_.empty() || rec.size() < static_cast<size_t>(kPlayerRecordSize)) return false;
+  return (evaluate([&](const Test& t) { return uint64_t{test_any(t, rec)}; }) & 1u) != 0;
+}
+
+uint64_t PreparedConditions::matches(const RecordBatch& batch) const {
+  if (steps_.empty()) return 0;
+  const uint64_t all = batch.count() == 64 ? ~0ull : (1ull << batch.count()) - 1;
+  return evaluate([&](const Test& t) { return test_batch(t, batch); }) & all;
+}
+
+PreparedSortKey::PreparedSortKey(const ConditionList& keys) {
+  for (const Condition& key : keys) {
+    Part p;
+    p.field = key.field;
+    p.descending = key.op == kDesc;
+    switch (key.field) {
+      case kFieldBorn:
+        p.offset = player_at::kBorn.offset;
+        p.size = 2;
+        break;
+      case kFieldPcode:
+        p.offset = player_at::kPcode.offset;
+        p.size = 2;
+        break;
+      case kFieldIdno:
+        p.offset = player_at::kPlayerId.offset;
+        p.size = 4;
+        break;
+      case kFieldSex:
+      case kFieldTournament:
+        continue;  // no bytes: these keys leave the order alone
+      default:
+        p.offset = text_field(key.field).offset;
+        p.size = text_field(key.field).size;
+        break;
+    }
+    width_ += p.size;
+    parts_.push_back(p);
+  }
+}
+
+void PreparedSortKey::add_needs(std::vector<FieldAt>& needs) const {
+  for (const Part& p : parts_) needs.push_back({p.offset, p.size});
+}
+
+void PreparedSortKey::write(ConstBytes rec, uint8_t* out) const {
+  for (const Part& p : parts_) {
+    const uint8_t* f = rec.data() + p.offset;
+    switch (p.field) {
+      case kFieldBorn:
+      case kFieldPcode:
+        out[0] = f[1];
+        out[1] = f[0];
+        break;
+      case kFieldIdno:
+        out[0] = static_cast<uint8_t>(f[3] ^ 0x80u);
+        out[1] = f[2];
+        out[2] = f[1];
+        out[3] = f[0];
+        break;
+      default: {
+        // The folded text up to its NUL, then zeros; the last byte is
+        // always a zero.
+        size_t i = 0;
+        for (; i + 1u < p.size && f[i] != 0; ++i) out[i] = fold_ascii(static_cast<char>(f[i]));
+        std::memset(out + i, 0, p.size - i);
+        break;
+      }
+    }
+    if (p.descending) {
+      for (size_t i = 0; i < p.size; ++i) out[i] = static_cast<uint8_t>(~out[i]);
+    }
+    out += p.size;
   }
 }
 

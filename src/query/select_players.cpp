@@ -1,7 +1,12 @@
 #include "query/select_players.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <memory>
 #include <new>
+#include <numeric>
+#include <optional>
 #include <string>
 
 #include "data/player_file.h"
@@ -14,16 +19,11 @@ namespace kv {
 
 namespace {
 
-constexpr size_t kRecordSize = kPlayerRecordSize;
 // How often the run looks for Esc, in players.
 constexpr int kCheckEvery = 20;
 // Looking for a key is a system call on a real terminal: between two looks
 // at least this much time passes, so a short run makes one look only.
 constexpr int64_t kCheckGapMs = 40;
-
-constexpr int kNotLive = -1;
-constexpr int kUnread = -2;
-constexpr int kDropped = -3;
 
 struct SelectionState {
   std::vector<int> players;
@@ -34,69 +34,114 @@ SelectionState& selection() {
   return s;
 }
 
+// Orders the entries by their keys (width bytes each, at keys + k * width)
+// as memcmp orders them: a stable counting sort on each byte, from the last
+// byte to the first (a radix sort). A byte that is the same in every key
+// changes nothing.
+void sort_by_keys(std::vector<uint32_t>& order, const uint8_t* keys, size_t width) {
+  if (order.size() < 2) return;
+  std::vector<uint32_t> sorted(order.size());
+  for (size_t b = width; b-- > 0;) {
+    std::array<size_t, 257> start{};  // start[c + 1]: how many have byte c
+    for (uint32_t k : order) ++start[keys[k * width + b] + 1u];
+    if (start[keys[order[0] * width + b] + 1u] == order.size()) continue;
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    for (uint32_t k : order) sorted[start[keys[k * width + b]]++] = k;
+    order.swap(sorted);
+  }
+}
+
 QueryRun run(const Query& query, const std::function<bool()>& stop) {
   QueryRun out;
   const std::span<const IndexEntry> index = player_index();
 
-  // where[number]: kNotLive, kUnread (live, not read yet), kDropped, or the
-  // position of the kept record in kept.
+  // name_pos[number]: the live player's place in name order, or -1.
   int top = 0;
   for (const IndexEntry& e : index) top = std::max<int>(top, e.number);
-  std::vector<int> where(static_cast<size_t>(top) + 1, kNotLive);
-  for (const IndexEntry& e : index) where[e.number] = kUnread;
+  std::vector<int32_t> name_pos(static_cast<size_t>(top) + 1, -1);
+  for (size_t i = 0; i < index.size(); ++i) name_pos[index[i].number] = static_cast<int32_t>(i);
 
-  // With SORT, each kept player's sort key (a fixed width of bytes that
-  // compare as the keys do) is made once during the pass. Room for all is
-  // reserved first, so that nothing is allocated during the pass.
-  const bool sorting = !query.sort.empty();
-  std::string key;
-  const std::vector<uint8_t> blank(kRecordSize, 0);
-  query_sort_key(query.sort, blank, key);
-  const size_t width = key.size();
-  std::string keys;
-  if (sorting) keys.reserve(index.size() * width);
-  int seen = 0;
-  int kept_count = 0;
+  std::optional<PreparedConditions> select;
+  std::optional<PreparedConditions> exclude;
+  if (query.has_select) select.emplace(query.select);
+  if (query.has_exclude) exclude.emplace(query.exclude);
+  const PreparedSortKey sort_key(query.sort);
+  const size_t width = query.sort.empty() ? 0 : sort_key.width();
+  // Each sort key ends in the player's place in name order (4 bytes, most
+  // significant first), so that equal keys keep name order.
+  const size_t key_width = width > 0 ? width + 4 : 0;
+  std::vector<FieldAt> needs;
+  if (select) select->add_needs(needs);
+  if (exclude) exclude->add_needs(needs);
+  sort_key.add_needs(needs);
+
+  // With conditions the records are judged a batch at a time. The kept
+  // players' places in name order, in the order they were read, and with
+  // SORT their keys, key_width bytes each, in the same order. Room for all
+  // is reserved first, so that nothing is allocated during the pass.
+  RecordBatch batch(needs);
+  int32_t batch_pos[RecordBatch::kSize];
+  std::vector<int32_t> kept;
+  kept.reserve(index.size());
+  const auto keys = std::make_unique_for_overwrite<uint8_t[]>(index.size() * key_width);
+  auto keep = [&](ConstBytes rec, int32_t pos) {
+    if (width > 0) {
+      uint8_t* key = keys.get() + kept.size() * key_width;
+      sort_key.write(rec, key);
+      for (size_t i = 0; i < 4; ++i) key[width + i] = static_cast<uint8_t>(pos >> (24 - 8 * i));
+    }
+    kept.push_back(pos);
+  };
+  auto judge = [&] {
+    uint64_t pass = batch.count() == RecordBatch::kSize ? ~0ull : (1ull << batch.count()) - 1;
+    if (select) pass &= select->matches(batch);
+    if (exclude) pass &= ~exclude->matches(batch);
+    for (; pass != 0; pass &= pass - 1) {
+      const int j = std::countr_zero(pass);
+      keep(batch.record(j), batch_pos[j]);
+    }
+    batch.clear();
+  };
+  const bool testing = select || exclude;
+  int until_look = 0;
   const bool finished = player_scan(top, [&](int number, ConstBytes rec) {
-    int& at = where[static_cast<size_t>(number)];
-    if (at != kUnread) return true;
-    if (seen++ % kCheckEvery == 0 && stop()) return false;
-    const bool keep = (!query.has_select || query_matches(query.select, rec)) &&
-                      !(query.has_exclude && query_matches(query.exclude, rec));
-    if (!keep) {
-      at = kDropped;
+    const int32_t pos = name_pos[static_cast<size_t>(number)];
+    if (pos < 0) return true;
+    name_pos[static_cast<size_t>(number)] = -1;  // each player once
+    if (--until_look < 0) {
+      if (stop()) return false;
+      until_look = kCheckEvery - 1;
+    }
+    if (!testing) {
+      keep(rec, pos);
       return true;
     }
-    at = kept_count++;
-    if (sorting) {
-      query_sort_key(query.sort, rec, key);
-      keys += key;
-    }
+    batch_pos[batch.count()] = pos;
+    batch.add(rec);
+    if (batch.full()) judge();
     return true;
   });
   if (!finished) {
     out.cancelled = true;
     return out;
   }
+  if (testing) judge();
 
-  out.players.reserve(static_cast<size_t>(kept_count));
-  for (const IndexEntry& e : index) {
-    if (where[e.number] >= 0) out.players.push_back(e.number);
+  if (width == 0) {
+    // Name order: mark the kept places, then take them in turn.
+    std::vector<uint8_t> is_kept(index.size(), 0);
+    for (int32_t pos : kept) is_kept[static_cast<size_t>(pos)] = 1;
+    out.players.reserve(kept.size());
+    for (size_t i = 0; i < index.size(); ++i) {
+      if (is_kept[i] != 0) out.players.push_back(index[i].number);
+    }
+    return out;
   }
-  if (sorting && width > 0) {
-    auto key_of = [&](int number) {
-      return keys.data() + static_cast<size_t>(where[static_cast<size_t>(number)]) * width;
-    };
-    // Keys are a few bytes: a plain loop beats a call of memcmp.
-    std::stable_sort(out.players.begin(), out.players.end(), [&](int a, int b) {
-      const auto* ka = reinterpret_cast<const unsigned char*>(key_of(a));
-      const auto* kb = reinterpret_cast<const unsigned char*>(key_of(b));
-      for (size_t i = 0; i < width; ++i) {
-        if (ka[i] != kb[i]) return ka[i] < kb[i];
-      }
-      return false;
-    });
-  }
+  std::vector<uint32_t> order(kept.size());
+  std::iota(order.begin(), order.end(), 0u);
+  sort_by_keys(order, keys.get(), key_width);
+  out.players.reserve(order.size());
+  for (uint32_t k : order) out.players.push_back(index[static_cast<size_t>(kept[k])].number);
   return out;
 }
 

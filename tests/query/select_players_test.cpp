@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/player_file.h"
 #include "platform/fault_files.h"
 #include "platform/keys.h"
+#include "query/query.h"
 #include "support/capture.h"
 #include "support/session.h"
 #include "ui/message.h"
@@ -185,6 +187,61 @@ TEST_F(SelectPlayersTest, QueriesGiveTheirDataSets) {
     EXPECT_EQ(status_count(), 0) << text;
   }
   EXPECT_TRUE(messages.texts.empty());
+}
+
+// Over more players than one batch of the pass holds, with many equal sort
+// keys: the result is what the plain evaluation of each record gives, the
+// players kept in name order and then ordered by their keys, equal keys
+// keeping name order.
+TEST_F(SelectPlayersTest, ManyPlayersGiveWhatThePlainEvaluationGives) {
+  const char* const surnames[] = {"Abbott", "crabb", "Nabb", "Smith", "SMITH", "Zabo"};
+  const char* const states[] = {"NSW", "VIC", "nsw", "WA"};
+  for (int i = 0; i < 150; ++i) {
+    const std::string given = "G" + std::to_string(i * 7 % 150);
+    const int16_t pcode = static_cast<int16_t>(2000 + i % 5 * 100);
+    add({surnames[i % 6],
+         given.c_str(),
+         i % 3 == 0 ? "F" : "M",
+         date(1 + i % 28, 1 + i % 12, 60 + i % 30),
+         "",
+         "",
+         "",
+         states[i % 4],
+         pcode,
+         static_cast<uint32_t>(i % 9),
+         "",
+         "",
+         {}});
+  }
+  const std::vector<std::vector<std::string>> queries = {
+      {"SELECT SURNAME IN AB SORT SURNAME GIVNAME"},
+      {"SELECT STATE = NSW & BORN >= 1-1-70 SORT PCODE DESC"},
+      {"SELECT STATE = NSW | SEX = F", "EXCLUDE PCODE = 2200"},
+      {"SORT STATE PCODE DESC IDNO"},
+      {"EXCLUDE SURNAME < N SORT SEX"},
+  };
+  for (const auto& lines : queries) {
+    const ParseResult parsed = parse_query(lines);
+    ASSERT_EQ(parsed.error, kOk) << lines[0];
+    const Query& q = parsed.query;
+    std::vector<std::pair<int, std::vector<uint8_t>>> expected;
+    for (const IndexEntry& e : player_index()) {
+      std::vector<uint8_t> raw(kPlayerRecordSize);
+      encode_player(*player_get(e.number), raw);
+      if (q.has_select && !query_matches(q.select, raw)) continue;
+      if (q.has_exclude && query_matches(q.exclude, raw)) continue;
+      expected.emplace_back(e.number, std::move(raw));
+    }
+    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+      return query_sort_compare(q.sort, a.second, b.second) < 0;
+    });
+    std::vector<int> numbers;
+    for (const auto& e : expected) numbers.push_back(e.first);
+    ASSERT_EQ(select_players(lines).status, 0) << lines[0];
+    EXPECT_GT(numbers.size(), 20u) << lines[0];
+    EXPECT_EQ(std::vector<int>(selected_players().begin(), selected_players().end()), numbers)
+        << lines[0];
+  }
 }
 
 TEST_F(SelectPlayersTest, AParseErrorDropsTheSelectionAndTellsWhere) {
