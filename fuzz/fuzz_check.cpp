@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "damage.h"
 #include "data/check.h"
 #include "data/file_error.h"
 #include "platform/memory_files.h"
@@ -44,26 +45,10 @@ void set_up() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_files == nullptr) set_up();
-  if (size < 4) return 0;
-  const size_t which = data[0] % kFileCount;
+  if (size < kv::fuzz::kDamageHead) return 0;
+  const size_t which = kv::fuzz::damaged_file(data, kFileCount);
   const std::string path = g_dir + "/" + kFiles[which];
-  std::string b = g_original[which];
-  const size_t offset = b.empty() ? 0 : ((size_t{data[2]} << 8 | data[3]) * 7) % (b.size() + 1);
-  const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-  switch (data[1] % 4) {
-    case 0:
-      for (size_t i = 0; i < bytes.size() && offset + i < b.size(); ++i) b[offset + i] = bytes[i];
-      break;
-    case 1:
-      b.resize(offset);
-      break;
-    case 2:
-      b.insert(b.end(), bytes.begin(), bytes.end());
-      break;
-    default:
-      b = bytes;
-      break;
-  }
+  const std::string b = kv::fuzz::damaged(g_original[which], data, size);
   g_files->put(path, b);
   kv::check_data_folder(g_dir);
   g_files->put(path, g_original[which]);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "damage.h"
 #include "data/check.h"
 #include "data/file_error.h"
 #include "data/repair.h"
@@ -74,7 +75,7 @@ void set_up() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_folder == nullptr) set_up();
-  if (size < 4) return 0;
+  if (size < kv::fuzz::kDamageHead) return 0;
   kv::MemoryFileSystem files;
   if (!make_dirs(files, g_dir)) std::abort();
   for (const auto& [path, bytes] : *g_folder) {
@@ -86,24 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   kv::set_files(&files);
 
-  const std::string path = g_dir + "/" + kFiles[data[0] % kFileCount];
-  std::string b = files.get(path).value_or("");
-  const size_t offset = b.empty() ? 0 : ((size_t{data[2]} << 8 | data[3]) * 7) % (b.size() + 1);
-  const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-  switch (data[1] % 4) {
-    case 0:
-      for (size_t i = 0; i < bytes.size() && offset + i < b.size(); ++i) b[offset + i] = bytes[i];
-      break;
-    case 1:
-      b.resize(offset);
-      break;
-    case 2:
-      b.insert(b.end(), bytes.begin(), bytes.end());
-      break;
-    default:
-      b = bytes;
-      break;
-  }
+  const std::string path = g_dir + "/" + kFiles[kv::fuzz::damaged_file(data, kFileCount)];
+  const std::string b = kv::fuzz::damaged(files.get(path).value_or(""), data, size);
   files.put(path, b);
   std::map<std::string, std::string> damaged;
   for (const std::string& p : files.list(g_dir)) damaged[p] = files.get(p).value_or("");

@@ -51,21 +51,7 @@ using PlayerScreen = PlayerSession;
 
 // The screen text from col as UTF-8, through the glyphs a terminal shows.
 std::string shown_utf8(int col, int row, int count) {
-  std::string out;
-  for (const char c : text_at(col, row, count)) {
-    const char32_t g = cp437_to_unicode(static_cast<uint8_t>(c));
-    if (g < 0x80) {
-      out += static_cast<char>(g);
-    } else if (g < 0x800) {
-      out += static_cast<char>(0xC0 | (g >> 6));
-      out += static_cast<char>(0x80 | (g & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (g >> 12));
-      out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (g & 0x3F));
-    }
-  }
-  return out;
+  return cp437_to_utf8(text_at(col, row, count));
 }
 
 TEST_F(PlayerScreen, AccentedNamesTypedInAUtf8TerminalAreStoredInTheCodePage) {
