@@ -414,6 +414,8 @@ const EventPlan kEvents[] = {
     {4, "D", "F", "Women's Doubles", "Open", "WD", 8, 16, DrawKind::kTa, 0, 2, false},
     {5, "D", "X", "Mixed Doubles", "Open", "XD", 12, 16, DrawKind::kNotDrawn, 0, 0, false},
     {6, "S", "M", "Men's Plate", "Round Robin", "MP", 12, 16, DrawKind::kRoundRobin, 4, 3, false},
+    {7, "S", "M", "Men's Masters", "Open", "MM", 34, 48, DrawKind::kMasters, 0, 16, false},
+    {8, "S", "F", "Women's Plate", "KEL", "WP", 16, 16, DrawKind::kKel, 0, 4, false},
 };
 
 const VenueRecord kVenues[] = {

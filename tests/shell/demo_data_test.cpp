@@ -54,10 +54,10 @@ TEST_F(DemoTest, FillsAnEmptyFolderWithSoundData) {
   EXPECT_EQ(r.players, 320);
   EXPECT_EQ(r.tournaments, 1);
   EXPECT_EQ(r.venues, 3);
-  EXPECT_EQ(r.events, 6);
-  EXPECT_EQ(r.drawn, 4);
+  EXPECT_EQ(r.events, 8);
+  EXPECT_EQ(r.drawn, 6);
   EXPECT_EQ(r.results, 7);
-  EXPECT_EQ(r.entries, 84);
+  EXPECT_EQ(r.entries, 134);
   // The women's singles' 2 first-round matches at venue 1, the men's
   // singles' 8 at venue 3, the plate's first group of 6 at venue 2; the
   // check below finds no clash among them.
@@ -115,17 +115,18 @@ TEST_F(DemoTest, SampleIsVaried) {
 
   const std::optional<TournamentRecord> t = tourn_get(1);
   ASSERT_TRUE(t.has_value());
-  EXPECT_EQ(set_count(t->singles_set), 3);
+  EXPECT_EQ(set_count(t->singles_set), 5);
   EXPECT_EQ(set_count(t->doubles_set), 3);
-  EXPECT_EQ(t->entries, 84);
+  EXPECT_EQ(t->entries, 134);
   EXPECT_EQ(t->players, entered);
   // The women's singles are drawn: 18 entries on 32 lines, 17 matches, and
   // a FIC of the 2 first-round and 8 second-round losers, 9 matches; the
   // men's singles are a Compass draw of 24: 23 + 3 + 7 + 3 + 7 + 1 + 3 + 1;
   // the men's plate in three groups of four: 18 matches; the women's
-  // doubles, 8 pairs, played to the final: 7 matches.
-  EXPECT_EQ(t->matches, 17 + 9 + 48 + 18 + 7);
-  EXPECT_EQ(t->unplayed, 17 + 9 + 48 + 18);
+  // doubles, 8 pairs, played to the final: 7 matches; the men's Masters of
+  // 34 on 64 lines: 33; the women's KEL plate of 16 in its sections: 32.
+  EXPECT_EQ(t->matches, 17 + 9 + 48 + 18 + 7 + 33 + 32);
+  EXPECT_EQ(t->unplayed, 17 + 9 + 48 + 18 + 33 + 32);
   ASSERT_TRUE(tourn_make_current(*t));
   ASSERT_EQ(event_load_all(), 0);
   EventRecord ws;
@@ -154,6 +155,21 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(mp.seeds, 3);
   EXPECT_EQ(mp.entries, 12);
   EXPECT_EQ(mp.main_matches, 18);
+  EventRecord mm;
+  mm.number = 7;
+  ASSERT_EQ(event_get(mm), 1);
+  EXPECT_EQ(mm.draw_kind, 3);
+  EXPECT_EQ(mm.entries, 34);
+  EXPECT_EQ(mm.seeds, 16);
+  EXPECT_EQ(mm.draw_size, 64);
+  EXPECT_EQ(mm.main_matches, 33);
+  EventRecord wp;
+  wp.number = 8;
+  ASSERT_EQ(event_get(wp), 1);
+  EXPECT_EQ(wp.draw_kind, 6);
+  EXPECT_EQ(wp.entries, 16);
+  EXPECT_EQ(wp.draw_size, 16);
+  EXPECT_EQ(wp.main_matches, 32);
   data_files_close();
   set_data_dir(".");
 }
@@ -163,7 +179,7 @@ TEST_F(DemoTest, SameSampleEveryTime) {
   ASSERT_TRUE(make_demo_data(dir.str()).ok);
   ASSERT_TRUE(make_demo_data(other.str()).ok);
   const auto a = folder_bytes(dir.path());
-  EXPECT_EQ(a.size(), 12u);  // five files, the venue file and six event files
+  EXPECT_EQ(a.size(), 14u);  // five files, the venue file and eight event files
   EXPECT_TRUE(a == folder_bytes(other.path()));
 }
 
@@ -227,8 +243,8 @@ TEST_F(DemoTest, Program) {
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 0);
   EXPECT_EQ(out.str(),
             "kvdemo: " + dir.str() + ": " + std::to_string(check_data_folder(dir.str()).postcodes) +
-                " localities, 320 players, 1 tournament with 3 venues, 6 events (4 drawn), "
-                "84 entries and 7 results\n");
+                " localities, 320 players, 1 tournament with 3 venues, 8 events (6 drawn), "
+                "134 entries and 7 results\n");
   EXPECT_EQ(err.str(), "");
   out.str("");
   EXPECT_EQ(kvdemo_main({dir.str()}, out, err), 1);

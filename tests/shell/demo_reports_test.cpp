@@ -36,7 +36,7 @@ class DemoReportsTest : public test::ReportTest {
 TEST_F(DemoReportsTest, EveryReportPrintsSomething) {
   const std::string entries =
       report([] { EXPECT_EQ(print_event_entries(0, test::start_on_fake), 1); });
-  EXPECT_EQ(count_of(entries, "Entry List  Page   1"), 6);
+  EXPECT_EQ(count_of(entries, "Entry List  Page   1"), 8);
   const std::string listing =
       report([] { EXPECT_EQ(print_event_listing(0, false, test::start_on_fake), 1); });
   EXPECT_EQ(count_of(listing, "Players in Tournament"), 1);
