@@ -446,8 +446,9 @@ class Checker {
     std::vector<char> seen(size_t(slots) + 1, 0);
     for (int i = 0; i < slots; ++i) {
       const ConstBytes e = ConstBytes(index.bytes).subspan(kFileHeaderSize + size_t(i) * es, es);
-      const uint16_t raw = get_u16le(e, 0);
-      const int extra = es >= 4 ? get_i16le(e, 2) : 0;
+      const IndexEntry entry = decode_index_entry(e);
+      const uint16_t raw = entry.number;
+      const int extra = entry.extra;
       const bool is_free = (raw & kFreeNumber) != 0;
       const int number = raw & ~kFreeNumber;
       const std::string where = say("entry %d", i);

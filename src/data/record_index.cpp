@@ -128,9 +128,8 @@ bool RecordIndex::load_entries() {
   std::vector<uint8_t> raw(static_cast<size_t>(slots) * es);
   if (!raw.empty() && !index_.read_at(kFileHeaderSize, raw)) return false;
   for (int i = 0; i < slots; ++i) {
-    const ConstBytes e(raw.data() + static_cast<size_t>(i) * es, es);
-    entries_[static_cast<size_t>(i)].number = get_u16le(e, 0);
-    entries_[static_cast<size_t>(i)].extra = es >= 4 ? get_i16le(e, 2) : 0;
+    entries_[static_cast<size_t>(i)] =
+        decode_index_entry(ConstBytes(raw.data() + static_cast<size_t>(i) * es, es));
   }
   return true;
 }
@@ -364,9 +363,8 @@ bool RecordIndex::write_entries(int first, int last) {
   const size_t es = static_cast<size_t>(layout_.entry_size);
   std::vector<uint8_t> raw(static_cast<size_t>(last - first + 1) * es);
   for (int i = first; i <= last; ++i) {
-    const Bytes e(raw.data() + static_cast<size_t>(i - first) * es, es);
-    put_u16le(e, 0, entries_[static_cast<size_t>(i)].number);
-    if (es >= 4) put_i16le(e, 2, entries_[static_cast<size_t>(i)].extra);
+    encode_index_entry(entries_[static_cast<size_t>(i)],
+                       Bytes(raw.data() + static_cast<size_t>(i - first) * es, es));
   }
   return index_.write_at(kFileHeaderSize + int64_t{first} * layout_.entry_size, raw);
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "data/bytes.h"
 #include "data/data_file.h"
 #include "data/file_header.h"
 
@@ -40,6 +41,16 @@ struct IndexEntry {
   bool operator==(const IndexEntry&) const = default;
 };
 constexpr uint16_t kFreeNumber = 0x8000;
+
+// An entry's bytes (entry_size 2 or 4, as the layout says): the number at
+// offset 0, the owner's field at offset 2 of a 4-byte entry.
+inline IndexEntry decode_index_entry(ConstBytes e) {
+  return {get_u16le(e, 0), e.size() >= 4 ? get_i16le(e, 2) : int16_t{0}};
+}
+inline void encode_index_entry(const IndexEntry& entry, Bytes e) {
+  put_u16le(e, 0, entry.number);
+  if (e.size() >= 4) put_i16le(e, 2, entry.extra);
+}
 
 // < 0, 0 or > 0 as the caller's key sorts before, equal to or after the
 // entry's record.

@@ -257,7 +257,9 @@ class Repairer {
         const size_t held = (old->now.size() - size_t(kFileHeaderSize)) / es;
         const size_t n = std::min(held, size_t(std::max<int>(ih.slots, 0)));
         for (size_t i = 0; i < n; ++i) {
-          const uint16_t raw = get_u16le(old->now, size_t(kFileHeaderSize) + i * es);
+          const uint16_t raw =
+              decode_index_entry(ConstBytes(old->now).subspan(size_t(kFileHeaderSize) + i * es, es))
+                  .number;
           const int number = raw & ~kFreeNumber;
           if ((raw & kFreeNumber) != 0 && number >= 1 && number <= slots &&
               is_free[size_t(number)] == 1) {
