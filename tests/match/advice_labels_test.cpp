@@ -162,12 +162,14 @@ TEST_F(AdviceLabelsTest, PrintedLabelsStandSideBySideAndFillTheirHeight) {
   const std::string text =
       report([] { EXPECT_EQ(advice_labels("", "", false, test::start_on_fake), 8); });
   test::expect_golden_file("advice_labels_generic.txt", text);
-  // Eight pairs of nine lines; the mailing label 40 columns in.
+  // Eight pairs of nine lines; the mailing label 48 columns in, so the
+  // advice's first line keeps its time whole.
   EXPECT_EQ(count_of(text, "\n"), 8 * 9);
   int titles = 0;
   for (const std::string& l : lines_of(text))
-    titles += l.size() > 40 && l.substr(40) == "Club Championships" ? 1 : 0;
+    titles += l.size() > 48 && l.substr(48) == "Club Championships" ? 1 : 0;
   EXPECT_EQ(titles, 8);
+  EXPECT_NE(text.find("Sat 10-01-26 10:00 AM Club Championships"), std::string::npos);
 }
 
 TEST_F(AdviceLabelsTest, StoppingTheJobEndsTheRunAndItsFileGoes) {
