@@ -106,21 +106,15 @@ class JournalFiles final : public FileSystem {
       discard();
       return ChangeResult::kAbandoned;
     }
-    if (g_retry == nullptr) return apply(fault);
     for (;;) {
-      // A retry writes the whole change again, from what was collected.
-      const auto pending = pending_;
-      const auto dirs = dirs_;
-      const auto cuts = cuts_;
-      std::vector<FileHandle> created;
-      for (const auto& [h, f] : open_)
-        if (f.base == kNoFile && !f.dead) created.push_back(h);
       const ChangeResult r = apply(fault);
-      if (r != ChangeResult::kFailed || !is_critical_error(fault.code) || !g_retry(fault)) return r;
-      pending_ = pending;
-      dirs_ = dirs;
-      cuts_ = cuts;
-      for (const FileHandle h : created) open_[h].dead = false;
+      // After a failure every file is as before and the collected change is
+      // still here: a retry writes the whole of it again.
+      if (r == ChangeResult::kFailed && g_retry != nullptr && is_critical_error(fault.code) &&
+          g_retry(fault))
+        continue;
+      discard(r == ChangeResult::kApplied);
+      return r;
     }
   }
 
@@ -513,6 +507,8 @@ class JournalFiles final : public FileSystem {
     }
   }
 
+  // Writes the collected change; what was collected stays until commit()
+  // discards it, so a failed write can be tried again whole.
   ChangeResult apply(FileFault& fault);
   bool restore(const std::vector<JournalEntry>& entries, const std::string& dir, FileFault& fault);
 
@@ -732,16 +728,10 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
 ChangeResult JournalFiles::apply(FileFault& fault) {
   FileSystem& fs = base();
   const std::string dir = dir_;
-  if (pending_.empty() && dirs_.empty()) {
-    discard(true);
-    return ChangeResult::kApplied;
-  }
+  if (pending_.empty() && dirs_.empty()) return ChangeResult::kApplied;
   // A journal left by a failed rollback goes first.
   if (hot_) {
-    if (play_back(hot_dir_, fault) == Playback::kFailed) {
-      discard();
-      return ChangeResult::kFailed;
-    }
+    if (play_back(hot_dir_, fault) == Playback::kFailed) return ChangeResult::kFailed;
   }
 
   // 1. What the change will overwrite, as it is now.
@@ -755,7 +745,6 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
   auto fail_before = [&](const std::string& name) {
     fault = FileFault{name, fs.last_error()};
     close_all();
-    discard();
     return ChangeResult::kFailed;
   };
   for (const std::string& d : dirs_) {
@@ -814,7 +803,6 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
       // No data file was touched; a torn or unsynced journal goes.
       (void)fs.remove(journal_path);
       close_all();
-      discard();
       return ChangeResult::kFailed;
     }
     fs.close(j);
@@ -887,10 +875,6 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     FileFault ignored;
     bool back = restore(entries, dir, ignored);
     back = back && fs.remove(journal_path);
-    for (auto& [h, f] : open_) {
-      if (f.base == kNoFile) f.dead = true;
-    }
-    discard();
     if (!back) {
       hot_ = true;
       hot_dir_ = dir;
@@ -904,7 +888,6 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     f.base = fs.open_rw(f.path);
     if (f.base == kNoFile) f.dead = true;
   }
-  discard(true);
   return ChangeResult::kApplied;
 }
 
