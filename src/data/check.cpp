@@ -40,16 +40,6 @@ int CheckResult::warnings() const {
 
 namespace {
 
-// printf into a string.
-__attribute__((format(printf, 1, 2))) std::string say(const char* format, ...) {
-  char buf[320];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return buf;
-}
-
 // No data file comes near this; a larger one is refused rather than loaded.
 constexpr int64_t kLargestFile = int64_t{64} << 20;
 
@@ -104,7 +94,7 @@ std::string tag_text(const char tag[2]) {
   std::string s;
   for (int i = 0; i < 2; ++i) {
     const auto c = static_cast<unsigned char>(tag[i]);
-    s += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : say("\\x%02X", c);
+    s += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : text_printf("\\x%02X", c);
   }
   return s;
 }
@@ -137,7 +127,7 @@ std::string venue_name(int t) {
   return tourn_dir_name(t) + "/VENUE.DTA";
 }
 std::string event_name(int t, int k) {
-  return tourn_dir_name(t) + say("/E%02d.DTA", k);
+  return tourn_dir_name(t) + text_printf("/E%02d.DTA", k);
 }
 
 // What one record index pair looks like, and how its records are judged.
@@ -307,8 +297,8 @@ class Checker {
                     FileHeader& out, CheckFault fault = CheckFault::kDamage) {
     if (img.length() < kFileHeaderSize) {
       problem(name, "header",
-              say("file of %lld bytes is shorter than its header",
-                  static_cast<long long>(img.length())),
+              text_printf("file of %lld bytes is shorter than its header",
+                          static_cast<long long>(img.length())),
               fault);
       return false;
     }
@@ -323,30 +313,32 @@ class Checker {
       case HeaderFault::kShort:
         break;
       case HeaderFault::kMagic:
-        detail = say(" 0x%04X (0x%04X expected)", h.magic, expect.magic);
+        detail = text_printf(" 0x%04X (0x%04X expected)", h.magic, expect.magic);
         break;
       case HeaderFault::kTag:
         detail = " \"" + tag_text(h.tag) + "\" (\"" + expect.tag + "\" expected)";
         break;
       case HeaderFault::kRecordSize:
-        detail = say(" %d (%d expected)", h.record_size, expect.record_size);
+        detail = text_printf(" %d (%d expected)", h.record_size, expect.record_size);
         break;
       case HeaderFault::kSlots:
-        detail = expect.fixed_slots >= 0 ? say(" %d (%d expected)", h.slots, expect.fixed_slots)
-                                         : say(" %d (0 to %d allowed)", h.slots, expect.max_slots);
+        detail = expect.fixed_slots >= 0
+                     ? text_printf(" %d (%d expected)", h.slots, expect.fixed_slots)
+                     : text_printf(" %d (0 to %d allowed)", h.slots, expect.max_slots);
         break;
       case HeaderFault::kLive:
-        detail = expect.live_counted ? say(" %d with %d slots", h.live, h.slots)
-                                     : say(" %d (0 expected)", h.live);
+        detail = expect.live_counted ? text_printf(" %d with %d slots", h.live, h.slots)
+                                     : text_printf(" %d (0 expected)", h.live);
         break;
       case HeaderFault::kTournament:
-        detail = say(" %d (%d expected)", h.tournament, expect.tournament);
+        detail = text_printf(" %d (%d expected)", h.tournament, expect.tournament);
         break;
       case HeaderFault::kLength: {
         const int64_t body =
             expect.body_bytes >= 0 ? expect.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
-        detail = say(": %lld bytes, the header counts %lld", static_cast<long long>(img.length()),
-                     static_cast<long long>(kFileHeaderSize + body));
+        detail = text_printf(": %lld bytes, the header counts %lld",
+                             static_cast<long long>(img.length()),
+                             static_cast<long long>(kFileHeaderSize + body));
         break;
       }
     }
@@ -359,8 +351,8 @@ class Checker {
   void exact_length(const std::string& name, const FileImage& img, int64_t want) {
     if (img.length() != want) {
       problem(name, "header",
-              say("file of %lld bytes, %lld expected", static_cast<long long>(img.length()),
-                  static_cast<long long>(want)));
+              text_printf("file of %lld bytes, %lld expected", static_cast<long long>(img.length()),
+                          static_cast<long long>(want)));
     }
   }
 
@@ -394,26 +386,27 @@ class Checker {
       // The entries, and the terminator once a write has reached the end.
       const int64_t bare = slot_offset(ih.slots + 1, expect.entry_size);
       if (index.length() != bare && index.length() != bare + expect.entry_size) {
-        problem(expect.index_name, "header",
-                say("file of %lld bytes holds neither %d entries nor %d with the terminator",
-                    static_cast<long long>(index.length()), ih.slots, ih.slots + 1),
-                CheckFault::kIndex);
+        problem(
+            expect.index_name, "header",
+            text_printf("file of %lld bytes holds neither %d entries nor %d with the terminator",
+                        static_cast<long long>(index.length()), ih.slots, ih.slots + 1),
+            CheckFault::kIndex);
       } else if (index.length() == bare + expect.entry_size &&
                  !all_zero(ConstBytes(index.bytes).subspan(size_t(bare)))) {
-        problem(expect.index_name, say("entry %d", ih.slots), "the terminator is not zero",
+        problem(expect.index_name, text_printf("entry %d", ih.slots), "the terminator is not zero",
                 CheckFault::kIndex);
       }
     }
     if (!data_ok || !index_ok) return;
     if (dh.slots != ih.slots || dh.live != ih.live) {
       problem(expect.index_name, "header",
-              say("counts %d slots and %d live, %s counts %d and %d", ih.slots, ih.live,
-                  expect.data_name, dh.slots, dh.live),
+              text_printf("counts %d slots and %d live, %s counts %d and %d", ih.slots, ih.live,
+                          expect.data_name, dh.slots, dh.live),
               CheckFault::kIndex);
     }
     if (dh.stamp != ih.stamp) {
       const std::string text =
-          say("stamp %u differs from %s (%u)", ih.stamp, expect.data_name, dh.stamp);
+          text_printf("stamp %u differs from %s (%u)", ih.stamp, expect.data_name, dh.stamp);
       // The program refuses a player pair whose stamps differ, but only
       // warns about a postcode pair.
       if (expect.kind == PairKind::kPostcodes) {
@@ -451,25 +444,25 @@ class Checker {
       const int extra = entry.extra;
       const bool is_free = (raw & kFreeNumber) != 0;
       const int number = raw & ~kFreeNumber;
-      const std::string where = say("entry %d", i);
+      const std::string where = text_printf("entry %d", i);
       if (i < live && is_free) {
-        problem(expect.index_name, where, say("live entry holds free number %d", number),
+        problem(expect.index_name, where, text_printf("live entry holds free number %d", number),
                 CheckFault::kIndex);
         continue;
       }
       if (i >= live && !is_free) {
         problem(expect.index_name, where,
-                say("entry after the live ones holds %d without the free mark", raw),
+                text_printf("entry after the live ones holds %d without the free mark", raw),
                 CheckFault::kIndex);
         continue;
       }
       if (number < 1 || number > slots) {
-        problem(expect.index_name, where, say("number %d outside 1 to %d", number, slots),
+        problem(expect.index_name, where, text_printf("number %d outside 1 to %d", number, slots),
                 CheckFault::kIndex);
         continue;
       }
       if (seen[size_t(number)]) {
-        problem(expect.index_name, where, say("number %d appears twice", number),
+        problem(expect.index_name, where, text_printf("number %d appears twice", number),
                 CheckFault::kIndex);
         continue;
       }
@@ -478,7 +471,7 @@ class Checker {
     }
     for (int k = 1; k <= slots; ++k) {
       if (!seen[size_t(k)])
-        problem(expect.index_name, "", say("number %d is neither live nor free", k),
+        problem(expect.index_name, "", text_printf("number %d is neither live nor free", k),
                 CheckFault::kIndex);
     }
 
@@ -489,8 +482,8 @@ class Checker {
       const ConstBytes rec = pair.record(e.number, expect.record_size);
       const int own = get_i16le(rec, 0);
       if (own != e.number) {
-        problem(expect.data_name, say("%s %d", noun, e.number),
-                say("slot holds number %d, but index entry %d names it", own, e.position));
+        problem(expect.data_name, text_printf("%s %d", noun, e.number),
+                text_printf("slot holds number %d, but index entry %d names it", own, e.position));
         continue;
       }
       pair.live[size_t(e.number)] = 1;
@@ -498,9 +491,9 @@ class Checker {
       if (expect.kind == PairKind::kPostcodes) {
         const PostcodeRecord pc = decode_postcode(rec);
         if (e.extra != pc.postcode) {
-          problem(expect.index_name, say("entry %d", e.position),
-                  say("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
-                      pc.postcode),
+          problem(expect.index_name, text_printf("entry %d", e.position),
+                  text_printf("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
+                              pc.postcode),
                   CheckFault::kIndex);
         }
       }
@@ -511,11 +504,13 @@ class Checker {
                           : postcode_key_compare(decode_postcode(before), decode_postcode(rec));
         if (c == 0) {
           // Two records with one key: the records are at fault, not the index.
-          problem(expect.index_name, say("entry %d", e.position),
-                  say("%s %d has the same key as %s %d", noun, e.number, noun, prev->number));
+          problem(
+              expect.index_name, text_printf("entry %d", e.position),
+              text_printf("%s %d has the same key as %s %d", noun, e.number, noun, prev->number));
         } else if (c > 0) {
-          problem(expect.index_name, say("entry %d", e.position),
-                  say("%s %d is out of key order after %s %d", noun, e.number, noun, prev->number),
+          problem(expect.index_name, text_printf("entry %d", e.position),
+                  text_printf("%s %d is out of key order after %s %d", noun, e.number, noun,
+                              prev->number),
                   CheckFault::kIndex);
         }
       }
@@ -528,54 +523,56 @@ class Checker {
     }
     for (const Entry& e : free_entries) {
       if (!all_zero(pair.record(e.number, expect.record_size))) {
-        problem(expect.data_name, say("slot %d", e.number), "on the free list but not empty");
+        problem(expect.data_name, text_printf("slot %d", e.number),
+                "on the free list but not empty");
       }
       if (e.extra != 0) {
-        problem(expect.index_name, say("entry %d", e.position),
-                say("free entry carries postcode %d", e.extra), CheckFault::kIndex);
+        problem(expect.index_name, text_printf("entry %d", e.position),
+                text_printf("free entry carries postcode %d", e.extra), CheckFault::kIndex);
       }
     }
   }
 
   void check_player_fields(int n, const PlayerRecord& p) {
-    const std::string where = say("player %d", n);
+    const std::string where = text_printf("player %d", n);
     const char* f = kPlayerPair.data_name;
     constexpr CheckFault kV = CheckFault::kValue;
     if (!((p.sex[0] == 'M' || p.sex[0] == 'F') && p.sex[1] == 0))
       problem(f, where, "sex \"" + std::string(text_of(p.sex)) + "\" is neither M nor F", kV);
     if (p.born != 0 && !valid_date(p.born))
-      problem(f, where, say("birth date 0x%04X is not a date", p.born), kV);
+      problem(f, where, text_printf("birth date 0x%04X is not a date", p.born), kV);
     if (p.pcode < 0 || p.pcode > 9999)
-      problem(f, where, say("postcode %d outside 0 to 9999", p.pcode), kV);
+      problem(f, where, text_printf("postcode %d outside 0 to 9999", p.pcode), kV);
     if (p.player_id > 9999999)
-      problem(f, where, say("player ID %u above 9999999", p.player_id), kV);
+      problem(f, where, text_printf("player ID %u above 9999999", p.player_id), kV);
     if (!valid_rank(text_of(p.rank)))
       problem(f, where, "rank \"" + std::string(text_of(p.rank)) + "\" is not I1, I2 or N1 to N20",
               kV);
     for (int t = kTournamentCount + 1; t <= 64; ++t) {
       if (set_test(p.tourns, t))
-        problem(f, where, say("Tourns holds %d, beyond tournament 16", t), CheckFault::kDerived);
+        problem(f, where, text_printf("Tourns holds %d, beyond tournament 16", t),
+                CheckFault::kDerived);
     }
     for (int t = 1; t <= kTournamentCount; ++t) {
       const bool member = set_test(p.tourns, t);
       const bool entered = !set_empty(p.tourn_events[t - 1]);
       if (member && !entered)
         problem(f, where,
-                say("Tourns holds %d, but its event set for tournament %d is empty", t, t),
+                text_printf("Tourns holds %d, but its event set for tournament %d is empty", t, t),
                 CheckFault::kDerived);
       if (!member && entered)
         problem(f, where,
-                say("event set for tournament %d is not empty, but Tourns lacks %d", t, t),
+                text_printf("event set for tournament %d is not empty, but Tourns lacks %d", t, t),
                 CheckFault::kDerived);
     }
   }
 
   void check_postcode_fields(int n, const PostcodeRecord& r) {
-    const std::string where = say("postcode %d", n);
+    const std::string where = text_printf("postcode %d", n);
     const char* f = kPostcodePair.data_name;
     constexpr CheckFault kV = CheckFault::kValue;
     if (r.postcode < 800 || r.postcode > 9999)
-      problem(f, where, say("postcode %d outside 800 to 9999", r.postcode), kV);
+      problem(f, where, text_printf("postcode %d outside 800 to 9999", r.postcode), kV);
     if (!valid_state(text_of(r.state)))
       problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code", kV);
     if (r.locality[0] == 0) problem(f, where, "no locality", kV);
@@ -596,8 +593,8 @@ class Checker {
     exact_length(name, img, kTournFileSize);
     if (players_.data_ok && h.stamp != players_.data_header.stamp) {
       warning(name, "header",
-              say("stamp %u differs from the player files' stamp %u", h.stamp,
-                  players_.data_header.stamp),
+              text_printf("stamp %u differs from the player files' stamp %u", h.stamp,
+                          players_.data_header.stamp),
               CheckFault::kStamp);
     }
     for (int t = 1; t <= kTournamentCount; ++t) {
@@ -613,7 +610,7 @@ class Checker {
     uint32_t stamps[kTournamentStampCount];
     for (int k = 0; k < kTournamentStampCount; ++k)
       stamps[k] = get_u32le(slot, tourn_stamp_offset(k));
-    const std::string where = say("tournament %d", t);
+    const std::string where = text_printf("tournament %d", t);
     if (r.number == 0) {
       slot_state_[t] = SlotState::kEmpty;
       if (!all_zero(slot)) problem(kTournFileName, where, "empty slot is not all zero");
@@ -621,7 +618,7 @@ class Checker {
       return;
     }
     if (r.number != t) {
-      problem(kTournFileName, where, say("slot holds number %d", r.number));
+      problem(kTournFileName, where, text_printf("slot holds number %d", r.number));
       return;
     }
     out_.tournaments++;
@@ -640,10 +637,11 @@ class Checker {
   }
 
   void check_tournament(int t, const TournamentRecord& r, const uint32_t* stamps) {
-    const std::string where = say("tournament %d", t);
+    const std::string where = text_printf("tournament %d", t);
     const char* f = kTournFileName;
     if (r.events != set_count(r.event_set)) {
-      problem(f, where, say("events %d, event_set holds %d", r.events, set_count(r.event_set)),
+      problem(f, where,
+              text_printf("events %d, event_set holds %d", r.events, set_count(r.event_set)),
               CheckFault::kDerived);
     }
     for (int k = 1; k <= kEventCount; ++k) {
@@ -651,24 +649,25 @@ class Checker {
       const bool d = set_test(r.doubles_set, k);
       const bool s = set_test(r.singles_set, k);
       if (in_all && d && s)
-        problem(f, where, say("event %d is in both singles_set and doubles_set", k));
+        problem(f, where, text_printf("event %d is in both singles_set and doubles_set", k));
       if (in_all && !d && !s)
-        problem(f, where, say("event %d is in neither singles_set nor doubles_set", k));
+        problem(f, where, text_printf("event %d is in neither singles_set nor doubles_set", k));
       if (!in_all && (d || s))
-        problem(
-            f, where,
-            say("event %d is in %s but not in event_set", k, d ? "doubles_set" : "singles_set"));
+        problem(f, where,
+                text_printf("event %d is in %s but not in event_set", k,
+                            d ? "doubles_set" : "singles_set"));
       if (!in_all && stamps[k] != 0)
-        problem(f, where, say("stamp of event %d is set, but the tournament has no event %d", k, k),
+        problem(f, where,
+                text_printf("stamp of event %d is set, but the tournament has no event %d", k, k),
                 CheckFault::kValue);
     }
     constexpr CheckFault kV = CheckFault::kValue;
     if (r.max_age < 0 || r.max_age > 99)
-      problem(f, where, say("max_age %d outside 0 to 99", r.max_age), kV);
+      problem(f, where, text_printf("max_age %d outside 0 to 99", r.max_age), kV);
     if (r.min_age < 0 || r.min_age > 99)
-      problem(f, where, say("min_age %d outside 0 to 99", r.min_age), kV);
+      problem(f, where, text_printf("min_age %d outside 0 to 99", r.min_age), kV);
     if (r.group < 0 || r.group > 9)
-      problem(f, where, say("points category %d outside 0 to 9", r.group), kV);
+      problem(f, where, text_printf("points category %d outside 0 to 9", r.group), kV);
     if (r.state[0] != 0 && !valid_state(text_of(r.state)))
       problem(f, where, "state \"" + std::string(text_of(r.state)) + "\" is not a state code", kV);
 
@@ -684,7 +683,8 @@ class Checker {
         out_.events++;
         if (!check_event_file(t, k, r, stamps[k], venues, totals)) totals.complete = false;
       } else if (exists(event_name(t, k))) {
-        problem(event_name(t, k), "", say("file of an event that tournament %d does not have", t),
+        problem(event_name(t, k), "",
+                text_printf("file of an event that tournament %d does not have", t),
                 CheckFault::kValue);
       }
     }
@@ -701,34 +701,37 @@ class Checker {
     counted.holders = totals.holders;
     holders_[t] = totals.holders;
     if (r.entries != totals.entries)
-      problem(f, where, say("entries %d, its events add up to %ld", r.entries, totals.entries),
+      problem(f, where,
+              text_printf("entries %d, its events add up to %ld", r.entries, totals.entries),
               CheckFault::kDerived);
     if (r.players != static_cast<long>(totals.holders.size())) {
       problem(f, where,
-              say("players %d, its events hold %zu different players", r.players,
-                  totals.holders.size()),
+              text_printf("players %d, its events hold %zu different players", r.players,
+                          totals.holders.size()),
               CheckFault::kDerived);
     }
     if (r.matches != totals.matches)
-      problem(f, where, say("matches %d, its events add up to %ld", r.matches, totals.matches),
+      problem(f, where,
+              text_printf("matches %d, its events add up to %ld", r.matches, totals.matches),
               CheckFault::kDerived);
     if (r.unplayed != totals.unplayed)
-      problem(f, where, say("unplayed %d, its events add up to %ld", r.unplayed, totals.unplayed),
+      problem(f, where,
+              text_printf("unplayed %d, its events add up to %ld", r.unplayed, totals.unplayed),
               CheckFault::kDerived);
     if (!venues.known) return;
     for (int v = 1; v <= kVenueCount; ++v) {
       if (!venues.used[v]) continue;
       const VenueRecord& vr = venues.records[v];
       if (vr.matches != totals.venues.allocated[v]) {
-        problem(
-            venue_name(t), say("venue %d", v),
-            say("matches %d, its draws allocate %d to it", vr.matches, totals.venues.allocated[v]),
-            CheckFault::kDerived);
+        problem(venue_name(t), text_printf("venue %d", v),
+                text_printf("matches %d, its draws allocate %d to it", vr.matches,
+                            totals.venues.allocated[v]),
+                CheckFault::kDerived);
       }
       if (vr.remaining != totals.venues.unplayed[v]) {
-        problem(venue_name(t), say("venue %d", v),
-                say("remaining %d, its draws count %d unplayed there", vr.remaining,
-                    totals.venues.unplayed[v]),
+        problem(venue_name(t), text_printf("venue %d", v),
+                text_printf("remaining %d, its draws count %d unplayed there", vr.remaining,
+                            totals.venues.unplayed[v]),
                 CheckFault::kDerived);
       }
     }
@@ -749,7 +752,7 @@ class Checker {
     exact_length(name, img, kVenueFileSize);
     if (h.stamp != stamp)
       problem(name, "header",
-              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
+              text_printf("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
               CheckFault::kStamp);
     venues.known = true;
     for (int v = 1; v <= kVenueCount; ++v) {
@@ -757,16 +760,17 @@ class Checker {
           ConstBytes(img.bytes).subspan(size_t(slot_offset(v, kVenueRecordSize)), kVenueRecordSize);
       const VenueRecord vr = decode_venue(rec.first<kVenueRecordSize>());
       if (vr.number == 0) {
-        if (!all_zero(rec)) problem(name, say("venue %d", v), "unused slot is not all zero");
+        if (!all_zero(rec))
+          problem(name, text_printf("venue %d", v), "unused slot is not all zero");
         continue;
       }
       if (vr.number != v) {
-        problem(name, say("venue %d", v), say("slot holds number %d", vr.number));
+        problem(name, text_printf("venue %d", v), text_printf("slot holds number %d", vr.number));
         continue;
       }
       if (vr.remaining > vr.matches) {
-        problem(name, say("venue %d", v),
-                say("remaining %u above its matches %u", vr.remaining, vr.matches),
+        problem(name, text_printf("venue %d", v),
+                text_printf("remaining %u above its matches %u", vr.remaining, vr.matches),
                 CheckFault::kDerived);
       }
       venues.used[v] = true;
@@ -803,22 +807,22 @@ class Checker {
     if (!header_sound(name, img, expect, h)) return false;
     if (h.stamp != stamp)
       problem(name, "header",
-              say("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
+              text_printf("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
               CheckFault::kStamp);
     const EventRecord e =
         decode_event(ConstBytes(img.bytes).subspan<kFileHeaderSize, kEventRecordSize>());
     const std::string where = "event record";
     if (e.number != k) {
-      problem(name, where, say("holds number %d", e.number));
+      problem(name, where, text_printf("holds number %d", e.number));
       return false;
     }
     const bool doubles = e.type[0] == 'D';
     if (!((e.type[0] == 'S' || e.type[0] == 'D') && e.type[1] == 0)) {
       problem(name, where, "type \"" + std::string(text_of(e.type)) + "\" is neither S nor D");
     } else if (!set_test(doubles ? r.doubles_set : r.singles_set, k)) {
-      problem(kTournFileName, say("tournament %d", t),
-              say("event %d of type %c is not in %s", k, e.type[0],
-                  doubles ? "doubles_set" : "singles_set"));
+      problem(kTournFileName, text_printf("tournament %d", t),
+              text_printf("event %d of type %c is not in %s", k, e.type[0],
+                          doubles ? "doubles_set" : "singles_set"));
     }
     const char sex = e.sex[0];
     constexpr CheckFault kV = CheckFault::kValue;
@@ -826,12 +830,12 @@ class Checker {
       problem(name, where, "sex \"" + std::string(text_of(e.sex)) + "\" is not F, M, X or H", kV);
     else if (sex == 'H' && e.type[0] == 'S')
       problem(name, where, "sex H is for doubles events only", kV);
-    if (e.max_age > 99) problem(name, where, say("max_age %u above 99", e.max_age), kV);
-    if (e.min_age > 99) problem(name, where, say("min_age %u above 99", e.min_age), kV);
+    if (e.max_age > 99) problem(name, where, text_printf("max_age %u above 99", e.max_age), kV);
+    if (e.min_age > 99) problem(name, where, text_printf("min_age %u above 99", e.min_age), kV);
     if (e.max_entries == 1 || e.max_entries > kMaxEntries)
-      problem(name, where, say("max_entries %u outside 2 to 256", e.max_entries), kV);
+      problem(name, where, text_printf("max_entries %u outside 2 to 256", e.max_entries), kV);
     if (e.entries > kMaxEntries)
-      problem(name, where, say("entries %u above 256", e.entries), CheckFault::kDerived);
+      problem(name, where, text_printf("entries %u above 256", e.entries), CheckFault::kDerived);
 
     if (!layout_sound(name, e, img.length())) return false;
     CountedEvent& counted = out_.counted[size_t(t)].events[size_t(k)];
@@ -881,32 +885,34 @@ class Checker {
     bool sound = true;
     const bool drawn = e.draw_kind != 0;
     if ((e.status & ~0x1F) != 0)
-      problem(name, where, say("unknown status bits 0x%02X", e.status), CheckFault::kValue);
+      problem(name, where, text_printf("unknown status bits 0x%02X", e.status), CheckFault::kValue);
     if (((e.status & kStatusDrawn) != 0) != drawn) {
       problem(name, where,
-              drawn ? say("draw kind %u, but the drawn flag is clear", e.draw_kind)
+              drawn ? text_printf("draw kind %u, but the drawn flag is clear", e.draw_kind)
                     : std::string("drawn flag set, but no draw kind"));
     }
     if (!drawn && (e.status & (kStatusMainResults | kStatusHandEdited)) != 0)
-      problem(name, where, say("status 0x%02X claims results or edits of no draw", e.status),
+      problem(name, where,
+              text_printf("status 0x%02X claims results or edits of no draw", e.status),
               CheckFault::kValue);
     const EventLayoutCheck layout = check_event_layout(e, length);
     if (layout.has(kLayoutNoMainKind)) {
-      problem(name, where, say("draw kind %u is not a main draw kind", e.draw_kind));
+      problem(name, where, text_printf("draw kind %u is not a main draw kind", e.draw_kind));
       return false;
     }
     if (layout.has(kLayoutMainSize)) {
       problem(name, where,
-              say("main_size %u does not fit draw kind %u (%d expected)", e.main_size, e.draw_kind,
-                  layout.main_size));
+              text_printf("main_size %u does not fit draw kind %u (%d expected)", e.main_size,
+                          e.draw_kind, layout.main_size));
       sound = false;
     }
     if (!drawn && (e.main_matches != 0 || e.main_unplayed != 0))
       problem(name, where,
-              say("undrawn event counts %u matches, %u unplayed", e.main_matches, e.main_unplayed),
+              text_printf("undrawn event counts %u matches, %u unplayed", e.main_matches,
+                          e.main_unplayed),
               CheckFault::kDerived);
     if (layout.has(kLayoutLongEntryList))
-      problem(name, where, say("entry list of %u records, above 256", e.main_count));
+      problem(name, where, text_printf("entry list of %u records, above 256", e.main_count));
 
     const bool has_fic = e.fic_count != 0;
     const bool fic_flag = (e.status & kStatusFic) != 0;
@@ -919,15 +925,16 @@ class Checker {
       problem(name, where, "FIC results flag set without a FIC", CheckFault::kValue);
     if (has_fic) {
       if (layout.has(kLayoutFicSize)) {
-        problem(name, where, say("fic_size %u (32 expected)", e.fic_size));
+        problem(name, where, text_printf("fic_size %u (32 expected)", e.fic_size));
         sound = false;
       }
       if (e.fic_kind != to_int(DrawKind::kFic))
-        problem(name, where, say("fic_kind %u (2 expected)", e.fic_kind));
+        problem(name, where, text_printf("fic_kind %u (2 expected)", e.fic_kind));
       // A FIC after entries or groups cannot be read as the file lays it out;
       // one on another tree is one the program never builds.
       if (layout.has(kLayoutFicOnKind) || !draw_kind_facts(e.draw_kind)->takes_fic)
-        problem(name, where, say("a FIC on draw kind %u (TA or Masters only)", e.draw_kind));
+        problem(name, where,
+                text_printf("a FIC on draw kind %u (TA or Masters only)", e.draw_kind));
     } else if (layout.has(kLayoutStrayFicSize) || e.fic_size != 0 || e.fic_kind != 0 ||
                e.fic_entries != 0 || e.fic_draw_size != 0 || e.fic_matches != 0 ||
                e.fic_unplayed != 0) {
@@ -938,8 +945,8 @@ class Checker {
     const int64_t need = layout.need;
     if (layout.has(kLayoutShort)) {
       problem(name, "header",
-              say("file of %lld bytes, its blocks need %lld", static_cast<long long>(length),
-                  static_cast<long long>(need)));
+              text_printf("file of %lld bytes, its blocks need %lld",
+                          static_cast<long long>(length), static_cast<long long>(need)));
       return false;
     }
     // Withdrawals leave old entries beyond the list of an undrawn event; a
@@ -947,8 +954,8 @@ class Checker {
     const bool fits = drawn ? length == need : (length - kEventHeaderBlock) % kEntryRecordSize == 0;
     if (!fits) {
       problem(name, "header",
-              say("file of %lld bytes, its blocks need %lld", static_cast<long long>(length),
-                  static_cast<long long>(need)));
+              text_printf("file of %lld bytes, its blocks need %lld",
+                          static_cast<long long>(length), static_cast<long long>(need)));
     }
     return true;
   }
@@ -957,12 +964,12 @@ class Checker {
   void player_ref(const EventContext& c, const std::string& where, int number, bool partner) {
     if (number <= 0) {
       problem(c.name, where,
-              say("%s %d is not a player number", partner ? "partner" : "player", number));
+              text_printf("%s %d is not a player number", partner ? "partner" : "player", number));
       return;
     }
     if (players_.usable && !players_.is_live(number)) {
       problem(c.name, where,
-              say("%s %d is not a live player", partner ? "partner" : "player", number));
+              text_printf("%s %d is not a live player", partner ? "partner" : "player", number));
     }
     set_add(c.totals->holders[number], c.k);
   }
@@ -985,7 +992,8 @@ class Checker {
         const auto [it, added] = courts.emplace(std::tuple{b.venue, b.date, b.time, b.court}, &b);
         if (!added)
           warning(b.file, b.where,
-                  say("match %d is on court %u of venue %d at the same day and time as match %d "
+                  text_printf(
+                      "match %d is on court %u of venue %d at the same day and time as match %d "
                       "of event %d",
                       b.match, b.court, b.venue, it->second->match, it->second->event),
                   CheckFault::kValue);
@@ -995,7 +1003,8 @@ class Checker {
         const auto [it, added] = due.emplace(std::tuple{p, int{b.date}, int{b.time}}, &b);
         if (!added && it->second != &b)
           warning(b.file, b.where,
-                  say("player %d is due in match %d and in match %d of event %d at the same day "
+                  text_printf(
+                      "player %d is due in match %d and in match %d of event %d at the same day "
                       "and time",
                       p, b.match, it->second->match, it->second->event),
                   CheckFault::kValue);
@@ -1007,12 +1016,12 @@ class Checker {
                    bool played) {
     if (venue == 0) return;
     if (venue < 1 || venue > kVenueCount) {
-      problem(c.name, where, say("match %d has venue %d, outside 1 to 40", match, venue));
+      problem(c.name, where, text_printf("match %d has venue %d, outside 1 to 40", match, venue));
       return;
     }
     if (c.venues->known && !c.venues->used[venue]) {
       problem(c.name, where,
-              say("match %d is allocated to venue %d, which does not exist", match, venue));
+              text_printf("match %d is allocated to venue %d, which does not exist", match, venue));
       return;
     }
     c.totals->venues.allocated[venue]++;
@@ -1023,28 +1032,29 @@ class Checker {
     const EventRecord& e = c.e;
     if (e.entries != e.main_count)
       problem(c.name, "event record",
-              say("entries %u, the entry list holds %u", e.entries, e.main_count),
+              text_printf("entries %u, the entry list holds %u", e.entries, e.main_count),
               CheckFault::kDerived);
     c.counted->entries = e.main_count;
     std::map<int, int> entered;  // player -> entry
     for (int i = 0; i < e.main_count; ++i) {
       const EntryRecord en =
           decode_entry(list.subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
-      const std::string where = say("entry %d", i + 1);
+      const std::string where = text_printf("entry %d", i + 1);
       player_ref(c, where, en.player, false);
       if (c.doubles) {
         player_ref(c, where, en.partner, true);
         if (en.partner == en.player)
-          problem(c.name, where, say("player %d is partnered with itself", en.player));
+          problem(c.name, where, text_printf("player %d is partnered with itself", en.player));
       } else if (en.partner != 0) {
-        problem(c.name, where, say("partner %d in a singles event", en.partner));
+        problem(c.name, where, text_printf("partner %d in a singles event", en.partner));
       }
       if (en.seed < 0 || en.seed > 16)
-        problem(c.name, where, say("seed %d outside 0 to 16", en.seed), CheckFault::kValue);
+        problem(c.name, where, text_printf("seed %d outside 0 to 16", en.seed), CheckFault::kValue);
       for (int p : {int{en.player}, int{en.partner}}) {
         if (p <= 0 || (p == en.partner && p == en.player)) continue;
         const auto [it, added] = entered.emplace(p, i + 1);
-        if (!added) problem(c.name, where, say("player %d is also in entry %d", p, it->second));
+        if (!added)
+          problem(c.name, where, text_printf("player %d is also in entry %d", p, it->second));
       }
     }
   }
@@ -1069,23 +1079,23 @@ class Checker {
     }
     if (!shaped) {
       problem(c.name, where,
-              say("%u nodes do not fit a draw of kind %u with draw size %d", e.main_count,
-                  e.draw_kind, n));
+              text_printf("%u nodes do not fit a draw of kind %u with draw size %d", e.main_count,
+                          e.draw_kind, n));
     }
     int placed = 0;
     const NodeCounts counts = check_nodes(c, block, "node", e.main_matches, &placed);
     if (counts.matches != e.main_matches)
       problem(c.name, where,
-              say("main_matches %u, the draw numbers %d", e.main_matches, counts.matches),
+              text_printf("main_matches %u, the draw numbers %d", e.main_matches, counts.matches),
               CheckFault::kDerived);
     if (counts.unplayed != e.main_unplayed) {
-      problem(
-          c.name, where,
-          say("main_unplayed %u, the draw counts %d unplayed", e.main_unplayed, counts.unplayed),
-          CheckFault::kDerived);
+      problem(c.name, where,
+              text_printf("main_unplayed %u, the draw counts %d unplayed", e.main_unplayed,
+                          counts.unplayed),
+              CheckFault::kDerived);
     }
     if (placed != e.entries)
-      problem(c.name, where, say("entries %u, the draw places %d", e.entries, placed),
+      problem(c.name, where, text_printf("entries %u, the draw places %d", e.entries, placed),
               CheckFault::kDerived);
     c.counted->entries = placed;
     c.counted->main_matches = counts.matches;
@@ -1098,25 +1108,27 @@ class Checker {
     const EventRecord& e = c.e;
     if (!is_power_of_two(e.fic_draw_size) || e.fic_count != 2 * e.fic_draw_size - 1) {
       problem(c.name, "event record",
-              say("%u FIC nodes do not fit a FIC draw size of %d", e.fic_count, e.fic_draw_size));
+              text_printf("%u FIC nodes do not fit a FIC draw size of %d", e.fic_count,
+                          e.fic_draw_size));
     }
     int fed = 0;
     for (size_t i = 0; i + kDrawNodeSize <= block.size(); i += kDrawNodeSize)
       fed += draw_node_decode(block.subspan(i).first<kDrawNodeSize>()).link != 0;
     if (fed != e.fic_entries)
       problem(c.name, "event record",
-              say("fic_entries %u, the FIC feeds %d places", e.fic_entries, fed));
+              text_printf("fic_entries %u, the FIC feeds %d places", e.fic_entries, fed));
     const NodeCounts counts = check_nodes(c, block, "FIC node", e.fic_matches, nullptr);
     c.counted->fic_matches = counts.matches;
     c.counted->fic_unplayed = counts.unplayed;
     c.counted->fic_whole = counts.highest == counts.matches;
     if (counts.matches != e.fic_matches)
       problem(c.name, "event record",
-              say("fic_matches %u, the FIC numbers %d", e.fic_matches, counts.matches),
+              text_printf("fic_matches %u, the FIC numbers %d", e.fic_matches, counts.matches),
               CheckFault::kDerived);
     if (counts.unplayed != e.fic_unplayed) {
       problem(c.name, "event record",
-              say("fic_unplayed %u, the FIC counts %d unplayed", e.fic_unplayed, counts.unplayed),
+              text_printf("fic_unplayed %u, the FIC counts %d unplayed", e.fic_unplayed,
+                          counts.unplayed),
               CheckFault::kDerived);
     }
   }
@@ -1145,34 +1157,34 @@ class Checker {
     for (int i = 0; i < match_count; ++i) {
       const DrawNode& m = matches[i];
       if (m.match == 0 || m.link == 0) continue;
-      const std::string where = say("%s %d", match_noun, i);
+      const std::string where = text_printf("%s %d", match_noun, i);
       if (m.link < 0 || m.link >= place_count) {
         problem(c.name, where,
-                say("match %d hands its loser to %s %d of %d", m.match, place_noun, m.link,
-                    place_count));
+                text_printf("match %d hands its loser to %s %d of %d", m.match, place_noun, m.link,
+                            place_count));
       } else if (places[m.link].link != i) {
         problem(c.name, where,
-                say("match %d hands its loser to %s %d, which names %d", m.match, place_noun,
-                    m.link, places[m.link].link));
+                text_printf("match %d hands its loser to %s %d, which names %d", m.match,
+                            place_noun, m.link, places[m.link].link));
       }
     }
     for (int j = 0; j < place_count; ++j) {
       const DrawNode& p = places[j];
       if (p.match != 0 || (p.link == 0 && p.player >= 0)) continue;
-      const std::string where = say("%s %d", place_noun, j);
+      const std::string where = text_printf("%s %d", place_noun, j);
       if (p.link <= 0 || p.link >= match_count || matches[p.link].match == 0) {
         problem(c.name, where,
-                say("waits for a loser from %s %d, which is no match", match_noun, p.link));
+                text_printf("waits for a loser from %s %d, which is no match", match_noun, p.link));
         continue;
       }
       const DrawNode& m = matches[p.link];
       if (m.link != j)
         problem(c.name, where,
-                say("waits for the loser of match %d, which names %d", m.match, m.link));
+                text_printf("waits for the loser of match %d, which names %d", m.match, m.link));
       if (p.player < 0 && placeholder_match(p.player) != m.match) {
         problem(c.name, where,
-                say("holds the loser's place of match %d, but is linked to match %d",
-                    placeholder_match(p.player), m.match));
+                text_printf("holds the loser's place of match %d, but is linked to match %d",
+                            placeholder_match(p.player), m.match));
       }
     }
   }
@@ -1189,16 +1201,17 @@ class Checker {
     }
     if (sections[0].nodes != 2 * e.draw_size - 1) {
       problem(c.name, "section 1",
-              say("%u nodes, draw size %d needs %d", sections[0].nodes, e.draw_size,
-                  2 * e.draw_size - 1));
+              text_printf("%u nodes, draw size %d needs %d", sections[0].nodes, e.draw_size,
+                          2 * e.draw_size - 1));
     }
     if (e.draw_kind == to_int(DrawKind::kCompass) && sections.size() > 8)
-      problem(c.name, "event record", say("%zu sections, a Compass draw has 8", sections.size()));
+      problem(c.name, "event record",
+              text_printf("%zu sections, a Compass draw has 8", sections.size()));
     std::vector<int> section_of(nodes.size(), 0);
     for (const SectionInfo& s : sections) {
-      const std::string where = say("section %u", s.number);
+      const std::string where = text_printf("section %u", s.number);
       if (!is_power_of_two(s.nodes + 1) || s.nodes < 3)
-        problem(c.name, where, say("%u nodes make no knockout tree", s.nodes));
+        problem(c.name, where, text_printf("%u nodes make no knockout tree", s.nodes));
       if (s.number > 1 && s.parent == 0)
         problem(c.name, where, "no earlier section is larger, so none can feed it");
       for (int k = 0; k < s.nodes; ++k) section_of[size_t(s.first) + k] = s.number;
@@ -1206,16 +1219,16 @@ class Checker {
     check_links(c, nodes, "node", nodes, "node");
     for (size_t j = sections[0].nodes; j < nodes.size(); ++j) {
       if ((nodes[j].state & kNodePlaced) != 0 && nodes[j].player > 0)
-        problem(c.name, say("node %zu", j), "an entry placed outside the main section");
+        problem(c.name, text_printf("node %zu", j), "an entry placed outside the main section");
     }
     for (size_t j = 0; j < nodes.size(); ++j) {
       const DrawNode& p = nodes[j];
       if (p.match != 0 || p.link <= 0 || size_t(p.link) >= nodes.size()) continue;
       const SectionInfo& into = sections[size_t(section_of[j] - 1)];
       if (section_of[size_t(p.link)] != into.parent) {
-        problem(c.name, say("node %zu", j),
-                say("section %u is fed from section %d, not from section %u", into.number,
-                    section_of[size_t(p.link)], into.parent));
+        problem(c.name, text_printf("node %zu", j),
+                text_printf("section %u is fed from section %d, not from section %u", into.number,
+                            section_of[size_t(p.link)], into.parent));
       }
     }
   }
@@ -1258,7 +1271,7 @@ class Checker {
       if (int(a) + 1 >= first[i] + size[i]) continue;  // no sides: judged by the tree's shape
       const DrawNode& x = nodes[a];
       const DrawNode& y = nodes[a + 1];
-      const std::string where = say("%s %zu", noun, i);
+      const std::string where = text_printf("%s %zu", noun, i);
       const bool played = (m.state & kNodePlayed) != 0;
       const DrawNode* place = nullptr;
       if (places != nullptr && m.link > 0 && size_t(m.link) < places->size())
@@ -1266,29 +1279,34 @@ class Checker {
       if (!played) {
         if (m.player != 0)
           problem(c.name, where,
-                  say("match %d has no result but holds player %d", m.match, m.player));
+                  text_printf("match %d has no result but holds player %d", m.match, m.player));
         if (!result_empty(m.result))
-          problem(c.name, where, say("match %d holds a result but is not marked played", m.match));
+          problem(c.name, where,
+                  text_printf("match %d holds a result but is not marked played", m.match));
         if (((x.state | y.state) & kDecided) != 0)
           problem(c.name, where,
-                  say("match %d has no result but a side of it is marked won or lost", m.match));
+                  text_printf("match %d has no result but a side of it is marked won or lost",
+                              m.match));
         if (place != nullptr && place->player != loser_placeholder(m.match)) {
           problem(c.name, where,
-                  say("match %d has no result but %s %d holds player %d", m.match, place_noun,
-                      m.link, place->player));
+                  text_printf("match %d has no result but %s %d holds player %d", m.match,
+                              place_noun, m.link, place->player));
         }
         continue;
       }
       if (result_empty(m.result)) {
-        problem(c.name, where, say("match %d is marked played but holds no result", m.match));
+        problem(c.name, where,
+                text_printf("match %d is marked played but holds no result", m.match));
       } else if (check_result(m.result) != ResultFault::kNone) {
-        problem(c.name, where, say("match %d holds a result that is not well formed", m.match));
+        problem(c.name, where,
+                text_printf("match %d holds a result that is not well formed", m.match));
       }
       const uint16_t fx = x.state & kDecided;
       const uint16_t fy = y.state & kDecided;
       if (!((fx == kNodeWon && fy == kNodeLost) || (fx == kNodeLost && fy == kNodeWon))) {
-        problem(c.name, where,
-                say("match %d is played but its sides are not one won and one lost", m.match));
+        problem(
+            c.name, where,
+            text_printf("match %d is played but its sides are not one won and one lost", m.match));
         continue;
       }
       const DrawNode& won = fx == kNodeWon ? x : y;
@@ -1296,11 +1314,12 @@ class Checker {
       // A played match holding nobody is reported with the node counts.
       if (m.player > 0 && (m.player != won.player || m.partner != won.partner))
         problem(c.name, where,
-                say("match %d holds player %d, its winner is %d", m.match, m.player, won.player));
+                text_printf("match %d holds player %d, its winner is %d", m.match, m.player,
+                            won.player));
       if (place != nullptr && (place->player != lost.player || place->partner != lost.partner)) {
         problem(c.name, where,
-                say("match %d was lost by player %d, but %s %d holds %d", m.match, lost.player,
-                    place_noun, m.link, place->player));
+                text_printf("match %d was lost by player %d, but %s %d holds %d", m.match,
+                            lost.player, place_noun, m.link, place->player));
       }
     }
   }
@@ -1320,25 +1339,26 @@ class Checker {
     for (int i = 0; i < count; ++i) {
       const DrawNode node =
           draw_node_decode(block.subspan(size_t(i) * kDrawNodeSize).first<kDrawNodeSize>());
-      const std::string where = say("%s %d", noun, i);
+      const std::string where = text_printf("%s %d", noun, i);
       if (node.player > 0) player_ref(c, where, node.player, false);
       if (node.partner != 0) {
         if (!c.doubles) {
-          problem(c.name, where, say("partner %d in a singles event", node.partner));
+          problem(c.name, where, text_printf("partner %d in a singles event", node.partner));
         } else {
           player_ref(c, where, node.partner, true);
         }
       }
       if (node.seed > 16)
-        problem(c.name, where, say("seed %u above 16", node.seed), CheckFault::kValue);
+        problem(c.name, where, text_printf("seed %u above 16", node.seed), CheckFault::kValue);
       if (placed != nullptr && (node.state & kNodePlaced) != 0 && node.player > 0) ++*placed;
       if (node.match == 0) continue;
       if (node.match < 0 || node.match > numbered) {
-        problem(c.name, where, say("match number %d outside 1 to %d", node.match, numbered));
+        problem(c.name, where,
+                text_printf("match number %d outside 1 to %d", node.match, numbered));
         continue;
       }
       if (seen[size_t(node.match)]) {
-        problem(c.name, where, say("match number %d appears twice", node.match));
+        problem(c.name, where, text_printf("match number %d appears twice", node.match));
         continue;
       }
       seen[size_t(node.match)] = 1;
@@ -1347,7 +1367,8 @@ class Checker {
       const bool played = (node.state & kNodePlayed) != 0;
       if (!played) counts.unplayed++;
       if (played && node.player <= 0)
-        problem(c.name, where, say("match %d is marked played but holds no winner", node.match));
+        problem(c.name, where,
+                text_printf("match %d is marked played but holds no winner", node.match));
       count_venue(c, where, node.match, node.venue, played);
       // The two places that meet here, by the node's position in its tree.
       std::vector<int> players;
@@ -1370,14 +1391,15 @@ class Checker {
     const EventRecord& e = c.e;
     if (e.main_count != e.draw_size) {
       problem(c.name, "event record",
-              say("%u groups stored, draw size %d", e.main_count, e.draw_size));
+              text_printf("%u groups stored, draw size %d", e.main_count, e.draw_size));
     }
     // The groups are as many as their players need at group_size a group,
     // and none holds more than group_size; hand edits only exchange players,
     // so sizes stay as dealt, never more than one apart.
     const int size = e.group_size;
     const bool size_known = size >= kSmallestGroup && size <= kLargestGroup;
-    if (!size_known) problem(c.name, "event record", say("group_size %d outside 2 to 8", size));
+    if (!size_known)
+      problem(c.name, "event record", text_printf("group_size %d outside 2 to 8", size));
     bool all_read = true;
     int smallest = kGroupSlots + 1;
     int largest = 0;
@@ -1390,65 +1412,71 @@ class Checker {
     for (int g = 0; g < e.main_count; ++g) {
       const GroupRecord rec = group_record_decode(
           block.subspan(size_t(g) * kGroupRecordSize).first<kGroupRecordSize>());
-      const std::string where = say("group %d", g + 1);
-      if (rec.number != g + 1) problem(c.name, where, say("holds group number %u", rec.number));
+      const std::string where = text_printf("group %d", g + 1);
+      if (rec.number != g + 1)
+        problem(c.name, where, text_printf("holds group number %u", rec.number));
       const int np = rec.players;
       const int nm = rec.matches;
       if (np < 0 || np > kGroupSlots || nm < 0 || nm > kGroupMatchSlots) {
-        problem(c.name, where, say("%d players and %d matches do not fit a group", np, nm));
+        problem(c.name, where, text_printf("%d players and %d matches do not fit a group", np, nm));
         all_read = false;
         continue;
       }
       const int want = np * (np - 1) / 2;
       if (nm != want)
-        problem(c.name, where, say("%d matches for %d players (%d expected)", nm, np, want));
+        problem(c.name, where,
+                text_printf("%d matches for %d players (%d expected)", nm, np, want));
       if (np < 1 || (size_known && np > size))
-        problem(c.name, where, say("%d players in groups of %d", np, size));
+        problem(c.name, where, text_printf("%d players in groups of %d", np, size));
       smallest = std::min(smallest, np);
       largest = std::max(largest, np);
       players += np;
       for (int s = 0; s < kGroupSlots; ++s) {
-        const std::string at = where + say(" slot %d", s + 1);
+        const std::string at = where + text_printf(" slot %d", s + 1);
         const EntryRecord& slot = rec.slots[size_t(s)];
         if (s >= np) {
           if (slot.player != 0 || slot.partner != 0 || slot.seed != 0)
-            problem(c.name, at, say("holds player %d beyond the group's %d", slot.player, np));
+            problem(c.name, at,
+                    text_printf("holds player %d beyond the group's %d", slot.player, np));
           continue;
         }
         player_ref(c, at, slot.player, false);
         if (c.doubles) {
           player_ref(c, at, slot.partner, true);
         } else if (slot.partner != 0) {
-          problem(c.name, at, say("partner %d in a singles event", slot.partner));
+          problem(c.name, at, text_printf("partner %d in a singles event", slot.partner));
         }
         if (slot.seed < 0 || slot.seed > 16)
-          problem(c.name, at, say("seed %d outside 0 to 16", slot.seed), CheckFault::kValue);
+          problem(c.name, at, text_printf("seed %d outside 0 to 16", slot.seed),
+                  CheckFault::kValue);
         for (int p : {int{slot.player}, int{slot.partner}}) {
           if (p <= 0 || (p == slot.partner && p == slot.player)) continue;
           const auto [it, added] = grouped.emplace(p, g + 1);
-          if (!added) problem(c.name, at, say("player %d is also in group %d", p, it->second));
+          if (!added)
+            problem(c.name, at, text_printf("player %d is also in group %d", p, it->second));
         }
       }
       const std::span<const SchedulePair> schedule = group_schedule(np);
       for (int m = 0; m < nm; ++m) {
         const MatchRecord& mr = rec.match[size_t(m)];
-        const std::string at = where + say(" match %d", m + 1);
+        const std::string at = where + text_printf(" match %d", m + 1);
         const int a = mr.slot_a;
         const int b = mr.slot_b;
         const int winner = mr.winner;
         const int number = mr.event_match;
         const bool played = (mr.flags & kMatchPlayed) != 0;
         if (a < 1 || a > np || b < 1 || b > np || a == b) {
-          problem(c.name, at, say("slots %d and %d do not fit %d players", a, b, np));
+          problem(c.name, at, text_printf("slots %d and %d do not fit %d players", a, b, np));
         } else if (size_t(m) < schedule.size() &&
                    (a != schedule[size_t(m)].a || b != schedule[size_t(m)].b)) {
           problem(c.name, at,
-                  say("slots %d-%d, the schedule plays %u-%u", a, b, schedule[size_t(m)].a,
-                      schedule[size_t(m)].b));
+                  text_printf("slots %d-%d, the schedule plays %u-%u", a, b, schedule[size_t(m)].a,
+                              schedule[size_t(m)].b));
         }
-        if (mr.number != m + 1) problem(c.name, at, say("numbered %u within its group", mr.number));
+        if (mr.number != m + 1)
+          problem(c.name, at, text_printf("numbered %u within its group", mr.number));
         if (winner != 0 && winner != a && winner != b)
-          problem(c.name, at, say("winner slot %d is neither %d nor %d", winner, a, b));
+          problem(c.name, at, text_printf("winner slot %d is neither %d nor %d", winner, a, b));
         if ((winner != 0) != played)
           problem(c.name, at,
                   played ? std::string("marked played without a winner")
@@ -1458,11 +1486,12 @@ class Checker {
         if (!played && !result_empty(mr.result))
           problem(c.name, at, "holds a result but is not marked played");
         if (number < 1 || number > e.main_matches) {
-          problem(c.name, at, say("match number %d outside 1 to %u", number, e.main_matches));
+          problem(c.name, at,
+                  text_printf("match number %d outside 1 to %u", number, e.main_matches));
           continue;
         }
         if (seen[size_t(number)]) {
-          problem(c.name, at, say("match number %d appears twice", number));
+          problem(c.name, at, text_printf("match number %d appears twice", number));
           continue;
         }
         seen[size_t(number)] = 1;
@@ -1482,15 +1511,17 @@ class Checker {
     }
     if (matches != e.main_matches)
       problem(c.name, "event record",
-              say("main_matches %u, the groups number %d", e.main_matches, matches),
+              text_printf("main_matches %u, the groups number %d", e.main_matches, matches),
               CheckFault::kDerived);
     if (unplayed != e.main_unplayed) {
-      problem(c.name, "event record",
-              say("main_unplayed %u, the groups count %d unplayed", e.main_unplayed, unplayed),
-              CheckFault::kDerived);
+      problem(
+          c.name, "event record",
+          text_printf("main_unplayed %u, the groups count %d unplayed", e.main_unplayed, unplayed),
+          CheckFault::kDerived);
     }
     if (players != e.entries)
-      problem(c.name, "event record", say("entries %u, the groups hold %d", e.entries, players),
+      problem(c.name, "event record",
+              text_printf("entries %u, the groups hold %d", e.entries, players),
               CheckFault::kDerived);
     c.counted->entries = players;
     c.counted->main_matches = matches;
@@ -1499,12 +1530,12 @@ class Checker {
     if (const int want = size_known ? (players + size - 1) / size : 0;
         all_read && size_known && e.main_count != want) {
       problem(c.name, "event record",
-              say("%u groups stored, %d players make %d groups of at most %d", e.main_count,
-                  players, want, size));
+              text_printf("%u groups stored, %d players make %d groups of at most %d", e.main_count,
+                          players, want, size));
     }
     if (largest - smallest > 1)
       problem(c.name, "event record",
-              say("groups of %d to %d players (at most one apart)", smallest, largest));
+              text_printf("groups of %d to %d players (at most one apart)", smallest, largest));
     return true;
   }
 
@@ -1516,13 +1547,13 @@ class Checker {
     for (int n = 1; n <= players_.slots; ++n) {
       if (!players_.is_live(n)) continue;
       const PlayerRecord p = decode_player(players_.record(n, kPlayerRecordSize));
-      const std::string where = say("player %d", n);
+      const std::string where = text_printf("player %d", n);
       for (int t = 1; t <= kTournamentCount; ++t) {
         const NumberSet& have = p.tourn_events[t - 1];
         if (slot_state_[t] == SlotState::kEmpty) {
           if (scope_ != CheckScope::kTournament && !set_empty(have))
             problem(kPlayerPair.data_name, where,
-                    say("holds events of tournament %d, which does not exist", t),
+                    text_printf("holds events of tournament %d, which does not exist", t),
                     CheckFault::kDerived);
           continue;
         }
@@ -1535,15 +1566,16 @@ class Checker {
           const bool w = set_test(want, k);
           if (h && !w) {
             problem(kPlayerPair.data_name, where,
-                    say("event set of tournament %d holds event %d, but no entry of it holds the "
+                    text_printf(
+                        "event set of tournament %d holds event %d, but no entry of it holds the "
                         "player",
                         t, k),
                     CheckFault::kDerived);
           } else if (w && !h) {
-            problem(
-                kPlayerPair.data_name, where,
-                say("entered in event %d of tournament %d, but its event set lacks %d", k, t, k),
-                CheckFault::kDerived);
+            problem(kPlayerPair.data_name, where,
+                    text_printf("entered in event %d of tournament %d, but its event set lacks %d",
+                                k, t, k),
+                    CheckFault::kDerived);
           }
         }
       }

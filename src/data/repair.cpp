@@ -29,15 +29,6 @@ namespace kv {
 
 namespace {
 
-__attribute__((format(printf, 1, 2))) std::string say(const char* format, ...) {
-  char buf[320];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return buf;
-}
-
 bool all_zero(ConstBytes b) {
   return std::all_of(b.begin(), b.end(), [](uint8_t c) { return c == 0; });
 }
@@ -103,7 +94,7 @@ std::string venue_file_name(int t) {
   return tourn_dir_name(t) + "/VENUE.DTA";
 }
 std::string event_file_name(int t, int k) {
-  return tourn_dir_name(t) + say("/E%02d.DTA", k);
+  return tourn_dir_name(t) + text_printf("/E%02d.DTA", k);
 }
 
 class Repairer {
@@ -292,15 +283,15 @@ class Repairer {
     if (!old_index.read) old_index.created = true;
     if (old_index.created || old_index.now != index) {
       old_index.now = index;
-      mended(say("%s: rebuilt from %s: %zu live, %zu free", layout.index_name, layout.data_name,
-                 live.size(), free_order.size()));
+      mended(text_printf("%s: rebuilt from %s: %zu live, %zu free", layout.index_name,
+                         layout.data_name, live.size(), free_order.size()));
     }
     if (dh.live != ih.live) {
-      mended(say("%s header: live %d -> %d", layout.data_name, dh.live, ih.live));
+      mended(text_printf("%s header: live %d -> %d", layout.data_name, dh.live, ih.live));
       dh.live = ih.live;
     }
     if (dh.stamp != stamp) {
-      mended(say("%s header: stamp %u -> %u", layout.data_name, dh.stamp, stamp));
+      mended(text_printf("%s header: stamp %u -> %u", layout.data_name, dh.stamp, stamp));
       dh.stamp = stamp;
     }
     encode_header(dh, data->now);
@@ -311,8 +302,8 @@ class Repairer {
   void mend_tourn_header_stamp(Image& tourn) {
     FileHeader h = decode_header(tourn.now);
     if (h.stamp == *player_stamp_) return;
-    mended(say("%s header: stamp %u -> %u, the player files' stamp", kTournFileName, h.stamp,
-               *player_stamp_));
+    mended(text_printf("%s header: stamp %u -> %u, the player files' stamp", kTournFileName,
+                       h.stamp, *player_stamp_));
     h.stamp = *player_stamp_;
     encode_header(h, tourn.now);
   }
@@ -334,12 +325,12 @@ class Repairer {
     const uint32_t kept = get_u32le(slot, at);
     if (stamp <= kept) return;
     put_u32le(slot, at, stamp);
-    mended(say("%s tournament %d: stamp of %s %u -> %u, the file's own", kTournFileName, t,
-               name.c_str(), kept, stamp));
+    mended(text_printf("%s tournament %d: stamp of %s %u -> %u, the file's own", kTournFileName, t,
+                       name.c_str(), kept, stamp));
   }
 
   void mend_tournament(Image& tourn, int t) {
-    const std::string where = say("tournament %d", t);
+    const std::string where = text_printf("tournament %d", t);
     if (damaged(kTournFileName, where)) return;
     const Bytes slot = slot_of(tourn, t);
     const auto rec = slot.first<kTournamentRecordSize>();
@@ -380,7 +371,8 @@ class Repairer {
 
     auto mend_field = [&](const char* field, auto& value, long want) {
       if (long(value) == want) return;
-      mended(say("%s %s: %s %ld -> %ld", kTournFileName, where.c_str(), field, long(value), want));
+      mended(text_printf("%s %s: %s %ld -> %ld", kTournFileName, where.c_str(), field, long(value),
+                         want));
       value = static_cast<std::remove_reference_t<decltype(value)>>(want);
     };
     mend_field("events", r.events, set_count(r.event_set));
@@ -410,7 +402,7 @@ class Repairer {
     const std::vector<uint8_t> old_encoding(rec.begin(), rec.end());
     auto mend_field = [&](const char* field, uint16_t& value, int want) {
       if (value == want) return;
-      mended(say("%s event record: %s %u -> %d", name.c_str(), field, value, want));
+      mended(text_printf("%s event record: %s %u -> %d", name.c_str(), field, value, want));
       value = static_cast<uint16_t>(want);
     };
     mend_field("entries", e.entries, ce.entries);
@@ -442,7 +434,7 @@ class Repairer {
       const std::vector<uint8_t> old_encoding(rec.begin(), rec.end());
       auto mend_field = [&](const char* field, uint16_t& value, int want) {
         if (value == want) return;
-        mended(say("%s venue %d: %s %u -> %d", name.c_str(), v, field, value, want));
+        mended(text_printf("%s venue %d: %s %u -> %d", name.c_str(), v, field, value, want));
         value = static_cast<uint16_t>(want);
       };
       mend_field("matches", r.matches, ct.allocated[size_t(v)]);
@@ -467,7 +459,7 @@ class Repairer {
     for (int t = 1; t <= kTournamentCount; ++t)
       empty_slot[t] =
           decode_tournament(slot_of(tourn, t).first<kTournamentRecordSize>()).number == 0 &&
-          !damaged(kTournFileName, say("tournament %d", t));
+          !damaged(kTournFileName, text_printf("tournament %d", t));
     for (int n = 1; n <= dh.slots; ++n) {
       const Bytes rec = Bytes(data->now).subspan(size_t(slot_offset(n, kPlayerRecordSize)),
                                                  size_t(kPlayerRecordSize));
@@ -475,7 +467,7 @@ class Repairer {
       PlayerRecord p = decode_player(rec);
       std::vector<uint8_t> old_encoding(kPlayerRecordSize);
       encode_player(p, old_encoding);
-      const std::string where = say("%s player %d", layout.data_name, n);
+      const std::string where = text_printf("%s player %d", layout.data_name, n);
       for (int t = 1; t <= kTournamentCount; ++t) {
         NumberSet want = p.tourn_events[t - 1];
         if (empty_slot[t]) {
@@ -486,8 +478,8 @@ class Repairer {
           want = it == holders.end() ? NumberSet{} : it->second;
         }
         if (want != p.tourn_events[t - 1]) {
-          mended(where + say(": events of tournament %d ", t) + set_words(p.tourn_events[t - 1]) +
-                 " -> " + set_words(want));
+          mended(where + text_printf(": events of tournament %d ", t) +
+                 set_words(p.tourn_events[t - 1]) + " -> " + set_words(want));
           p.tourn_events[t - 1] = want;
         }
       }
@@ -514,9 +506,9 @@ class Repairer {
     const auto days = std::chrono::floor<std::chrono::days>(secs);
     const std::chrono::year_month_day ymd{days};
     const std::chrono::hh_mm_ss hms{secs - days};
-    return say("REPAIR-%04d%02u%02u-%02ld%02ld%02ld", int(ymd.year()), unsigned(ymd.month()),
-               unsigned(ymd.day()), long(hms.hours().count()), long(hms.minutes().count()),
-               long(hms.seconds().count()));
+    return text_printf("REPAIR-%04d%02u%02u-%02ld%02ld%02ld", int(ymd.year()),
+                       unsigned(ymd.month()), unsigned(ymd.day()), long(hms.hours().count()),
+                       long(hms.minutes().count()), long(hms.seconds().count()));
   }
 
   // A new folder: one that exists already (an older backup) is never used.
@@ -524,7 +516,7 @@ class Repairer {
     FileSystem& fs = files();
     const std::string base = backup_base();
     for (int n = 1; n < 1000; ++n) {
-      const std::string name = n == 1 ? base : base + say("-%d", n);
+      const std::string name = n == 1 ? base : base + text_printf("-%d", n);
       if (fs.make_dir(join_path(dir_, name))) {
         out_.backup = name;
         return true;

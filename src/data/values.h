@@ -8,9 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kv {
+
+// printf into a string, of whatever length the text takes.
+std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The state codes an address, a tournament and a postcode record may hold.
 inline constexpr std::array<std::string_view, 8> kStateCodes = {"ACT", "NSW", "NT",  "QLD",

@@ -503,13 +503,8 @@ int choose_event(int n, bool fic) {
   return kOk;
 }
 
-// The event list; a chosen line makes its event current.
-int pick_allocation_event(const char* typed) {
-  return pick_event_for(choose_event, typed);
-}
-
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
-  return pick_allocation_event(typed);
+  return pick_event_for(choose_event, typed);
 }
 
 int event_handler(const FieldEntry& e, int) {
@@ -517,7 +512,7 @@ int event_handler(const FieldEntry& e, int) {
 }
 
 int event_lookup(const FieldEntry&, int) {
-  return pick_allocation_event("");
+  return pick_event_for(choose_event, "");
 }
 
 int event_reset_field() {

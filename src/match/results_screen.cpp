@@ -386,12 +386,8 @@ int choose_event(int n, bool fic) {
   return kOk;
 }
 
-int pick_results_event(const char* typed) {
-  return pick_event_for(choose_event, typed);
-}
-
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
-  return pick_results_event(typed);
+  return pick_event_for(choose_event, typed);
 }
 
 int event_handler(const FieldEntry& e, int) {
@@ -399,7 +395,7 @@ int event_handler(const FieldEntry& e, int) {
 }
 
 int event_lookup(const FieldEntry&, int) {
-  return pick_results_event("");
+  return pick_event_for(choose_event, "");
 }
 
 int event_reset_field() {

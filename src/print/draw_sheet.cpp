@@ -30,16 +30,6 @@ constexpr int kMaxSheets = 101;
 constexpr int kLeastNameColumn = 5;
 constexpr int kSeedRule = 40;
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char b[160];
-  va_list ap;
-  va_start(ap, f);
-  std::vsnprintf(b, sizeof b, f, ap);
-  va_end(ap);
-  return b;
-}
-
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -118,14 +108,14 @@ std::string score_text(std::span<const uint8_t, kDrawResultSize> r) {
     const unsigned a = r[2 * k], b = r[2 * k + 1];
     if (a == 0 && b == 0) continue;
     if ((b & 0x80) == 0) {
-      s += format("%u/%u ", a, b);
+      s += text_printf("%u/%u ", a, b);
       continue;
     }
     const unsigned second = b == 0xFF ? 0 : (b & 0x7F);
     if (k == 0 && a == 0 && second == 0)
       s += "WALK OVER";
     else if (a != 0 || second != 0)
-      s += format("%u/%u F", a, second);
+      s += text_printf("%u/%u F", a, second);
     else
       s += "/F";
     break;
@@ -189,7 +179,7 @@ bool DrawSheets::expanded(const Tree& t, int i) const {
 
 int DrawSheets::slot_text_length(int p) const {
   if (p < 0)
-    return static_cast<int>(format("Loser Match %u ", placeholder_match(int16_t(p))).size());
+    return static_cast<int>(text_printf("Loser Match %u ", placeholder_match(int16_t(p))).size());
   const SheetPlayer* pl = player(p);
   if (pl == nullptr) return 0;
   int n = static_cast<int>(pl->surname.size());
@@ -247,7 +237,7 @@ DrawSheets::Layout DrawSheets::layout_tree(const Tree& t, int root) const {
     const DrawNode& x = t.at(p.node);
     int len = 0;
     if (t.is_collapsed(p.node) && x.player == 0) {
-      len = static_cast<int>(format("Winner match %u ", unsigned(x.match)).size());
+      len = static_cast<int>(text_printf("Winner match %u ", unsigned(x.match)).size());
     } else {
       len = slot_text_length(x.player);
       if (event_.doubles && x.partner > 0) len = std::max(len, slot_text_length(x.partner));
@@ -357,11 +347,11 @@ void DrawSheets::put_column_text(int c, std::string_view text) {
 // ------------------------------------------------------------ texts
 
 std::string DrawSheets::slot_text(int p, int room) const {
-  if (p < 0) return format("Loser Match %u ", placeholder_match(int16_t(p)));
+  if (p < 0) return text_printf("Loser Match %u ", placeholder_match(int16_t(p)));
   if (p == 0) return {};
   const SheetPlayer* pl = player(p);
   if (pl == nullptr) return {};
-  std::string t = event_.indicate_state ? format("%-3.3s ", pl->state.c_str()) : std::string();
+  std::string t = event_.indicate_state ? text_printf("%-3.3s ", pl->state.c_str()) : std::string();
   t += pl->surname;
   // The given name when the whole text fits before the corner (the name
   // column is as wide as the longest such text).
@@ -382,14 +372,14 @@ std::string DrawSheets::upper_text(const Tree& t, int m, bool partner_line, bool
   }
   const bool date_line = (as_singles || !event_.doubles) ? !partner_line : partner_line;
   if (!date_line) return {};
-  return format(" %.3s %s", day_name(n.date), date_text(n.date));
+  return text_printf(" %.3s %s", day_name(n.date), date_text(n.date));
 }
 
 std::string DrawSheets::lower_text(const DrawNode& m) const {
   if (m.state & kNodePlayed) return score_text(m.result);
   std::string abbrev;
   if (m.venue > 0 && lookup_.venue != nullptr && lookup_.venue(m.venue, abbrev))
-    return format(" %-6.6s %s", data_text(abbrev).c_str(), time_text_12(m.time));
+    return text_printf(" %-6.6s %s", data_text(abbrev).c_str(), time_text_12(m.time));
   return {};
 }
 
@@ -442,7 +432,7 @@ void DrawSheets::slot_line(const Tree& t, int x, int j, int feeder, int f) {
   };
 
   if (t.is_collapsed(x) && node.player == 0) {
-    put_slot(format("Winner match %u ", unsigned(node.match)), false,
+    put_slot(text_printf("Winner match %u ", unsigned(node.match)), false,
              x == 0        ? kFinalCorner
              : first_child ? kDownLeft
                            : kUpLeft);
@@ -476,8 +466,8 @@ void DrawSheets::match_line(const Tree& t, int m, int col) {
   int start = 0;
   for (int c = 0; c < col; ++c) start += w_[static_cast<size_t>(c)];
   buf_.assign(static_cast<size_t>(std::max(start - 1, 0)), ' ');
-  std::string text =
-      std::string(1, kRightTee) + kHorizontal + kHorizontal + format("<%3d>", int(t.at(m).match));
+  std::string text = std::string(1, kRightTee) + kHorizontal + kHorizontal +
+                     text_printf("<%3d>", int(t.at(m).match));
   const size_t span = static_cast<size_t>(w_[static_cast<size_t>(col)]);
   if (text.size() < span) text.append(span - text.size(), kHorizontal);
   buf_ += text;
@@ -526,12 +516,12 @@ void DrawSheets::print_sheet_header(int upper_fill, int sheet, int total, int jo
   printer_code(ko.init);
   send_blank_lines(upper_fill);
   printer_code(ko.ctl);
-  buf_ = format("%-45.40s%-25.25s   ", data_text(event_.tournament).c_str(),
-                data_text(event_.name1).c_str());
+  buf_ = text_printf("%-45.40s%-25.25s   ", data_text(event_.tournament).c_str(),
+                     data_text(event_.name1).c_str());
   emit_line();
-  buf_ = format("Event %c%-2u", event_.fic ? 'F' : ' ', unsigned(event_.number)) +
-         format("   Sheet %u of %u", unsigned(sheet), unsigned(total));
-  if (joins != 0) buf_ += format("   Joins Sheet %u", unsigned(joins));
+  buf_ = text_printf("Event %c%-2u", event_.fic ? 'F' : ' ', unsigned(event_.number)) +
+         text_printf("   Sheet %u of %u", unsigned(sheet), unsigned(total));
+  if (joins != 0) buf_ += text_printf("   Joins Sheet %u", unsigned(joins));
   emit_line();
   emit_line();
 }
@@ -614,14 +604,14 @@ void DrawSheets::print_title_page(int count, std::span<const SeedEntry> seeds, b
   emit_line();
   buf_ = data_text(event_.tournament);
   emit_indented_line(b);
-  buf_ = format("Event %c%-2u   ", event_.fic ? 'F' : ' ', unsigned(event_.number)) +
-         format(groups ? "%u Group%c" : "%u Sheet%c", unsigned(count), count >= 2 ? 's' : ' ');
+  buf_ = text_printf("Event %c%-2u   ", event_.fic ? 'F' : ' ', unsigned(event_.number)) +
+         text_printf(groups ? "%u Group%c" : "%u Sheet%c", unsigned(count), count >= 2 ? 's' : ' ');
   emit_indented_line(b);
   buf_ = data_text(event_.name1);
   emit_indented_line(b);
   buf_ = data_text(event_.name2);
   emit_indented_line(b);
-  if (!event_.fic) buf_ = format("%3d Entries, %3d Seeds", event_.entries, event_.seeds);
+  if (!event_.fic) buf_ = text_printf("%3d Entries, %3d Seeds", event_.entries, event_.seeds);
   emit_indented_line(b);
   emit_indented_line(b);
   printer_code(ds.ctl);

@@ -30,16 +30,6 @@ constexpr int kLeastPlayerName = 4;   // "Name"
 constexpr int kLeastPartnerName = 7;  // "Partner"
 constexpr int kMatchListColumn = 46;
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char b[200];
-  va_list ap;
-  va_start(ap, f);
-  std::vsnprintf(b, sizeof b, f, ap);
-  va_end(ap);
-  return b;
-}
-
 std::string padded(std::string s, int width) {
   if (static_cast<int>(s.size()) < width) s.resize(static_cast<size_t>(width), ' ');
   return s;
@@ -169,10 +159,10 @@ int GroupSheet::cross_table() {
   // The head text is cut to a narrow name column, so the table stays
   // aligned.
   const int head = std::max(w_[0] - 3, 0);
-  std::string s = kVertical + format("%-*.*s # ", head, head, "     Name") + kVertical;
+  std::string s = kVertical + text_printf("%-*.*s # ", head, head, "     Name") + kVertical;
   for (int j = 1; j <= n_; ++j)
-    s += format("%-*s%u%-*s", w_[size_t(j)] / 2 - 1, "", unsigned(j),
-                w_[size_t(j)] - w_[size_t(j)] / 2, "") +
+    s += text_printf("%-*s%u%-*s", w_[size_t(j)] / 2 - 1, "", unsigned(j),
+                     w_[size_t(j)] - w_[size_t(j)] / 2, "") +
          kVertical;
   out(s);
   out(rule(kHeadLeft, kHeadFill, kHeadCross, kHeadRight));
@@ -182,7 +172,7 @@ int GroupSheet::cross_table() {
     std::string line1(1, kVertical), line2(1, kVertical);
     line1 += ' ';
     line1 += padded(name_text(slot(i).player, name_room), name_room);
-    line1 += format("  %u ", unsigned(i));
+    line1 += text_printf("  %u ", unsigned(i));
     line1 += kVertical;
     line2 += ' ';
     line2 += padded(name_text(slot(i).partner, name_room), name_room);
@@ -205,8 +195,8 @@ int GroupSheet::cross_table() {
           }
         }
       }
-      line1 += format(" %-*.*s ", r, r, c1.c_str()) + kVertical;
-      line2 += format(" %-*.*s ", r, r, c2.c_str()) + kVertical;
+      line1 += text_printf(" %-*.*s ", r, r, c1.c_str()) + kVertical;
+      line2 += text_printf(" %-*.*s ", r, r, c2.c_str()) + kVertical;
     }
     out(line1);
     if (second) out(line2);
@@ -226,8 +216,8 @@ int GroupSheet::standings() {
   const std::string state_head(static_cast<size_t>(state), ' ');
 
   std::string head = e.indicate_seeds ? "Seed  " : "";
-  head += state_head + format("%-*s", pw + 2, "Name");
-  if (e.doubles) head += state_head + format("%-*s", qw + 2, "Partner");
+  head += state_head + text_printf("%-*s", pw + 2, "Name");
+  if (e.doubles) head += state_head + text_printf("%-*s", qw + 2, "Partner");
   if (played > 0) head += "Matches  Sets     Games";
   emit(head);
   std::string under = e.indicate_seeds ? std::string(4, kDoubleRule) + "  " : "";
@@ -242,7 +232,7 @@ int GroupSheet::standings() {
     std::string s;
     if (e.indicate_state) {
       const SheetPlayer* p = sheets_.player(number);
-      s = format("%-3.3s  ", p ? p->state.c_str() : "");
+      s = text_printf("%-3.3s  ", p ? p->state.c_str() : "");
     }
     return s + padded(name_text(number, -1), width + 2);
   };
@@ -250,16 +240,16 @@ int GroupSheet::standings() {
     std::string s;
     if (e.indicate_seeds) {
       const int seed = r.slot >= 1 && r.slot <= n_ ? slot(r.slot).seed : 0;
-      s = seed != 0 ? format(" %2u   ", unsigned(seed)) : std::string(6, ' ');
+      s = seed != 0 ? text_printf(" %2u   ", unsigned(seed)) : std::string(6, ' ');
     }
     s += person(r.player, pw);
     if (e.doubles) s += person(r.partner, qw);
     if (r.matches_played > 0) {
-      s += format("%3u/%-3u  %2u/%-2u  %4u/%-4u", unsigned(r.matches_won),
-                  unsigned(r.matches_played - r.matches_won), unsigned(r.sets_won),
-                  unsigned(r.sets_played - r.sets_won), unsigned(r.games_won),
-                  unsigned(r.games_played - r.games_won));
-      if (r.tie_mark != 0) s += format("  %c", r.tie_mark);
+      s += text_printf("%3u/%-3u  %2u/%-2u  %4u/%-4u", unsigned(r.matches_won),
+                       unsigned(r.matches_played - r.matches_won), unsigned(r.sets_won),
+                       unsigned(r.sets_played - r.sets_won), unsigned(r.games_won),
+                       unsigned(r.games_played - r.games_won));
+      if (r.tie_mark != 0) s += text_printf("  %c", r.tie_mark);
     }
     emit(s);
   }
@@ -275,13 +265,13 @@ int GroupSheet::unplayed() const {
 
 std::string GroupSheet::match_text(const MatchRecord& m) const {
   std::string s =
-      format("%2d  %uv%u  ", int(m.event_match), unsigned(m.slot_a), unsigned(m.slot_b));
+      text_printf("%2d  %uv%u  ", int(m.event_match), unsigned(m.slot_a), unsigned(m.slot_b));
   if (m.venue == 0 && m.time == 0 && m.day == 0) return s + std::string(28, '.');
   std::string abbrev;
   const SheetLookup& look = sheets_.lookup();
   if (m.venue > 0 && look.venue != nullptr && !look.venue(m.venue, abbrev)) abbrev.clear();
-  return s + format("%-6.6s %s %.3s %s", data_text(abbrev).c_str(), time_text_12(m.time),
-                    day_name(m.day), date_text(m.day));
+  return s + text_printf("%-6.6s %s %.3s %s", data_text(abbrev).c_str(), time_text_12(m.time),
+                         day_name(m.day), date_text(m.day));
 }
 
 int GroupSheet::match_list() {
@@ -291,10 +281,10 @@ int GroupSheet::match_list() {
   if (list.empty()) return 0;
   const size_t left = (list.size() + 1) / 2;
   const bool right = list.size() > left;
-  const std::string head = format("%-*s", kMatchListColumn, " Match   Venue    Time     Date");
+  const std::string head = text_printf("%-*s", kMatchListColumn, " Match   Venue    Time     Date");
   const std::string under =
-      format("%-*s", kMatchListColumn,
-             (std::string(7, kDoubleRule) + "  " + std::string(28, kDoubleRule)).c_str());
+      text_printf("%-*s", kMatchListColumn,
+                  (std::string(7, kDoubleRule) + "  " + std::string(28, kDoubleRule)).c_str());
   emit(right ? head + head : head);
   emit(right ? under + under : under);
   for (size_t r = 0; r < left; ++r) {
@@ -311,11 +301,11 @@ void GroupSheet::header() {
   const SheetEvent& e = sheets_.event();
   printer_code(rr.init);
   printer_code(rr.ctl);
-  emit(format("%-45.40s", data_text(e.tournament).c_str()) +
-       format("Event %-2u", unsigned(e.number)));
+  emit(text_printf("%-45.40s", data_text(e.tournament).c_str()) +
+       text_printf("Event %-2u", unsigned(e.number)));
   emit({});
-  emit(format("Group: %-3u  %s  %s", unsigned(g_.number), data_text(e.name1).c_str(),
-              data_text(e.name2).c_str()));
+  emit(text_printf("Group: %-3u  %s  %s", unsigned(g_.number), data_text(e.name1).c_str(),
+                   data_text(e.name2).c_str()));
   emit({});
 }
 
@@ -341,16 +331,16 @@ std::string group_score_text(const GroupRecord& g, int i, int j) {
     if (a == 0 && b == 0) break;
     if (k > 0) s += '/';
     if ((b & 0x80) == 0) {
-      s += format("%u", won ? a : b);
+      s += text_printf("%u", won ? a : b);
       continue;
     }
     const unsigned games = b == 0xFF ? 0 : (b & 0x7F);
     if (won)
-      s += format("%u", a);
+      s += text_printf("%u", a);
     else if (k == 0 && a == 0 && games == 0)
-      s += format("%uW", games);
+      s += text_printf("%uW", games);
     else
-      s += format("%uF", games);
+      s += text_printf("%uF", games);
     break;
   }
   return s;

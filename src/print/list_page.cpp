@@ -9,15 +9,6 @@
 
 namespace kv {
 
-std::string text_printf(const char* format, ...) {
-  char b[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(b, sizeof b, format, ap);
-  va_end(ap);
-  return b;
-}
-
 std::string stored_text(const char* field, size_t size) {
   return data_text(std::string_view(field, strnlen(field, size)));
 }

@@ -10,15 +10,13 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "data/values.h"
 
 namespace kv {
 
 // How a report starts its print job: 0 when printing has started, as
 // printer_start answers (tests start jobs on a device of their own).
 using PrintJobStart = int (*)();
-
-// printf into a string.
-std::string text_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A text field of a record as it may be printed: up to its first NUL (or
 // the whole field), every control character made a blank (data_text).

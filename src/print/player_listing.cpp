@@ -23,16 +23,6 @@ constexpr std::string_view kHeading =
 constexpr char kRule = '\xCD';  // double horizontal line
 constexpr int kNameWidth = 33;  // surname, a blank and the given name
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char b[256];
-  va_list ap;
-  va_start(ap, f);
-  std::vsnprintf(b, sizeof b, f, ap);
-  va_end(ap);
-  return b;
-}
-
 // The rule under the heading: one run of double lines per column.
 std::string rule_line(bool events) {
   std::string s = "\n";
@@ -67,7 +57,7 @@ class ListingPages {
     for (uint32_t i = 0; i < group_.marg && !printer_stopped(); ++i) text("\n");
     ++page_;
     const std::string title = tournament_ != 0 ? data_text(text_of(tourn_working().title)) : "";
-    text(format("\n%-70s Player Listing  Page %3u\n", title.c_str(), page_));
+    text(text_printf("\n%-70s Player Listing  Page %3u\n", title.c_str(), page_));
     text(std::string(kHeading) + (tournament_ != 0 ? "  Events" : ""));
     text(rule_line(tournament_ != 0));
   }
@@ -80,11 +70,11 @@ class ListingPages {
       if (r != 0) r = group_.papl - r;
       for (; r > group_.marg + 2 && !printer_stopped(); --r) printer_text("\n");
     }
-    std::string foot = format("\n\n%s", kFooter.data());
+    std::string foot = text_printf("\n\n%s", kFooter.data());
     if (entries != 0)
-      foot += format("  Total Players: %u  Total Event entries: %u", players, entries);
+      foot += text_printf("  Total Players: %u  Total Event entries: %u", players, entries);
     else if (players != 0)
-      foot += format("  Players Listed: %u", players);
+      foot += text_printf("  Players Listed: %u", players);
     text(foot);
     if (printer_code(group_.feed) < 0)
       for (uint32_t i = 0; i < group_.marg && !printer_stopped(); ++i) text("\n");
@@ -102,12 +92,12 @@ std::string player_line(const PlayerRecord& p, const NumberSet* events) {
   const std::string sname = data_text(text_of(p.sname));
   const std::string gname = data_text(text_of(p.gname));
   std::string s =
-      format("\n%s %-*s   ", sname.c_str(), kNameWidth - 1 - int(sname.size()), gname.c_str());
-  s += p.player_id != 0 ? format("%07lu", static_cast<unsigned long>(p.player_id))
+      text_printf("\n%s %-*s   ", sname.c_str(), kNameWidth - 1 - int(sname.size()), gname.c_str());
+  s += p.player_id != 0 ? text_printf("%07lu", static_cast<unsigned long>(p.player_id))
                         : std::string(7, ' ');
-  s += format("   %-15s   %-15s   %s  %s  ", data_text(text_of(p.phone_bh)).c_str(),
-              data_text(text_of(p.phone_ah)).c_str(), date_text(p.born),
-              data_text(text_of(p.sex)).c_str());
+  s += text_printf("   %-15s   %-15s   %s  %s  ", data_text(text_of(p.phone_bh)).c_str(),
+                   data_text(text_of(p.phone_ah)).c_str(), date_text(p.born),
+                   data_text(text_of(p.sex)).c_str());
   if (events != nullptr) s += set_text(*events);
   return s;
 }
