@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "draw/fic.h"
-#include "draw/knockout.h"
-#include "draw/round_robin.h"
-#include "draw/sections.h"
+#include "logic/fic.h"
+#include "logic/knockout.h"
+#include "logic/round_robin.h"
+#include "logic/sections.h"
 #include "platform/headless.h"
 
 namespace kv {

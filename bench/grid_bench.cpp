@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "draw/edit_draw.h"
-#include "draw/knockout.h"
+#include "logic/knockout.h"
 #include "platform/headless.h"
 #include "ui/grid.h"
 

@@ -12,8 +12,8 @@
 #include "config/config.h"
 #include "config/settings.h"
 #include "data/draw_node.h"
-#include "draw/draw_random.h"
-#include "draw/sections.h"
+#include "logic/draw_random.h"
+#include "logic/sections.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
 #include "print/draw_sheet.h"
@@ -180,13 +180,11 @@ void BM_PrintRoundRobinToFile(benchmark::State& state) {
       }
     g.matches = int16_t(k);
   }
-  set_group_ranking(rank_group_for_sheets);
   const SheetEvent event = bench_event(64);
   print_to_file(state, [&] {
     DrawSheets sheets(event, SheetLookup{bench_player, nullptr, nullptr});
     return print_round_robin_draw(sheets, groups);
   });
-  set_group_ranking(nullptr);
 }
 BENCHMARK(BM_PrintRoundRobinToFile)->Unit(benchmark::kMillisecond);
 

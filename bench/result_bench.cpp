@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "draw/knockout.h"
-#include "match/progression.h"
+#include "logic/knockout.h"
+#include "logic/progression.h"
 #include "platform/headless.h"
 
 namespace kv {

@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.rr_draw.papl = 20 + data[2] % 60;
   s.rr_draw.pagw = 80 + data[3] % 200;
   s.rr_draw.ctl.v = data[2] % 3;
-  kv::set_group_ranking(kv::rank_group_for_sheets);
 
   const size_t count = (size - 4) / kv::kDrawNodeSize;
   std::vector<kv::DrawNode> nodes(count);

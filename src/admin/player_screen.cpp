@@ -22,6 +22,7 @@
 #include "data/text_compare.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "logic/next_match.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "ui/form.h"
@@ -58,8 +59,6 @@ char g_other_line[40] = {};
 
 // True while Ctrl-Home has the key fields open again.
 bool g_rekeying = false;
-
-NextMatchFinder g_finder = nullptr;
 
 // Everything above, kept while a nested pick-mode call runs.
 struct SavedState {
@@ -465,7 +464,7 @@ bool load_matches(ListDescriptor& d) {
     NextMatchItem item;
     item.event = static_cast<uint8_t>(n);
     item.drawn = event_is_drawn(e);
-    if (item.drawn && g_finder != nullptr && !g_finder(e, g_edit.rec_no, item)) {
+    if (item.drawn && !next_match_item(e, g_edit.rec_no, item)) {
       item = NextMatchItem{};
       item.event = static_cast<uint8_t>(n);
       item.drawn = 1;
@@ -512,8 +511,6 @@ const char* format_match(ListDescriptor&, char* line, const void* p) {
                         fic ? e.fic_abbrev : e.abbrev);
   if (!item.drawn) {
     append_line(line, n, "       EVENT NOT DRAWN");
-  } else if (g_finder == nullptr) {
-    // Without the next-match search a drawn event shows its name only.
   } else if (item.match != 0) {
     append_line(line, n, "%3d %2d", item.match, item.round);
     append_line(line, n, "  %s %s %s", day_name(item.date), date_text(item.date),
@@ -686,10 +683,6 @@ void player_screen_redraw(const PlayerRecord& p) {
   draw_player_screen();
 }
 
-void set_next_match_finder(NextMatchFinder finder) {
-  g_finder = finder;
-}
-
 std::string tidy_surname(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -745,7 +738,6 @@ void player_screen_reset() {
   g_found = 0;
   g_pick = PickMode{};
   g_rekeying = false;
-  g_finder = nullptr;
   std::memset(g_event_line, 0, sizeof g_event_line);
   std::memset(g_other_line, 0, sizeof g_other_line);
 }

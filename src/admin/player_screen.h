@@ -29,24 +29,6 @@ std::optional<PlayerRecord> player_screen(const EventRecord* event, const Player
 // it after a pick, which draws the screen in pick mode over them.
 void player_screen_redraw(const PlayerRecord& p);
 
-// The player's next match in one event, one line of the F3 match list.
-struct NextMatchItem {
-  uint8_t event = 0;  // event number, plus 128 for the event's FIC
-  uint8_t drawn = 0;  // non-zero once the event is drawn
-  int16_t venue = 0;  // 0 when no venue is set
-  int16_t round = 0;
-  int16_t match = 0;  // 0: no further match
-  PackedTime time = 0;
-  PackedDate date = 0;
-};
-constexpr uint8_t kFicEventFlag = 128;
-
-// Finds the player's next match in a drawn event (the advice labels' search)
-// and fills item; false when the player has no place in the draw.
-using NextMatchFinder = bool (*)(const EventRecord& event, int player, NextMatchItem& item);
-// Until a finder is set, drawn events are listed by number and name only.
-void set_next_match_finder(NextMatchFinder finder);
-
 // The text rewriting of the name fields. A surname keeps single blanks
 // between its words; a given name gets a capital first letter and initials
 // written as "J.R." (at most width characters).

@@ -22,7 +22,7 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
-#include "match/draw_matches.h"
+#include "logic/draw_matches.h"
 #include "match/event_choice.h"
 #include "platform/keys.h"
 #include "ui/form.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "data/event_file.h"
-#include "match/draw_matches.h"
+#include "logic/draw_matches.h"
 
 namespace kv {
 

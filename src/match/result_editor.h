@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "match/progression.h"
+#include "logic/progression.h"
 
 namespace kv {
 

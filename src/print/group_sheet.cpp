@@ -6,13 +6,12 @@
 
 #include "config/settings.h"
 #include "data/values.h"
+#include "logic/scoring.h"
 #include "print/printer.h"
 
 namespace kv {
 
 namespace {
-
-GroupRanking g_ranking = nullptr;
 
 // Code page 437 box characters of the cross table.
 constexpr char kTopLeft = '\xDA', kTopTee = '\xC2', kTopRight = '\xBF';
@@ -206,9 +205,11 @@ int GroupSheet::cross_table() {
 }
 
 int GroupSheet::standings() {
-  if (g_ranking == nullptr) return 0;
-  std::vector<GroupStanding> rows;
-  const int played = g_ranking(g_, sheets_.lookup().name_order, rows);
+  std::vector<StandingRow> rows;
+  const auto name_order = sheets_.lookup().name_order;
+  const int played = kv::standings(rows, g_, settings().score_method, [name_order](int a, int b) {
+    return name_order != nullptr && name_order(a, b) < 0;
+  });
   const SheetEvent& e = sheets_.event();
   const int pw = std::max(longest_player_, kLeastPlayerName);
   const int qw = std::max(longest_partner_, kLeastPartnerName);
@@ -236,7 +237,7 @@ int GroupSheet::standings() {
     }
     return s + padded(name_text(number, -1), width + 2);
   };
-  for (const GroupStanding& r : rows) {
+  for (const StandingRow& r : rows) {
     std::string s;
     if (e.indicate_seeds) {
       const int seed = r.slot >= 1 && r.slot <= n_ ? slot(r.slot).seed : 0;
@@ -316,10 +317,6 @@ void end_page(int rest) {
 }
 
 }  // namespace
-
-void set_group_ranking(GroupRanking ranking) {
-  g_ranking = ranking;
-}
 
 std::string group_score_text(const GroupRecord& g, int i, int j) {
   const MatchRecord* m = match_between(g, i, j);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
 #include "config/config.h"
 #include "config/settings.h"
@@ -13,17 +12,12 @@
 #include "data/data_files.h"
 #include "data/file_error.h"
 #include "data/tourn_file.h"
-#include "draw/random_coin.h"
+#include "logic/random_coin.h"
 #include "platform/folder_lock.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
 #include "print/critical_error.h"
-#include "print/group_sheet.h"
-#include "print/mailing_labels.h"
-#include "print/player_listing.h"
-#include "print/print_screen.h"
-#include "query/player_list_screen.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "ui/message.h"
@@ -84,18 +78,6 @@ OptionsResult run_options(int argc, char** argv) {
   return OptionsResult::Continue;
 }
 
-// Abort at the critical-error prompt: the terminal as it was found, status 2.
-void critical_abort() {
-  screen_restore();
-  if (host().terminal) host().terminal->stop();
-  std::exit(2);
-}
-
-static_assert(kPickedFic == kFicItem, "the print screen reads FIC lines of the event list");
-int pick_print_event(const char* typed) {
-  return pick_event(typed, nullptr, 3);
-}
-
 void shut_down() {
   // The record is read again first, so only the working time changes on disk.
   if (tourn_current() != 0 && !tourn_store_work_seconds(working_seconds()))
@@ -132,8 +114,7 @@ int kv_main(int argc, char** argv) {
 
   settings_reset();
   option_flags() = 0;
-  install_message_hooks();
-  install_change_retry();
+  install_program_hooks();
   // KV.PRM is read before the screen is touched; its errors go to stderr.
   if (load_startup_config(stderr) > 0) return 2;
 
@@ -179,12 +160,7 @@ int kv_main(int argc, char** argv) {
     ask("Data Files Missing, any key to abort ");
     return 2;
   }
-  pick_lists_install();
   postcode_lookup_reset();
-  set_print_event_lists(pick_print_event, event_list_help);
-  set_player_list_printers(print_player_listing, print_mailing_labels);
-  set_group_ranking(rank_group_for_sheets);
-  set_critical_abort(critical_abort);
 
   run_main_loop();
   shut_down();

@@ -1,7 +1,9 @@
 #include "shell/program_state.h"
 
+#include <cstdlib>
 #include <string_view>
 
+#include "admin/pick_lists.h"
 #include "admin/player_screen.h"
 #include "admin/postcode_lookup.h"
 #include "admin/postcode_screen.h"
@@ -11,12 +13,15 @@
 #include "data/data_files.h"
 #include "data/file_error.h"
 #include "draw/draw_menu.h"
-#include "draw/random_coin.h"
-#include "match/next_match.h"
+#include "logic/next_match.h"
+#include "logic/random_coin.h"
+#include "logic/scoring.h"
 #include "match/results_screen.h"
-#include "match/scoring.h"
+#include "platform/host.h"
 #include "platform/journal.h"
 #include "print/critical_error.h"
+#include "print/mailing_labels.h"
+#include "print/player_listing.h"
 #include "print/print_screen.h"
 #include "print/printer.h"
 #include "query/player_list_screen.h"
@@ -32,6 +37,18 @@ namespace {
 // The message pop-up, waiting for any key.
 void popup(std::string_view text) {
   message_printf("", "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+// Abort at the critical-error prompt: the terminal as it was found, status 2.
+void critical_abort() {
+  screen_restore();
+  if (host().terminal) host().terminal->stop();
+  std::exit(2);
+}
+
+static_assert(kPickedFic == kFicItem, "the print screen reads FIC lines of the event list");
+int pick_print_event(const char* typed) {
+  return pick_event(typed, nullptr, 3);
 }
 
 }  // namespace
@@ -64,19 +81,6 @@ void apply_settings_to_ui() {
   set_message_delay(s.msg_delay);
 }
 
-int rank_group_for_sheets(const GroupRecord& group, int (*name_order)(int a, int b),
-                          std::vector<GroupStanding>& rows) {
-  std::vector<StandingRow> ranked;
-  const int played = standings(ranked, group, settings().score_method, [name_order](int a, int b) {
-    return name_order != nullptr && name_order(a, b) < 0;
-  });
-  rows.clear();
-  for (const StandingRow& r : ranked)
-    rows.push_back({r.slot, r.player, r.partner, r.matches_played, r.matches_won, r.sets_played,
-                    r.sets_won, r.games_played, r.games_won, r.tie_mark});
-  return played;
-}
-
 void reset_program_state() {
   // config/
   settings_reset();
@@ -89,7 +93,6 @@ void reset_program_state() {
   set_data_dir(".");
   // the screens and engines
   player_screen_reset();
-  set_next_match_finder(next_match_item);
   results_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
@@ -98,14 +101,21 @@ void reset_program_state() {
   random_coin_reset();
   printer_reset();
   print_screen_reset();
-  set_group_ranking(rank_group_for_sheets);
-  set_print_event_lists(nullptr, nullptr);
-  set_player_list_printers(nullptr, nullptr);
-  set_critical_abort(nullptr);
   set_change_retry(nullptr);
-  // shell/
   set_data_message_sink(nullptr);
+  install_program_hooks();
+}
+
+void install_program_hooks() {
   install_message_hooks();
+  install_change_retry();
+  // The sideways calls between sibling layers: the edit forms' event list
+  // and tournament check (ui/ to admin/), the print screen's event pick
+  // (print/ to admin/), the player list's printers (query/ to print/).
+  pick_lists_install();
+  set_print_event_lists(pick_print_event, event_list_help);
+  set_player_list_printers(print_player_listing, print_mailing_labels);
+  set_critical_abort(critical_abort);
 }
 
 }  // namespace kv

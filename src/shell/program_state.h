@@ -4,11 +4,6 @@
 // reset_program_state().
 #pragma once
 
-#include <vector>
-
-#include "data/group_record.h"
-#include "print/group_sheet.h"
-
 namespace kv {
 
 // Every module back to its start: settings at their defaults, the screen,
@@ -17,6 +12,13 @@ namespace kv {
 // messages as pop-ups) and the palette filled from the settings. The host
 // (terminal, clock, random source, file system) is the caller's.
 void reset_program_state();
+
+// Everything the program installs before it runs, in one place: the
+// message and change-retry hooks below, the pick lists the edit forms and
+// the print screen open, the player list's printers and the critical-error
+// abort. kv_main calls it, and so does reset_program_state(), so a test
+// runs what the real program runs.
+void install_program_hooks();
 
 // Puts the shell's reporting hooks in place (a data sink already set is
 // kept): data-file messages and
@@ -27,11 +29,6 @@ void install_message_hooks();
 // critical-error question; Retry writes the whole change again. An answer a
 // caller put in place (a test's) is kept.
 void install_change_retry();
-
-// The scoring module's standings of a group as the group sheets print
-// them, by the configured scoring method.
-int rank_group_for_sheets(const GroupRecord& group, int (*name_order)(int a, int b),
-                          std::vector<GroupStanding>& rows);
 
 // Fills the screens' palette and the message delay from the settings; done
 // again whenever the display settings change.

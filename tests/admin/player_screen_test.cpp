@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "config/settings.h"
+#include "logic/draw_matches.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "player_session.h"
@@ -335,46 +338,62 @@ TEST_F(PlayerScreen, APlayerEnteredInAnotherTournamentIsNotDeleted) {
   });
 }
 
-// A next-match search standing in for the advice labels' one.
-bool fake_finder(const EventRecord& e, int, NextMatchItem& item) {
-  if (e.number == 2) return false;
-  item.match = 5;
-  item.round = 2;
-  item.date = dmy(10, 3, 99);
-  item.time = make_time(e.number == 4 ? 9 : 10, 30);
-  return true;
+// Gives the final of a two-entry event a date and time, as an allocation
+// would store it (no venue, so no venue counts move).
+void schedule_final(int n, PackedDate date, PackedTime time) {
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  ASSERT_EQ(event_get(e), 1);
+  DrawData d;
+  ASSERT_EQ(event_load_draw(e, d), 1);
+  DrawMatches m(e, d, false);
+  ASSERT_TRUE(m.ok());
+  const auto place = m.find(1);
+  ASSERT_TRUE(place.has_value());
+  MatchSchedule s = m.schedule(*place);
+  s.date = date;
+  s.time = time;
+  m.set_schedule(*place, s);
+  ASSERT_EQ(event_save_draw(e, d), 1);
 }
 
+// The list as the real program sets it up: undrawn events first, then the
+// drawn ones by date and time (a played-out event and an unscheduled final
+// have none, so they lead).
 TEST_F(PlayerScreen, F3ListsThePlayersEventsUndrawnFirst) {
   build([&] {
     add_event(1, "S", "M", "Men's Singles", 0, "MS");
     add_event(2, "S", "X", "Open Singles", 0, "OS");
     add_event(3, "S", "X", "Plate", 0, "PL");
     add_event(4, "S", "X", "Cup", 0, "CU");
+    add_event(5, "S", "X", "Shield", 0, "SH");
     const int adams = add_player("ADAMS", "Tom", "M");
     const int brown = add_player("BROWN", "Pat", "F");
-    for (int n = 1; n <= 4; ++n) enter(n, adams);
-    for (int n = 2; n <= 4; ++n) {
+    for (int n = 1; n <= 5; ++n) enter(n, adams);
+    for (int n = 2; n <= 5; ++n) {
       enter(n, brown);
       test::draw_event_ta(n);
     }
+    test::play_event(2, false);
+    schedule_final(3, dmy(10, 3, 99), make_time(10, 30));
+    schedule_final(4, dmy(10, 3, 99), make_time(9, 30));
   });
   open_player_details();
   type_key("adams", "Tom", "", "M");
   term.key(key::F3).then([] {
-    EXPECT_EQ(text_at(15, 10, 47), "  Event     Match  Date          Time    Venue ");
-    EXPECT_EQ(text_at(15, 11, 33), "  1 MS            EVENT NOT DRAWN");
-    // The program's own search: two entries meet in the final, not yet
-    // scheduled.
-    EXPECT_EQ(text_at(15, 12, 40), "  2 OS       1  1                       ");
-    EXPECT_EQ(text_at(15, 14, 40), "  4 CU       1  1                       ");
-  });
-  term.key(key::Esc).then([] { set_next_match_finder(fake_finder); });
-  term.key(key::F3).then([] {
-    EXPECT_EQ(text_at(15, 11, 33), "  1 MS            EVENT NOT DRAWN");
-    EXPECT_EQ(text_at(15, 12, 33), "  2 OS            No more Matches");
-    EXPECT_EQ(text_at(15, 13, 40), "  4 CU       5  2  Wed 10-03-99  9:30 AM");
-    EXPECT_EQ(text_at(15, 14, 40), "  3 PL       5  2  Wed 10-03-99 10:30 AM");
+    const struct {
+      int row;
+      const char* line;
+    } want[] = {
+        {10, "  Event     Match  Date          Time    Venue "},
+        {11, "  1 MS            EVENT NOT DRAWN         "},
+        {12, "  2 OS            No more Matches         "},
+        {13, "  5 SH       1  1                         "},
+        {14, "  4 CU       1  1  Wed 10-03-99  9:30 AM  "},
+        {15, "  3 PL       1  1  Wed 10-03-99 10:30 AM  "},
+    };
+    for (const auto& w : want)
+      EXPECT_EQ(text_at(15, w.row, int(std::strlen(w.line))), w.line) << "row " << w.row;
   });
   EXPECT_EQ(run_kv(), 0);
 }

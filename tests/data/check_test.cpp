@@ -18,7 +18,7 @@
 #include "data/app_error.h"
 #include "data/file_header.h"
 #include "data/repair.h"
-#include "draw/knockout.h"
+#include "logic/knockout.h"
 #include "platform/folder_lock.h"
 #include "platform/journal.h"
 #include "tourn_fixture.h"

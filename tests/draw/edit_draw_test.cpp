@@ -18,7 +18,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "match/progression.h"
+#include "logic/progression.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "support/session.h"

@@ -10,9 +10,9 @@
 
 #include "data/match_result.h"
 #include "data/venue_file.h"
+#include "logic/draw_matches.h"
+#include "logic/progression.h"
 #include "match/allocation.h"
-#include "match/draw_matches.h"
-#include "match/progression.h"
 #include "platform/keys.h"
 #include "print/report_fixture.h"
 #include "ui/screen.h"

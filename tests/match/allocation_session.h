@@ -17,7 +17,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "draw/draw_engines.h"
+#include "logic/draw_engines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 

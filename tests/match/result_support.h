@@ -14,9 +14,9 @@
 #include "data/match_counts.h"
 #include "data/tourn_fixture.h"
 #include "data/venue_file.h"
-#include "draw/draw_engines.h"
 #include "draw/draw_menu.h"
-#include "match/progression.h"
+#include "logic/draw_engines.h"
+#include "logic/progression.h"
 
 namespace kv::test {
 

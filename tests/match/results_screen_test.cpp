@@ -8,8 +8,8 @@
 #include "data/draw_node.h"
 #include "data/group_record.h"
 #include "data/section_list.h"
+#include "logic/progression.h"
 #include "match/allocation_session.h"
-#include "match/progression.h"
 
 namespace kv {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/venue_file.h"
+#include "logic/draw_matches.h"
 #include "match/allocation.h"
-#include "match/draw_matches.h"
 #include "platform/keys.h"
 #include "print/report_fixture.h"
 #include "ui/screen.h"

@@ -13,8 +13,8 @@
 #include "config/config.h"
 #include "config/settings.h"
 #include "data/section_list.h"
-#include "draw/draw_engines.h"
-#include "match/progression.h"
+#include "logic/draw_engines.h"
+#include "logic/progression.h"
 #include "print/golden.h"
 #include "print/group_sheet.h"
 #include "print/section_sheet.h"
@@ -104,11 +104,7 @@ SheetEvent event_of(const Made& m, bool fic = false) {
 
 class KindSheetTest : public test::HeadlessTest {
  protected:
-  KindSheetTest() {
-    test::use_definition("GENERIC.PDF");
-    set_group_ranking(rank_group_for_sheets);
-  }
-  ~KindSheetTest() override { set_group_ranking(nullptr); }
+  KindSheetTest() { test::use_definition("GENERIC.PDF"); }
 
   std::string sections(const SheetEvent& e, const std::vector<DrawNode>& nodes, DrawKind kind,
                        int want = 0) {

@@ -17,7 +17,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
-#include "match/progression.h"
+#include "logic/progression.h"
 #include "platform/keys.h"
 #include "print/pdf_tools.h"
 #include "support/draws.h"

@@ -17,7 +17,7 @@
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
-#include "match/progression.h"
+#include "logic/progression.h"
 #include "platform/keys.h"
 #include "print/report_fixture.h"
 #include "ui/screen.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/section_list.h"
-#include "match/progression.h"
+#include "logic/progression.h"
 #include "print/report_fixture.h"
 #include "ui/screen.h"
 

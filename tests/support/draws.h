@@ -15,8 +15,8 @@
 #include "data/event_file.h"
 #include "data/match_counts.h"
 #include "data/tourn_file.h"
-#include "draw/draw_engines.h"
-#include "match/progression.h"
+#include "logic/draw_engines.h"
+#include "logic/progression.h"
 #include "platform/headless.h"
 
 namespace kv::test {

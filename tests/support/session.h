@@ -51,8 +51,12 @@ std::vector<std::string> data_folder_problems(const std::filesystem::path& dir);
 
 // Puts the program state back at construction and again at destruction;
 // a fixture's first member, so members that replace a hook see clean state.
+// As in every headless test, a failed change fails at once.
 struct ProgramStateGuard {
-  ProgramStateGuard() { reset_program_state(); }
+  ProgramStateGuard() {
+    reset_program_state();
+    set_change_retry(fail_changes);
+  }
   ~ProgramStateGuard() { reset_program_state(); }
   ProgramStateGuard(const ProgramStateGuard&) = delete;
   ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;

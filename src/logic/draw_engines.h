@@ -1,0 +1,76 @@
+// The draw engines, one for each draw kind, under one contract.
+//
+// An engine is a pure function: from the event as stored, its entry list
+// (or, for the FIC, the stored draw), the kind's argument, the configured
+// seed mode and a random source it builds the new draw in memory and says
+// how the event record and the match counters change. It never writes:
+// the draw menu stores the outcome with event_save_draw_counted(), which
+// moves the counters only once the event is written.
+//
+// A main draw's engine starts its outcome with new_main_draw() and says the
+// matches that come; the FIC engine starts from the stored record and draw,
+// keeps the main block, adds its nodes and FIC fields and says the FIC
+// matches that come.
+//
+// Adding a kind: its row in data/draw_kind.cpp, its engine file here, and
+// its entry in the table of draw_engines.cpp.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "data/draw_kind.h"
+#include "data/entry_record.h"
+#include "data/event_file.h"
+#include "data/match_counts.h"
+#include "logic/draw_random.h"
+
+namespace kv {
+
+// Results as the draw menu expects them: 1 drawn, 0 out of memory, -1 refused.
+enum class DrawStatus : int { kDrawn = 1, kNoMemory = 0, kRefused = -1 };
+
+// A yes/no question an engine puts to the user before it builds (the
+// Masters draw's seed count); true for yes.
+using DrawQuestion = std::function<bool(std::string_view question)>;
+
+struct DrawInput {
+  const EventRecord& event;     // the event as stored
+  std::span<EntryRecord> list;  // its entries; the engine may reorder them and rewrite seeds
+  const DrawData* stored;       // the stored draw the FIC is built on; null for a main draw
+  int extra;                    // sections for KEL (0 = no limit), group size for round robin
+  int seed_mode;                // the configured seed mode
+  DrawRandom& rng;
+  DrawQuestion confirm;  // empty: every question is answered no
+};
+
+struct DrawOutcome {
+  DrawStatus status = DrawStatus::kRefused;
+  // Messages for the user, in order: warnings of a made draw, or the reason
+  // it was not made.
+  std::vector<std::string_view> messages;
+  // The record and draw area to store. The record's match counts are the
+  // stored ones; change says how they, the tournament's and the venues'
+  // move.
+  EventRecord event;
+  DrawData data;
+  MatchCountChange change;
+};
+
+using DrawEngine = DrawOutcome (*)(const DrawInput& in);
+
+// The common start of a made main draw's outcome for the event ev: status
+// drawn and nothing else, no FIC, no group size, and the event's old main
+// and FIC counts going. The engine then sets its kind, sizes, block and the
+// counts that come.
+DrawOutcome new_main_draw(const EventRecord& ev);
+
+// The engine of a kind; null while that kind is not part of the program.
+DrawEngine draw_engine(DrawKind kind);
+// The argument a kind's engine always gets (8 sections for Compass, 1 for
+// the single trees); 0 for a kind whose argument the user gives.
+int draw_engine_extra(DrawKind kind);
+
+}  // namespace kv
