@@ -18,13 +18,13 @@ void BM_PlayWholeTaDraw(benchmark::State& state) {
   SeededRandom source(1);
   DrawRandom rng(source);
   const KnockoutDraw d = draw_ta(list, 0, rng);
-  MatchDraw base;
+  Draw base;
   base.main = d.nodes;
   base.tree_first.assign(d.nodes.size(), 0);
   base.tree_size.assign(d.nodes.size(), static_cast<int>(d.nodes.size()));
   const MatchResult r{6, 4, 6, 4};
   for (auto _ : state) {
-    MatchDraw m = base;
+    Draw m = base;
     for (int n = d.main_matches; n >= 1; --n)
       benchmark::DoNotOptimize(apply_result(m, {false, n}, n % 2, r).answer);
   }

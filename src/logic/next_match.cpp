@@ -16,7 +16,7 @@ int first_holding(const std::vector<DrawNode>& nodes, int player) {
   return -1;
 }
 
-bool next_in_groups(const MatchDraw& m, int player, NextMatch& out) {
+bool next_in_groups(const Draw& m, int player, NextMatch& out) {
   for (const GroupRecord& g : m.group) {
     const int players = group_player_count(g);
     int slot = 0;
@@ -57,8 +57,8 @@ bool find_next_match(const EventRecord& e, const DrawData& d, int player, NextMa
   out = NextMatch{};
   out.event = e.number;
   out.draw_kind = e.draw_kind;
-  MatchDraw m;
-  if (!match_draw_decode(e, d, m)) return false;
+  Draw m;
+  if (!draw_decode(e, d, m)) return false;
   if (m.groups) return next_in_groups(m, player, out);
 
   bool fic = false;

@@ -14,64 +14,6 @@ namespace kv {
 
 namespace {
 
-bool decode_nodes(ConstBytes in, int count, std::vector<DrawNode>& out) {
-  if (count < 0 || in.size() != size_t(count) * kDrawNodeSize) return false;
-  out.resize(size_t(count));
-  return draw_nodes_decode(in, out);
-}
-
-}  // namespace
-
-bool match_draw_decode(const EventRecord& e, const DrawData& d, MatchDraw& out) {
-  out = MatchDraw{};
-  const DrawKindFacts* facts = draw_kind_facts(e.draw_kind);
-  if (facts == nullptr || facts->record_size == 0 || facts->shape == DrawShape::kEntryList)
-    return false;
-  if (facts->shape == DrawShape::kGroups) {
-    out.groups = true;
-    if (d.main_count < 0 || d.main.size() != size_t(d.main_count) * kGroupRecordSize) return false;
-    out.group.resize(size_t(d.main_count));
-    for (int g = 0; g < d.main_count; ++g)
-      out.group[size_t(g)] = group_record_decode(
-          ConstBytes(d.main).subspan(size_t(g) * kGroupRecordSize).first<kGroupRecordSize>());
-  } else {
-    if (!decode_nodes(d.main, d.main_count, out.main)) return false;
-    out.sections = facts->shape == DrawShape::kSections;
-    const int n = d.main_count;
-    out.tree_first.assign(size_t(n), 0);
-    out.tree_size.assign(size_t(n), n);
-    if (out.sections) {
-      for (const SectionInfo& s : section_list(out.main)) {
-        const int end = std::min<int>(s.first + s.nodes, n);
-        for (int i = s.first; i < end; ++i) {
-          out.tree_first[size_t(i)] = s.first;
-          out.tree_size[size_t(i)] = end - s.first;
-        }
-      }
-    }
-  }
-  if (d.fic_count > 0 && !decode_nodes(d.fic, d.fic_count, out.fic)) return false;
-  return true;
-}
-
-void match_draw_encode(const MatchDraw& m, DrawData& d) {
-  if (m.groups) {
-    d.main.assign(m.group.size() * kGroupRecordSize, 0);
-    for (size_t g = 0; g < m.group.size(); ++g)
-      group_record_encode(m.group[g],
-                          Bytes(d.main).subspan(g * kGroupRecordSize).first<kGroupRecordSize>());
-  } else {
-    d.main.assign(m.main.size() * kDrawNodeSize, 0);
-    (void)draw_nodes_encode(m.main, d.main);
-  }
-  if (!m.fic.empty()) {
-    d.fic.assign(m.fic.size() * kDrawNodeSize, 0);
-    (void)draw_nodes_encode(m.fic, d.fic);
-  }
-}
-
-namespace {
-
 // A knockout match located in its tree.
 struct NodeMatch {
   std::vector<DrawNode>* nodes = nullptr;
@@ -79,14 +21,14 @@ struct NodeMatch {
   int child[2] = {-1, -1};
 };
 
-int tree_first(const MatchDraw& m, bool fic, int i) {
+int tree_first(const Draw& m, bool fic, int i) {
   return fic ? 0 : m.tree_first[size_t(i)];
 }
-int tree_size(const MatchDraw& m, bool fic, int i) {
+int tree_size(const Draw& m, bool fic, int i) {
   return fic ? static_cast<int>(m.fic.size()) : m.tree_size[size_t(i)];
 }
 
-bool find_node_match(const MatchDraw& m, const MatchKey& k, NodeMatch& out) {
+bool find_node_match(const Draw& m, const MatchKey& k, NodeMatch& out) {
   const std::vector<DrawNode>& nodes = k.fic ? m.fic : m.main;
   if (k.number <= 0) return false;
   for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
@@ -109,7 +51,7 @@ struct GroupMatch {
   int match = -1;
 };
 
-bool find_group_match(const MatchDraw& m, int number, GroupMatch& out) {
+bool find_group_match(const Draw& m, int number, GroupMatch& out) {
   if (number <= 0) return false;
   for (size_t g = 0; g < m.group.size(); ++g) {
     const GroupRecord& rec = m.group[g];
@@ -133,7 +75,7 @@ EntryRecord entry_of(const DrawNode& n) {
 
 }  // namespace
 
-int match_ready(const MatchDraw& m, const MatchKey& k) {
+int match_ready(const Draw& m, const MatchKey& k) {
   if (m.groups && !k.fic) {
     GroupMatch g;
     return find_group_match(m, k.number, g) ? kOk : kBadMatch;
@@ -148,7 +90,7 @@ int match_ready(const MatchDraw& m, const MatchKey& k) {
   return kOk;
 }
 
-bool match_view(const MatchDraw& m, const MatchKey& k, MatchView& out) {
+bool match_view(const Draw& m, const MatchKey& k, MatchView& out) {
   out = MatchView{};
   if (m.groups && !k.fic) {
     GroupMatch gm;
@@ -197,7 +139,7 @@ struct Place {
   explicit operator bool() const { return nodes != nullptr; }
 };
 
-Place loser_place(MatchDraw& m, bool fic, const DrawNode& match) {
+Place loser_place(Draw& m, bool fic, const DrawNode& match) {
   if (fic || match.link <= 0) return {};
   if (m.sections) {
     if (match.link < static_cast<int>(m.main.size())) return {&m.main, false, match.link};
@@ -218,7 +160,7 @@ void put_entry(DrawNode& n, const EntryRecord& e, bool with_seed) {
 // from one marked lost into the place the parent hands its loser to. A
 // FIC place that has already played refuses the change (the result there
 // belongs to whoever played it). False when refused.
-bool carry(MatchDraw& m, Place at, const EntryRecord& e, bool with_seed) {
+bool carry(Draw& m, Place at, const EntryRecord& e, bool with_seed) {
   for (int guard = 0; guard < 4096; ++guard) {
     std::vector<DrawNode>& nodes = *at.nodes;
     DrawNode& n = nodes[size_t(at.index)];
@@ -247,7 +189,7 @@ void count_one(MatchCountChange& c, bool come, bool fic, int16_t venue) {
     (come ? c.venues_come : c.venues_gone).unplayed[size_t(venue)] = 1;
 }
 
-ResultStep apply_group(MatchDraw& m, const MatchKey& k, int winner, const MatchResult& r) {
+ResultStep apply_group(Draw& m, const MatchKey& k, int winner, const MatchResult& r) {
   ResultStep step;
   GroupMatch gm;
   if (!find_group_match(m, k.number, gm)) {
@@ -278,7 +220,7 @@ ResultStep apply_group(MatchDraw& m, const MatchKey& k, int winner, const MatchR
   return step;
 }
 
-ResultStep erase_node(MatchDraw& m, const MatchKey& k, NodeMatch& nm) {
+ResultStep erase_node(Draw& m, const MatchKey& k, NodeMatch& nm) {
   ResultStep step;
   std::vector<DrawNode>& nodes = *nm.nodes;
   DrawNode& match = nodes[size_t(nm.index)];
@@ -307,7 +249,7 @@ ResultStep erase_node(MatchDraw& m, const MatchKey& k, NodeMatch& nm) {
 
 }  // namespace
 
-ResultStep apply_result(MatchDraw& m, const MatchKey& k, int winner, const MatchResult& r) {
+ResultStep apply_result(Draw& m, const MatchKey& k, int winner, const MatchResult& r) {
   if (m.groups && !k.fic) return apply_group(m, k, winner, r);
   ResultStep step;
   if (match_ready(m, k) != kOk) {
@@ -315,7 +257,7 @@ ResultStep apply_result(MatchDraw& m, const MatchKey& k, int winner, const Match
     return step;
   }
   // Worked on a copy, so a refusal halfway leaves the draw as it was.
-  MatchDraw work = m;
+  Draw work = m;
   NodeMatch nm;
   (void)find_node_match(work, k, nm);
   if (result_empty(r)) {
@@ -370,8 +312,8 @@ ResultStep apply_result(MatchDraw& m, const MatchKey& k, int winner, const Match
 ResultWrite store_result(EventRecord& ev, DrawData& d, const MatchKey& k, int winner,
                          const MatchResult& r) {
   ResultWrite out;
-  MatchDraw m;
-  if (!match_draw_decode(ev, d, m)) {
+  Draw m;
+  if (!draw_decode(ev, d, m)) {
     out.answer = ResultAnswer::kNotReady;
     return out;
   }
@@ -379,7 +321,7 @@ ResultWrite store_result(EventRecord& ev, DrawData& d, const MatchKey& k, int wi
   out.answer = step.answer;
   if (step.answer != ResultAnswer::kStored && step.answer != ResultAnswer::kErased) return out;
   DrawData next = d;
-  match_draw_encode(m, next);
+  draw_encode(m, next);
   EventRecord e = ev;
   e.status = static_cast<uint8_t>(e.status | (k.fic ? kStatusFicResults : kStatusMainResults));
   if (!event_save_draw_counted(e, next, step.change)) {
@@ -391,7 +333,7 @@ ResultWrite store_result(EventRecord& ev, DrawData& d, const MatchKey& k, int wi
   return out;
 }
 
-std::vector<int> ready_matches(const MatchDraw& m, bool fic, bool unplayed_only) {
+std::vector<int> ready_matches(const Draw& m, bool fic, bool unplayed_only) {
   std::vector<int> out;
   if (m.groups && !fic) {
     for (const GroupRecord& g : m.group)

@@ -7,7 +7,7 @@
 //
 // The result itself and its rules are in data/match_result.h.
 //
-// The work is done on a decoded image of the draw (MatchDraw), so a
+// The work is done on the decoded draw (data/draw.h), so a
 // refused change leaves nothing half done; store_result() writes the
 // image and the counters as one change.
 #pragma once
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/draw.h"
 #include "data/draw_node.h"
 #include "data/entry_record.h"
 #include "data/event_file.h"
@@ -24,22 +25,6 @@
 #include "data/match_result.h"
 
 namespace kv {
-
-// One event's draw as the result functions change it.
-struct MatchDraw {
-  bool groups = false;    // round robin
-  bool sections = false;  // Compass or KEL: losers go to sections of the main array
-  std::vector<DrawNode> main;
-  std::vector<GroupRecord> group;
-  std::vector<DrawNode> fic;
-  // For each main node: the first node and the size of its tree (the
-  // whole array, or its section).
-  std::vector<int> tree_first;
-  std::vector<int> tree_size;
-};
-// False when the stored sizes do not fit the event's kind.
-[[nodiscard]] bool match_draw_decode(const EventRecord& e, const DrawData& d, MatchDraw& out);
-void match_draw_encode(const MatchDraw& m, DrawData& d);
 
 // A match of the main draw (fic false) or of the FIC, by its number.
 struct MatchKey {
@@ -51,7 +36,7 @@ struct MatchKey {
 // Whether a result can be entered: kOk, kBadMatch (no such match),
 // kNoMainResult (a side waits for a loser) or kNoPreviousResult (a
 // side is empty). Round robin matches are always ready.
-int match_ready(const MatchDraw& m, const MatchKey& k);
+int match_ready(const Draw& m, const MatchKey& k);
 
 struct MatchView {
   EntryRecord side[2];   // the first and the second position (or slot)
@@ -65,7 +50,7 @@ struct MatchView {
   uint16_t time = 0;
 };
 // What the results screen shows of a match; false when there is none.
-bool match_view(const MatchDraw& m, const MatchKey& k, MatchView& out);
+bool match_view(const Draw& m, const MatchKey& k, MatchView& out);
 
 enum class ResultAnswer {
   kStored,     // a new or changed result
@@ -84,7 +69,7 @@ struct ResultStep {
 // Enters result r with side `winner` (0 first, 1 second) as the winner
 // into match k; an empty r erases. The image changes only for kStored and
 // kErased.
-ResultStep apply_result(MatchDraw& m, const MatchKey& k, int winner, const MatchResult& r);
+ResultStep apply_result(Draw& m, const MatchKey& k, int winner, const MatchResult& r);
 
 struct ResultWrite {
   ResultAnswer answer = ResultAnswer::kNoResult;
@@ -100,6 +85,6 @@ struct ResultWrite {
 // The matches of the part that are ready to play (knockout) or every group
 // match (round robin), highest number first for knockout, in group order
 // for groups; only those without a result when `unplayed_only`.
-std::vector<int> ready_matches(const MatchDraw& m, bool fic, bool unplayed_only);
+std::vector<int> ready_matches(const Draw& m, bool fic, bool unplayed_only);
 
 }  // namespace kv

@@ -41,8 +41,8 @@ std::string name_line(int player) {
 // The match whose winner comes into the place opposite the player, or 0
 // when that place waits for a loser or is no match.
 int opponent_match(const EventRecord& e, const DrawData& d, const NextMatch& n) {
-  MatchDraw m;
-  if (!match_draw_decode(e, d, m) || m.groups) return 0;
+  Draw m;
+  if (!draw_decode(e, d, m) || m.groups) return 0;
   const bool fic = (n.event & kFicEventFlag) != 0;
   const std::vector<DrawNode>& nodes = fic ? m.fic : m.main;
   for (size_t i = 0; i < nodes.size(); ++i) {

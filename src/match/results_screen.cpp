@@ -37,7 +37,7 @@ constexpr std::string_view kCantErase = "Can't Erase! Subsequent results exist";
 
 // The event being worked on.
 std::optional<EventChoice> g_event;
-MatchDraw g_draw;
+Draw g_draw;
 
 char g_event_text[4] = {};
 char g_name1[kEventNameWidth + 1] = {};
@@ -219,7 +219,7 @@ int group_of(int number) {
 // ---------------------------------------------------------------- one match
 
 bool reload_draw() {
-  return match_draw_decode(g_event->event, g_event->draw, g_draw);
+  return draw_decode(g_event->event, g_event->draw, g_draw);
 }
 
 // Edits and stores the result of match number until it is stored, erased,
@@ -375,8 +375,8 @@ int match_reset() {
 int choose_event(int n, bool fic) {
   EventChoice c;
   if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
-  MatchDraw m;
-  if (!match_draw_decode(c.event, c.draw, m)) return kUndefinedError;
+  Draw m;
+  if (!draw_decode(c.event, c.draw, m)) return kUndefinedError;
   g_draw = std::move(m);
   g_event = std::move(c);
   std::memcpy(g_event_text, g_event->text, sizeof g_event_text);
@@ -406,7 +406,7 @@ int event_reset_field() {
 
 void leave_event() {
   g_event.reset();
-  g_draw = MatchDraw{};
+  g_draw = Draw{};
   g_match = 0;
   std::memset(g_event_text, 0, sizeof g_event_text);
   g_name1[0] = g_name2[0] = '\0';

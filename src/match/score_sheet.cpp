@@ -83,8 +83,8 @@ bool load_event(int n, LoadedEvent& out) {
   out.event.number = static_cast<int16_t>(n);
   if (event_get(out.event) == 0 || !event_is_drawn(out.event)) return false;
   if (event_load_draw(out.event, out.draw) == 0) return false;
-  MatchDraw m;
-  if (!match_draw_decode(out.event, out.draw, m)) return false;
+  Draw m;
+  if (!draw_decode(out.event, out.draw, m)) return false;
   out.groups = m.groups;
   out.main.nodes = std::move(m.main);
   out.main.tree_first = std::move(m.tree_first);

@@ -533,8 +533,8 @@ class DemoBuilder {
     if (event_get(e) != 1 || event_load_draw(e, d) != 1)
       return fail("could not read the draw of event " + std::to_string(n));
     for (;;) {
-      MatchDraw m;
-      if (!match_draw_decode(e, d, m))
+      Draw m;
+      if (!draw_decode(e, d, m))
         return fail("could not read the matches of event " + std::to_string(n));
       const std::vector<int> ready = ready_matches(m, false, true);
       if (ready.empty()) return true;

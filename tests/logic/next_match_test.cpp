@@ -73,7 +73,7 @@ TEST_F(NextMatchTest, CompassLoserPlaysOnInTheSection) {
   const int slot = main_node(7).link;
   play({false, main_node(7).match}, 1);
   const NextMatch n = next(loser);
-  const MatchDraw m = loaded_draw();
+  const Draw m = loaded_draw();
   const int first = m.tree_first[size_t(slot)];
   EXPECT_EQ(n.match, m.main[size_t(first + (slot - first - 1) / 2)].match);
   EXPECT_GT(n.match, 0);
@@ -83,7 +83,7 @@ TEST_F(NextMatchTest, GroupPlayerGetsTheEarliestScheduledMatch) {
   make_drawn_event({"RR 4", DrawKind::kRoundRobin, 4, 4, false, false, 0});
   EventRecord e;
   DrawData d;
-  MatchDraw m = loaded(e, d);
+  Draw m = loaded(e, d);
   GroupRecord& g = m.group[0];
   const int player = g.slots[0].player;  // slot 1 plays matches 1, 3 and 5
   NextMatch n = next(player);
@@ -91,7 +91,7 @@ TEST_F(NextMatchTest, GroupPlayerGetsTheEarliestScheduledMatch) {
   g.match[2].day = test::date(3, 1, 99);
   g.match[4].day = test::date(2, 1, 99);
   g.match[4].time = 0x0900;
-  match_draw_encode(m, d);
+  draw_encode(m, d);
   ASSERT_EQ(event_save_draw(e, d), 1);
   n = next(player);
   EXPECT_EQ(n.match, 5);

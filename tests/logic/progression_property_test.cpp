@@ -36,7 +36,7 @@ struct Tally {
 // Every played knockout match: one side won and one lost, the match holds
 // the winner, and the loser stands where its loser goes. An unplayed match
 // holds nobody and its sides carry no marks.
-void check_tree(const MatchDraw& m, bool fic, Tally& t) {
+void check_tree(const Draw& m, bool fic, Tally& t) {
   const std::vector<DrawNode>& nodes = fic ? m.fic : m.main;
   for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
     const DrawNode& n = nodes[size_t(i)];
@@ -75,7 +75,7 @@ void check_tree(const MatchDraw& m, bool fic, Tally& t) {
   }
 }
 
-void check_groups(const MatchDraw& m, Tally& t) {
+void check_groups(const Draw& m, Tally& t) {
   for (const GroupRecord& g : m.group)
     for (int i = 0; i < g.matches; ++i) {
       const MatchRecord& mr = g.match[size_t(i)];
@@ -97,7 +97,7 @@ class ProgressionProperty : public test::ResultFixture,
   void check_state() {
     EventRecord e;
     DrawData d;
-    const MatchDraw m = loaded(e, d);
+    const Draw m = loaded(e, d);
     Tally t;
     if (m.groups) {
       check_groups(m, t);
@@ -115,7 +115,7 @@ class ProgressionProperty : public test::ResultFixture,
 
   // Every entry's next match, as the finder names it, is still to be played
   // and has the entry on one side; none is named once all are played.
-  void check_next_matches(const EventRecord& e, const DrawData& d, const MatchDraw& m) {
+  void check_next_matches(const EventRecord& e, const DrawData& d, const Draw& m) {
     const bool all_played = e.main_unplayed == 0 && e.fic_unplayed == 0;
     for (int player = 1; player <= 200; ++player) {
       NextMatch n;
@@ -135,7 +135,7 @@ class ProgressionProperty : public test::ResultFixture,
   std::vector<MatchKey> ready(bool unplayed_only) {
     EventRecord e;
     DrawData d;
-    const MatchDraw m = loaded(e, d);
+    const Draw m = loaded(e, d);
     std::vector<MatchKey> out;
     for (int n : ready_matches(m, false, unplayed_only)) out.push_back({false, n});
     if (!m.groups)

@@ -19,7 +19,7 @@ class ProgressionTest : public test::ResultFixture {
   int node_of(const MatchKey& k) {
     EventRecord e;
     DrawData d;
-    const MatchDraw m = loaded(e, d);
+    const Draw m = loaded(e, d);
     const std::vector<DrawNode>& nodes = k.fic ? m.fic : m.main;
     for (size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].match == k.number) return static_cast<int>(i);
@@ -120,7 +120,7 @@ TEST_F(ProgressionTest, ChangedWinnerIsCarriedOnAndItsEraseRefused) {
 
 TEST_F(ProgressionTest, SidesNotThereYetAreRefused) {
   make_drawn_event(kTa32Fic);
-  const MatchDraw m = loaded_draw();
+  const Draw m = loaded_draw();
   EXPECT_EQ(match_ready(m, {false, 1}), kNoPreviousResult);
   EXPECT_EQ(match_ready(m, {false, 99}), kBadMatch);
   EXPECT_EQ(match_ready(m, {true, 1}), kNoPreviousResult);

@@ -86,8 +86,8 @@ class ResultFixture : public TournFixture {
     EventRecord e = event(1);
     DrawData d;
     ASSERT_EQ(event_load_draw(e, d), 1);
-    MatchDraw m;
-    ASSERT_TRUE(match_draw_decode(e, d, m));
+    Draw m;
+    ASSERT_TRUE(draw_decode(e, d, m));
     for (DrawNode& n : m.main)
       if (n.match % 3 == 1) n.venue = 1;
     for (DrawNode& n : m.fic)
@@ -95,22 +95,22 @@ class ResultFixture : public TournFixture {
     for (GroupRecord& g : m.group)
       for (MatchRecord& mr : g.match)
         if (mr.event_match % 3 == 1) mr.venue = 1;
-    match_draw_encode(m, d);
+    draw_encode(m, d);
     MatchCountChange c;
     c.venues_come = count_venue_matches(e, d);
     ASSERT_TRUE(event_save_draw_counted(e, d, c));
   }
 
-  MatchDraw loaded(EventRecord& e, DrawData& d) {
+  Draw loaded(EventRecord& e, DrawData& d) {
     e = event(1);
     d = DrawData{};
     EXPECT_EQ(event_load_draw(e, d), 1);
-    MatchDraw m;
-    EXPECT_TRUE(match_draw_decode(e, d, m));
+    Draw m;
+    EXPECT_TRUE(draw_decode(e, d, m));
     return m;
   }
 
-  MatchDraw loaded_draw() {
+  Draw loaded_draw() {
     EventRecord e;
     DrawData d;
     return loaded(e, d);

@@ -49,7 +49,7 @@ MatchResult sets(std::initializer_list<std::pair<int, int>> s) {
 // `seeds` seeded, made by the kind's engine with a fixed random sequence.
 struct Made {
   EventRecord event;
-  MatchDraw draw;
+  Draw draw;
 };
 
 Made make(DrawKind kind, int entries, int seeds, int extra, bool doubles = false,
@@ -75,7 +75,7 @@ Made make(DrawKind kind, int entries, int seeds, int extra, bool doubles = false
   }
   Made m;
   m.event = out.event;
-  EXPECT_TRUE(match_draw_decode(out.event, out.data, m.draw));
+  EXPECT_TRUE(draw_decode(out.event, out.data, m.draw));
   return m;
 }
 

@@ -142,8 +142,8 @@ class ReportSheetTest : public test::ReportTest {
       EventRecord e = event(n);
       DrawData d;
       ASSERT_EQ(event_load_draw(e, d), 1);
-      MatchDraw m;
-      ASSERT_TRUE(match_draw_decode(e, d, m));
+      Draw m;
+      ASSERT_TRUE(draw_decode(e, d, m));
       const std::vector<int> ready = ready_matches(m, fic_part, true);
       if (ready.empty() || ready[0] < from) return;
       const ResultWrite w = store_result(e, d, {fic_part, ready[0]}, 0, straight_sets());

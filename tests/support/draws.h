@@ -130,8 +130,8 @@ inline void play_event(int n, bool fic, const std::map<int, PlayedMatch>& chosen
     ASSERT_EQ(event_get(e), 1);
     DrawData d;
     ASSERT_EQ(event_load_draw(e, d), 1);
-    MatchDraw m;
-    ASSERT_TRUE(match_draw_decode(e, d, m));
+    Draw m;
+    ASSERT_TRUE(draw_decode(e, d, m));
     const std::vector<int> ready = ready_matches(m, fic, true);
     if (ready.empty()) return;
     const MatchKey k{fic, ready.front()};

@@ -1,0 +1,54 @@
+// The one decoded form of an event's draw area. Every reader and writer of
+// a draw (the engines, progression, allocation, the checker, the sheets,
+// the grid, the pick lists, the views, the web pages and the exchange)
+// works on a Draw; the bytes of the area are read and written only by
+// draw_decode and draw_encode here.
+//
+// By the event's draw kind the main block is one of three shapes (see
+// data/draw_kind.h): an entry list while undrawn, draw nodes (TA, Masters,
+// Compass, KEL; Compass and KEL hold their sections one after another in
+// the one array), or round robin groups. A FIC, when the event has one, is
+// a second node array.
+#pragma once
+
+#include <vector>
+
+#include "data/draw_kind.h"
+#include "data/draw_node.h"
+#include "data/entry_record.h"
+#include "data/event_file.h"
+#include "data/group_record.h"
+
+namespace kv {
+
+struct Draw {
+  int draw_kind = 0;                 // the event's draw_kind as stored
+  bool groups = false;               // round robin
+  bool sections = false;             // Compass or KEL: losers go to sections of the main array
+  std::vector<EntryRecord> entries;  // an undrawn event's entry list
+  std::vector<DrawNode> main;        // the nodes of a knockout-style draw
+  std::vector<GroupRecord> group;    // the groups of a round robin draw
+  std::vector<DrawNode> fic;         // the FIC's nodes; empty without one
+  // For each main node: the first node and the size of its tree (the
+  // whole array, or its section).
+  std::vector<int> tree_first;
+  std::vector<int> tree_size;
+
+  bool drawn() const { return !groups ? !main.empty() : !group.empty(); }
+};
+
+// Decodes the loaded draw area of a drawn event. False when the stored
+// sizes do not fit the event's kind, or the event is not drawn.
+[[nodiscard]] bool draw_decode(const EventRecord& e, const DrawData& d, Draw& out);
+// Decodes an undrawn event's entry list (entries only; at most the event's
+// entries and 256). False when the area holds no entry list.
+[[nodiscard]] bool draw_decode_entries(const EventRecord& e, const DrawData& d, Draw& out);
+// The bytes of a decoded drawn event's main block and FIC block into d
+// (its counts and kinds are the event record's, left as they are).
+void draw_encode(const Draw& m, DrawData& d);
+
+// Loads and decodes event e's draw area: false when it cannot be read or
+// does not fit the event's kind.
+[[nodiscard]] bool event_read_draw(const EventRecord& e, Draw& out);
+
+}  // namespace kv
