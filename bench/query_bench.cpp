@@ -1,7 +1,10 @@
 // Player selections over a full player file (30000 players), each beside
 // sqlite3 running the same selection and order over the same rows, stored
-// in a database file in the same folder, with an index in name order as the
-// player file has. Both answers are compared once before timing.
+// in a database file in the same folder. The reference is given what a
+// query planner needs to be at its best: an index in name order as the
+// player file has, and one on each column a query filters and sorts by in
+// the order the query uses them; substrings are matched with LIKE. Both
+// answers are compared once before timing.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -128,6 +131,11 @@ struct Folder {
                  "pcode INTEGER, idno INTEGER);"
                  "CREATE INDEX names ON players(sname COLLATE NOCASE, gname COLLATE NOCASE, "
                  "born, sex COLLATE NOCASE);"
+                 // The state filter with the postcode order and its name-order ties.
+                 "CREATE INDEX state_pcode ON players(state COLLATE NOCASE, pcode DESC, "
+                 "sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE);"
+                 // The state filter with a birth range, for a name-order answer.
+                 "CREATE INDEX state_born ON players(state COLLATE NOCASE, born);"
                  "BEGIN;",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* put = nullptr;
@@ -178,13 +186,19 @@ struct Pair {
 };
 
 // The second sort has ties in postcode: both sides break them in name order.
+// LIKE is sqlite's case-blind substring match (over ASCII, as the names are).
 const Pair kPairs[] = {
     {"SELECT SURNAME IN \"AB\" SORT SURNAME GIVNAME",
-     "SELECT number FROM players WHERE instr(upper(sname), 'AB') > 0 "
+     "SELECT number FROM players WHERE sname LIKE '%AB%' "
      "ORDER BY sname COLLATE NOCASE, gname COLLATE NOCASE"},
     {"SELECT STATE = NSW & BORN >= 1-1-70 SORT PCODE DESC",
      "SELECT number FROM players WHERE state = 'NSW' COLLATE NOCASE AND born >= 35873 "
      "ORDER BY pcode DESC, sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE"},
+    // A state and a year of birth, answered in name order (the default).
+    {"SELECT STATE = VIC & BORN >= 1-1-80 & BORN < 1-1-81",
+     "SELECT number FROM players WHERE state = 'VIC' COLLATE NOCASE AND born >= 40993 "
+     "AND born < 41505 "
+     "ORDER BY sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE"},
 };
 
 void BM_Query(benchmark::State& state) {
@@ -203,7 +217,7 @@ void BM_Query(benchmark::State& state) {
   sqlite3_finalize(st);
   drop_selection();
 }
-BENCHMARK(BM_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Query)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_QuerySqlite(benchmark::State& state) {
   if (!open_players()) return state.SkipWithError("the player files cannot be opened");
@@ -218,7 +232,7 @@ void BM_QuerySqlite(benchmark::State& state) {
   state.counters["players"] = static_cast<double>(rows);
   sqlite3_finalize(st);
 }
-BENCHMARK(BM_QuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuerySqlite)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A player looked up by its whole key, beside sqlite3 looking up the same
 // row through its index on the names (its statement prepared once, as a
