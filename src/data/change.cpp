@@ -80,6 +80,38 @@ bool DataChange::commit() {
   return false;
 }
 
+void DataChange::describe(std::string_view line) {
+  if (open_) history_describe(line);
+}
+
+namespace {
+
+UndoResult undo_or_redo(bool undo, std::string& line, std::string& reason) {
+  const int t = tourn_current();
+  const bool tourn = tourn_is_open();
+  const bool venue = t != 0 && venue_is_open() && venue_tournament() == t;
+  const bool events = t != 0 && event_cache_owner() == t;
+  const std::string player = player_is_open() ? player_dir() : std::string{};
+  const std::string postcode = postcode_is_open() ? postcode_dir() : std::string{};
+  const UndoResult r =
+      undo ? history_undo(data_dir(), line, reason) : history_redo(data_dir(), line, reason);
+  if (r == UndoResult::kDone || r == UndoResult::kFailed) {
+    reload(player, postcode, tourn, t, venue, events);
+  }
+  if (r == UndoResult::kFailed && !reason.empty()) report_file_error(reason, dos::kWriteFault);
+  return r;
+}
+
+}  // namespace
+
+UndoResult data_undo(std::string& line, std::string& reason) {
+  return undo_or_redo(true, line, reason);
+}
+
+UndoResult data_redo(std::string& line, std::string& reason) {
+  return undo_or_redo(false, line, reason);
+}
+
 bool data_recover(const std::string& dir) {
   FileFault fault;
   if (play_back_journal(dir, fault) != Playback::kFailed) return true;

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/history.h"
 
 namespace kv {
 
@@ -29,6 +32,9 @@ class DataChange {
   DataChange& operator=(const DataChange&) = delete;
 
   [[nodiscard]] bool commit();
+  // The line the history keeps for the change ("Result: Men's Singles match
+  // 12, 6-4 6-3"); the first given inside the outermost change counts.
+  void describe(std::string_view line);
 
  private:
   bool open_ = false;
@@ -41,6 +47,13 @@ class DataChange {
   std::string player_dir_;  // empty when the pair was not open
   std::string postcode_dir_;
 };
+
+// Undoes the last change stored in the data folder (or redoes the last one
+// undone) through the history, as one change, then reads back what the
+// modules keep in memory. line receives the change's line, reason why it
+// was refused.
+[[nodiscard]] UndoResult data_undo(std::string& line, std::string& reason);
+[[nodiscard]] UndoResult data_redo(std::string& line, std::string& reason);
 
 // Plays back a journal left in the data folder by a change that did not
 // finish; reports a failure, naming the file. False when the folder could

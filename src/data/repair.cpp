@@ -22,6 +22,7 @@
 #include "data/venue_file.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/history.h"
 #include "platform/host.h"
 #include "platform/journal.h"
 
@@ -141,7 +142,9 @@ class Repairer {
       }
       out_.backed_up.push_back(name);
     }
-    // The mended files reach the disk together or not at all.
+    // The mended files reach the disk together or not at all; the backup,
+    // not the history, keeps what they were.
+    const HistoryPause no_history;
     begin_change(dir_);
     for (const std::string& name : names) {
       const Image& img = images_[name];

@@ -81,12 +81,14 @@ struct OpenFile {
 };
 
 ChangeRetry g_retry = nullptr;
+CommitHook g_commit_hook = nullptr;
 
 class JournalFiles final : public FileSystem {
  public:
   // ---- the change
   void begin(const std::string& dir) {
     if (depth_++ == 0) {
+      ++changes_;
       dir_ = dir.empty() ? "." : dir;
       doomed_ = false;
       outer_start_ = mutations_;
@@ -95,11 +97,28 @@ class JournalFiles final : public FileSystem {
   }
   int depth() const { return depth_; }
   uint64_t mutations() const { return mutations_; }
+  uint64_t changes() const { return changes_; }
   uint64_t rollbacks() const { return rollbacks_; }
   bool doomed() const { return depth_ > 0 && doomed_; }
 
   ChangeResult commit(FileFault& fault) {
     if (depth_ == 0) return ChangeResult::kApplied;
+    // The outermost change is about to be written: the commit hook (the
+    // history) looks at it and may add writes of its own, which are part of
+    // the same change.
+    if (depth_ == 1 && !doomed_ && g_commit_hook != nullptr && !in_hook_ &&
+        (!pending_.empty() || !dirs_.empty())) {
+      in_hook_ = true;
+      const bool hooked = g_commit_hook(dir_, fault);
+      in_hook_ = false;
+      if (!hooked) {
+        // Its part of the change could not be made: none of it is written.
+        starts_.pop_back();
+        --depth_;
+        discard();
+        return ChangeResult::kFailed;
+      }
+    }
     starts_.pop_back();
     if (--depth_ > 0) return ChangeResult::kApplied;
     if (doomed_) {
@@ -130,6 +149,65 @@ class JournalFiles final : public FileSystem {
   }
 
   Playback play_back(const std::string& dir, FileFault& fault);
+
+  // What the open change does to each file, for the commit hook.
+  std::vector<ChangedFile> changed_files() const {
+    std::vector<ChangedFile> out;
+    if (depth_ == 0) return out;
+    for (const std::string& d : dirs_) {
+      ChangedFile c;
+      c.name = name_in(dir_, d);
+      c.made_dir = true;
+      out.push_back(std::move(c));
+    }
+    for (const auto& [path, p] : pending_) {
+      if (!p.wrote) continue;
+      ChangedFile c;
+      c.name = name_in(dir_, path);
+      c.existed = p.existed;
+      c.exists = p.exists;
+      c.base_length = p.existed ? p.base_length : 0;
+      c.length = p.exists ? p.length : 0;
+      // The ranges the writes cover, and what a cut took away below the old length.
+      for (const auto& [off, bytes] : p.writes) {
+        const int64_t end = off + static_cast<int64_t>(bytes.size());
+        if (!c.ranges.empty() && c.ranges.back().second >= off) {
+          c.ranges.back().second = std::max(c.ranges.back().second, end);
+        } else {
+          c.ranges.emplace_back(off, end);
+        }
+      }
+      const int64_t cut = p.existed ? std::min(cut_of(p), p.base_length) : 0;
+      if (p.existed && cut < p.base_length) c.ranges.emplace_back(cut, p.base_length);
+      std::sort(c.ranges.begin(), c.ranges.end());
+      std::vector<std::pair<int64_t, int64_t>> merged;
+      for (const auto& r : c.ranges) {
+        if (!merged.empty() && merged.back().second >= r.first) {
+          merged.back().second = std::max(merged.back().second, r.second);
+        } else {
+          merged.push_back(r);
+        }
+      }
+      c.ranges = std::move(merged);
+      out.push_back(std::move(c));
+    }
+    return out;
+  }
+  // Reads bytes of a file as the disk holds them, below the open change.
+  bool read_on_disk(const std::string& name, int64_t off, std::vector<uint8_t>& out) {
+    FileSystem& fs = base();
+    const FileHandle h = fs.open_read(path_of_name(dir_, name));
+    if (h == kNoFile) return own_failure(fs.last_error()), false;
+    bool ok = fs.seek(h, off);
+    if (ok && !out.empty()) {
+      const int64_t r = fs.read(h, out.data(), out.size());
+      ok = r == static_cast<int64_t>(out.size());
+      if (r >= 0 && !ok) fs.set_last_error(dos::kDiskFull);
+    }
+    if (!ok) own_failure(fs.last_error());
+    fs.close(h);
+    return ok;
+  }
 
   // ---- FileSystem
   FileHandle open_read(const std::string& path) override { return open_with(path, false); }
@@ -517,6 +595,8 @@ class JournalFiles final : public FileSystem {
   bool hot_ = false;  // a journal that could not be played back is left
   std::string dir_;
   std::string hot_dir_;
+  bool in_hook_ = false;
+  uint64_t changes_ = 0;  // outermost changes begun
   uint64_t mutations_ = 0;
   uint64_t outer_start_ = 0;  // mutations_ when the outermost change began
   uint64_t rollbacks_ = 0;
@@ -907,6 +987,10 @@ uint64_t change_mutations() {
   return layer().mutations();
 }
 
+uint64_t change_number() {
+  return layer().changes();
+}
+
 uint64_t change_rollbacks() {
   return layer().rollbacks();
 }
@@ -929,6 +1013,22 @@ Playback play_back_journal(const std::string& dir, FileFault& fault) {
     return Playback::kFailed;
   }
   return layer().play_back(dir, fault);
+}
+
+void set_commit_hook(CommitHook hook) {
+  g_commit_hook = hook;
+}
+
+CommitHook commit_hook() {
+  return g_commit_hook;
+}
+
+std::vector<ChangedFile> change_files() {
+  return layer().changed_files();
+}
+
+bool change_read_on_disk(const std::string& name, int64_t offset, std::vector<uint8_t>& out) {
+  return layer().read_on_disk(name, offset, out);
 }
 
 bool is_critical_error(int code) {

@@ -44,6 +44,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -70,6 +71,8 @@ int change_depth();
 // removals, new directories) since start; a nested change that ends
 // unwritten compares it with its start.
 uint64_t change_mutations();
+// Counts the outermost changes begun: the number of the open one.
+uint64_t change_number();
 // Counts the outermost changes that collected changes and ended without
 // applying them (abandoned, failed, rolled back), and the complete journals
 // played back. Memory that mirrors a file (a cache of its records) notes
@@ -103,6 +106,35 @@ ChangeRetry change_retry();
 // Ends the change without writing. An inner change that collected writes
 // makes the outer one end unwritten too.
 void abandon_change();
+
+// What the open change does to one file (or directory), as the commit hook
+// sees it: names are relative to the change's folder.
+struct ChangedFile {
+  std::string name;
+  bool made_dir = false;    // a directory the change makes (nothing else set)
+  bool existed = false;     // before the change
+  bool exists = false;      // after it
+  int64_t base_length = 0;  // the length before (0 when it did not exist)
+  int64_t length = 0;       // the length after (0 when it will not exist)
+  // The byte ranges [first, second) the change writes or cuts away, in
+  // order, not overlapping.
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+};
+// Called once as the outermost change that collected something commits,
+// before anything is written, with the change's folder. It may read the
+// change (change_files, change_read_on_disk, reads through files()) and add
+// writes of its own, which become part of the same change: both reach the
+// disk, or neither does. A hook that fails says which call failed; the
+// change then fails as a failed write would, with nothing written.
+using CommitHook = bool (*)(const std::string& dir, FileFault& fault);
+void set_commit_hook(CommitHook hook);
+CommitHook commit_hook();
+// The files the open change touches, for the commit hook.
+std::vector<ChangedFile> change_files();
+// Reads out.size() bytes at offset of a file as the disk holds it now,
+// below the open change. False when that cannot be done.
+[[nodiscard]] bool change_read_on_disk(const std::string& name, int64_t offset,
+                                       std::vector<uint8_t>& out);
 
 enum class Playback {
   kNone,       // no journal

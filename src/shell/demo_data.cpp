@@ -25,6 +25,7 @@
 #include "match/allocation.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/history.h"
 #include "platform/host.h"
 
 namespace kv {
@@ -697,6 +698,8 @@ bool holds_data() {
 }  // namespace
 
 DemoResult make_demo_data(const std::string& dir) {
+  // The sample is no edit of the user's: it leaves no history.
+  const HistoryPause no_history;
   DemoResult out;
   if (player_is_open() || postcode_is_open() || tourn_is_open()) {
     out.failure = "the data files are open";

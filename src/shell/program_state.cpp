@@ -17,6 +17,7 @@
 #include "logic/random_coin.h"
 #include "logic/scoring.h"
 #include "match/results_screen.h"
+#include "platform/history.h"
 #include "platform/host.h"
 #include "platform/journal.h"
 #include "print/critical_error.h"
@@ -116,6 +117,8 @@ void install_program_hooks() {
   set_print_event_lists(pick_print_event, event_list_help);
   set_player_list_printers(print_player_listing, print_mailing_labels);
   set_critical_abort(critical_abort);
+  // Every change the program stores is kept in the folder's history.
+  history_install();
 }
 
 }  // namespace kv

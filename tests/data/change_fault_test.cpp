@@ -11,6 +11,7 @@
 #include "data/app_error.h"
 #include "data/change.h"
 #include "data/check.h"
+#include "platform/history.h"
 #include "support/kill_files.h"
 #include "tourn_fixture.h"
 
@@ -60,7 +61,9 @@ class ChangeFaults : public test::TournFixture {
     test::put_folder_image(dir_.path(), before_);
     fs_.clear();
     ASSERT_TRUE(data_files_open());
-    make_current(1);
+    // Tournament 1 is current, unless the folder is one without it (the
+    // undo of a tournament's deletion starts there).
+    if (tourn_get(1).has_value()) make_current(1);
     messages_.texts.clear();
   }
 
@@ -265,6 +268,57 @@ TEST_P(EachOperation, IsAllOrNothing) {
   const Operation& op = kOperations[GetParam()];
   SCOPED_TRACE(op.name);
   run_all(op);
+}
+
+FolderImage without_history(FolderImage image) {
+  image.erase(kHistoryName);
+  return image;
+}
+
+// Undo puts the data files back byte for byte as they were before the
+// operation, and Redo as they were after it; an undo of the redo goes back
+// again, and nothing is left to redo once a new change is made.
+TEST_P(EachOperation, UndoPutsTheFilesBackAndRedoDoesItAgain) {
+  const Operation& op = kOperations[GetParam()];
+  SCOPED_TRACE(op.name);
+  const FolderImage after = after_of(op);
+  ASSERT_FALSE(HasFailure());
+  reopen();
+  ASSERT_TRUE(op.run());
+  std::string line, reason;
+  ASSERT_EQ(data_undo(line, reason), UndoResult::kDone) << reason;
+  EXPECT_FALSE(line.empty());
+  for (const auto& [name, bytes] : without_history(test::folder_image(dir_.path())))
+    EXPECT_TRUE(before_.count(name) && before_.at(name) == bytes) << name;
+  EXPECT_EQ(without_history(test::folder_image(dir_.path())), without_history(before_));
+  ASSERT_EQ(data_redo(line, reason), UndoResult::kDone) << reason;
+  EXPECT_EQ(without_history(test::folder_image(dir_.path())), without_history(after));
+  EXPECT_EQ(data_redo(line, reason), UndoResult::kNothing);
+  ASSERT_EQ(data_undo(line, reason), UndoResult::kDone) << reason;
+  EXPECT_EQ(without_history(test::folder_image(dir_.path())), without_history(before_));
+  // The modules' memory follows: with the tournament chosen again, the
+  // operation can be done again as the first time.
+  make_current(1);
+  ASSERT_TRUE(op.run());
+  EXPECT_EQ(without_history(test::folder_image(dir_.path())), without_history(after));
+  EXPECT_EQ(data_redo(line, reason), UndoResult::kNothing);
+  expect_before_or_after(after, "after undo and redo");
+}
+
+// An undo written with a file call failing in turn, or killed at each call,
+// leaves the folder as before the undo or as after it.
+TEST_P(EachOperation, AnUndoIsAllOrNothing) {
+  const Operation& op = kOperations[GetParam()];
+  SCOPED_TRACE(op.name);
+  reopen();
+  ASSERT_TRUE(op.run());
+  close_all();
+  before_ = test::folder_image(dir_.path());
+  const Operation undo{"undo", [] {
+                         std::string line, reason;
+                         return data_undo(line, reason) == UndoResult::kDone;
+                       }};
+  run_all(undo);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangeFaults, EachOperation,
