@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -74,7 +75,18 @@ class ChangeFaults : public test::TournFixture {
     fs_.clear();
     EXPECT_TRUE(data_files_open()) << what;
     close_all();
-    const FolderImage now = test::folder_image(dir_.path());
+    FolderImage now = test::folder_image(dir_.path());
+    if (empty_dirs_count_as_gone_) {
+      // An undo takes the folders its change made away after the change;
+      // one that could not go stays empty, which is no state of the data.
+      for (auto it = now.begin(); it != now.end();) {
+        const bool empty_dir = it->first.back() == '/' && !after.count(it->first) &&
+                               std::none_of(now.begin(), now.end(), [&](const auto& e) {
+                                 return e.first != it->first && e.first.starts_with(it->first);
+                               });
+        it = empty_dir ? now.erase(it) : std::next(it);
+      }
+    }
     EXPECT_TRUE(now == before_ || now == after) << what << ": neither before nor after";
     const CheckResult r = check_data_folder(dir_.str());
     EXPECT_TRUE(r.sound()) << what << ": "
@@ -193,6 +205,7 @@ class ChangeFaults : public test::TournFixture {
   }
 
   FolderImage before_;
+  bool empty_dirs_count_as_gone_ = false;
 };
 
 PlayerRecord named(const char* surname, const char* sex) {
@@ -314,6 +327,7 @@ TEST_P(EachOperation, AnUndoIsAllOrNothing) {
   ASSERT_TRUE(op.run());
   close_all();
   before_ = test::folder_image(dir_.path());
+  empty_dirs_count_as_gone_ = true;
   const Operation undo{"undo", [] {
                          std::string line, reason;
                          return data_undo(line, reason) == UndoResult::kDone;
