@@ -20,6 +20,7 @@
 #include "data/app_error.h"
 #include "data/bytes.h"
 #include "data/change.h"
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
@@ -471,13 +472,12 @@ void run_operations() {
 EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) {
   EntryListBuild b;
   const int capacity = event.entries + 1;
-  const int size = main_record_size(draw.draw_kind);
-  const int stored =
-      size == 0 ? 0 : std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / size);
+  Draw stored;
+  (void)draw_decode_stored(draw, stored);
   int examined = 0;
-  b.list = stored_entries(draw, capacity, &examined);
+  b.list = draw_entries(stored, capacity, &examined);
   b.places_left = capacity - static_cast<int>(b.list.size());
-  b.unexamined = std::max(stored, 0) - examined;
+  b.unexamined = stored.records() - examined;
   b.ok = static_cast<int>(b.list.size()) == event.entries;
   return b;
 }

@@ -562,7 +562,9 @@ class DemoBuilder {
     DrawData d;
     if (event_get(e) != 1 || event_load_draw(e, d) != 1)
       return fail("could not read the draw of event " + std::to_string(plan.event));
-    DrawMatches m(e, d, false);
+    Draw draw;
+    if (!draw_decode(e, d, draw)) draw = Draw{};
+    DrawMatches m(e, draw, false);
     if (!m.ok()) return fail("could not read the matches of event " + std::to_string(plan.event));
     std::vector<MatchPlace> chosen;
     for (const MatchPlace& p : m.matches())
