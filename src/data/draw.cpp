@@ -151,6 +151,16 @@ void draw_encode(const Draw& m, DrawData& d) {
   draw_encode_stored(m, d);
 }
 
+DrawData draw_area(const EventRecord& e, const Draw& m) {
+  DrawData d;
+  draw_encode(m, d);
+  d.main_count = e.main_count;
+  d.draw_kind = e.draw_kind;
+  d.fic_count = e.fic_count;
+  d.fic_kind = e.fic_kind;
+  return d;
+}
+
 bool event_read_draw(const EventRecord& e, Draw& out) {
   DrawData d;
   if (event_load_draw(e, d) == 0) return false;

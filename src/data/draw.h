@@ -54,6 +54,10 @@ struct Draw {
 // (its counts and kinds are the event record's, left as they are).
 void draw_encode(const Draw& m, DrawData& d);
 
+// The draw area event record e describes holding m: m's blocks encoded,
+// the counts and kinds e's.
+DrawData draw_area(const EventRecord& e, const Draw& m);
+
 // Decodes what a loaded area holds as it stands, by the area's own kind
 // (d.draw_kind, never a record held elsewhere): of each block as many whole
 // records as both its count and its bytes allow, so a damaged area decodes

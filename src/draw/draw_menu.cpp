@@ -185,7 +185,7 @@ int run_draw_engine(DrawKind kind, int extra) {
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
   EventRecord ev = out.event;
-  if (!event_save_draw_counted(ev, out.data, out.change)) {
+  if (!event_save_draw_counted(ev, out.data(), out.change)) {
     show_error(kUndefinedError);
     return 0;
   }
@@ -337,12 +337,10 @@ int undraw_item(const FieldEntry&, int) {
 
   // The entry list takes the draw's place; seeds stay as the draw gave them.
   EventRecord ev = g_event;
+  Draw list;
+  list.entries = b.list;
   DrawData data;
-  data.main.resize(b.list.size() * kEntryRecordSize);
-  for (size_t i = 0; i < b.list.size(); ++i)
-    encode_entry(
-        b.list[i],
-        std::span<uint8_t>(data.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
+  draw_encode(list, data);
   data.main_count = static_cast<int>(b.list.size());
   data.draw_kind = to_int(DrawKind::kNotDrawn);
   ev.main_count = static_cast<uint16_t>(b.list.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/app_error.h"
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
@@ -36,29 +37,20 @@ namespace {
 
 // Prints the main draw of an event through the job in progress: 0, or -1
 // when the draw could not be printed.
-using MainDrawPrinter = int (*)(DrawSheets& sheets, const EventRecord& e, const DrawData& d);
+using MainDrawPrinter = int (*)(DrawSheets& sheets, const EventRecord& e, const Draw& d);
 
-int print_tree(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
-  const std::vector<DrawNode> nodes = draw_nodes_of(d.main, d.main_count);
-  if (nodes.empty()) return -1;
-  return sheets.print_knockout_draw(nodes);
+int print_tree(DrawSheets& sheets, const EventRecord&, const Draw& d) {
+  if (d.main.empty()) return -1;
+  return sheets.print_knockout_draw(d.main);
 }
 
-int print_sections(DrawSheets& sheets, const EventRecord& e, const DrawData& d) {
-  const std::vector<DrawNode> nodes = draw_nodes_of(d.main, d.main_count);
-  if (nodes.empty()) return -1;
-  return print_sectioned_draw(sheets, nodes, static_cast<DrawKind>(e.draw_kind));
+int print_sections(DrawSheets& sheets, const EventRecord& e, const Draw& d) {
+  if (d.main.empty()) return -1;
+  return print_sectioned_draw(sheets, d.main, static_cast<DrawKind>(e.draw_kind));
 }
 
-int print_groups(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
-  std::vector<GroupRecord> groups;
-  const std::span<const uint8_t> bytes(d.main);
-  for (size_t k = 0; k < static_cast<size_t>(std::max(d.main_count, 0)) &&
-                     (k + 1) * kGroupRecordSize <= bytes.size();
-       ++k)
-    groups.push_back(
-        group_record_decode(bytes.subspan(k * kGroupRecordSize).first<kGroupRecordSize>()));
-  return print_round_robin_draw(sheets, groups);
+int print_groups(DrawSheets& sheets, const EventRecord&, const Draw& d) {
+  return print_round_robin_draw(sheets, d.group);
 }
 
 // One row per main draw kind.
@@ -296,17 +288,16 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
 }  // namespace
 
 int print_event_draws(int n, bool fic) {
-  return print_drawn_events(
-      n, fic, nullptr, [](const EventRecord& e, const DrawData& d, bool part_fic) {
-        if (part_fic) {
-          DrawSheets sheets(sheet_event(e, true));
-          const std::vector<DrawNode> nodes = draw_nodes_of(d.fic, d.fic_count);
-          if (!nodes.empty()) sheets.print_knockout_draw(nodes);
-        } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
-          DrawSheets sheets(sheet_event(e, false));
-          print(sheets, e, d);
-        }
-      });
+  return print_drawn_events(n, fic, nullptr,
+                            [](const EventRecord& e, const Draw& d, bool part_fic) {
+                              if (part_fic) {
+                                DrawSheets sheets(sheet_event(e, true));
+                                if (!d.fic.empty()) sheets.print_knockout_draw(d.fic);
+                              } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
+                                DrawSheets sheets(sheet_event(e, false));
+                                print(sheets, e, d);
+                              }
+                            });
 }
 
 void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help) {

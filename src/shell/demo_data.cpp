@@ -653,7 +653,7 @@ class DemoBuilder {
     const DrawOutcome d = engine({e, list, stored, extra, 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
     EventRecord drawn = d.event;
-    if (!event_save_draw_counted(drawn, d.data, d.change))
+    if (!event_save_draw_counted(drawn, d.data(), d.change))
       return fail(std::string("could not store the draw of ") + plan.name1);
     return true;
   }
