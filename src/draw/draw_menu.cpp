@@ -432,13 +432,48 @@ const FieldEntry kStatusValues[] = {
     {nullptr, nullptr,                0,  0,  0, 0},
 };
 
+// The menu line of each kind, in kind order: its handler asks what the user
+// gives (KEL's sections, the round robin's groups) and runs the kind's
+// engine; the FIC's line adds one to the drawn event.
+struct KindItem {
+  DrawKind kind;
+  FieldHandler handler;
+  uint8_t row;
+};
+constexpr KindItem kKindItems[] = {
+    {DrawKind::kNotDrawn,   nullptr,      0},
+    {DrawKind::kTa,         ta_item,      10},
+    {DrawKind::kFic,        add_fic_item, 15},
+    {DrawKind::kMasters,    masters_item, 11},
+    {DrawKind::kCompass,    compass_item, 12},
+    {DrawKind::kRoundRobin, rrobin_item,  13},
+    {DrawKind::kKel,        kel_item,     14},
+};
+// clang-format on
+static_assert(draw_kind_rows_in_order(kKindItems), "a menu row for each kind, in kind order");
+
+constexpr bool every_drawn_kind_has_a_line() {
+  for (const KindItem& k : kKindItems)
+    if ((k.handler != nullptr) !=
+        (kDrawKinds[static_cast<size_t>(k.kind)].shape != DrawShape::kEntryList))
+      return false;
+  return true;
+}
+static_assert(every_drawn_kind_has_a_line(), "each kind that is drawn has its menu line");
+
+constexpr FieldEntry kind_line(DrawKind kind) {
+  const KindItem& k = kKindItems[static_cast<size_t>(kind)];
+  return {k.handler, nullptr, 15, k.row, 19, 0};
+}
+
+// clang-format off
 const FieldEntry kOperations[] = {
-    {ta_item,         nullptr, 15, 10, 19, 0},
-    {masters_item,    nullptr, 15, 11, 19, 0},
-    {compass_item,    nullptr, 15, 12, 19, 0},
-    {rrobin_item,     nullptr, 15, 13, 19, 0},
-    {kel_item,        nullptr, 15, 14, 19, 0},
-    {add_fic_item,    nullptr, 15, 15, 19, 0},
+    kind_line(DrawKind::kTa),
+    kind_line(DrawKind::kMasters),
+    kind_line(DrawKind::kCompass),
+    kind_line(DrawKind::kRoundRobin),
+    kind_line(DrawKind::kKel),
+    kind_line(DrawKind::kFic),
     {delete_fic_item, nullptr, 15, 16, 19, 0},
     {undraw_item,     nullptr, 15, 17, 19, 0},
     {edit_item,       nullptr, 15, 18, 19, 0},

@@ -12,8 +12,7 @@
 // keeps the main block, adds its nodes and FIC fields and says the FIC
 // matches that come.
 //
-// Adding a kind: its row in data/draw_kind.cpp, its engine file here, and
-// its entry in the table of draw_engines.cpp.
+// Adding a kind: see the recipe in data/draw_kind.h.
 #pragma once
 
 #include <functional>

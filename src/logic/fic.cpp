@@ -137,6 +137,18 @@ constexpr FeedRow kFeedRows[] = {
 };
 // clang-format on
 
+// The kinds that take a FIC are those with feed rows.
+constexpr bool feed_rows_follow_the_kinds() {
+  for (const DrawKindFacts& k : kDrawKinds) {
+    bool fed = false;
+    for (const FeedRow& r : kFeedRows) fed = fed || r.kind == k.kind;
+    if (fed != k.takes_fic) return false;
+  }
+  return true;
+}
+static_assert(feed_rows_follow_the_kinds(),
+              "feed rows for each kind that takes a FIC, and no other");
+
 int floor_log2(int n) {
   int l = 0;
   while ((2 << l) <= n) ++l;

@@ -53,25 +53,38 @@ int print_groups(DrawSheets& sheets, const EventRecord&, const Draw& d) {
   return print_round_robin_draw(sheets, d.group);
 }
 
-// One row per main draw kind.
+// One row per draw kind, in kind order; a kind that is never a main draw
+// prints none (the FIC's tree prints as a knockout draw of its own).
 struct SheetKind {
   DrawKind kind;
   MainDrawPrinter print;
 };
 // clang-format off
 constexpr SheetKind kSheetKinds[] = {
+    {DrawKind::kNotDrawn,   nullptr},
     {DrawKind::kTa,         print_tree},
+    {DrawKind::kFic,        nullptr},
     {DrawKind::kMasters,    print_tree},
     {DrawKind::kCompass,    print_sections},
     {DrawKind::kRoundRobin, print_groups},
     {DrawKind::kKel,        print_sections},
 };
 // clang-format on
+static_assert(draw_kind_rows_in_order(kSheetKinds), "a sheet row for each kind, in kind order");
+
+constexpr bool every_main_kind_prints() {
+  for (const SheetKind& k : kSheetKinds) {
+    const DrawShape shape = kDrawKinds[static_cast<size_t>(k.kind)].shape;
+    const bool main = shape != DrawShape::kEntryList && shape != DrawShape::kFicTree;
+    if ((k.print != nullptr) != main) return false;
+  }
+  return true;
+}
+static_assert(every_main_kind_prints(), "each main draw kind has its sheet printer");
 
 MainDrawPrinter main_printer(int kind) {
-  for (const SheetKind& k : kSheetKinds)
-    if (to_int(k.kind) == kind) return k.print;
-  return nullptr;
+  const DrawKindFacts* f = draw_kind_facts(kind);
+  return f != nullptr ? kSheetKinds[static_cast<size_t>(kind)].print : nullptr;
 }
 
 // ------------------------------------------------------------ state
