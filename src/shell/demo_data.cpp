@@ -9,6 +9,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
@@ -720,7 +721,15 @@ DemoResult make_demo_data(const std::string& dir) {
     if (holds_data()) {
       out.failure = "the data files hold data already";
     } else {
+      // The whole sample is one change: the folder is filled, or left as
+      // it was, and the disk is synced a few times rather than at every
+      // player, entry and draw.
+      DataChange change;
       out.ok = DemoBuilder(out).build();
+      if (out.ok && !change.commit()) {
+        out.ok = false;
+        out.failure = "could not store the sample";
+      }
     }
     data_files_close();
   }
