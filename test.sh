@@ -28,21 +28,32 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     -DKV_TESTS=OFF >/dev/null
   cmake --build build/fuzz -j"$jobs"
   # One target per fuzz_*.cpp; a source without its program fails the run.
+  # The targets run side by side, as many at a time as there are cores.
+  names=()
   for src in fuzz/fuzz_*.cpp; do
     name="$(basename "$src" .cpp)"
-    target="build/fuzz/fuzz/$name"
-    [ -x "$target" ] || { echo "fuzzing asked for, but $name was not built"; exit 1; }
-    corpus="fuzz/corpus/${name#fuzz_}"
-    work="build/fuzz/corpus/${name#fuzz_}"
+    [ -x "build/fuzz/fuzz/$name" ] || { echo "fuzzing asked for, but $name was not built"; exit 1; }
+    names+=("$name")
+  done
+  fuzz_one() {
+    local name="$1" target="build/fuzz/fuzz/$1"
+    local corpus="fuzz/corpus/${name#fuzz_}" work="build/fuzz/corpus/${name#fuzz_}"
     mkdir -p "$work"
-    echo "Fuzzing $name for ${fuzz_seconds}s"
-    dirs=("$work")
+    local dirs=("$work")
     [ -d "$corpus" ] && dirs+=("$corpus")
     # An input that makes a target fail is saved beside the log; copied to
     # fuzz/corpus/<target>/ it is replayed on every later run.
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 -artifact_prefix="$work-" \
-      "${dirs[@]}" >"$work.log" 2>&1 ||
-      { tail -n 40 "$work.log"; echo "$name found a fault (input saved as $work-crash-*)"; exit 1; }
-    tail -n 1 "$work.log"
-  done
+    if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 -artifact_prefix="$work-" \
+      "${dirs[@]}" >"$work.log" 2>&1; then
+      echo "$name: $(tail -n 1 "$work.log")"
+    else
+      tail -n 40 "$work.log"
+      echo "$name found a fault (input saved as $work-crash-*)"
+      return 1
+    fi
+  }
+  echo "Fuzzing ${#names[@]} targets for ${fuzz_seconds}s each, $jobs at a time"
+  export fuzz_seconds
+  export -f fuzz_one
+  printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {} || exit 1
 fi

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/bytes.h"
+#include "data/draw.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/text_compare.h"
@@ -60,31 +61,9 @@ struct EntryItem {
 // draw placed an entry.
 std::vector<EntryItem> entries_of(const DrawData& draw) {
   std::vector<EntryItem> out;
-  if (draw.main_count <= 0) return out;
-  const size_t size = draw.main.size() / static_cast<size_t>(draw.main_count);
-  const ConstBytes bytes(draw.main);
-  const int kind = draw.draw_kind;
-  if (size == 0 || size != static_cast<size_t>(main_record_size(kind))) return out;
-  const DrawShape shape = draw_kind_facts(kind)->shape;
-  for (int i = 0; i < draw.main_count; ++i) {
-    const size_t at = static_cast<size_t>(i) * size;
-    const ConstBytes rec = bytes.subspan(at, size);
-    if (shape == DrawShape::kEntryList) {
-      const EntryRecord e = decode_entry(rec.first<kEntryRecordSize>());
-      out.push_back({e.player, e.partner, e.seed});
-    } else if (shape == DrawShape::kGroups) {
-      const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
-      for (int k = 0; k < group_player_count(g); ++k) {
-        const EntryRecord& e = g.slots[static_cast<size_t>(k)];
-        out.push_back({e.player, e.partner, e.seed});
-      }
-    } else {
-      const DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
-      // Places waiting for a loser (0x8000 + m) are never entries.
-      if ((n.state & kNodePlaced) == 0 || n.player <= 0) continue;
-      out.push_back({n.player, n.partner, n.seed});
-    }
-  }
+  Draw m;
+  if (!draw_decode_stored(draw, m) || !m.fits) return out;
+  for (const EntryRecord& e : draw_entries(m)) out.push_back({e.player, e.partner, e.seed});
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "admin/field_values.h"
 #include "admin/pick_lists.h"
 #include "data/app_error.h"
+#include "data/draw.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "data/text_compare.h"
@@ -181,13 +182,10 @@ int choose_event(long n) {
   }
   DrawData d;
   if (event_load_draw(e, d) == 0 || e.main_size != kEntryRecordSize) return 0;
-  std::vector<EntryRecord> list;
-  for (int i = 0; i < d.main_count; ++i) {
-    const auto bytes = std::span<const uint8_t>(d.main).subspan(size_t(i) * kEntryRecordSize);
-    list.push_back(decode_entry(bytes.first<kEntryRecordSize>()));
-  }
+  Draw m;
+  if (!draw_decode_stored(d, m)) return 0;
   g_event = e;
-  g_entries = std::move(list);
+  g_entries = std::move(m.entries);
   g_event_found = 1;
   return 1;
 }
@@ -383,13 +381,10 @@ void edit_candidate() {
 }
 
 bool save_event() {
+  Draw m;
+  m.entries = g_entries;
   DrawData d;
-  d.main.resize(g_entries.size() * kEntryRecordSize);
-  for (size_t i = 0; i < g_entries.size(); ++i) {
-    encode_entry(
-        g_entries[i],
-        std::span<uint8_t>(d.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
-  }
+  draw_encode(m, d);
   d.main_count = static_cast<int>(g_entries.size());
   return event_save_draw(g_event, d) != 0;
 }

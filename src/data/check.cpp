@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "data/bytes.h"
+#include "data/draw.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
@@ -840,31 +841,35 @@ class Checker {
     if (!layout_sound(name, e, img.length())) return false;
     CountedEvent& counted = out_.counted[size_t(t)].events[size_t(k)];
     EventContext c{t, k, name, e, doubles, &venues, &totals, &counted};
-    const ConstBytes main =
-        ConstBytes(img.bytes).subspan(kEventHeaderBlock, size_t(e.main_count) * e.main_size);
+    const ConstBytes area = ConstBytes(img.bytes).subspan(kEventHeaderBlock);
+    const size_t main_bytes = size_t(e.main_count) * e.main_size;
+    DrawData d;
+    d.main.assign(area.begin(), area.begin() + std::ptrdiff_t(main_bytes));
+    d.main_count = e.main_count;
+    d.draw_kind = e.draw_kind;
+    if (e.fic_count != 0) {
+      const ConstBytes fic = area.subspan(main_bytes, size_t(e.fic_count) * e.fic_size);
+      d.fic.assign(fic.begin(), fic.end());
+      d.fic_count = e.fic_count;
+    }
+    Draw m;
+    (void)draw_decode_stored(d, m);
     bool judged = true;
     const DrawShape shape = draw_kind_facts(e.draw_kind)->shape;
     switch (shape) {
       case DrawShape::kEntryList:
-        check_entry_list(c, main);
+        check_entry_list(c, m.entries);
         break;
       case DrawShape::kGroups:
-        judged = check_groups(c, main);
+        judged = check_groups(c, m.group);
         break;
       default:
-        judged = check_tree(c, main);
+        judged = check_tree(c, m.main);
         break;
     }
-    const std::vector<DrawNode> tree = shape == DrawShape::kEntryList || shape == DrawShape::kGroups
-                                           ? std::vector<DrawNode>{}
-                                           : decode_nodes(main);
-    std::vector<DrawNode> fic_nodes;
-    if (e.fic_count != 0) {
-      const ConstBytes fic = ConstBytes(img.bytes).subspan(kEventHeaderBlock + main.size(),
-                                                           size_t(e.fic_count) * e.fic_size);
-      check_fic(c, fic);
-      fic_nodes = decode_nodes(fic);
-    }
+    const std::vector<DrawNode>& tree = m.main;
+    const std::vector<DrawNode>& fic_nodes = m.fic;
+    if (e.fic_count != 0) check_fic(c, fic_nodes);
     if (shape == DrawShape::kSections) {
       check_sections(c, tree);
     } else if (!tree.empty()) {
@@ -1028,7 +1033,7 @@ class Checker {
     if (!played) c.totals->venues.unplayed[venue]++;
   }
 
-  void check_entry_list(const EventContext& c, ConstBytes list) {
+  void check_entry_list(const EventContext& c, std::span<const EntryRecord> list) {
     const EventRecord& e = c.e;
     if (e.entries != e.main_count)
       problem(c.name, "event record",
@@ -1036,9 +1041,8 @@ class Checker {
               CheckFault::kDerived);
     c.counted->entries = e.main_count;
     std::map<int, int> entered;  // player -> entry
-    for (int i = 0; i < e.main_count; ++i) {
-      const EntryRecord en =
-          decode_entry(list.subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+      const EntryRecord& en = list[size_t(i)];
       const std::string where = text_printf("entry %d", i + 1);
       player_ref(c, where, en.player, false);
       if (c.doubles) {
@@ -1061,7 +1065,7 @@ class Checker {
 
   // Knockout-style trees (TA, Masters, Compass, KEL): the counts the event
   // record keeps agree with the nodes.
-  bool check_tree(const EventContext& c, ConstBytes block) {
+  bool check_tree(const EventContext& c, std::span<const DrawNode> block) {
     const EventRecord& e = c.e;
     const int n = e.draw_size;
     const std::string where = "event record";
@@ -1104,7 +1108,7 @@ class Checker {
     return true;
   }
 
-  void check_fic(const EventContext& c, ConstBytes block) {
+  void check_fic(const EventContext& c, std::span<const DrawNode> block) {
     const EventRecord& e = c.e;
     if (!is_power_of_two(e.fic_draw_size) || e.fic_count != 2 * e.fic_draw_size - 1) {
       problem(c.name, "event record",
@@ -1112,8 +1116,7 @@ class Checker {
                           e.fic_draw_size));
     }
     int fed = 0;
-    for (size_t i = 0; i + kDrawNodeSize <= block.size(); i += kDrawNodeSize)
-      fed += draw_node_decode(block.subspan(i).first<kDrawNodeSize>()).link != 0;
+    for (const DrawNode& n : block) fed += n.link != 0;
     if (fed != e.fic_entries)
       problem(c.name, "event record",
               text_printf("fic_entries %u, the FIC feeds %d places", e.fic_entries, fed));
@@ -1138,13 +1141,6 @@ class Checker {
     int unplayed = 0;
     int highest = 0;  // the highest match number seen
   };
-
-  static std::vector<DrawNode> decode_nodes(ConstBytes block) {
-    std::vector<DrawNode> nodes(block.size() / kDrawNodeSize);
-    for (size_t i = 0; i < nodes.size(); ++i)
-      nodes[i] = draw_node_decode(block.subspan(i * kDrawNodeSize).first<kDrawNodeSize>());
-    return nodes;
-  }
 
   // Loser links: every match that hands its loser on names a place among
   // `places` that names it back, and every place that waits for a loser
@@ -1331,14 +1327,13 @@ class Checker {
     check_links(c, main, "node", fic, "FIC node");
   }
 
-  NodeCounts check_nodes(const EventContext& c, ConstBytes block, const char* noun, int numbered,
-                         int* placed) {
+  NodeCounts check_nodes(const EventContext& c, std::span<const DrawNode> block, const char* noun,
+                         int numbered, int* placed) {
     NodeCounts counts;
     std::vector<char> seen(size_t(numbered) + 1, 0);
-    const int count = static_cast<int>(block.size() / kDrawNodeSize);
+    const int count = static_cast<int>(block.size());
     for (int i = 0; i < count; ++i) {
-      const DrawNode node =
-          draw_node_decode(block.subspan(size_t(i) * kDrawNodeSize).first<kDrawNodeSize>());
+      const DrawNode& node = block[size_t(i)];
       const std::string where = text_printf("%s %d", noun, i);
       if (node.player > 0) player_ref(c, where, node.player, false);
       if (node.partner != 0) {
@@ -1375,8 +1370,7 @@ class Checker {
       for (int side = 1; side <= 2 && node.position >= 0; ++side) {
         const int child = i + node.position + side;
         if (child >= count) break;
-        const DrawNode n =
-            draw_node_decode(block.subspan(size_t(child) * kDrawNodeSize).first<kDrawNodeSize>());
+        const DrawNode& n = block[size_t(child)];
         for (int p : {int{n.player}, int{n.partner}})
           if (p > 0) players.push_back(p);
       }
@@ -1387,7 +1381,7 @@ class Checker {
   }
 
   // Round robin groups: numbers, counts, slots and matches.
-  bool check_groups(const EventContext& c, ConstBytes block) {
+  bool check_groups(const EventContext& c, std::span<const GroupRecord> block) {
     const EventRecord& e = c.e;
     if (e.main_count != e.draw_size) {
       problem(c.name, "event record",
@@ -1409,9 +1403,8 @@ class Checker {
     int unplayed = 0;
     int highest = 0;
     std::vector<char> seen(size_t(e.main_matches) + 1, 0);
-    for (int g = 0; g < e.main_count; ++g) {
-      const GroupRecord rec = group_record_decode(
-          block.subspan(size_t(g) * kGroupRecordSize).first<kGroupRecordSize>());
+    for (int g = 0; g < static_cast<int>(block.size()); ++g) {
+      const GroupRecord& rec = block[size_t(g)];
       const std::string where = text_printf("group %d", g + 1);
       if (rec.number != g + 1)
         problem(c.name, where, text_printf("holds group number %u", rec.number));

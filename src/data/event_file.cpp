@@ -10,6 +10,7 @@
 #include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
+#include "data/draw.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
 #include "data/group_record.h"
@@ -362,31 +363,22 @@ bool sex_is(const PlayerRecord& p, char sex) {
 // held elsewhere, so the walk stays inside d.main.
 template <class Visit>
 void visit_main_pairs(DrawData& d, Visit visit) {
-  const size_t size = size_t(main_record_size(d.draw_kind));
-  if (size == 0 || d.main_count <= 0) return;
-  const DrawShape shape = draw_kind_facts(d.draw_kind)->shape;
-  const size_t count = std::min(size_t(d.main_count), d.main.size() / size);
-  for (size_t i = 0; i < count; ++i) {
-    const Bytes rec = Bytes(d.main).subspan(i * size, size);
-    if (shape == DrawShape::kEntryList) {
-      EntryRecord e = decode_entry(rec.first<kEntryRecordSize>());
-      const bool stop = visit(e.player, e.partner);
-      encode_entry(e, rec.first<kEntryRecordSize>());
-      if (stop) return;
-    } else if (shape == DrawShape::kGroups) {
-      GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
+  Draw m;
+  if (!draw_decode_stored(d, m)) return;
+  auto walk = [&] {
+    for (EntryRecord& e : m.entries)
+      if (visit(e.player, e.partner)) return;
+    for (GroupRecord& g : m.group) {
       bool stop = false;
       for (int k = 0; k < kGroupSlots && !stop; ++k)
         stop = visit(g.slots[size_t(k)].player, g.slots[size_t(k)].partner);
-      group_record_encode(g, rec.first<kGroupRecordSize>());
-      if (stop) return;
-    } else {
-      DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
-      const bool stop = visit(n.player, n.partner);
-      draw_node_encode(n, rec.first<kDrawNodeSize>());
       if (stop) return;
     }
-  }
+    for (DrawNode& n : m.main)
+      if (visit(n.player, n.partner)) return;
+  };
+  walk();
+  draw_encode_stored(m, d);
 }
 
 // Puts b in place of c in one pair, as the side s asks; true when c was there.
@@ -430,33 +422,6 @@ bool load_event_draw(int n, EventRecord& e, DrawData& d) {
 }
 
 }  // namespace
-
-std::vector<EntryRecord> stored_entries(const DrawData& d, int capacity, int* examined) {
-  std::vector<EntryRecord> out;
-  const int size = main_record_size(d.draw_kind);
-  const int stored = size == 0 || d.main_count <= 0
-                         ? 0
-                         : std::min<int>(d.main_count, static_cast<int>(d.main.size()) / size);
-  const DrawShape shape = size == 0 ? DrawShape::kFicTree : draw_kind_facts(d.draw_kind)->shape;
-  auto room = [&] { return static_cast<int>(out.size()) < capacity; };
-  const ConstBytes bytes(d.main);
-  int i = 0;
-  for (; i < stored && room(); ++i) {
-    const ConstBytes rec = bytes.subspan(static_cast<size_t>(i) * size, size);
-    if (shape == DrawShape::kEntryList) {
-      out.push_back(decode_entry(rec.first<kEntryRecordSize>()));
-    } else if (shape == DrawShape::kGroups) {
-      const GroupRecord g = group_record_decode(rec.first<kGroupRecordSize>());
-      const int players = group_player_count(g);
-      for (int k = 0; k < players && room(); ++k) out.push_back(g.slots[static_cast<size_t>(k)]);
-    } else {
-      const DrawNode n = draw_node_decode(rec.first<kDrawNodeSize>());
-      if ((n.state & kNodePlaced) && n.player > 0) out.push_back({n.player, n.partner, n.seed});
-    }
-  }
-  if (examined != nullptr) *examined = i;
-  return out;
-}
 
 std::string event_path(int t, int n) {
   return join_path(data_dir(), event_name(t, n));
@@ -640,9 +605,9 @@ int event_delete(const EventRecord& r) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
       if (event_is_drawn(e)) return kEventDrawn;
-      for (int i = 0; i < d.main_count; ++i) {
-        const EntryRecord en = decode_entry(
-            ConstBytes(d.main).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
+      Draw m;
+      (void)draw_decode_stored(d, m);
+      for (const EntryRecord& en : m.entries) {
         if (player_get(en.player) != nullptr) {
           remove_event_from_player(en.player, n);
           w.entries = dec(w.entries);
@@ -696,13 +661,10 @@ int event_delete_fic(EventRecord& r) {
   d.fic.clear();
   d.fic_count = 0;
   d.fic_kind = 0;
-  if (main_record_size(d.draw_kind) == kDrawNodeSize) {
-    for (int i = 0; i < d.main_count; ++i) {
-      const auto rec = Bytes(d.main).subspan(size_t(i) * kDrawNodeSize).first<kDrawNodeSize>();
-      DrawNode node = draw_node_decode(rec);
-      node.link = 0;
-      draw_node_encode(node, rec);
-    }
+  Draw m;
+  if (draw_decode_stored(d, m)) {
+    for (DrawNode& node : m.main) node.link = 0;
+    draw_encode_stored(m, d);
   }
   event_clear_fic(e);
   if (!event_save_draw_counted(e, d, counts)) return kUndefinedError;
@@ -825,10 +787,11 @@ int event_withdraw_entry(int n, int player) {
   }
   int found = -1;
   EntryRecord entry;
-  for (int i = 0; i < e.main_count && found < 0; ++i) {
-    entry = decode_entry(
-        ConstBytes(list).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>());
-    if (entry.player == player || entry.partner == player) found = i;
+  Draw m;
+  (void)draw_decode_stored(DrawData{list, e.main_count, 0, {}, 0, 0}, m);
+  for (size_t i = 0; i < m.entries.size() && found < 0; ++i) {
+    entry = m.entries[i];
+    if (entry.player == player || entry.partner == player) found = int(i);
   }
   if (found < 0 || player <= 0) {
     f.close();
@@ -876,7 +839,7 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   DrawData d;
   if (!load_event_draw(n, e, d)) return -1;
   bool found = false;
-  const bool groups = main_record_size(d.draw_kind) == kGroupRecordSize;
+  const bool groups = draw_kind_facts(d.draw_kind)->shape == DrawShape::kGroups;
   visit_main_pairs(d, [&](int16_t& first, int16_t& second) {
     if (!replace_in_pair(first, second, b, c, side)) return false;
     found = true;
@@ -884,14 +847,10 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   });
   // The FIC holds the losers of the main tree, so a player found there may
   // stand in it too.
-  if (found && main_record_size(d.draw_kind) == kDrawNodeSize) {
-    const size_t fic_nodes = std::min(size_t(d.fic_count), d.fic.size() / kDrawNodeSize);
-    for (size_t i = 0; i < fic_nodes; ++i) {
-      const auto rec = Bytes(d.fic).subspan(i * kDrawNodeSize).first<kDrawNodeSize>();
-      DrawNode node = draw_node_decode(rec);
-      replace_in_pair(node.player, node.partner, b, c, side);
-      draw_node_encode(node, rec);
-    }
+  Draw m;
+  if (found && draw_decode_stored(d, m) && !m.main.empty()) {
+    for (DrawNode& node : m.fic) replace_in_pair(node.player, node.partner, b, c, side);
+    draw_encode_stored(m, d);
   }
   if (!found) return -1;
   DataChange change;

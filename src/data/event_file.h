@@ -178,13 +178,6 @@ struct DrawData {
   int fic_kind = 0;
 };
 
-// The entries a loaded main block holds, in stored order: an undrawn
-// event's entry records, the players of each round robin group, group by
-// group, and the placed entries of a knockout-style draw, in node order; at
-// most `capacity` of them. `examined` receives the number of stored records
-// looked at.
-std::vector<EntryRecord> stored_entries(const DrawData& d, int capacity, int* examined = nullptr);
-
 // "T%02u/E%02u.DTA" under the data directory.
 std::string event_path(int t, int n);
 

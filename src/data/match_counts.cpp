@@ -4,7 +4,7 @@
 
 #include "data/bytes.h"
 #include "data/change.h"
-#include "data/draw_node.h"
+#include "data/draw.h"
 #include "data/group_record.h"
 #include "data/tourn_file.h"
 
@@ -22,25 +22,16 @@ void give(T& total, int by) {
   total = static_cast<T>(total + by);
 }
 
-void count_nodes(VenueMatchCounts& c, const std::vector<uint8_t>& bytes, int records) {
-  const int stored = std::min<int>(records, static_cast<int>(bytes.size()) / kDrawNodeSize);
-  for (int i = 0; i < stored; ++i) {
-    const DrawNode n = draw_node_decode(
-        ConstBytes(bytes).subspan(static_cast<size_t>(i) * kDrawNodeSize).first<kDrawNodeSize>());
+void count_nodes(VenueMatchCounts& c, const std::vector<DrawNode>& nodes) {
+  for (const DrawNode& n : nodes) {
     if (n.match == 0 || n.venue < 1 || n.venue > kVenueCount) continue;
     ++c.matches[static_cast<size_t>(n.venue)];
     if (n.player == 0) ++c.unplayed[static_cast<size_t>(n.venue)];
   }
 }
 
-void count_groups(VenueMatchCounts& c, const DrawData& draw) {
-  const int stored =
-      std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / kGroupRecordSize);
-  for (int i = 0; i < stored; ++i) {
-    const GroupRecord g =
-        group_record_decode(ConstBytes(draw.main)
-                                .subspan(static_cast<size_t>(i) * kGroupRecordSize)
-                                .first<kGroupRecordSize>());
+void count_groups(VenueMatchCounts& c, const std::vector<GroupRecord>& groups) {
+  for (const GroupRecord& g : groups) {
     const int matches = group_match_count(g);
     for (int m = 0; m < matches; ++m) {
       const MatchRecord& match = g.match[static_cast<size_t>(m)];
@@ -59,19 +50,19 @@ MatchCounts event_match_counts(const EventRecord& e) {
 
 VenueMatchCounts count_venue_matches(const EventRecord& event, const DrawData& draw) {
   VenueMatchCounts c;
-  const int size = main_record_size(event.draw_kind);
-  if (size == kGroupRecordSize) {
-    count_groups(c, draw);
-  } else if (size == kDrawNodeSize) {
-    count_nodes(c, draw.main, draw.main_count);
-  }
-  count_nodes(c, draw.fic, draw.fic_count);
+  Draw m;
+  (void)draw_decode_stored(draw, event.draw_kind, m);
+  count_groups(c, m.group);
+  count_nodes(c, m.main);
+  count_nodes(c, m.fic);
   return c;
 }
 
 VenueMatchCounts count_fic_venue_matches(const DrawData& draw) {
   VenueMatchCounts c;
-  count_nodes(c, draw.fic, draw.fic_count);
+  Draw m;
+  (void)draw_decode_stored(draw, m);
+  count_nodes(c, m.fic);
   return c;
 }
 

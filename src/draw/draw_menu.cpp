@@ -20,6 +20,7 @@
 #include "data/app_error.h"
 #include "data/bytes.h"
 #include "data/change.h"
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/group_record.h"
@@ -184,7 +185,7 @@ int run_draw_engine(DrawKind kind, int extra) {
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
   EventRecord ev = out.event;
-  if (!event_save_draw_counted(ev, out.data, out.change)) {
+  if (!event_save_draw_counted(ev, out.data(), out.change)) {
     show_error(kUndefinedError);
     return 0;
   }
@@ -336,12 +337,10 @@ int undraw_item(const FieldEntry&, int) {
 
   // The entry list takes the draw's place; seeds stay as the draw gave them.
   EventRecord ev = g_event;
+  Draw list;
+  list.entries = b.list;
   DrawData data;
-  data.main.resize(b.list.size() * kEntryRecordSize);
-  for (size_t i = 0; i < b.list.size(); ++i)
-    encode_entry(
-        b.list[i],
-        std::span<uint8_t>(data.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
+  draw_encode(list, data);
   data.main_count = static_cast<int>(b.list.size());
   data.draw_kind = to_int(DrawKind::kNotDrawn);
   ev.main_count = static_cast<uint16_t>(b.list.size());
@@ -433,13 +432,48 @@ const FieldEntry kStatusValues[] = {
     {nullptr, nullptr,                0,  0,  0, 0},
 };
 
+// The menu line of each kind, in kind order: its handler asks what the user
+// gives (KEL's sections, the round robin's groups) and runs the kind's
+// engine; the FIC's line adds one to the drawn event.
+struct KindItem {
+  DrawKind kind;
+  FieldHandler handler;
+  uint8_t row;
+};
+constexpr KindItem kKindItems[] = {
+    {DrawKind::kNotDrawn,   nullptr,      0},
+    {DrawKind::kTa,         ta_item,      10},
+    {DrawKind::kFic,        add_fic_item, 15},
+    {DrawKind::kMasters,    masters_item, 11},
+    {DrawKind::kCompass,    compass_item, 12},
+    {DrawKind::kRoundRobin, rrobin_item,  13},
+    {DrawKind::kKel,        kel_item,     14},
+};
+// clang-format on
+static_assert(draw_kind_rows_in_order(kKindItems), "a menu row for each kind, in kind order");
+
+constexpr bool every_drawn_kind_has_a_line() {
+  for (const KindItem& k : kKindItems)
+    if ((k.handler != nullptr) !=
+        (kDrawKinds[static_cast<size_t>(k.kind)].shape != DrawShape::kEntryList))
+      return false;
+  return true;
+}
+static_assert(every_drawn_kind_has_a_line(), "each kind that is drawn has its menu line");
+
+constexpr FieldEntry kind_line(DrawKind kind) {
+  const KindItem& k = kKindItems[static_cast<size_t>(kind)];
+  return {k.handler, nullptr, 15, k.row, 19, 0};
+}
+
+// clang-format off
 const FieldEntry kOperations[] = {
-    {ta_item,         nullptr, 15, 10, 19, 0},
-    {masters_item,    nullptr, 15, 11, 19, 0},
-    {compass_item,    nullptr, 15, 12, 19, 0},
-    {rrobin_item,     nullptr, 15, 13, 19, 0},
-    {kel_item,        nullptr, 15, 14, 19, 0},
-    {add_fic_item,    nullptr, 15, 15, 19, 0},
+    kind_line(DrawKind::kTa),
+    kind_line(DrawKind::kMasters),
+    kind_line(DrawKind::kCompass),
+    kind_line(DrawKind::kRoundRobin),
+    kind_line(DrawKind::kKel),
+    kind_line(DrawKind::kFic),
     {delete_fic_item, nullptr, 15, 16, 19, 0},
     {undraw_item,     nullptr, 15, 17, 19, 0},
     {edit_item,       nullptr, 15, 18, 19, 0},
@@ -471,13 +505,12 @@ void run_operations() {
 EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw) {
   EntryListBuild b;
   const int capacity = event.entries + 1;
-  const int size = main_record_size(draw.draw_kind);
-  const int stored =
-      size == 0 ? 0 : std::min<int>(draw.main_count, static_cast<int>(draw.main.size()) / size);
+  Draw stored;
+  (void)draw_decode_stored(draw, stored);
   int examined = 0;
-  b.list = stored_entries(draw, capacity, &examined);
+  b.list = draw_entries(stored, capacity, &examined);
   b.places_left = capacity - static_cast<int>(b.list.size());
-  b.unexamined = std::max(stored, 0) - examined;
+  b.unexamined = stored.records() - examined;
   b.ok = static_cast<int>(b.list.size()) == event.entries;
   return b;
 }

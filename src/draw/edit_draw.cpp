@@ -7,6 +7,7 @@
 
 #include "admin/pick_lists.h"
 #include "data/bytes.h"
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/group_record.h"
 #include "ui/palette.h"
@@ -107,27 +108,11 @@ bool slot_has_result(const GroupRecord& g, int slot_number) {
   return false;
 }
 
-// Whole records of the main block, as many as the count and the bytes allow.
-int stored_records(const DrawData& draw, int size) {
-  if (size <= 0) return 0;
-  return std::min(draw.main_count, static_cast<int>(draw.main.size() / static_cast<size_t>(size)));
-}
-
-std::vector<DrawNode> decode_nodes(const DrawData& draw) {
-  std::vector<DrawNode> nodes(static_cast<size_t>(stored_records(draw, kDrawNodeSize)));
-  if (!draw_nodes_decode(ConstBytes(draw.main).first(nodes.size() * kDrawNodeSize), nodes))
-    nodes.clear();
-  return nodes;
-}
-
-std::vector<GroupRecord> decode_groups(const DrawData& draw) {
-  std::vector<GroupRecord> groups;
-  const int count = stored_records(draw, kGroupRecordSize);
-  for (int i = 0; i < count; ++i)
-    groups.push_back(group_record_decode(ConstBytes(draw.main)
-                                             .subspan(static_cast<size_t>(i) * kGroupRecordSize)
-                                             .first<kGroupRecordSize>()));
-  return groups;
+// The records of the main block, as many as the count and the bytes allow.
+Draw decode(const DrawData& draw) {
+  Draw m;
+  (void)draw_decode_stored(draw, m);
+  return m;
 }
 
 void show_details(int player, int partner) {
@@ -173,47 +158,38 @@ std::vector<GridRow> draw_grid_rows(const EventRecord& event, const DrawData& dr
   switch (kind->shape) {
     case DrawShape::kTree:
     case DrawShape::kMastersTree:
-      return knockout_grid_rows(decode_nodes(draw));
+      return knockout_grid_rows(decode(draw).main);
     case DrawShape::kSections: {
       // The main section comes first, a whole tree of the event's draw size.
-      const std::vector<DrawNode> nodes = decode_nodes(draw);
+      const std::vector<DrawNode> nodes = decode(draw).main;
       const size_t main = event.draw_size > 0 ? 2 * static_cast<size_t>(event.draw_size) - 1 : 0;
       return knockout_grid_rows(
           std::span<const DrawNode>(nodes).first(std::min(main, nodes.size())));
     }
     case DrawShape::kGroups:
-      return group_grid_rows(decode_groups(draw));
+      return group_grid_rows(decode(draw).group);
     default:
       return {};
   }
 }
 
 void store_grid_rows(std::span<const GridRow> rows, DrawData& draw) {
-  const DrawKindFacts* kind = draw_kind_facts(draw.draw_kind);
-  if (kind == nullptr) return;
-  const Bytes bytes(draw.main);
-  if (kind->shape == DrawShape::kGroups) {
-    std::vector<GroupRecord> groups = decode_groups(draw);
-    for (const GridRow& r : rows) {
+  Draw m;
+  if (!draw_decode_stored(draw, m)) return;
+  for (const GridRow& r : rows) {
+    if (r.source < 0) continue;
+    if (m.groups) {
       const auto gi = static_cast<size_t>(r.source / kGroupSlots);
       const auto k = static_cast<size_t>(r.source % kGroupSlots);
-      if (r.source < 0 || gi >= groups.size()) continue;
-      groups[gi].slots[k] = {r.player, r.partner, r.seed};
+      if (gi < m.group.size()) m.group[gi].slots[k] = {r.player, r.partner, r.seed};
+    } else if (static_cast<size_t>(r.source) < m.main.size()) {
+      DrawNode& n = m.main[static_cast<size_t>(r.source)];
+      n.player = r.player;
+      n.partner = r.partner;
+      n.seed = static_cast<uint8_t>(r.seed);
     }
-    for (size_t gi = 0; gi < groups.size(); ++gi)
-      group_record_encode(groups[gi],
-                          bytes.subspan(gi * kGroupRecordSize).first<kGroupRecordSize>());
-    return;
   }
-  std::vector<DrawNode> nodes = decode_nodes(draw);
-  for (const GridRow& r : rows) {
-    if (r.source < 0 || static_cast<size_t>(r.source) >= nodes.size()) continue;
-    DrawNode& n = nodes[static_cast<size_t>(r.source)];
-    n.player = r.player;
-    n.partner = r.partner;
-    n.seed = static_cast<uint8_t>(r.seed);
-  }
-  draw_nodes_encode(nodes, bytes.first(nodes.size() * kDrawNodeSize));
+  draw_encode_stored(m, draw);
 }
 
 int edit_draw_grid(const EventRecord& event, DrawData& draw) {

@@ -30,12 +30,7 @@ constexpr std::array<EngineEntry, kDrawKindCount> kEngines = {{
 }};
 // clang-format on
 
-constexpr bool engines_in_kind_order() {
-  for (int i = 0; i < kDrawKindCount; ++i)
-    if (to_int(kEngines[static_cast<size_t>(i)].kind) != i) return false;
-  return true;
-}
-static_assert(engines_in_kind_order(), "engine entries must stand in kind order");
+static_assert(draw_kind_rows_in_order(kEngines), "an engine row for each kind, in kind order");
 
 }  // namespace
 

@@ -12,8 +12,7 @@
 // keeps the main block, adds its nodes and FIC fields and says the FIC
 // matches that come.
 //
-// Adding a kind: its row in data/draw_kind.cpp, its engine file here, and
-// its entry in the table of draw_engines.cpp.
+// Adding a kind: see the recipe in data/draw_kind.h.
 #pragma once
 
 #include <functional>
@@ -21,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/entry_record.h"
 #include "data/event_file.h"
@@ -51,12 +51,15 @@ struct DrawOutcome {
   // Messages for the user, in order: warnings of a made draw, or the reason
   // it was not made.
   std::vector<std::string_view> messages;
-  // The record and draw area to store. The record's match counts are the
-  // stored ones; change says how they, the tournament's and the venues'
-  // move.
+  // The record and draw to store (its blocks, without the tree map). The
+  // record's match counts are the stored ones; change says how they, the
+  // tournament's and the venues' move.
   EventRecord event;
-  DrawData data;
+  Draw draw;
   MatchCountChange change;
+
+  // The draw area to store: the draw's blocks with the record's counts.
+  DrawData data() const { return draw_area(event, draw); }
 };
 
 using DrawEngine = DrawOutcome (*)(const DrawInput& in);

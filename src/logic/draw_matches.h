@@ -1,13 +1,17 @@
-// The matches of a loaded draw, whatever its kind: the knockout nodes of a
+// The matches of a decoded draw, whatever its kind: the knockout nodes of a
 // main draw or a FIC, or the matches of round robin groups. Screens that
 // schedule, score or list matches find them here by their match number and
 // read and write their scheduling fields without knowing the record layout.
+// A DrawMatches is a view over a Draw (data/draw.h): it reads the draw's
+// nodes and groups and its trees, and set_schedule changes the Draw, which
+// the caller encodes to store.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "data/draw.h"
 #include "data/event_file.h"
 
 namespace kv {
@@ -44,13 +48,14 @@ class DrawMatches {
  public:
   // The main draw of the event (fic false) or its FIC. draw must outlive
   // this and is changed by set_schedule. Check ok() before use: a draw
-  // whose stored sizes do not fit its kind has no matches.
-  DrawMatches(const EventRecord& event, DrawData& draw, bool fic);
+  // with no records (one that did not decode) has no matches.
+  DrawMatches(const EventRecord& event, Draw& draw, bool fic);
 
   bool ok() const { return ok_; }
   bool groups() const { return groups_; }
   // The highest match number the event record allows.
   int match_count() const { return match_count_; }
+  const Draw& draw() const { return *draw_; }
 
   // Every match, in the order of the stored records.
   const std::vector<MatchPlace>& matches() const { return places_; }
@@ -64,15 +69,11 @@ class DrawMatches {
   MatchSide side(const MatchPlace& p, int which) const;
 
  private:
-  DrawNode node(int index) const;
-  GroupRecord group(int index) const;
+  const std::vector<DrawNode>& nodes() const { return fic_ ? draw_->fic : draw_->main; }
+  std::vector<DrawNode>& nodes() { return fic_ ? draw_->fic : draw_->main; }
 
-  std::vector<uint8_t>* bytes_ = nullptr;
-  int records_ = 0;
-  // The first node of the tree each node belongs to, and that tree's size:
-  // one tree, or each section of a Compass or KEL draw.
-  std::vector<int> tree_first_;
-  std::vector<int> tree_size_;
+  Draw* draw_ = nullptr;
+  bool fic_ = false;
   bool ok_ = false;
   bool groups_ = false;
   int match_count_ = 0;

@@ -137,6 +137,18 @@ constexpr FeedRow kFeedRows[] = {
 };
 // clang-format on
 
+// The kinds that take a FIC are those with feed rows.
+constexpr bool feed_rows_follow_the_kinds() {
+  for (const DrawKindFacts& k : kDrawKinds) {
+    bool fed = false;
+    for (const FeedRow& r : kFeedRows) fed = fed || r.kind == k.kind;
+    if (fed != k.takes_fic) return false;
+  }
+  return true;
+}
+static_assert(feed_rows_follow_the_kinds(),
+              "feed rows for each kind that takes a FIC, and no other");
+
 int floor_log2(int n) {
   int l = 0;
   while ((2 << l) <= n) ++l;
@@ -264,12 +276,13 @@ FicDraw build_fic(std::span<DrawNode> main, int draw_kind, int draw_size, bool d
 DrawOutcome fic_engine(const DrawInput& in) {
   DrawOutcome out;
   const EventRecord& ev = in.event;
-  if (in.stored == nullptr || main_record_size(in.stored->draw_kind) != kDrawNodeSize) return out;
+  Draw stored;
+  if (in.stored == nullptr || main_record_size(in.stored->draw_kind) != kDrawNodeSize ||
+      !draw_decode_stored(*in.stored, stored))
+    return out;
   const size_t count = ev.main_count;
-  if (in.stored->main.size() < count * kDrawNodeSize) return out;
-  std::vector<DrawNode> main(count);
-  const std::span<const uint8_t> main_bytes(in.stored->main.data(), count * kDrawNodeSize);
-  if (!draw_nodes_decode(main_bytes, main)) return out;
+  if (stored.main.size() < count) return out;
+  std::vector<DrawNode> main(stored.main.begin(), stored.main.begin() + std::ptrdiff_t(count));
   const FicDraw f = build_fic(main, ev.draw_kind, ev.draw_size, ev.type[0] == 'D');
   if (f.status == FicStatus::kNoMemory) {
     out.status = DrawStatus::kNoMemory;
@@ -278,14 +291,11 @@ DrawOutcome fic_engine(const DrawInput& in) {
   }
   if (f.status != FicStatus::kBuilt) return out;
 
-  DrawData& d = out.data;
-  d.main.resize(count * kDrawNodeSize);
-  d.main_count = static_cast<int>(count);
+  Draw& d = out.draw;
   d.draw_kind = in.stored->draw_kind;
-  d.fic.resize(f.nodes.size() * kDrawNodeSize);
-  d.fic_count = static_cast<int>(f.nodes.size());
-  d.fic_kind = to_int(DrawKind::kFic);
-  if (!draw_nodes_encode(main, d.main) || !draw_nodes_encode(f.nodes, d.fic)) return out;
+  d.sections = stored.sections;
+  d.main = std::move(main);
+  d.fic = f.nodes;
 
   EventRecord& e = out.event;
   e = ev;

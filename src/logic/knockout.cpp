@@ -294,10 +294,9 @@ void finish_draw(KnockoutDraw& d, DrawKind kind, int draw_size, int seeds, int e
 }
 
 std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes) {
-  std::vector<EntryRecord> out;
-  for (const DrawNode& n : nodes)
-    if ((n.state & kNodePlaced) && n.player > 0) out.push_back({n.player, n.partner, n.seed});
-  return out;
+  Draw m;
+  m.main.assign(nodes.begin(), nodes.end());
+  return draw_entries(m);
 }
 
 DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev) {
@@ -315,13 +314,8 @@ DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev) {
   e.seeds = d.seeds;
   e.main_size = d.main_size;
   e.main_count = d.main_count;
-  out.data.main.resize(d.nodes.size() * kDrawNodeSize);
-  out.data.main_count = static_cast<int>(d.nodes.size());
-  out.data.draw_kind = d.draw_kind;
-  if (!draw_nodes_encode(d.nodes, out.data.main)) {
-    out.status = DrawStatus::kRefused;
-    return out;
-  }
+  out.draw.draw_kind = d.draw_kind;
+  out.draw.main = d.nodes;
   out.change.come.main_matches = d.main_matches;
   out.change.come.main_unplayed = d.main_unplayed;
   return out;

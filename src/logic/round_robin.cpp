@@ -168,13 +168,9 @@ DrawOutcome round_robin_outcome(const RoundRobinDraw& d, const EventRecord& ev) 
   e.seeds = d.seeds;
   e.main_size = d.main_size;
   e.main_count = d.main_count;
-  out.data.main.resize(d.groups.size() * kGroupRecordSize);
-  for (size_t j = 0; j < d.groups.size(); ++j)
-    group_record_encode(
-        d.groups[j],
-        std::span<uint8_t>(out.data.main).subspan(j * kGroupRecordSize).first<kGroupRecordSize>());
-  out.data.main_count = static_cast<int>(d.groups.size());
-  out.data.draw_kind = d.draw_kind;
+  out.draw.draw_kind = d.draw_kind;
+  out.draw.groups = true;
+  out.draw.group = d.groups;
   out.change.come.main_matches = d.main_matches;
   out.change.come.main_unplayed = d.main_unplayed;
   return out;

@@ -46,6 +46,7 @@ constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
 struct Current {
   EventRecord event;
   DrawData draw;
+  Draw decoded;
   std::optional<DrawMatches> matches;
 };
 Current g_cur;
@@ -490,7 +491,8 @@ int choose_event(int n, bool fic) {
   g_cur.matches.reset();
   g_cur.draw = std::move(c.draw);
   g_cur.event = c.event;
-  g_cur.matches.emplace(g_cur.event, g_cur.draw, fic);
+  if (!draw_decode(g_cur.event, g_cur.draw, g_cur.decoded)) g_cur.decoded = Draw{};
+  g_cur.matches.emplace(g_cur.event, g_cur.decoded, fic);
   if (!g_cur.matches->ok()) {
     g_cur.matches.reset();
     g_cur.draw = DrawData{};
@@ -561,9 +563,11 @@ bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const Mat
     }
   }
   m.set_schedule(p, s);
+  draw_encode_stored(m.draw(), d);
   if (event_save_draw_counted(event, d, change)) return true;
   // The file layer has reported the failure.
   m.set_schedule(p, stored);
+  draw_encode_stored(m.draw(), d);
   return false;
 }
 

@@ -96,7 +96,9 @@ bool load_event(int n, LoadedEvent& out) {
 // The unplayed matches of one event at venue v on date d.
 void collect(LoadedEvent& le, int v, PackedDate d, std::vector<SheetItem>& items) {
   auto take = [&](bool fic, uint8_t kind) {
-    DrawMatches m(le.event, le.draw, fic);
+    Draw draw;
+    if (!draw_decode(le.event, le.draw, draw)) return;
+    DrawMatches m(le.event, draw, fic);
     if (!m.ok()) return;
     for (const MatchPlace& p : m.matches()) {
       const MatchSchedule s = m.schedule(p);
@@ -284,7 +286,8 @@ void ScoreSheets::match(const SheetItem& it, const LoadedEvent& le) {
                          unsigned(e.number), unsigned(it.match)));
   std::vector<Entry> a, b;
   if (it.kind == kKindGroups) {
-    DrawData copy = le.draw;
+    Draw copy;
+    (void)draw_decode(e, le.draw, copy);
     DrawMatches m(e, copy, false);
     const MatchPlace p{it.match, 0, it.where / 256, it.where % 256};
     const MatchSide sa = m.side(p, 0), sb = m.side(p, 1);

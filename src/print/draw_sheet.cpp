@@ -92,12 +92,6 @@ void newline_of(uint32_t feeds) {
   s.line_height = saved;
 }
 
-std::vector<DrawNode> draw_nodes_of(std::span<const uint8_t> bytes, int count) {
-  std::vector<DrawNode> nodes(static_cast<size_t>(std::max(count, 0)));
-  if (!draw_nodes_decode(bytes, nodes)) nodes.clear();
-  return nodes;
-}
-
 SheetLookup data_sheet_lookup() {
   return SheetLookup{read_player, read_venue, name_order};
 }

@@ -42,10 +42,6 @@ struct SheetLookup {
 };
 SheetLookup data_sheet_lookup();
 
-// The nodes of a stored block of `count` DrawNodes; empty when the bytes
-// do not hold exactly that many.
-std::vector<DrawNode> draw_nodes_of(std::span<const uint8_t> bytes, int count);
-
 // What the sheets print about the event and the tournament.
 struct SheetEvent {
   std::string tournament;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "data/draw.h"
 #include "data/entry_record.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -87,7 +88,9 @@ std::vector<EntryRecord> entries_of(const EventRecord& e) {
   if (e.entries == 0) return {};
   DrawData d;
   if (event_load_draw(e, d) == 0) return {};
-  return stored_entries(d, kMaxEntries);
+  Draw m;
+  if (!draw_decode_stored(d, m)) return {};
+  return draw_entries(m, kMaxEntries);
 }
 
 enum class ListResult { kDone, kHalted };

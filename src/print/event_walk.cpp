@@ -23,9 +23,11 @@ int print_drawn_events(int n, bool fic, PrintJobStart start, const DrawnPart& pa
     if (event_get(e) != 0 && event_is_drawn(e)) {
       DrawData d;
       if (event_load_draw(e, d) != 0) {
-        if (!(n != 0 && fic)) part(e, d, false);
+        Draw m;
+        if (!draw_decode(e, d, m)) m = Draw{};
+        if (!(n != 0 && fic)) part(e, m, false);
         if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !printer_stopped())
-          part(e, d, true);
+          part(e, m, true);
       }
     }
     if (n != 0) break;

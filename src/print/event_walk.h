@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "data/draw.h"
 #include "data/event_file.h"
 #include "print/list_page.h"
 
@@ -14,7 +15,8 @@ namespace kv {
 // job covers: the main draw unless only the FIC of a single event is asked
 // for; the FIC when the event has one and every event, or the FIC, is
 // asked for.
-using DrawnPart = std::function<void(const EventRecord& e, const DrawData& d, bool fic)>;
+// A draw that does not decode is handed over empty.
+using DrawnPart = std::function<void(const EventRecord& e, const Draw& d, bool fic)>;
 
 // A single event n that is not drawn shows "Event has not been drawn" and
 // starts nothing (0). Otherwise the job is started through start

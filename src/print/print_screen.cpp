@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/app_error.h"
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
@@ -36,50 +37,54 @@ namespace {
 
 // Prints the main draw of an event through the job in progress: 0, or -1
 // when the draw could not be printed.
-using MainDrawPrinter = int (*)(DrawSheets& sheets, const EventRecord& e, const DrawData& d);
+using MainDrawPrinter = int (*)(DrawSheets& sheets, const EventRecord& e, const Draw& d);
 
-int print_tree(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
-  const std::vector<DrawNode> nodes = draw_nodes_of(d.main, d.main_count);
-  if (nodes.empty()) return -1;
-  return sheets.print_knockout_draw(nodes);
+int print_tree(DrawSheets& sheets, const EventRecord&, const Draw& d) {
+  if (d.main.empty()) return -1;
+  return sheets.print_knockout_draw(d.main);
 }
 
-int print_sections(DrawSheets& sheets, const EventRecord& e, const DrawData& d) {
-  const std::vector<DrawNode> nodes = draw_nodes_of(d.main, d.main_count);
-  if (nodes.empty()) return -1;
-  return print_sectioned_draw(sheets, nodes, static_cast<DrawKind>(e.draw_kind));
+int print_sections(DrawSheets& sheets, const EventRecord& e, const Draw& d) {
+  if (d.main.empty()) return -1;
+  return print_sectioned_draw(sheets, d.main, static_cast<DrawKind>(e.draw_kind));
 }
 
-int print_groups(DrawSheets& sheets, const EventRecord&, const DrawData& d) {
-  std::vector<GroupRecord> groups;
-  const std::span<const uint8_t> bytes(d.main);
-  for (size_t k = 0; k < static_cast<size_t>(std::max(d.main_count, 0)) &&
-                     (k + 1) * kGroupRecordSize <= bytes.size();
-       ++k)
-    groups.push_back(
-        group_record_decode(bytes.subspan(k * kGroupRecordSize).first<kGroupRecordSize>()));
-  return print_round_robin_draw(sheets, groups);
+int print_groups(DrawSheets& sheets, const EventRecord&, const Draw& d) {
+  return print_round_robin_draw(sheets, d.group);
 }
 
-// One row per main draw kind.
+// One row per draw kind, in kind order; a kind that is never a main draw
+// prints none (the FIC's tree prints as a knockout draw of its own).
 struct SheetKind {
   DrawKind kind;
   MainDrawPrinter print;
 };
 // clang-format off
 constexpr SheetKind kSheetKinds[] = {
+    {DrawKind::kNotDrawn,   nullptr},
     {DrawKind::kTa,         print_tree},
+    {DrawKind::kFic,        nullptr},
     {DrawKind::kMasters,    print_tree},
     {DrawKind::kCompass,    print_sections},
     {DrawKind::kRoundRobin, print_groups},
     {DrawKind::kKel,        print_sections},
 };
 // clang-format on
+static_assert(draw_kind_rows_in_order(kSheetKinds), "a sheet row for each kind, in kind order");
+
+constexpr bool every_main_kind_prints() {
+  for (const SheetKind& k : kSheetKinds) {
+    const DrawShape shape = kDrawKinds[static_cast<size_t>(k.kind)].shape;
+    const bool main = shape != DrawShape::kEntryList && shape != DrawShape::kFicTree;
+    if ((k.print != nullptr) != main) return false;
+  }
+  return true;
+}
+static_assert(every_main_kind_prints(), "each main draw kind has its sheet printer");
 
 MainDrawPrinter main_printer(int kind) {
-  for (const SheetKind& k : kSheetKinds)
-    if (to_int(k.kind) == kind) return k.print;
-  return nullptr;
+  const DrawKindFacts* f = draw_kind_facts(kind);
+  return f != nullptr ? kSheetKinds[static_cast<size_t>(kind)].print : nullptr;
 }
 
 // ------------------------------------------------------------ state
@@ -296,17 +301,16 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
 }  // namespace
 
 int print_event_draws(int n, bool fic) {
-  return print_drawn_events(
-      n, fic, nullptr, [](const EventRecord& e, const DrawData& d, bool part_fic) {
-        if (part_fic) {
-          DrawSheets sheets(sheet_event(e, true));
-          const std::vector<DrawNode> nodes = draw_nodes_of(d.fic, d.fic_count);
-          if (!nodes.empty()) sheets.print_knockout_draw(nodes);
-        } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
-          DrawSheets sheets(sheet_event(e, false));
-          print(sheets, e, d);
-        }
-      });
+  return print_drawn_events(n, fic, nullptr,
+                            [](const EventRecord& e, const Draw& d, bool part_fic) {
+                              if (part_fic) {
+                                DrawSheets sheets(sheet_event(e, true));
+                                if (!d.fic.empty()) sheets.print_knockout_draw(d.fic);
+                              } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
+                                DrawSheets sheets(sheet_event(e, false));
+                                print(sheets, e, d);
+                              }
+                            });
 }
 
 void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/player_file.h"
 #include "data/section_list.h"
@@ -221,14 +222,6 @@ class SheetPages {
   int rows_ = 0;
 };
 
-// The nodes of a loaded block; no more than its bytes hold.
-std::vector<DrawNode> tree_of(const std::vector<uint8_t>& bytes, int count) {
-  const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), bytes.size() / kDrawNodeSize);
-  std::vector<DrawNode> nodes(n);
-  if (!draw_nodes_decode(std::span(bytes).first(n * kDrawNodeSize), nodes)) nodes.clear();
-  return nodes;
-}
-
 bool decided(const std::vector<DrawNode>& tree) {
   return !tree.empty() && tree[0].player > 0;
 }
@@ -241,8 +234,11 @@ void event_sheets(const EventRecord& e, bool main_sheet) {
   if (kind == nullptr || kind->record_size != kDrawNodeSize) return;
   DrawData d;
   if (event_load_draw(e, d) == 0) return;
+  // The nodes of each block, no more than its bytes hold.
+  Draw m;
+  (void)draw_decode_stored(d, m);
   if (main_sheet) {
-    std::vector<DrawNode> tree = tree_of(d.main, d.main_count);
+    std::vector<DrawNode> tree = m.main;
     // A Compass or KEL block holds the consolation sections after the main
     // one; only the main section's places count.
     if (kind->shape == DrawShape::kSections) {
@@ -255,7 +251,7 @@ void event_sheets(const EventRecord& e, bool main_sheet) {
     if (decided(tree)) print_report_sheet(e, false, tree);
   }
   if ((e.status & kStatusFic) != 0 && !printer_stopped()) {
-    const std::vector<DrawNode> tree = tree_of(d.fic, d.fic_count);
+    const std::vector<DrawNode>& tree = m.fic;
     if (decided(tree)) print_report_sheet(e, true, tree);
   }
 }

@@ -259,9 +259,7 @@ void print_block(ListPages& pages, const ResultDraw& d, const TreeMap& trees,
 }
 
 // Prints the main draw or the FIC of a loaded event.
-void print_part(const EventRecord& e, bool fic, DrawKind kind, std::span<const uint8_t> bytes,
-                int count) {
-  const std::vector<DrawNode> nodes = draw_nodes_of(bytes, count);
+void print_part(const EventRecord& e, bool fic, DrawKind kind, const std::vector<DrawNode>& nodes) {
   if (!nodes.empty()) print_draw_results(ResultDraw{&e, fic, kind, nodes});
 }
 
@@ -330,14 +328,13 @@ void print_draw_results(const ResultDraw& d) {
 }
 
 int print_event_results(int n, bool fic, PrintJobStart start) {
-  return print_drawn_events(
-      n, fic, start, [](const EventRecord& e, const DrawData& d, bool part_fic) {
-        if (part_fic) {
-          print_part(e, true, DrawKind::kFic, d.fic, d.fic_count);
-        } else if (knockout_kind(e.draw_kind)) {
-          print_part(e, false, static_cast<DrawKind>(e.draw_kind), d.main, d.main_count);
-        }
-      });
+  return print_drawn_events(n, fic, start, [](const EventRecord& e, const Draw& d, bool part_fic) {
+    if (part_fic) {
+      print_part(e, true, DrawKind::kFic, d.fic);
+    } else if (knockout_kind(e.draw_kind)) {
+      print_part(e, false, static_cast<DrawKind>(e.draw_kind), d.main);
+    }
+  });
 }
 
 }  // namespace kv

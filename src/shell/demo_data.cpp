@@ -9,6 +9,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/change.h"
 #include "data/data_files.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
@@ -563,7 +564,9 @@ class DemoBuilder {
     DrawData d;
     if (event_get(e) != 1 || event_load_draw(e, d) != 1)
       return fail("could not read the draw of event " + std::to_string(plan.event));
-    DrawMatches m(e, d, false);
+    Draw draw;
+    if (!draw_decode(e, d, draw)) draw = Draw{};
+    DrawMatches m(e, draw, false);
     if (!m.ok()) return fail("could not read the matches of event " + std::to_string(plan.event));
     std::vector<MatchPlace> chosen;
     for (const MatchPlace& p : m.matches())
@@ -652,7 +655,7 @@ class DemoBuilder {
     const DrawOutcome d = engine({e, list, stored, extra, 0, draw_rng});
     if (d.status != DrawStatus::kDrawn) return fail(std::string("could not draw ") + plan.name1);
     EventRecord drawn = d.event;
-    if (!event_save_draw_counted(drawn, d.data, d.change))
+    if (!event_save_draw_counted(drawn, d.data(), d.change))
       return fail(std::string("could not store the draw of ") + plan.name1);
     return true;
   }
@@ -721,7 +724,15 @@ DemoResult make_demo_data(const std::string& dir) {
     if (holds_data()) {
       out.failure = "the data files hold data already";
     } else {
+      // The whole sample is one change: the folder is filled, or left as
+      // it was, and the disk is synced a few times rather than at every
+      // player, entry and draw.
+      DataChange change;
       out.ok = DemoBuilder(out).build();
+      if (out.ok && !change.commit()) {
+        out.ok = false;
+        out.failure = "could not store the sample";
+      }
     }
     data_files_close();
   }

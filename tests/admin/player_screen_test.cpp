@@ -346,7 +346,9 @@ void schedule_final(int n, PackedDate date, PackedTime time) {
   ASSERT_EQ(event_get(e), 1);
   DrawData d;
   ASSERT_EQ(event_load_draw(e, d), 1);
-  DrawMatches m(e, d, false);
+  Draw draw;
+  ASSERT_TRUE(draw_decode(e, d, draw));
+  DrawMatches m(e, draw, false);
   ASSERT_TRUE(m.ok());
   const auto place = m.find(1);
   ASSERT_TRUE(place.has_value());
@@ -354,6 +356,7 @@ void schedule_final(int n, PackedDate date, PackedTime time) {
   s.date = date;
   s.time = time;
   m.set_schedule(*place, s);
+  draw_encode_stored(draw, d);
   ASSERT_EQ(event_save_draw(e, d), 1);
 }
 

@@ -20,6 +20,16 @@ DrawData tree_of(const std::vector<DrawNode>& nodes, int kind) {
   return d;
 }
 
+// d decoded as a screen decodes a loaded draw before it views its matches:
+// whole, or not at all.
+Draw decoded(const DrawData& d) {
+  EventRecord e;
+  e.draw_kind = static_cast<uint8_t>(d.draw_kind);
+  Draw m;
+  if (!draw_decode(e, d, m)) m = Draw{};
+  return m;
+}
+
 // A two-line tree: the final (match 1) over players 7 and a loser's place.
 std::vector<DrawNode> final_tree() {
   std::vector<DrawNode> n(3);
@@ -52,23 +62,30 @@ TEST(DrawMatches, StoredSizesThatDoNotFitTheKindHaveNoMatches) {
     DrawData d = tree_of(final_tree(), c.kind);
     d.main_count += c.count_change;
     d.main.resize(d.main.size() + c.bytes_change);
-    const DrawMatches m(e, d, false);
+    Draw draw = decoded(d);
+    const DrawMatches m(e, draw, false);
     EXPECT_FALSE(m.ok()) << c.what;
     EXPECT_TRUE(m.matches().empty()) << c.what;
   }
   DrawData d = tree_of(final_tree(), 1);
-  EXPECT_TRUE(DrawMatches(e, d, false).ok());
+  Draw whole = decoded(d);
+  EXPECT_TRUE(DrawMatches(e, whole, false).ok());
   // A FIC block is judged the same way.
   d.fic = d.main;
   d.fic_count = 4;
-  EXPECT_FALSE(DrawMatches(e, d, true).ok());
+  Draw short_fic = decoded(d);
+  EXPECT_FALSE(DrawMatches(e, short_fic, true).ok());
+  d.fic_count = 3;
+  Draw with_fic = decoded(d);
+  EXPECT_TRUE(DrawMatches(e, with_fic, true).ok());
 }
 
 TEST(DrawMatches, KnockoutSidesScheduleAndPlayedFlag) {
   EventRecord e;
   e.main_matches = 1;
   DrawData d = tree_of(final_tree(), 1);
-  DrawMatches m(e, d, false);
+  Draw draw = decoded(d);
+  DrawMatches m(e, draw, false);
   ASSERT_TRUE(m.ok());
   const auto p = m.find(1);
   ASSERT_TRUE(p.has_value());
@@ -79,7 +96,9 @@ TEST(DrawMatches, KnockoutSidesScheduleAndPlayedFlag) {
   const MatchSchedule s{3, 0x3421, make_time(9, 30), 12};
   m.set_schedule(*p, s);
   EXPECT_EQ(m.schedule(*p), s);
-  // Written into the node's bytes at its offsets, nothing else changed.
+  // Encoded, written into the node's bytes at its offsets, nothing else
+  // changed.
+  draw_encode_stored(draw, d);
   std::vector<DrawNode> nodes(3);
   ASSERT_TRUE(draw_nodes_decode(d.main, nodes));
   EXPECT_EQ(nodes[0].venue, 3);
@@ -116,7 +135,8 @@ TEST(DrawMatches, GroupMatchesByEventNumberWithTheirSlots) {
   group_record_encode(g2, std::span(d.main).subspan(kGroupRecordSize).first<kGroupRecordSize>());
   EventRecord e;
   e.main_matches = 2;
-  DrawMatches m(e, d, false);
+  Draw draw = decoded(d);
+  DrawMatches m(e, draw, false);
   ASSERT_TRUE(m.ok());
   EXPECT_TRUE(m.groups());
   const auto p = m.find(2);
@@ -127,6 +147,7 @@ TEST(DrawMatches, GroupMatchesByEventNumberWithTheirSlots) {
   EXPECT_TRUE(m.played(*p));
   EXPECT_FALSE(m.played(*m.find(1)));
   m.set_schedule(*p, {5, 0x3421, make_time(18, 0), 2});
+  draw_encode_stored(draw, d);
   const GroupRecord back = group_record_decode(
       std::span<const uint8_t>(d.main).subspan(kGroupRecordSize).first<kGroupRecordSize>());
   EXPECT_EQ(back.match[0].venue, 5);

@@ -368,11 +368,11 @@ TEST(KnockoutOutcome, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
   EXPECT_EQ(ev.main_size, 32);
   EXPECT_EQ(ev.main_count, 31);
   // The tree is the draw area, node after node.
-  ASSERT_EQ(out.data.main.size(), 31u * kDrawNodeSize);
-  EXPECT_EQ(out.data.main_count, 31);
-  EXPECT_EQ(out.data.draw_kind, 1);
-  EXPECT_EQ(out.data.main[30 * kDrawNodeSize], 0x02);
-  EXPECT_EQ(out.data.main[30 * kDrawNodeSize + 1], 0x01);
+  ASSERT_EQ(out.data().main.size(), 31u * kDrawNodeSize);
+  EXPECT_EQ(out.data().main_count, 31);
+  EXPECT_EQ(out.data().draw_kind, 1);
+  EXPECT_EQ(out.data().main[30 * kDrawNodeSize], 0x02);
+  EXPECT_EQ(out.data().main[30 * kDrawNodeSize + 1], 0x01);
 
   // Totals that are already short do not wrap below zero.
   uint16_t small_m = 4, small_u = 1;

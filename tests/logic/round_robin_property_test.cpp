@@ -238,7 +238,7 @@ TEST_F(RoundRobinFolderTest, StoredDrawsAreSound) {
       const DrawOutcome out = round_robin_engine({e, list.list, nullptr, size, 0, rng});
       ASSERT_EQ(out.status, DrawStatus::kDrawn);
       EventRecord stored = out.event;
-      ASSERT_TRUE(event_save_draw_counted(stored, out.data, out.change));
+      ASSERT_TRUE(event_save_draw_counted(stored, out.data(), out.change));
       expected_matches += stored.main_matches;
     }
   }

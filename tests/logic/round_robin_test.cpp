@@ -331,12 +331,12 @@ TEST(RoundRobinEngine, RecordTakesTheGroupsAndTheCountsMove) {
   EXPECT_EQ(ev.main_size, 786);
   EXPECT_EQ(ev.fic_count + ev.fic_size + ev.fic_matches + ev.fic_unplayed + ev.fic_kind, 0);
   // The draw area is the groups, record after record.
-  ASSERT_EQ(out.data.main.size(), 3u * kGroupRecordSize);
-  EXPECT_EQ(out.data.main_count, 3);
-  EXPECT_EQ(out.data.draw_kind, 5);
+  ASSERT_EQ(out.data().main.size(), 3u * kGroupRecordSize);
+  EXPECT_EQ(out.data().main_count, 3);
+  EXPECT_EQ(out.data().draw_kind, 5);
   int first_match = 1;
   for (int j = 0; j < 3; ++j) {
-    const GroupRecord g = group_record_decode(std::span<const uint8_t>(out.data.main)
+    const GroupRecord g = group_record_decode(std::span<const uint8_t>(out.data().main)
                                                   .subspan(size_t(j) * kGroupRecordSize)
                                                   .first<kGroupRecordSize>());
     EXPECT_EQ(g.number, j + 1);
@@ -357,7 +357,7 @@ TEST(RoundRobinEngine, ADrawNotMadeChangesNothing) {
   DrawRandom rng(source);
   const DrawOutcome out = round_robin_engine({stored, list, nullptr, 2, 0, rng});
   EXPECT_EQ(out.status, DrawStatus::kRefused);
-  EXPECT_TRUE(out.data.main.empty());
+  EXPECT_TRUE(out.data().main.empty());
   uint16_t matches = 100, unplayed = 50;
   move_tourn_totals(out.change, matches, unplayed);
   EXPECT_EQ(matches, 100);

@@ -55,7 +55,9 @@ class AdviceLabelsTest : public test::ReportTest {
     ASSERT_EQ(event_get(e), 1);
     DrawData d;
     ASSERT_EQ(event_load_draw(e, d), 1);
-    DrawMatches m(e, d, fic);
+    Draw draw;
+    ASSERT_TRUE(draw_decode(e, d, draw));
+    DrawMatches m(e, draw, fic);
     const std::optional<MatchPlace> p = m.find(match);
     ASSERT_TRUE(p.has_value());
     ASSERT_TRUE(
@@ -83,7 +85,9 @@ class AdviceLabelsTest : public test::ReportTest {
     EXPECT_EQ(event_get(e), 1);
     DrawData d;
     EXPECT_EQ(event_load_draw(e, d), 1);
-    DrawMatches m(e, d, false);
+    Draw draw;
+    EXPECT_TRUE(draw_decode(e, d, draw));
+    DrawMatches m(e, draw, false);
     const MatchPlace p = *m.find(match);
     return {m.side(p, 0).player, m.side(p, 1).player};
   }

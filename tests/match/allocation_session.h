@@ -42,7 +42,7 @@ inline bool draw_event(DrawKind kind, int n, int extra, uint32_t seed = 1) {
   DrawOutcome d = draw_engine(kind)(
       DrawInput{e, list, nullptr, extra, 0, rng, [](std::string_view) { return true; }});
   if (d.status != DrawStatus::kDrawn) return false;
-  return event_save_draw_counted(d.event, d.data, d.change);
+  return event_save_draw_counted(d.event, d.data(), d.change);
 }
 
 // Adds the FIC to drawn event n as the draw menu does.
@@ -57,7 +57,7 @@ inline bool add_fic(int n, uint32_t seed = 1) {
   DrawOutcome d = draw_engine(DrawKind::kFic)(
       DrawInput{e, {}, &stored, draw_engine_extra(DrawKind::kFic), 0, rng, {}});
   if (d.status != DrawStatus::kDrawn) return false;
-  return event_save_draw_counted(d.event, d.data, d.change);
+  return event_save_draw_counted(d.event, d.data(), d.change);
 }
 
 // Event n's stored bytes from offset 256 on.

@@ -70,14 +70,14 @@ class ResultFixture : public TournFixture {
         {e, list.list, nullptr, extra, 0, rng, [](std::string_view) { return true; }});
     ASSERT_EQ(out.status, DrawStatus::kDrawn) << plan.name;
     EventRecord stored = out.event;
-    ASSERT_TRUE(event_save_draw_counted(stored, out.data, out.change));
+    ASSERT_TRUE(event_save_draw_counted(stored, out.data(), out.change));
     if (plan.fic) {
       e = event(1);
       ASSERT_EQ(event_load_draw(e, d), 1);
       DrawOutcome f = draw_engine(DrawKind::kFic)({e, {}, &d, 0, 0, rng});
       ASSERT_EQ(f.status, DrawStatus::kDrawn) << plan.name;
       stored = f.event;
-      ASSERT_TRUE(event_save_draw_counted(stored, f.data, f.change));
+      ASSERT_TRUE(event_save_draw_counted(stored, f.data(), f.change));
     }
     allocate_some();
   }

@@ -40,7 +40,9 @@ class ScoreSheetData : public test::ReportTest {
     ASSERT_EQ(event_get(e), 1);
     DrawData d;
     ASSERT_EQ(event_load_draw(e, d), 1);
-    DrawMatches m(e, d, fic);
+    Draw draw;
+    ASSERT_TRUE(draw_decode(e, d, draw));
+    DrawMatches m(e, draw, fic);
     ASSERT_TRUE(m.ok());
     const std::optional<MatchPlace> p = m.find(match);
     ASSERT_TRUE(p.has_value()) << match;

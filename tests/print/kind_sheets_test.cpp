@@ -69,13 +69,14 @@ Made make(DrawKind kind, int entries, int seeds, int extra, bool doubles = false
       draw_engine(kind)({e, list, nullptr, arg, 0, rng, [](std::string_view) { return true; }});
   EXPECT_EQ(out.status, DrawStatus::kDrawn);
   if (fic) {
-    DrawOutcome f = draw_engine(DrawKind::kFic)({out.event, {}, &out.data, 0, 0, rng});
+    const DrawData stored = out.data();
+    DrawOutcome f = draw_engine(DrawKind::kFic)({out.event, {}, &stored, 0, 0, rng});
     EXPECT_EQ(f.status, DrawStatus::kDrawn);
     out = f;
   }
   Made m;
   m.event = out.event;
-  EXPECT_TRUE(draw_decode(out.event, out.data, m.draw));
+  EXPECT_TRUE(draw_decode(out.event, out.data(), m.draw));
   return m;
 }
 

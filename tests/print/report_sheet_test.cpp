@@ -126,7 +126,7 @@ class ReportSheetTest : public test::ReportTest {
     DrawOutcome d = draw_engine(DrawKind::kFic)(DrawInput{e, {}, &stored, 0, 0, rng, {}});
     ASSERT_EQ(d.status, DrawStatus::kDrawn);
     std::snprintf(d.event.fic_name1, sizeof d.event.fic_name1, "%s", name);
-    ASSERT_TRUE(event_save_draw_counted(d.event, d.data, d.change));
+    ASSERT_TRUE(event_save_draw_counted(d.event, d.data(), d.change));
   }
 
   static void set_max_age(int n, int age) {

@@ -667,9 +667,9 @@ TEST_F(ResultReportTest, DamagedDrawsNeverCrashOrLoop) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
     ASSERT_EQ(event_get(e), 1);
-    DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
-    const std::vector<DrawNode> sound = draw_nodes_of(d.main, d.main_count);
+    Draw d;
+    ASSERT_TRUE(event_read_draw(e, d));
+    const std::vector<DrawNode> sound = d.main;
     ASSERT_FALSE(sound.empty());
     const int size = static_cast<int>(sound.size());
     for (int round = 0; round < 150; ++round) {

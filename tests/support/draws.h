@@ -43,8 +43,8 @@ inline DrawData draw_event(int n, DrawKind kind, int extra, uint32_t seed = 1) {
   DrawOutcome d = draw_engine(kind)(DrawInput{e, list, nullptr, arg, 0, rng});
   EXPECT_EQ(d.status, DrawStatus::kDrawn) << "event " << n;
   if (d.status != DrawStatus::kDrawn) return {};
-  EXPECT_TRUE(event_save_draw_counted(d.event, d.data, d.change)) << "event " << n;
-  return d.data;
+  EXPECT_TRUE(event_save_draw_counted(d.event, d.data(), d.change)) << "event " << n;
+  return d.data();
 }
 
 // As draw_event, a TA knockout; answers the stored nodes (empty when the
@@ -110,7 +110,7 @@ inline void draw_event_fic(int n, const char* name1) {
   DrawOutcome d = draw_engine(DrawKind::kFic)(DrawInput{e, {}, &stored, 0, 0, rng});
   ASSERT_EQ(d.status, DrawStatus::kDrawn);
   std::strncpy(d.event.fic_name1, name1, sizeof d.event.fic_name1 - 1);
-  ASSERT_TRUE(event_save_draw_counted(d.event, d.data, d.change));
+  ASSERT_TRUE(event_save_draw_counted(d.event, d.data(), d.change));
 }
 
 // The winning side (0 the upper) and the score of a match play_event plays.
