@@ -391,6 +391,7 @@ int begin_job(Job job, const std::string& name) {
           printer_stop(-1);
           return -1;
         }
+        screen_present();
         term->wait_key(250);
         continue;
       }
