@@ -25,6 +25,7 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace kv {
 
@@ -40,8 +41,8 @@ int CheckResult::warnings() const {
 
 namespace {
 
-// No data file comes near this; a larger one is refused rather than loaded.
-constexpr int64_t kLargestFile = int64_t{64} << 20;
+// A file larger than the largest data file is refused rather than loaded.
+constexpr int64_t kLargestFile = kLargestDataFile;
 
 enum class Load { kOk, kMissing, kFailed, kTooLarge };
 

@@ -155,7 +155,8 @@ class Repairer {
     FileFault fault;
     const ChangeResult result = commit_change(fault);
     if (result == ChangeResult::kApplied) return true;
-    out_.failure = "cannot write " + fault.name + ": " + dos_error_text(fault.code) +
+    out_.failure = "cannot write " + fault.name + ": " +
+                   (fault.reason.empty() ? std::string(dos_error_text(fault.code)) : fault.reason) +
                    (result == ChangeResult::kRollbackFailed
                         ? std::string("; the change waits in ") + kJournalName +
                               " to be put back (the backup is in " + out_.backup + ")"
@@ -572,8 +573,9 @@ RepairResult repair_data_folder(const std::string& dir) {
                          ": a change cut short before it touched any file was dropped");
       break;
     case Playback::kFailed:
-      r.failure = std::string("cannot put back the change in ") + kJournalName + ": " + fault.name +
-                  ": " + dos_error_text(fault.code);
+      r.failure = std::string("cannot put back the change in ") + kJournalName + ": ";
+      if (fault.name != kJournalName) r.failure += fault.name + ": ";
+      r.failure += fault.reason.empty() ? std::string(dos_error_text(fault.code)) : fault.reason;
       return r;
   }
   const CheckResult before = check_data_folder(folder);
