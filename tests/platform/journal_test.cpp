@@ -1,6 +1,7 @@
 #include "platform/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/repair.h"
 #include "platform/fault_files.h"
 #include "platform/folder_lock.h"
 #include "support/capture.h"
@@ -453,6 +455,59 @@ TEST(FolderLock, ASecondHolderIsRefusedAndToldTheProcess) {
   unlock_folder();
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A KV.LCK that is not a plain file of its own is refused with the reason
+// and left as it is: nothing is written through a link, a dangling link's
+// target is not made, a pipe is not waited on.
+TEST(FolderLock, ALockFileThatIsNoPlainFileIsRefusedWithTheReason) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& lock, const fs::path& victim);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"link",
+       [](const fs::path& lock, const fs::path& victim) { fs::create_symlink(victim, lock); },
+       "is a symbolic link, not a plain file"},
+      {"dangling link",
+       [](const fs::path& lock, const fs::path& victim) {
+         fs::create_symlink(victim.parent_path() / "made-by-kv", lock);
+       },
+       "is a symbolic link, not a plain file"},
+      {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+       "is a folder, not a plain file"},
+      {"pipe",
+       [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+       "is a pipe, not a plain file"},
+      {"hard link",
+       [](const fs::path& lock, const fs::path& victim) { fs::create_hard_link(victim, lock); },
+       "has another name too (a hard link), not a lock file of its own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir root;
+    const fs::path data = root.path() / "data";
+    fs::create_directory(data);
+    const fs::path victim = root.path() / "victim.txt";
+    write_file(victim.string(), {'k', 'e', 'e', 'p'});
+    const fs::path lock_path = data / kLockName;
+    c.make(lock_path, victim);
+    const fs::file_type kind = fs::symlink_status(lock_path).type();
+    const FolderLock lock = lock_folder(data.string());
+    EXPECT_EQ(lock.result, LockResult::kFailed);
+    EXPECT_EQ(lock.name, lock_path.string());
+    EXPECT_EQ(lock.reason, c.reason);
+    if (lock.result == LockResult::kLocked) unlock_folder();
+    EXPECT_EQ(read_file(victim.string()), (Raw{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(root.path() / "made-by-kv"));
+    EXPECT_EQ(fs::symlink_status(lock_path).type(), kind);
+    // The repair takes the same lock, and says the same.
+    const RepairResult r = repair_data_folder(data.string());
+    EXPECT_FALSE(r.ran);
+    EXPECT_EQ(r.failure, lock_path.string() + ": " + c.reason);
+  }
 }
 
 TEST(FolderLock, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
