@@ -283,7 +283,10 @@ class Checker {
         problem(name, "", "missing", fault);
         return false;
       case Load::kTooLarge:
-        problem(name, "", "far too large for a data file", fault);
+        // Read, it would not fit in memory; as a file one byte too long it
+        // is damage (an index is rebuilt from its records).
+        problem(name, "", "far too large for a data file",
+                fault == CheckFault::kUnreadable ? CheckFault::kDamage : fault);
         return false;
       case Load::kFailed:
         problem(name, "", std::string("cannot be read: ") + dos_error_text(img.error), fault);

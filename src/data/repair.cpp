@@ -48,13 +48,22 @@ bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
   const FileHandle h = fs.open_read(path);
   if (h == kNoFile) return false;
   const int64_t length = fs.length(h);
-  bool ok = length >= 0;
+  // A file larger than any data file is not read (the check refused it).
+  bool ok = length >= 0 && length <= kLargestDataFile;
   if (ok) {
     out.resize(static_cast<size_t>(length));
     ok = out.empty() || fs.read(h, out.data(), out.size()) == length;
   }
   fs.close(h);
   return ok;
+}
+
+// True when something by that name can be opened.
+bool exists(const std::string& path) {
+  const FileHandle h = files().open_read(path);
+  if (h == kNoFile) return false;
+  files().close(h);
+  return true;
 }
 
 // Writes the whole of bytes as the file's contents, in place. On failure
@@ -281,7 +290,12 @@ class Repairer {
       at += es;
     }
     Image& old_index = images_[index_name];
-    if (!old_index.read) old_index.created = true;
+    if (!old_index.read) {
+      // Missing, it is made anew; there but unreadable (far too large, say)
+      // it has no backup, and stays as it is.
+      if (exists(join_path(dir_, index_name))) return std::nullopt;
+      old_index.created = true;
+    }
     if (old_index.created || old_index.now != index) {
       old_index.now = index;
       mended(text_printf("%s: rebuilt from %s: %zu live, %zu free", layout.index_name,

@@ -1189,6 +1189,24 @@ TEST_F(CheckTest, RepairProgramReportsEachThingOnItsOwnLine) {
                 dir_.str() + ": 1 problem (9 players, 2 postcodes, 1 tournament, 4 events)\n");
 }
 
+// A file far too large for a data file (sparse, 1 TiB) is never read: the
+// repair leaves it as it is and says so.
+TEST_F(CheckTest, RepairLeavesAFileFarTooLargeAsItIs) {
+  for (const char* name : {"PLAYER.DTA", "PLAYER.NDX", "T01/E02.DTA"}) {
+    SCOPED_TRACE(name);
+    const auto sound = read_all(name);
+    fs::resize_file(file(name), uintmax_t{1} << 40);
+    const RepairResult r = repair_data_folder(dir_.str());
+    ASSERT_TRUE(r.ran) << r.failure;
+    EXPECT_EQ(fs::file_size(file(name)), uintmax_t{1} << 40);
+    bool said = false;
+    for (const std::string& line : lines_of(r.after))
+      said = said || line == std::string(name) + ": far too large for a data file";
+    EXPECT_TRUE(said) << joined(lines_of(r.after));
+    write_all(name, sound);
+  }
+}
+
 // A lost index is made again from the records, with the free number.
 TEST_F(CheckTest, RepairMakesAMissingIndex) {
   const auto ndx = read_all("PLAYER.NDX");
