@@ -340,6 +340,13 @@ class JournalFiles final : public FileSystem {
     return passed(r);
   }
 
+  bool regular_file(FileHandle h) override {
+    const OpenFile* f = find(h);
+    if (f != nullptr && f->base == kNoFile) return !f->dead;  // made in the change
+    return base().regular_file(base_of(h));
+  }
+  bool sync_dir(const std::string& dir) override { return passed(base().sync_dir(dir)); }
+
   int last_error() override { return own_ ? last_ : base().last_error(); }
   void set_last_error(int code) override {
     own_ = true;
