@@ -1670,6 +1670,16 @@ int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   const CheckResult r = check_data_folder(dir);
   for (const CheckFinding& f : r.findings) out << check_finding_line(f) << "\n";
+  // What a change that did not finish left is not the folder's last word.
+  if (r.ran) {
+    const FileHandle h = files().open_read(join_path(dir, kJournalName));
+    if (h != kNoFile) {
+      files().close(h);
+      out << kJournalName
+          << ": a change that did not finish waits here; the journal will put it back at the "
+             "next start (or kvcheck --repair)\n";
+    }
+  }
   (r.ran ? out : err) << check_summary_line(r, dir) << "\n";
   return check_exit_status(r);
 }

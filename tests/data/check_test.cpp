@@ -1250,6 +1250,32 @@ TEST_F(CheckTest, RepairPutsBackAnUnfinishedChangeFirst) {
   EXPECT_FALSE(fs::exists(file(kJournalName)));
 }
 
+// The check of a folder with a journal waiting says that the journal will
+// put the damage back, and changes nothing.
+TEST_F(CheckTest, TheCheckSaysAJournalWillPutTheChangeBack) {
+  const auto sound = read_all("TOURN.DTA");
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  JournalEntry before;
+  before.kind = JournalKind::kRegion;
+  before.name = "TOURN.DTA";
+  before.offset = kTournSlot1 + 44;
+  before.bytes.assign(sound.begin() + kTournSlot1 + 44, sound.begin() + kTournSlot1 + 46);
+  write_all(kJournalName, encode_journal({before}));
+  std::ostringstream out, err;
+  EXPECT_EQ(kvcheck_main({dir_.str()}, out, err), 1);
+  EXPECT_NE(out.str().find("TOURN.DTA tournament 1: entries 13"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("KV.JNL: a change that did not finish waits here; the journal will put "
+                           "it back at the next start (or kvcheck --repair)\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_TRUE(fs::exists(file(kJournalName)));
+  // Without a journal, no such line.
+  fs::remove(file(kJournalName));
+  out.str("");
+  EXPECT_EQ(kvcheck_main({dir_.str()}, out, err), 1);
+  EXPECT_EQ(out.str().find("KV.JNL"), std::string::npos) << out.str();
+}
+
 // Not while a kv works on the folder: another process holds its lock.
 TEST_F(CheckTest, RepairRefusesAFolderInUse) {
   add16("TOURN.DTA", kTournSlot1 + 44, 1);
