@@ -30,6 +30,16 @@ DataChange::DataChange(const std::string& dir) {
 
 namespace {
 
+// Shows a failed change or playback: "NAME: reason" where the journal said
+// why in words, else "NAME: text" of the DOS code.
+void report_fault(const FileFault& fault) {
+  if (fault.reason.empty()) {
+    report_file_error(fault.name, fault.code);
+  } else {
+    data_message(fault.name + ": " + fault.reason);
+  }
+}
+
 // Reads back what the modules keep in memory, as the disk now has it. A file
 // that cannot be opened again has been reported by the file layer; the
 // module then stays closed.
@@ -73,9 +83,7 @@ bool DataChange::commit() {
   FileFault fault;
   const ChangeResult r = commit_change(fault);
   if (r == ChangeResult::kApplied) return true;
-  if (r == ChangeResult::kFailed || r == ChangeResult::kRollbackFailed) {
-    report_file_error(fault.name, fault.code);
-  }
+  if (r == ChangeResult::kFailed || r == ChangeResult::kRollbackFailed) report_fault(fault);
   reload(player_dir_, postcode_dir_, tourn_open_, tournament_, venue_open_, events_loaded_);
   return false;
 }
@@ -115,7 +123,7 @@ UndoResult data_redo(std::string& line, std::string& reason) {
 bool data_recover(const std::string& dir) {
   FileFault fault;
   if (play_back_journal(dir, fault) != Playback::kFailed) return true;
-  report_file_error(fault.name, fault.code);
+  report_fault(fault);
   return false;
 }
 

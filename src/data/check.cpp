@@ -26,6 +26,7 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace kv {
 
@@ -41,8 +42,8 @@ int CheckResult::warnings() const {
 
 namespace {
 
-// No data file comes near this; a larger one is refused rather than loaded.
-constexpr int64_t kLargestFile = int64_t{64} << 20;
+// A file larger than the largest data file is refused rather than loaded.
+constexpr int64_t kLargestFile = kLargestDataFile;
 
 enum class Load { kOk, kMissing, kFailed, kTooLarge };
 
@@ -283,7 +284,10 @@ class Checker {
         problem(name, "", "missing", fault);
         return false;
       case Load::kTooLarge:
-        problem(name, "", "far too large for a data file", fault);
+        // Read, it would not fit in memory; as a file one byte too long it
+        // is damage (an index is rebuilt from its records).
+        problem(name, "", "far too large for a data file",
+                fault == CheckFault::kUnreadable ? CheckFault::kDamage : fault);
         return false;
       case Load::kFailed:
         problem(name, "", std::string("cannot be read: ") + dos_error_text(img.error), fault);
@@ -1659,6 +1663,16 @@ int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   const CheckResult r = check_data_folder(dir);
   for (const CheckFinding& f : r.findings) out << check_finding_line(f) << "\n";
+  // What a change that did not finish left is not the folder's last word.
+  if (r.ran) {
+    const FileHandle h = files().open_read(join_path(dir, kJournalName));
+    if (h != kNoFile) {
+      files().close(h);
+      out << kJournalName
+          << ": a change that did not finish waits here; the journal will put it back at the "
+             "next start (or kvcheck --repair)\n";
+    }
+  }
   (r.ran ? out : err) << check_summary_line(r, dir) << "\n";
   return check_exit_status(r);
 }

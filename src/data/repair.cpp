@@ -49,13 +49,22 @@ bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
   const FileHandle h = fs.open_read(path);
   if (h == kNoFile) return false;
   const int64_t length = fs.length(h);
-  bool ok = length >= 0;
+  // A file larger than any data file is not read (the check refused it).
+  bool ok = length >= 0 && length <= kLargestDataFile;
   if (ok) {
     out.resize(static_cast<size_t>(length));
     ok = out.empty() || fs.read(h, out.data(), out.size()) == length;
   }
   fs.close(h);
   return ok;
+}
+
+// True when something by that name can be opened.
+bool exists(const std::string& path) {
+  const FileHandle h = files().open_read(path);
+  if (h == kNoFile) return false;
+  files().close(h);
+  return true;
 }
 
 // Writes the whole of bytes as the file's contents, in place. On failure
@@ -158,7 +167,8 @@ class Repairer {
     FileFault fault;
     const ChangeResult result = commit_change(fault);
     if (result == ChangeResult::kApplied) return true;
-    out_.failure = "cannot write " + fault.name + ": " + dos_error_text(fault.code) +
+    out_.failure = "cannot write " + fault.name + ": " +
+                   (fault.reason.empty() ? std::string(dos_error_text(fault.code)) : fault.reason) +
                    (result == ChangeResult::kRollbackFailed
                         ? std::string("; the change waits in ") + kJournalName +
                               " to be put back (the backup is in " + out_.backup + ")"
@@ -283,7 +293,12 @@ class Repairer {
       at += es;
     }
     Image& old_index = images_[index_name];
-    if (!old_index.read) old_index.created = true;
+    if (!old_index.read) {
+      // Missing, it is made anew; there but unreadable (far too large, say)
+      // it has no backup, and stays as it is.
+      if (exists(join_path(dir_, index_name))) return std::nullopt;
+      old_index.created = true;
+    }
     if (old_index.created || old_index.now != index) {
       old_index.now = index;
       mended(text_printf("%s: rebuilt from %s: %zu live, %zu free", layout.index_name,
@@ -575,8 +590,9 @@ RepairResult repair_data_folder(const std::string& dir) {
                          ": a change cut short before it touched any file was dropped");
       break;
     case Playback::kFailed:
-      r.failure = std::string("cannot put back the change in ") + kJournalName + ": " + fault.name +
-                  ": " + dos_error_text(fault.code);
+      r.failure = std::string("cannot put back the change in ") + kJournalName + ": ";
+      if (fault.name != kJournalName) r.failure += fault.name + ": ";
+      r.failure += fault.reason.empty() ? std::string(dos_error_text(fault.code)) : fault.reason;
       return r;
   }
   const CheckResult before = check_data_folder(folder);

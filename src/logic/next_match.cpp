@@ -25,19 +25,15 @@ bool next_in_groups(const Draw& m, int player, NextMatch& out) {
     if (slot == 0) continue;
     out.player = g.slots[size_t(slot - 1)];
     out.round = g.number;
+    // Only a match with a date is next: a group none of whose open matches
+    // is scheduled yet gives the player no next match.
     const MatchRecord* best = nullptr;
-    const MatchRecord* unscheduled = nullptr;
     for (int i = 0; i < group_match_count(g); ++i) {
       const MatchRecord& mr = g.match[size_t(i)];
-      if (mr.winner != 0 || (mr.slot_a != slot && mr.slot_b != slot)) continue;
-      if (mr.day == 0) {
-        if (unscheduled == nullptr) unscheduled = &mr;
-        continue;
-      }
+      if (mr.winner != 0 || (mr.slot_a != slot && mr.slot_b != slot) || mr.day == 0) continue;
       if (best == nullptr || mr.day < best->day || (mr.day == best->day && mr.time < best->time))
         best = &mr;
     }
-    if (best == nullptr) best = unscheduled;
     if (best != nullptr) {
       const int other = best->slot_a == slot ? best->slot_b : best->slot_a;
       if (other >= 1 && other <= players) out.opponent = g.slots[size_t(other - 1)];

@@ -41,8 +41,8 @@ struct NextMatch {
 // The player's next match in event e with its loaded draw d. False when
 // the player has no place in the draw; true with match 0 when the player
 // has no further match. A round robin player's next match is the group
-// match without a result with the earliest date and time; one not yet
-// scheduled only when none is.
+// match without a result that has a date, the earliest by date and time;
+// with none dated the player has no next match in the event.
 bool find_next_match(const EventRecord& e, const DrawData& d, int player, NextMatch& out);
 
 // The same for the player screen's list: loads the event's draw.

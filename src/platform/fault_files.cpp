@@ -175,6 +175,12 @@ bool FaultyFileSystem::rename(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool FaultyFileSystem::sync_dir(const std::string& dir) {
+  if (const Fault* f = hit(FileOp::kSyncDir, dir)) return failed(*f);
+  if (!base_.sync_dir(dir)) return take_base_error(), false;
+  return true;
+}
+
 int64_t FaultyFileSystem::length(FileHandle h) {
   if (const Fault* f = hit(FileOp::kLength, path_of(h))) return failed(*f), -1;
   const int64_t r = base_.length(h);

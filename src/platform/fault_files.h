@@ -46,6 +46,8 @@ class FaultyFileSystem final : public FileSystem {
   bool make_dir(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
   int64_t length(FileHandle h) override;
+  bool regular_file(FileHandle h) override { return base_.regular_file(h); }
+  bool sync_dir(const std::string& dir) override;
   int last_error() override { return last_; }
   void set_last_error(int code) override { last_ = code; }
 

@@ -84,12 +84,15 @@ class PosixFileSystem final : public FileSystem {
     return open_with(path, O_RDWR, FileOp::kOpen);
   }
   // The new name is flushed with its directory before the call answers.
-  // When that fails the call fails; a file create_new made is taken away
-  // again, so the call leaves nothing behind.
+  // When that fails the call fails, and a file the call made is taken away
+  // again, so it leaves no empty file behind.
   FileHandle create(const std::string& path) override {
+    struct stat st;
+    const bool existed = ::stat(path.c_str(), &st) == 0;
     const FileHandle h = open_with(path, O_RDWR | O_CREAT | O_TRUNC, FileOp::kCreate);
     if (h == kNoFile || sync_parent(path, FileOp::kCreate)) return h;
     ::close(h);
+    if (!existed) ::unlink(path.c_str());
     return kNoFile;
   }
   FileHandle create_new(const std::string& path) override {
@@ -198,6 +201,17 @@ class PosixFileSystem final : public FileSystem {
     return st.st_size;
   }
 
+  bool regular_file(FileHandle h) override {
+    struct stat st;
+    return ::fstat(h, &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  bool sync_dir(const std::string& dir) override {
+    if (directory_sync()(dir)) return true;
+    last_ = dos_code(errno, FileOp::kSyncDir, std::string());
+    return false;
+  }
+
   const uint8_t* map_view(FileHandle h, int64_t length) override {
     if (length <= 0) return nullptr;
     void* p =
@@ -212,13 +226,30 @@ class PosixFileSystem final : public FileSystem {
   void set_last_error(int code) override { last_ = code; }
 
  private:
+  // Opens without waiting (a pipe's open would wait for its other end),
+  // keeps only plain files and directories, and puts the descriptor back
+  // to blocking calls.
   FileHandle open_with(const std::string& path, int flags, FileOp op) {
     for (;;) {
-      const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-      if (fd >= 0) return fd;
-      if (errno == EINTR) continue;
-      last_ = dos_code(errno, op, path);
-      return kNoFile;
+      const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        last_ = dos_code(errno, op, path);
+        return kNoFile;
+      }
+      struct stat st;
+      if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        last_ = dos::kAccessDenied;
+        return kNoFile;
+      }
+      const int fl = ::fcntl(fd, F_GETFL);
+      if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        last_ = dos_code(errno, op, path);
+        ::close(fd);
+        return kNoFile;
+      }
+      return fd;
     }
   }
 

@@ -5,6 +5,8 @@
 // Everything outside platform/ reaches files only through files(), so a
 // test can put a FileSystem in its place that fails chosen calls.
 // Paths are relative or absolute host paths with "/" as the separator.
+// Only plain files and directories are opened: a name that stands for a
+// pipe, a socket or a device is refused (access denied) without waiting.
 // Results: handles are kNoFile, counts and positions -1, and the rest
 // false when a call fails; the last error says why. A failed close still
 // gives the handle up, so its answer may be dropped.
@@ -52,6 +54,7 @@ enum class FileOp : int {
   kMakeDir,
   kLength,
   kRename,
+  kSyncDir,
   kCount
 };
 
@@ -89,6 +92,13 @@ class FileSystem {
   }
   // The file's length in bytes, or -1.
   [[nodiscard]] virtual int64_t length(FileHandle h) = 0;
+  // True when the open file is a plain file (not a directory or anything
+  // else a name can stand for).
+  [[nodiscard]] virtual bool regular_file(FileHandle) { return true; }
+  // Flushes a directory's entries to the disk again (after a create,
+  // remove, make_dir or rename whose flush failed). A file system without
+  // flushes has nothing to do.
+  [[nodiscard]] virtual bool sync_dir(const std::string&) { return true; }
   // A read-only view of the first length bytes of an open file that holds
   // them, for passes over a whole file; valid until unmap_view. nullptr when
   // this file system offers none: the caller reads instead.

@@ -14,7 +14,8 @@ enum class LockResult {
   kLocked,  // this process holds the folder now
   kBusy,    // another process holds it; `holder` is its id, 0 when unknown
   kFailed,  // the folder cannot be written, or the lock file cannot be made
-            // or opened: `name` and `reason` say which and why
+            // or opened, or is no plain file: `name` and `reason` say which
+            // and why
 };
 
 struct FolderLock {
@@ -26,7 +27,10 @@ struct FolderLock {
 
 // Takes the lock on dir (the calling process keeps it until unlock_folder
 // or its end). A folder that cannot be written fails with the system's
-// reason.
+// reason; a KV.LCK that is not a plain file of its own (a symbolic link,
+// dangling or not, a folder, a pipe, a second name of another file) is
+// refused and left as it is, with the reason ("is a symbolic link, not a
+// plain file").
 [[nodiscard]] FolderLock lock_folder(const std::string& dir);
 // Gives up the lock this process holds, if any.
 void unlock_folder();

@@ -15,6 +15,7 @@ HeadlessTerminal::HeadlessTerminal(VirtualClock& clock) : clock_(clock) {
 
 void HeadlessTerminal::present(const ScreenImage& image) {
   ++presents_;
+  presented_ = image;
   if (on_present) on_present(image);
 }
 

@@ -83,6 +83,8 @@ class HeadlessTerminal : public Terminal {
 
   // Called with every screen image the program presents.
   std::function<void(const ScreenImage&)> on_present;
+  // The image last presented: what a user of a real terminal would see.
+  const ScreenImage& presented() const { return presented_; }
 
   // Called when the script runs dry; may add steps. Returning false (or no
   // refill set) means the user has walked away.
@@ -114,6 +116,7 @@ class HeadlessTerminal : public Terminal {
   int bells_ = 0;
   long presents_ = 0;
   long taken_ = 0;
+  ScreenImage presented_{};
 };
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace kv {
 
@@ -55,10 +56,64 @@ std::string name_in(const std::string& dir, const std::string& path) {
   return path.substr(at);
 }
 
-// The path a kept name stands for.
+// The path a kept name stands for (a name journal_entry_refusal let pass:
+// always inside dir).
 std::string path_of_name(const std::string& dir, const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
   return join_path(dir, name);
+}
+
+// What a name of the data folder stands for.
+enum class DataName { kNone, kFile, kFolder };
+
+// True when text is two digits making a number from low to high.
+bool number_in(std::string_view text, int low, int high) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
+    return false;
+  const int n = (text[0] - '0') * 10 + (text[1] - '0');
+  return n >= low && n <= high;
+}
+
+constexpr int kTournamentFolders = 16;  // T01 ... T16
+constexpr int kEventFiles = 64;         // E01.DTA ... E64.DTA
+
+DataName data_name(std::string_view name) {
+  static constexpr std::string_view kFolderFiles[] = {"TOURN.DTA", "PLAYER.DTA", "PLAYER.NDX",
+                                                      "POSTCODE.DTA", "POSTCODE.NDX"};
+  for (const std::string_view f : kFolderFiles)
+    if (name == f) return DataName::kFile;
+  if (name.size() < 3 || name[0] != 'T' || !number_in(name.substr(1, 2), 1, kTournamentFolders))
+    return DataName::kNone;
+  const std::string_view rest = name.substr(3);
+  if (rest.empty()) return DataName::kFolder;
+  if (rest == "/VENUE.DTA") return DataName::kFile;
+  if (rest.size() == 8 && rest.substr(0, 2) == "/E" &&
+      number_in(rest.substr(2, 2), 1, kEventFiles) && rest.substr(4) == ".DTA")
+    return DataName::kFile;
+  return DataName::kNone;
+}
+
+// A name for a message: printable ASCII as it is, the rest as '?', cut.
+std::string shown_name(std::string_view name) {
+  constexpr size_t kShown = 40;
+  std::string out;
+  for (size_t i = 0; i < name.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  if (name.size() > kShown) out += "...";
+  return out;
+}
+
+// True when a path has a ".." part.
+bool climbs(std::string_view name) {
+  size_t at = 0;
+  while (at <= name.size()) {
+    size_t slash = name.find('/', at);
+    if (slash == std::string_view::npos) slash = name.size();
+    if (name.substr(at, slash - at) == "..") return true;
+    at = slash + 1;
+  }
+  return false;
 }
 
 // One file the open change touches.
@@ -363,6 +418,13 @@ class JournalFiles final : public FileSystem {
     return passed(r);
   }
 
+  bool regular_file(FileHandle h) override {
+    const OpenFile* f = find(h);
+    if (f != nullptr && f->base == kNoFile) return !f->dead;  // made in the change
+    return base().regular_file(base_of(h));
+  }
+  bool sync_dir(const std::string& dir) override { return passed(base().sync_dir(dir)); }
+
   int last_error() override { return own_ ? last_ : base().last_error(); }
   void set_last_error(int code) override {
     own_ = true;
@@ -626,6 +688,39 @@ uint32_t crc32_of(const uint8_t* data, size_t n) {
   return c ^ 0xFFFFFFFFu;
 }
 
+std::string journal_entry_refusal(const JournalEntry& e) {
+  const DataName kind = data_name(e.name);
+  const std::string name = shown_name(e.name);
+  if (kind == DataName::kNone) {
+    if (e.name.find('\0') != std::string::npos) return "names a file with a NUL in it: " + name;
+    if ((!e.name.empty() && e.name[0] == '/') || climbs(e.name))
+      return "names a path outside the data folder: " + name;
+    return "names a file that is not one of the data files: " + name;
+  }
+  const bool folder_entry = e.kind == JournalKind::kMadeDir;
+  if (folder_entry && kind != DataName::kFolder) return "makes a folder of the file " + name;
+  if (!folder_entry && kind == DataName::kFolder) return "takes the folder " + name + " for a file";
+  const auto size = static_cast<int64_t>(e.bytes.size());
+  switch (e.kind) {
+    case JournalKind::kLength:
+      if (e.offset > kLargestDataFile)
+        return "gives " + name + " a length beyond the largest data file";
+      break;
+    case JournalKind::kRegion:
+      if (size > kLargestDataFile || e.offset > kLargestDataFile - size)
+        return "writes " + name + " beyond the largest data file";
+      break;
+    case JournalKind::kRemovedFile:
+      if (size > kLargestDataFile)
+        return "puts back " + name + " larger than the largest data file";
+      break;
+    case JournalKind::kCreatedFile:
+    case JournalKind::kMadeDir:
+      break;
+  }
+  return {};
+}
+
 std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries) {
   std::vector<uint8_t> b;
   size_t total = kJournalHeadSize + kJournalTailSize;
@@ -708,6 +803,21 @@ bool missing(int code) {
   return code == dos::kFileNotFound || code == dos::kPathNotFound;
 }
 
+// True when nothing is at path any more (a remove whose flush of the
+// directory failed has still taken the name away).
+bool gone(FileSystem& fs, const std::string& path) {
+  const int before = fs.last_error();
+  const FileHandle h = fs.open_read(path);
+  if (h != kNoFile) {
+    fs.close(h);
+    fs.set_last_error(before);
+    return false;
+  }
+  const bool is_gone = missing(fs.last_error());
+  fs.set_last_error(before);
+  return is_gone;
+}
+
 }  // namespace
 
 // Puts every file back as the entries say. Every step is tried even after
@@ -771,10 +881,16 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
   FileSystem& fs = base();
   const std::string dir = folder.empty() ? "." : folder;
   const std::string path = join_path(dir, kJournalName);
+  // Opened without waiting: a pipe of that name is refused, not read.
   const FileHandle h = fs.open_read(path);
   if (h == kNoFile) {
     if (missing(fs.last_error())) return Playback::kNone;
-    fault = FileFault{kJournalName, fs.last_error()};
+    fault = FileFault{kJournalName, fs.last_error(), {}};
+    return Playback::kFailed;
+  }
+  if (!fs.regular_file(h)) {
+    fs.close(h);
+    fault = FileFault{kJournalName, dos::kAccessDenied, "is not a plain file"};
     return Playback::kFailed;
   }
   std::vector<uint8_t> bytes;
@@ -792,13 +908,21 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
   fs.close(h);
   std::vector<JournalEntry> entries;
   const bool complete = decode_journal(bytes, entries);
+  // A journal that names anything but the folder's own files was not
+  // written by a change: nothing is touched, and it stays to be looked at.
+  for (const JournalEntry& e : entries) {
+    std::string refusal = journal_entry_refusal(e);
+    if (refusal.empty()) continue;
+    fault = FileFault{kJournalName, dos::kAccessDenied, std::move(refusal)};
+    return Playback::kFailed;
+  }
   if (complete) {
     // Files went back (or may have, partly) under whatever memory mirrors them.
     ++rollbacks_;
     if (!restore(entries, dir, fault)) return Playback::kFailed;
   }
-  if (!fs.remove(path)) {
-    fault = FileFault{kJournalName, fs.last_error()};
+  if (!fs.remove(path) && !gone(fs, path)) {
+    fault = FileFault{kJournalName, fs.last_error(), {}};
     return Playback::kFailed;
   }
   if (hot_ && hot_dir_ == dir) hot_ = false;
@@ -829,6 +953,13 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
   };
   for (const std::string& d : dirs_) {
     entries.push_back({JournalKind::kMadeDir, name_in(dir, d), 0, {}});
+  }
+  for (const auto& [path, p] : pending_) {
+    if (p.wrote && p.exists && p.length > kLargestDataFile) {
+      fault = FileFault{name_in(dir, path), dos::kAccessDenied,
+                        "would grow " + name_in(dir, path) + " beyond the largest data file"};
+      return ChangeResult::kFailed;
+    }
   }
   for (auto& [path, p] : pending_) {
     const std::string name = name_in(dir, path);
@@ -870,6 +1001,15 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     }
     // What a cut took away (the writes above it are the change's own).
     if (cut < p.base_length && !before(cut, p.base_length)) return fail_before(name);
+  }
+  // A change writes only the folder's own files; its journal could never
+  // be played back otherwise.
+  for (const JournalEntry& e : entries) {
+    std::string refusal = journal_entry_refusal(e);
+    if (refusal.empty()) continue;
+    fault = FileFault{e.name, dos::kAccessDenied, std::move(refusal)};
+    close_all();
+    return ChangeResult::kFailed;
   }
   const std::vector<uint8_t> journal = encode_journal(entries);
   const std::string journal_path = join_path(dir, kJournalName);
@@ -949,12 +1089,25 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
   }
   close_all();
 
-  // 3. Done once the journal is gone.
-  if (ok && !fs.remove(journal_path)) failed(kJournalName);
+  // 3. Done once the journal is gone. A remove that took the name away but
+  // could not flush the folder has still ended the change: the flush is
+  // offered again, and the change stands either way.
+  if (ok && !fs.remove(journal_path)) {
+    if (gone(fs, journal_path)) {
+      int code = fs.last_error();
+      while (g_retry != nullptr && is_critical_error(code) &&
+             g_retry(FileFault{kJournalName, code, {}})) {
+        if (fs.sync_dir(dir)) break;
+        code = fs.last_error();
+      }
+    } else {
+      failed(kJournalName);
+    }
+  }
   if (!ok) {
     FileFault ignored;
     bool back = restore(entries, dir, ignored);
-    back = back && fs.remove(journal_path);
+    back = back && (fs.remove(journal_path) || gone(fs, journal_path));
     if (!back) {
       hot_ = true;
       hot_dir_ = dir;

@@ -15,10 +15,26 @@
 //   3. the journal is removed and the directory synced: that is the moment
 //      the change counts as done.
 // A read, seek or length call that fails inside a change (what the change
-// read may be wrong) makes it end unwritten. A failure in step 2 or 3 puts every file back from the
-// journal at once; a failed sync is never asked again as if it had worked. A complete journal found
-// later (the process died in step 2 or 3) is played back the same way; one without its marker or
-// with a wrong checksum was torn in step 1, before any data file was touched, and is removed.
+// read may be wrong) makes it end unwritten. A failure in step 2, or a
+// journal that cannot be removed in step 3, puts every file back from the
+// journal at once; a failed sync is never asked again as if it had worked.
+// Once the journal is gone the change is done: a failed flush of its folder
+// after that is offered again (the change's retry question), never rolled
+// back; left unflushed, a power cut can only bring the journal back, which
+// then puts the files back as before the change. A complete journal found
+// later (the process died in step 2 or 3) is played back the same way; one
+// without its marker or with a wrong checksum was torn in step 1, before
+// any data file was touched, and is removed.
+//
+// Only the data folder's own files are ever named: TOURN.DTA, PLAYER.DTA,
+// PLAYER.NDX, POSTCODE.DTA, POSTCODE.NDX, the tournament folders T01 ...
+// T16 and in them VENUE.DTA and E01.DTA ... E64.DTA, each no larger than
+// kLargestDataFile. A change naming anything else is refused before its
+// journal is written, and so is a journal that does (an absolute name, a
+// "..", a NUL, a folder entry for a file or the reverse, a region beyond
+// the largest file): playback then touches nothing, leaves the journal
+// where it is and says why. So is a KV.JNL that is not a plain file (a
+// pipe, a folder); it is opened without waiting.
 //
 // Journal layout (all integers little-endian):
 //   offset  size  field
@@ -33,7 +49,7 @@
 //   0       2     kind: 1 length, 2 region, 3 removed file, 4 created file,
 //                 5 made directory
 //   2       2     name length p (1..1024); the name is relative to the
-//                 journal's folder unless it was given outside it
+//                 journal's folder
 //   4       8     length: the file's length before the change (kind 1);
 //                 region: the offset of the bytes; else 0
 //   12      4     byte count b (kinds 2 and 3; else 0)
@@ -58,7 +74,13 @@ constexpr const char* kJournalName = "KV.JNL";
 struct FileFault {
   std::string name;
   int code = 0;
+  // Why, in words, where no DOS code says it (a journal playback refused);
+  // empty otherwise.
+  std::string reason;
 };
+
+// No data file comes near this size; a larger one is never a data file.
+constexpr int64_t kLargestDataFile = int64_t{64} << 20;
 
 // The file layer every module uses (files() answers it).
 FileSystem& journal_files();
@@ -168,6 +190,11 @@ static_assert(kJournalHeadSize == 8 + 4 + 4);
 static_assert(kJournalEntryHeadSize == 2 + 2 + 8 + 4);
 static_assert(kJournalTailSize == 4 + 4 + 8);
 constexpr size_t kJournalMaxName = 1024;
+
+// Why a journal entry names what a change of the data folder never touches
+// (see above); empty when the entry is one a change writes. The name in the
+// text has everything but printable ASCII shown as '?'.
+std::string journal_entry_refusal(const JournalEntry& e);
 
 std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries);
 // False for a journal that is torn or damaged (bad magic, version, sizes,

@@ -214,6 +214,11 @@ int64_t MemoryFileSystem::length(FileHandle h) {
   return o->bytes == nullptr ? 0 : static_cast<int64_t>(o->bytes->size());
 }
 
+bool MemoryFileSystem::regular_file(FileHandle h) {
+  const Open* o = handle(h);
+  return o != nullptr && o->bytes != nullptr;
+}
+
 bool MemoryFileSystem::put(const std::string& raw, std::string_view bytes) {
   const std::string path = normalise(raw);
   if (path.empty() || parent_error(path) != 0) return false;

@@ -36,6 +36,7 @@ class MemoryFileSystem final : public FileSystem {
   bool remove(const std::string& path) override;
   bool make_dir(const std::string& path) override;
   int64_t length(FileHandle h) override;
+  bool regular_file(FileHandle h) override;
   int last_error() override { return last_; }
   void set_last_error(int code) override { last_ = code; }
 

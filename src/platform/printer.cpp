@@ -204,48 +204,95 @@ void QueuePrinter::withdraw() {
 
 // ------------------------------------------------------------ FilePrinter
 
-FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {
-  handle_ = files().create(path_);
+namespace {
+
+// The name a job is written under until it is whole: the file's own name
+// with a dot before it, beside it in the same folder.
+std::string temporary_name(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t at = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, at) + "." + path.substr(at);
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+FilePrinter::FilePrinter(std::string path)
+    : path_(std::move(path)), temporary_(temporary_name(path_)) {
+  handle_ = files().create(temporary_);
   if (handle_ < 0) error_ = files().last_error();
+  open_ = handle_ >= 0;
 }
 
 FilePrinter::~FilePrinter() {
-  if (handle_ >= 0) abandon();
+  if (open_) abandon();
 }
 
 PutResult FilePrinter::put(const uint8_t* bytes, size_t n, int) {
-  if (handle_ < 0) return PutResult::kFailed;
+  if (!open_) return PutResult::kFailed;
   data_.append(reinterpret_cast<const char*>(bytes), n);
   return PutResult::kSent;
 }
 
 bool FilePrinter::finish(bool discard) {
-  if (handle_ < 0) return true;
+  if (!open_) return true;
   FileSystem& fs = files();
   if (discard || data_.empty()) {
     abandon();
     return true;
   }
-  // The whole file every time: after a failure nothing written before counts.
-  const bool ok =
-      fs.seek(handle_, 0) &&
-      fs.write(handle_, data_.data(), data_.size()) == static_cast<int64_t>(data_.size()) &&
-      fs.commit(handle_);
-  if (!ok) {
+  auto failed = [&] {
     error_ = fs.last_error();
     return false;
+  };
+  if (!placed_) {
+    // The whole file every time: after a failure nothing written before
+    // counts. Only a whole, flushed file takes the job's name.
+    if (handle_ < 0) {
+      handle_ = fs.create(temporary_);
+      if (handle_ < 0) return failed();
+    }
+    if (!fs.seek(handle_, 0) ||
+        fs.write(handle_, data_.data(), data_.size()) != static_cast<int64_t>(data_.size()) ||
+        !fs.commit(handle_))
+      return failed();
+    fs.close(handle_);
+    handle_ = -1;
+    if (!fs.rename(temporary_, path_)) {
+      const int code = fs.last_error();
+      // The name moved, but its folder was not flushed: that is tried
+      // again; otherwise the whole file is written again.
+      const FileHandle h = fs.open_read(temporary_);
+      if (h != kNoFile) {
+        fs.close(h);
+        error_ = code;
+        return false;
+      }
+      placed_ = true;
+      error_ = code;
+      return false;
+    }
+  } else if (!fs.sync_dir(folder_of(path_))) {
+    return failed();
   }
-  fs.close(handle_);
-  handle_ = -1;
+  open_ = false;
   return true;
 }
 
 void FilePrinter::abandon() {
-  if (handle_ < 0) return;
-  files().close(handle_);
+  if (!open_) return;
+  FileSystem& fs = files();
+  if (handle_ >= 0) fs.close(handle_);
   handle_ = -1;
-  // A file left behind holds only an abandoned job; nothing more to do.
-  static_cast<void>(files().remove(path_));
+  open_ = false;
+  // Nothing of an abandoned job stays: its temporary file, or the file it
+  // had become when only the folder's flush failed.
+  static_cast<void>(fs.remove(placed_ ? path_ : temporary_));
 }
 
 }  // namespace kv

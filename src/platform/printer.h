@@ -142,24 +142,32 @@ class QueuePrinter final : public PrinterDevice {
 // writing the whole file again rather than trusting part of it.
 class FilePrinter final : public PrinterDevice {
  public:
-  // Creates (or empties) the file; ok() tells whether that worked.
+  // Creates (or empties) the file's temporary twin, ".NAME" beside it; ok()
+  // tells whether that worked. The job takes its own name only when it is
+  // whole and on the disk, so a job cut short (a kill, a failed write)
+  // never leaves a file under the name, and a failed start leaves nothing.
   explicit FilePrinter(std::string path);
   ~FilePrinter() override;
-  bool ok() const { return handle_ >= 0; }
+  bool ok() const { return open_; }
   const std::string& path() const { return path_; }
   PutResult put(const uint8_t* bytes, size_t n, int wait_ms) override;
   int status() override { return 0; }
   int64_t bytes_taken() const override { return static_cast<int64_t>(data_.size()); }
-  // Writes and flushes the file (or removes it when discarded or empty).
-  // A failure leaves the handle open, so finish may be called again.
+  // Writes and flushes the temporary file and gives it the job's name (or
+  // removes it when discarded or empty). A failure keeps the job, so
+  // finish may be called again: it writes the whole file again, or, when
+  // only the folder's flush after the renaming failed, flushes again.
   bool finish(bool discard) override;
   int last_error() const override { return error_; }
-  // Gives up after a failure: closes and removes the file.
+  // Gives up after a failure: nothing of the job is left.
   void abandon();
 
  private:
   std::string path_;
+  std::string temporary_;
   int handle_ = -1;
+  bool open_ = false;    // the job is in hand (not finished or abandoned)
+  bool placed_ = false;  // renamed into place; the folder's flush failed
   std::string data_;
   int error_ = 0;
 };

@@ -350,12 +350,19 @@ int printer_start() {
     return printer_start_on(std::make_unique<QueuePrinter>(printer_queues(), item->queue),
                             item->name, PrinterLineEnds::kPrinter);
   }
+  // A file that cannot be made asks, as a write that fails does.
+  const auto made = [](const auto& device) {
+    return device->ok() || critical_error_handler(kCriticalAllowFail | kCriticalAllowRetry,
+                                                  device->last_error()) != CriticalAction::kRetry;
+  };
   if (item->kind == DeviceKind::kPdf) {
     auto pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
+    while (!made(pdf)) pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
     if (!pdf->ok()) return -1;
     return printer_start_on_pages(std::move(pdf), g_choice.name);
   }
   auto file = std::make_unique<FilePrinter>(item->name);
+  while (!made(file)) file = std::make_unique<FilePrinter>(item->name);
   if (!file->ok()) return -1;
   return printer_start_on(std::move(file), item->name, PrinterLineEnds::kFile);
 }
@@ -391,6 +398,7 @@ int begin_job(Job job, const std::string& name) {
           printer_stop(-1);
           return -1;
         }
+        screen_present();
         term->wait_key(250);
         continue;
       }

@@ -349,6 +349,9 @@ int read_key_raw() {
     return k;
   }
   Terminal* term = host().terminal;
+  // Whatever the program has drawn is on the terminal before it waits: a
+  // question put up just before (the critical-error box) is seen.
+  if (term->peek_key() == 0) screen_present();
   while (term->peek_key() == 0 && !shutdown_requested()) {
     term->wait_key(1000);
     if (platform_signal_pending() || term->hung_up()) request_shutdown();

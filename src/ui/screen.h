@@ -56,7 +56,9 @@ void update_clock();
 // has_tournament switches the working-time display on.
 void set_header_title(std::string_view title, bool has_tournament);
 
-// Keyboard.
+// Keyboard. get_key waits with the clock running; read_key_raw takes the
+// next key as it comes (no clock, no diagnostic keys). Both present the
+// screen before they wait.
 int get_key();
 int read_key_raw();
 int peek_key();

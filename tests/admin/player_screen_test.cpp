@@ -7,8 +7,11 @@
 #include "config/settings.h"
 #include "logic/draw_matches.h"
 #include "platform/cp437.h"
+#include "platform/fault_files.h"
+#include "platform/journal.h"
 #include "platform/keys.h"
 #include "player_session.h"
+#include "support/capture.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -129,6 +132,36 @@ TEST_F(PlayerScreen, NamesAreRewrittenAndTheNewPlayerIsAddedWhenSexIsAccepted) {
     EXPECT_STREQ(p.gname, "J.R.");
     EXPECT_EQ(p.born, 0);
     EXPECT_STREQ(p.sex, "M");
+  });
+}
+
+// A write fault while the new player is stored puts the critical-error
+// question on the terminal, where the user sees and answers it; Retry
+// stores the player.
+TEST_F(PlayerScreen, AWriteFaultWhileAddingAPlayerIsAskedOnTheTerminal) {
+  build([] {});
+  FaultyFileSystem fs;
+  test::FilesInPlace in_place(fs);
+  set_change_retry(nullptr);  // the program's own question
+  open_player_details();
+  type_key("smith", "ann", "", "");
+  term.then([&fs] { fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault); });
+  term.type("F\r");
+  term.then([this] {
+    EXPECT_TRUE(test::presented_contains(term, "Abort to DOS or Retry/Fail (A/R/F) ?"))
+        << test::presented_dump(term);
+    EXPECT_TRUE(test::presented_contains(term, "Write fault")) << test::presented_dump(term);
+  });
+  term.type("r");
+  term.then([this] {
+    EXPECT_FALSE(test::presented_contains(term, "Abort to DOS")) << test::presented_dump(term);
+  });
+  EXPECT_EQ(run_kv(), 0);
+  EXPECT_EQ(term.pending_checks(), 0);
+  EXPECT_EQ(fs.pending(), 0);
+  inspect([] {
+    ASSERT_EQ(player_index().size(), 1u);
+    EXPECT_STREQ(player(player_index()[0].number).sname, "SMITH");
   });
 }
 

@@ -1189,6 +1189,24 @@ TEST_F(CheckTest, RepairProgramReportsEachThingOnItsOwnLine) {
                 dir_.str() + ": 1 problem (9 players, 2 postcodes, 1 tournament, 4 events)\n");
 }
 
+// A file far too large for a data file (sparse, 1 TiB) is never read: the
+// repair leaves it as it is and says so.
+TEST_F(CheckTest, RepairLeavesAFileFarTooLargeAsItIs) {
+  for (const char* name : {"PLAYER.DTA", "PLAYER.NDX", "T01/E02.DTA"}) {
+    SCOPED_TRACE(name);
+    const auto sound = read_all(name);
+    fs::resize_file(file(name), uintmax_t{1} << 40);
+    const RepairResult r = repair_data_folder(dir_.str());
+    ASSERT_TRUE(r.ran) << r.failure;
+    EXPECT_EQ(fs::file_size(file(name)), uintmax_t{1} << 40);
+    bool said = false;
+    for (const std::string& line : lines_of(r.after))
+      said = said || line == std::string(name) + ": far too large for a data file";
+    EXPECT_TRUE(said) << joined(lines_of(r.after));
+    write_all(name, sound);
+  }
+}
+
 // A lost index is made again from the records, with the free number.
 TEST_F(CheckTest, RepairMakesAMissingIndex) {
   const auto ndx = read_all("PLAYER.NDX");
@@ -1230,6 +1248,32 @@ TEST_F(CheckTest, RepairPutsBackAnUnfinishedChangeFirst) {
                           "TOURN.DTA tournament 1: entries 13 -> 12"}));
   EXPECT_EQ(read_all("TOURN.DTA"), sound);
   EXPECT_FALSE(fs::exists(file(kJournalName)));
+}
+
+// The check of a folder with a journal waiting says that the journal will
+// put the damage back, and changes nothing.
+TEST_F(CheckTest, TheCheckSaysAJournalWillPutTheChangeBack) {
+  const auto sound = read_all("TOURN.DTA");
+  add16("TOURN.DTA", kTournSlot1 + 44, 1);
+  JournalEntry before;
+  before.kind = JournalKind::kRegion;
+  before.name = "TOURN.DTA";
+  before.offset = kTournSlot1 + 44;
+  before.bytes.assign(sound.begin() + kTournSlot1 + 44, sound.begin() + kTournSlot1 + 46);
+  write_all(kJournalName, encode_journal({before}));
+  std::ostringstream out, err;
+  EXPECT_EQ(kvcheck_main({dir_.str()}, out, err), 1);
+  EXPECT_NE(out.str().find("TOURN.DTA tournament 1: entries 13"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("KV.JNL: a change that did not finish waits here; the journal will put "
+                           "it back at the next start (or kvcheck --repair)\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_TRUE(fs::exists(file(kJournalName)));
+  // Without a journal, no such line.
+  fs::remove(file(kJournalName));
+  out.str("");
+  EXPECT_EQ(kvcheck_main({dir_.str()}, out, err), 1);
+  EXPECT_EQ(out.str().find("KV.JNL"), std::string::npos) << out.str();
 }
 
 // Not while a kv works on the folder: another process holds its lock.

@@ -111,6 +111,16 @@ TEST_F(FileJudge, StartRefusesDamageAndWarnsOfMismatches) {
       {"TOURN.DTA too long",
        [](FileJudge& t) { t.resize("TOURN.DTA", 6161); },
        {"TOURN.DTA header: file of 6161 bytes, 6160 expected", kRepairHint}},
+      // Sparse files of 1 TiB: they cost no disk, and are never read.
+      {"player file of 1 TiB",
+       [](FileJudge& t) { t.resize("PLAYER.DTA", uintmax_t{1} << 40); },
+       {"PLAYER.DTA: far too large for a data file", kRepairHint}},
+      {"player index of 1 TiB",
+       [](FileJudge& t) { t.resize("PLAYER.NDX", uintmax_t{1} << 40); },
+       {"PLAYER.NDX: far too large for a data file", kRepairHint}},
+      {"TOURN.DTA of 1 TiB",
+       [](FileJudge& t) { t.resize("TOURN.DTA", uintmax_t{1} << 40); },
+       {"TOURN.DTA: far too large for a data file", kRepairHint}},
       {"events of a tournament that does not exist",
        [](FileJudge& t) {
          t.set_bit("PLAYER.DTA", kPlayer2 + 208, 2);
@@ -160,6 +170,9 @@ TEST_F(FileJudge, ChoosingATournamentRefusesDamageAndWarnsOfMismatches) {
       {"event stamp",
        [&](FileJudge& t) { t.put32(e1, 12, 77); },
        {"T01/E01.DTA header: stamp 77 differs from its stamp in TOURN.DTA", kRepairHint}},
+      {"event file of 1 TiB",
+       [&](FileJudge& t) { t.resize(e1, uintmax_t{1} << 40); },
+       {"T01/E01.DTA: far too large for a data file", kRepairHint}},
       {"venue file cut short",
        [](FileJudge& t) { t.resize("T01/VENUE.DTA", 7036); },
        {"T01/VENUE.DTA header: file shorter than its records: 7036 bytes", kRepairHint}},

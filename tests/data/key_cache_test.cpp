@@ -68,13 +68,14 @@ TEST(KeyOfRecord, DecodesTheKeyFieldsAsTheRecordCodecDoes) {
 
 // ---- the cache over a small pair of its own
 
-// 4-byte records (number, key), 4-byte entries, five live records at most.
+// 4-byte records (number, key), 4-byte entries, five live records at most;
+// under the player pair's names, as a change writes only the data files.
 constexpr IndexLayout kTiny = {
-    .data_name = "T.DTA",
+    .data_name = "PLAYER.DTA",
     .data_magic = kMagicIndex,
     .data_tag = "TD",
     .record_size = 4,
-    .index_name = "T.NDX",
+    .index_name = "PLAYER.NDX",
     .index_magic = kMagicIndex,
     .index_tag = "TN",
     .entry_size = 4,
@@ -122,9 +123,9 @@ class TinyCacheTest : public ::testing::Test {
     ix.reset();
     set_files(nullptr);
   }
-  // The key of record `number` as T.DTA holds it now.
+  // The key of record `number` as PLAYER.DTA holds it now.
   int disk_key(int number) const {
-    const Raw b = file_bytes(in_dir(dir, "T.DTA"));
+    const Raw b = file_bytes(in_dir(dir, "PLAYER.DTA"));
     return get_i16le(b, static_cast<size_t>(slot_offset(number, 4)) + 2);
   }
   int cached_key(int number) {
@@ -156,19 +157,20 @@ TEST_F(TinyCacheTest, WritesAreFollowedWithoutReading) {
 // the disk holds: the old record after a failed write, the bytes that got
 // there after a write cut short.
 TEST_F(TinyCacheTest, AFailedWriteDropsTheCacheAndTheNextUseReadsTheDisk) {
-  fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "T.DTA");
+  fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "PLAYER.DTA");
   EXPECT_FALSE(ix.write_record(2, tiny_record(2, 99)));
   EXPECT_FALSE(keys.warm());
   EXPECT_EQ(cached_key(2), 20);
   EXPECT_GT(fs.calls(FileOp::kRead), 0);
 
   // Three of the four bytes: the key's low byte only.
-  fs.short_nth(FileOp::kWrite, 1, 3, "T.DTA");
+  fs.short_nth(FileOp::kWrite, 1, 3, "PLAYER.DTA");
   EXPECT_FALSE(ix.write_record(2, tiny_record(2, 0x0163)));
   EXPECT_FALSE(keys.warm());
   EXPECT_EQ(disk_key(2), 0x0063);
   EXPECT_EQ(cached_key(2), 0x0063);
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{"T.DTA: Write fault", "T.DTA: Disk full"}));
+  EXPECT_EQ(messages.texts,
+            (std::vector<std::string>{"PLAYER.DTA: Write fault", "PLAYER.DTA: Disk full"}));
 }
 
 // Inside a change the cache follows the change's writes; when the change
@@ -183,7 +185,7 @@ TEST_F(TinyCacheTest, AChangeThatDoesNotReachTheDiskDropsTheCache) {
     ASSERT_TRUE(ix.write_record(3, tiny_record(3, 77)));
     EXPECT_EQ(cached_key(3), 77) << c.what;  // what the change's reads see
     if (c.fail_commit) {
-      fs.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "T.DTA");
+      fs.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "PLAYER.DTA");
       FileFault fault;
       EXPECT_EQ(commit_change(fault), ChangeResult::kFailed) << c.what;
     } else {
@@ -212,16 +214,16 @@ TEST_F(TinyCacheTest, ClosingDropsTheCacheAndAFailedFillLeavesItEmpty) {
   EXPECT_FALSE(keys.warm());
 
   messages.texts.clear();
-  fs.fail_nth(FileOp::kRead, 1, dos::kReadFault, "T.DTA");
+  fs.fail_nth(FileOp::kRead, 1, dos::kReadFault, "PLAYER.DTA");
   EXPECT_FALSE(keys.ready());
   EXPECT_EQ(keys.find(1), nullptr);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"T.DTA: Read fault"});
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"PLAYER.DTA: Read fault"});
   EXPECT_EQ(cached_key(1), 10);  // the next use fills it
 
   // A read that moves fewer bytes than asked is not the end of the file.
   ASSERT_TRUE(ix.close());
   ASSERT_EQ(ix.open(dir.str()), OpenResult::kOk);
-  fs.short_nth(FileOp::kRead, 1, 5, "T.DTA");
+  fs.short_nth(FileOp::kRead, 1, 5, "PLAYER.DTA");
   ASSERT_TRUE(keys.ready());
   EXPECT_EQ(fs.pending(), 0);
   EXPECT_EQ(cached_key(1), 10);

@@ -86,8 +86,12 @@ TEST_F(NextMatchTest, GroupPlayerGetsTheEarliestScheduledMatch) {
   Draw m = loaded(e, d);
   GroupRecord& g = m.group[0];
   const int player = g.slots[0].player;  // slot 1 plays matches 1, 3 and 5
+  // None scheduled: no next match (the group is found, its number kept).
   NextMatch n = next(player);
-  EXPECT_EQ(n.match, 1);  // none scheduled: the first still to play
+  EXPECT_EQ(n.match, 0);
+  EXPECT_EQ(n.round, 1);
+  EXPECT_EQ(n.date, 0);
+  // An undated match never wins over a dated one, whatever its place.
   g.match[2].day = test::date(3, 1, 99);
   g.match[4].day = test::date(2, 1, 99);
   g.match[4].time = 0x0900;
@@ -97,6 +101,16 @@ TEST_F(NextMatchTest, GroupPlayerGetsTheEarliestScheduledMatch) {
   EXPECT_EQ(n.match, 5);
   EXPECT_EQ(n.round, 1);
   EXPECT_EQ(n.opponent.player, g.slots[3].player);
+  // On the same day the earlier time; a played match is passed over.
+  g.match[2].day = test::date(2, 1, 99);
+  g.match[2].time = 0x0800;
+  draw_encode(m, d);
+  ASSERT_EQ(event_save_draw(e, d), 1);
+  EXPECT_EQ(next(player).match, 3);
+  g.match[2].winner = 1;
+  draw_encode(m, d);
+  ASSERT_EQ(event_save_draw(e, d), 1);
+  EXPECT_EQ(next(player).match, 5);
 }
 
 }  // namespace

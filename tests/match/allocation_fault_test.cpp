@@ -117,10 +117,14 @@ TEST_F(AllocationFaultTest, AWriteFaultAsksAndRetryStoresTheWholeAllocation) {
     run.key(key::Enter).type("1\r6\r5\r");
     run.then([this] { fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault); });
     run.key(key::Esc);
-    run.then([] {
+    run.then([&run] {
       EXPECT_TRUE(test::screen_contains("Abort to DOS or Retry/Fail (A/R/F) ?"))
           << test::screen_dump();
       EXPECT_TRUE(test::screen_contains("Write fault")) << test::screen_dump();
+      // On the terminal too, not only in the cells: the answer is typed to
+      // what is shown.
+      EXPECT_TRUE(test::presented_contains(run, "Abort to DOS or Retry/Fail (A/R/F) ?"))
+          << test::presented_dump(run);
     });
     run.key(answer);
     run_kv();

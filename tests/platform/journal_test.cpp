@@ -1,13 +1,17 @@
 #include "platform/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "data/repair.h"
 #include "platform/fault_files.h"
 #include "platform/folder_lock.h"
 #include "support/capture.h"
@@ -79,28 +83,28 @@ class JournalTest : public ::testing::Test {
  protected:
   std::string at(const std::string& name) const { return dir_.str() + "/" + name; }
   void SetUp() override {
-    write_file(at("A.DTA"), Raw(100, 0x11));
-    write_file(at("GONE.DTA"), {7, 8, 9});
+    write_file(at("TOURN.DTA"), Raw(100, 0x11));
+    write_file(at("POSTCODE.NDX"), {7, 8, 9});
   }
   test::TempDir dir_;
 };
 
 TEST_F(JournalTest, ReadsInsideAChangeSeeItsWritesAndTheDiskOnlyTheCommit) {
   FileSystem& fs = files();
-  const FileHandle h = fs.open_rw(at("A.DTA"));
+  const FileHandle h = fs.open_rw(at("TOURN.DTA"));
   ASSERT_NE(h, kNoFile);
   begin_change(dir_.str());
   const uint8_t five[] = {5, 5, 5};
   ASSERT_TRUE(fs.seek(h, 98));
   ASSERT_EQ(fs.write(h, five, 3), 3);  // grows the file by one byte
-  const FileHandle n = fs.create_new(at("T09/NEW.DTA"));
+  const FileHandle n = fs.create_new(at("T09/E01.DTA"));
   EXPECT_EQ(n, kNoFile);  // no such directory yet
   ASSERT_TRUE(fs.make_dir(at("T09")));
-  const FileHandle c = fs.create_new(at("T09/NEW.DTA"));
+  const FileHandle c = fs.create_new(at("T09/E01.DTA"));
   ASSERT_NE(c, kNoFile);
   ASSERT_EQ(fs.write(c, five, 2), 2);
-  ASSERT_TRUE(fs.remove(at("GONE.DTA")));
-  EXPECT_EQ(fs.open_read(at("GONE.DTA")), kNoFile);
+  ASSERT_TRUE(fs.remove(at("POSTCODE.NDX")));
+  EXPECT_EQ(fs.open_read(at("POSTCODE.NDX")), kNoFile);
 
   uint8_t back[4] = {};
   ASSERT_TRUE(fs.seek(h, 97));
@@ -111,29 +115,29 @@ TEST_F(JournalTest, ReadsInsideAChangeSeeItsWritesAndTheDiskOnlyTheCommit) {
   EXPECT_EQ(fs.length(h), 101);
   EXPECT_EQ(fs.length(c), 2);
   // Nothing reached the disk yet.
-  EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
+  EXPECT_EQ(read_file(at("TOURN.DTA")), Raw(100, 0x11));
   EXPECT_FALSE(std::filesystem::exists(at("T09")));
-  EXPECT_TRUE(std::filesystem::exists(at("GONE.DTA")));
+  EXPECT_TRUE(std::filesystem::exists(at("POSTCODE.NDX")));
 
   FileFault fault;
   EXPECT_EQ(commit_change(fault), ChangeResult::kApplied);
   Raw want(98, 0x11);
   want.insert(want.end(), {5, 5, 5});
-  EXPECT_EQ(read_file(at("A.DTA")), want);
-  EXPECT_EQ(read_file(at("T09/NEW.DTA")), (Raw{5, 5}));
-  EXPECT_FALSE(std::filesystem::exists(at("GONE.DTA")));
+  EXPECT_EQ(read_file(at("TOURN.DTA")), want);
+  EXPECT_EQ(read_file(at("T09/E01.DTA")), (Raw{5, 5}));
+  EXPECT_FALSE(std::filesystem::exists(at("POSTCODE.NDX")));
   EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
   // The file created in the change is a real one now.
   ASSERT_TRUE(fs.seek(c, 2));
   EXPECT_EQ(fs.write(c, five, 1), 1);
-  EXPECT_EQ(read_file(at("T09/NEW.DTA")), (Raw{5, 5, 5}));
+  EXPECT_EQ(read_file(at("T09/E01.DTA")), (Raw{5, 5, 5}));
   EXPECT_TRUE(fs.close(c));
   EXPECT_TRUE(fs.close(h));
 }
 
 TEST_F(JournalTest, AnAbandonedChangeWritesNothingAndAnInnerOneDoomsTheOuter) {
   FileSystem& fs = files();
-  const FileHandle h = fs.open_rw(at("A.DTA"));
+  const FileHandle h = fs.open_rw(at("TOURN.DTA"));
   begin_change(dir_.str());
   begin_change(dir_.str());
   ASSERT_TRUE(fs.seek(h, 0));
@@ -142,7 +146,7 @@ TEST_F(JournalTest, AnAbandonedChangeWritesNothingAndAnInnerOneDoomsTheOuter) {
   abandon_change();
   FileFault fault;
   EXPECT_EQ(commit_change(fault), ChangeResult::kAbandoned);
-  EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
+  EXPECT_EQ(read_file(at("TOURN.DTA")), Raw(100, 0x11));
   EXPECT_EQ(fs.length(h), 100);
   fs.close(h);
 }
@@ -153,7 +157,7 @@ TEST_F(JournalTest, ChangesThatDidNotReachTheDiskAreCounted) {
   FaultyFileSystem faulty;
   test::FilesInPlace in_place(faulty);
   FileSystem& fs = files();
-  const FileHandle h = fs.open_rw(at("A.DTA"));
+  const FileHandle h = fs.open_rw(at("TOURN.DTA"));
   ASSERT_NE(h, kNoFile);
   const uint8_t byte = 0x44;
   struct Case {
@@ -184,7 +188,7 @@ TEST_F(JournalTest, ChangesThatDidNotReachTheDiskAreCounted) {
         EXPECT_EQ(commit_change(fault), ChangeResult::kApplied) << c.what;
         break;
       case Case::kFailedSync:
-        faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "A.DTA");
+        faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "TOURN.DTA");
         EXPECT_EQ(commit_change(fault), ChangeResult::kFailed) << c.what;
         break;
       case Case::kAbandon:
@@ -200,7 +204,7 @@ TEST_F(JournalTest, ChangesThatDidNotReachTheDiskAreCounted) {
   fs.close(h);
 
   // A journal played back put files back too.
-  write_file(at(kJournalName), encode_journal({{JournalKind::kLength, "A.DTA", 100, {}}}));
+  write_file(at(kJournalName), encode_journal({{JournalKind::kLength, "TOURN.DTA", 100, {}}}));
   const uint64_t before = change_rollbacks();
   FileFault fault;
   ASSERT_EQ(play_back_journal(dir_.str(), fault), Playback::kRestored);
@@ -220,7 +224,7 @@ TEST_F(JournalTest, PlaybackPutsBackWhatAKilledChangeHadDone) {
       test::KillingFileSystem killer(posix_files(), n, 77);
       set_files(&killer);
       FileSystem& fs = files();
-      const FileHandle h = fs.open_rw(at("A.DTA"));
+      const FileHandle h = fs.open_rw(at("TOURN.DTA"));
       begin_change(dir_.str());
       const Raw data(40, 0x22);
       static_cast<void>(fs.seek(h, 80));
@@ -228,7 +232,7 @@ TEST_F(JournalTest, PlaybackPutsBackWhatAKilledChangeHadDone) {
       static_cast<void>(fs.make_dir(at("T02")));
       const FileHandle c = fs.create(at("T02/VENUE.DTA"));
       static_cast<void>(fs.write(c, data.data(), data.size()));
-      static_cast<void>(fs.remove(at("GONE.DTA")));
+      static_cast<void>(fs.remove(at("POSTCODE.NDX")));
       FileFault fault;
       ::_exit(commit_change(fault) == ChangeResult::kApplied ? 0 : 1);
     }
@@ -243,16 +247,16 @@ TEST_F(JournalTest, PlaybackPutsBackWhatAKilledChangeHadDone) {
     EXPECT_EQ(p == Playback::kNone, !journal) << "call " << n;
     const auto now = test::folder_image(dir_.path());
     if (code == 0) {
-      EXPECT_EQ(now.at("A.DTA").size(), 120u);
-      EXPECT_EQ(now.count("GONE.DTA"), 0u);
+      EXPECT_EQ(now.at("TOURN.DTA").size(), 120u);
+      EXPECT_EQ(now.count("POSTCODE.NDX"), 0u);
       EXPECT_EQ(now.at("T02/VENUE.DTA").size(), 40u);
       break;
     }
     // Killed before the journal was gone: the change did not happen.
-    EXPECT_TRUE(now == before || now.count("GONE.DTA") == 0) << "call " << n;
+    EXPECT_TRUE(now == before || now.count("POSTCODE.NDX") == 0) << "call " << n;
     if (now != before) {
       // Only after the journal's removal does the change stand whole.
-      EXPECT_EQ(now.at("A.DTA").size(), 120u) << "call " << n;
+      EXPECT_EQ(now.at("TOURN.DTA").size(), 120u) << "call " << n;
       EXPECT_EQ(now.at("T02/VENUE.DTA").size(), 40u) << "call " << n;
     }
     if (HasFailure()) break;
@@ -263,24 +267,93 @@ TEST_F(JournalTest, AFailedSyncRollsBackAtOnceAndIsNotTakenForDone) {
   FaultyFileSystem faulty;
   test::FilesInPlace in_place(faulty);
   FileSystem& fs = files();
-  const FileHandle h = fs.open_rw(at("A.DTA"));
+  const FileHandle h = fs.open_rw(at("TOURN.DTA"));
   begin_change(dir_.str());
   const Raw data(10, 0x33);
   ASSERT_TRUE(fs.seek(h, 0));
   ASSERT_TRUE(fs.write(h, data.data(), data.size()));
-  ASSERT_TRUE(fs.remove(at("GONE.DTA")));
-  faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "A.DTA");
+  ASSERT_TRUE(fs.remove(at("POSTCODE.NDX")));
+  faulty.fail_nth(FileOp::kCommit, 1, dos::kWriteFault, "TOURN.DTA");
   FileFault fault;
   EXPECT_EQ(commit_change(fault), ChangeResult::kFailed);
-  EXPECT_EQ(fault.name, "A.DTA");
+  EXPECT_EQ(fault.name, "TOURN.DTA");
   EXPECT_EQ(fault.code, dos::kWriteFault);
-  EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
-  EXPECT_EQ(read_file(at("GONE.DTA")), (Raw{7, 8, 9}));
+  EXPECT_EQ(read_file(at("TOURN.DTA")), Raw(100, 0x11));
+  EXPECT_EQ(read_file(at("POSTCODE.NDX")), (Raw{7, 8, 9}));
   EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
   // The journal's, the failed one, then one for each file the rollback wrote
   // again: the change was not carried on past the failure.
   EXPECT_EQ(faulty.calls(FileOp::kCommit), 4);
   fs.close(h);
+}
+
+// The flush of the folder after the journal's removal fails: the change is
+// on the disk and stays. The flush is asked about again (Retry flushes
+// once more), and without a question, or with Fail, the change stands.
+int g_sync_calls = 0;
+int g_sync_fail_from = 0;
+int g_sync_fail_to = 0;
+bool sync_failing_between(const std::string& dir) {
+  ++g_sync_calls;
+  if (g_sync_calls >= g_sync_fail_from && g_sync_calls <= g_sync_fail_to) {
+    errno = EIO;
+    return false;
+  }
+  return sync_directory(dir);
+}
+int g_asked = 0;
+bool retry_once(const FileFault& fault) {
+  EXPECT_EQ(fault.name, kJournalName);
+  EXPECT_EQ(fault.code, dos::kGeneralFailure);
+  return ++g_asked == 1;
+}
+bool never_retry(const FileFault&) {
+  ++g_asked;
+  return false;
+}
+
+TEST_F(JournalTest, AFailedFolderFlushAfterTheJournalIsGoneIsAskedAgainNotRolledBack) {
+  struct Case {
+    const char* what;
+    ChangeRetry retry;
+    int failing_syncs;  // from the journal's removal on
+    int asked;
+    int syncs;  // directory flushes in all
+  };
+  const Case cases[] = {
+      {"Retry, and the flush works", retry_once, 1, 1, 3},
+      {"Retry, the flush fails again, then Fail", retry_once, 2, 2, 3},
+      {"Fail", never_retry, 1, 1, 2},
+      {"no question", nullptr, 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(at("TOURN.DTA"), Raw(100, 0x11));
+    FileSystem& fs = files();
+    const FileHandle h = fs.open_rw(at("TOURN.DTA"));
+    begin_change(dir_.str());
+    const Raw data(10, 0x33);
+    ASSERT_TRUE(fs.seek(h, 0));
+    ASSERT_TRUE(fs.write(h, data.data(), data.size()));
+    // The journal's creation flushes the folder first, its removal second.
+    g_sync_calls = 0;
+    g_sync_fail_from = 2;
+    g_sync_fail_to = 1 + c.failing_syncs;
+    g_asked = 0;
+    set_change_retry(c.retry);
+    const DirectorySync host_sync = set_directory_sync(sync_failing_between);
+    FileFault fault;
+    EXPECT_EQ(commit_change(fault), ChangeResult::kApplied);
+    set_directory_sync(host_sync);
+    set_change_retry(nullptr);
+    fs.close(h);
+    EXPECT_EQ(g_asked, c.asked);
+    EXPECT_EQ(g_sync_calls, c.syncs);
+    Raw want(100, 0x11);
+    std::fill(want.begin(), want.begin() + 10, 0x33);
+    EXPECT_EQ(read_file(at("TOURN.DTA")), want);
+    EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+  }
 }
 
 // A change that fails on a disk fault asks whether to write it again, once
@@ -320,33 +393,33 @@ TEST_F(JournalTest, ADiskFaultAsksAndRetryWritesTheWholeChangeAgain) {
     FaultyFileSystem faulty;
     test::FilesInPlace in_place(faulty);
     FileSystem& fs = files();
-    const FileHandle h = fs.open_rw(at("A.DTA"));
+    const FileHandle h = fs.open_rw(at("TOURN.DTA"));
     begin_change(dir_.str());
     const Raw data(10, 0x44);
     ASSERT_TRUE(fs.seek(h, 20));
     ASSERT_TRUE(fs.write(h, data.data(), data.size()));
     ASSERT_TRUE(fs.make_dir(at("T09")));
-    const FileHandle n = fs.create_new(at("T09/NEW.DTA"));
+    const FileHandle n = fs.create_new(at("T09/E01.DTA"));
     ASSERT_TRUE(fs.write(n, data.data(), 4));
-    // The change's write to A.DTA fails; with a second answer, the write of
+    // The change's write to TOURN.DTA fails; with a second answer, the write of
     // the second try (after the rollback's own write) fails the same way.
-    faulty.fail_nth(FileOp::kWrite, 1, c.code, "A.DTA");
-    if (c.answers.size() > 1) faulty.fail_nth(FileOp::kWrite, 3, c.code, "A.DTA");
+    faulty.fail_nth(FileOp::kWrite, 1, c.code, "TOURN.DTA");
+    if (c.answers.size() > 1) faulty.fail_nth(FileOp::kWrite, 3, c.code, "TOURN.DTA");
     FileFault fault;
     EXPECT_EQ(commit_change(fault), c.result);
     EXPECT_EQ(asked, c.asked);
     Raw after(100, 0x11);
     std::fill(after.begin() + 20, after.begin() + 30, 0x44);
     if (c.result == ChangeResult::kApplied) {
-      EXPECT_EQ(read_file(at("A.DTA")), after);
-      EXPECT_EQ(read_file(at("T09/NEW.DTA")), Raw(4, 0x44));
+      EXPECT_EQ(read_file(at("TOURN.DTA")), after);
+      EXPECT_EQ(read_file(at("T09/E01.DTA")), Raw(4, 0x44));
       // The file made in the change is still usable through its handle.
       EXPECT_TRUE(fs.seek(n, 0));
       EXPECT_EQ(fs.write(n, data.data(), 1), 1);
     } else {
       EXPECT_EQ(fault.code, c.code);
-      EXPECT_EQ(read_file(at("A.DTA")), Raw(100, 0x11));
-      EXPECT_FALSE(std::filesystem::exists(at("T09/NEW.DTA")));
+      EXPECT_EQ(read_file(at("TOURN.DTA")), Raw(100, 0x11));
+      EXPECT_FALSE(std::filesystem::exists(at("T09/E01.DTA")));
     }
     EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
     fs.close(n);
@@ -382,6 +455,59 @@ TEST(FolderLock, ASecondHolderIsRefusedAndToldTheProcess) {
   unlock_folder();
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A KV.LCK that is not a plain file of its own is refused with the reason
+// and left as it is: nothing is written through a link, a dangling link's
+// target is not made, a pipe is not waited on.
+TEST(FolderLock, ALockFileThatIsNoPlainFileIsRefusedWithTheReason) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& lock, const fs::path& victim);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"link",
+       [](const fs::path& lock, const fs::path& victim) { fs::create_symlink(victim, lock); },
+       "is a symbolic link, not a plain file"},
+      {"dangling link",
+       [](const fs::path& lock, const fs::path& victim) {
+         fs::create_symlink(victim.parent_path() / "made-by-kv", lock);
+       },
+       "is a symbolic link, not a plain file"},
+      {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+       "is a folder, not a plain file"},
+      {"pipe",
+       [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+       "is a pipe, not a plain file"},
+      {"hard link",
+       [](const fs::path& lock, const fs::path& victim) { fs::create_hard_link(victim, lock); },
+       "has another name too (a hard link), not a lock file of its own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir root;
+    const fs::path data = root.path() / "data";
+    fs::create_directory(data);
+    const fs::path victim = root.path() / "victim.txt";
+    write_file(victim.string(), {'k', 'e', 'e', 'p'});
+    const fs::path lock_path = data / kLockName;
+    c.make(lock_path, victim);
+    const fs::file_type kind = fs::symlink_status(lock_path).type();
+    const FolderLock lock = lock_folder(data.string());
+    EXPECT_EQ(lock.result, LockResult::kFailed);
+    EXPECT_EQ(lock.name, lock_path.string());
+    EXPECT_EQ(lock.reason, c.reason);
+    if (lock.result == LockResult::kLocked) unlock_folder();
+    EXPECT_EQ(read_file(victim.string()), (Raw{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(root.path() / "made-by-kv"));
+    EXPECT_EQ(fs::symlink_status(lock_path).type(), kind);
+    // The repair takes the same lock, and says the same.
+    const RepairResult r = repair_data_folder(data.string());
+    EXPECT_FALSE(r.ran);
+    EXPECT_EQ(r.failure, lock_path.string() + ": " + c.reason);
+  }
 }
 
 TEST(FolderLock, AFolderThatCannotBeWrittenIsNamedWithTheReason) {

@@ -273,9 +273,12 @@ TEST_F(PdfPagesTest, AStoppedCancelledOrEmptyJobLeavesNoFile) {
   ASSERT_EQ(
       printer_start_on_pages(std::make_unique<PdfPages>("FILE.001.pdf", kPaperA4), "FILE.001.pdf"),
       0);
-  EXPECT_TRUE(std::filesystem::exists("FILE.001.pdf"));
+  // Until the job is whole it is written under a temporary name.
+  EXPECT_FALSE(std::filesystem::exists("FILE.001.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(".FILE.001.pdf"));
   EXPECT_TRUE(printer_stop(0));
   EXPECT_FALSE(std::filesystem::exists("FILE.001.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(".FILE.001.pdf"));
   // Printed, then cancelled.
   ASSERT_EQ(
       printer_start_on_pages(std::make_unique<PdfPages>("FILE.001.pdf", kPaperA4), "FILE.001.pdf"),

@@ -1,7 +1,11 @@
 #include "print/printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +18,7 @@
 #include "print/critical_error.h"
 #include "support/capture.h"
 #include "support/fake_printer.h"
+#include "support/kill_files.h"
 #include "support/session.h"
 #include "ui/screen.h"
 
@@ -305,9 +310,12 @@ TEST_F(DeviceMenuTest, OneDefinitionStaysAndTheNextFreeFileIsOffered) {
   term.key(key::End).key(key::Enter);
   ASSERT_EQ(printer_start(), 0);
   EXPECT_EQ(printer_device_name(), "FILE.003");
-  EXPECT_TRUE(std::filesystem::exists("FILE.003"));
+  // Until the job is whole it is written under a temporary name.
+  EXPECT_FALSE(std::filesystem::exists("FILE.003"));
+  EXPECT_TRUE(std::filesystem::exists(".FILE.003"));
   EXPECT_TRUE(printer_stop(0));
   EXPECT_FALSE(std::filesystem::exists("FILE.003"));
+  EXPECT_FALSE(std::filesystem::exists(".FILE.003"));
   // Cancelling a job that wrote something leaves none either.
   term.key(key::End).key(key::Enter);
   ASSERT_EQ(printer_start(), 0);
@@ -628,6 +636,144 @@ TEST_F(FileErrorTest, FailLeavesNoFile) {
   EXPECT_EQ(run_job("f"), 0);
   EXPECT_FALSE(std::filesystem::exists("FILE.001"));
   EXPECT_EQ(window_depth(), 0);
+}
+
+// Flushes of the folder's names fail at the calls listed (1 = the next).
+std::vector<int> g_failing_syncs;
+int g_syncs = 0;
+bool sync_failing_at(const std::string& dir) {
+  ++g_syncs;
+  if (std::find(g_failing_syncs.begin(), g_failing_syncs.end(), g_syncs) != g_failing_syncs.end()) {
+    errno = EIO;
+    return false;
+  }
+  return sync_directory(dir);
+}
+
+// A failure at every step of writing a job's file asks the question: Retry
+// makes the whole file, Fail leaves nothing, not even an empty file. The
+// job's name appears only when the file is whole.
+TEST_F(FileErrorTest, EveryStepOfWritingTheFileAsksAndLeavesNoEmptyFile) {
+  struct Case {
+    const char* what;
+    bool pdf;
+    std::function<void(FaultyFileSystem&)> arm;
+    std::vector<int> failing_syncs;
+    bool at_start;  // asked before the job starts
+    bool placed;    // the file has its name while asked
+  };
+  const std::vector<Case> cases = {
+      {"folder flush after the file is made", false, {}, {1}, true, false},
+      {"the file cannot be made",
+       false,
+       [](FaultyFileSystem& f) { f.fail_nth(FileOp::kCreate, 1, dos::kWriteFault); },
+       {},
+       true,
+       false},
+      {"write",
+       false,
+       [](FaultyFileSystem& f) { f.fail_nth(FileOp::kWrite, 1, dos::kWriteFault); },
+       {},
+       false,
+       false},
+      {"flush of the file",
+       false,
+       [](FaultyFileSystem& f) { f.fail_nth(FileOp::kCommit, 1, dos::kWriteFault); },
+       {},
+       false,
+       false},
+      {"renaming",
+       false,
+       [](FaultyFileSystem& f) { f.fail_nth(FileOp::kRename, 1, dos::kWriteFault); },
+       {},
+       false,
+       false},
+      {"folder flush after the renaming", false, {}, {2}, false, true},
+      {"pdf: folder flush after the file is made", true, {}, {1}, true, false},
+      {"pdf: folder flush after the renaming", true, {}, {2}, false, true},
+  };
+  for (const Case& c : cases) {
+    for (const char answer : {'r', 'f'}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + answer);
+      const std::string name = c.pdf ? "FILE.001.pdf" : "FILE.001";
+      const std::string temporary = "." + name;
+      fs.clear();
+      if (c.arm) c.arm(fs);
+      g_syncs = 0;
+      g_failing_syncs = c.failing_syncs;
+      const DirectorySync host_sync = set_directory_sync(sync_failing_at);
+      term.key(key::End);
+      if (c.pdf) term.key(key::Up);
+      term.key(key::Enter);
+      bool asked = false;
+      const auto at_prompt = [&] {
+        asked = true;
+        EXPECT_TRUE(test::presented_contains(term, "Abort to DOS or Retry/Fail (A/R/F) ?"))
+            << test::presented_dump(term);
+        EXPECT_EQ(std::filesystem::exists(name), c.placed);
+      };
+      if (c.at_start) term.then(at_prompt).type(std::string(1, answer));
+      const int started = printer_start();
+      if (c.at_start && answer == 'f') {
+        EXPECT_NE(started, 0);
+      } else {
+        ASSERT_EQ(started, 0);
+        EXPECT_EQ(printer_text("\nline"), 1);
+        if (!c.at_start) term.then(at_prompt).type(std::string(1, answer));
+        EXPECT_EQ(printer_stop(0), answer == 'r');
+      }
+      set_directory_sync(host_sync);
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(std::filesystem::exists(name), answer == 'r');
+      if (answer == 'r') {
+        EXPECT_EQ(c.pdf ? file_text(name).substr(0, 5) : file_text(name),
+                  c.pdf ? "%PDF-" : "\nline");
+      }
+      EXPECT_FALSE(std::filesystem::exists(temporary));
+      std::filesystem::remove(name);
+      EXPECT_EQ(window_depth(), 0);
+    }
+  }
+}
+
+// A kill at any file call of a job leaves the job's name either free or
+// holding the whole job; the next job takes the first free number.
+TEST_F(FileErrorTest, AKillWhilePrintingNeverLeavesAnEmptyFile) {
+  int hits = 0;
+  for (int n = 1;; ++n) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      test::KillingFileSystem killer(posix_files(), n, 77);
+      set_files(&killer);
+      term.key(key::End).key(key::Enter);
+      if (printer_start() != 0) ::_exit(1);
+      if (printer_text("\nline") != 1) ::_exit(1);
+      ::_exit(printer_stop(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 77) << "call " << n;
+    if (std::filesystem::exists("FILE.001")) {
+      EXPECT_EQ(file_text("FILE.001"), "\nline") << "killed at call " << n;
+      EXPECT_EQ(next_file_name(), "FILE.002");
+    } else {
+      EXPECT_EQ(next_file_name(), "FILE.001") << "killed at call " << n;
+    }
+    if (code == 0) break;
+    ++hits;
+    std::filesystem::remove("FILE.001");
+  }
+  EXPECT_GE(hits, 5);
+  // What a kill left under the temporary name is taken over by the next job.
+  term.key(key::End).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("\nline"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_EQ(file_text("FILE.001"), "\nline");
+  EXPECT_FALSE(std::filesystem::exists(".FILE.001"));
 }
 
 bool g_aborted = false;

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "data/data_files.h"
+#include "data/draw_kind.h"
 #include "data/event_file.h"
+#include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "logic/next_match.h"
 #include "match/advice_labels.h"
 #include "match/score_sheet.h"
 #include "print/entry_list.h"
@@ -69,6 +72,38 @@ TEST_F(DemoReportsTest, EveryReportPrintsSomething) {
   EXPECT_GE(count_of(results, "Event Result Report - Event:  4"), 1);
   EXPECT_EQ(count_of(results, "Opponents (* = Defeated by)"), 8);
   EXPECT_EQ(count_of(results, "   Final  "), 2);
+}
+
+// A round robin player's next match is a dated group match: the plate's
+// players whose groups have none scheduled get no label, and the player
+// screen's match list shows them no further match in the event.
+TEST_F(DemoReportsTest, AGroupWithoutADatedMatchGivesNoNextMatch) {
+  int unscheduled = 0;
+  for (const IndexEntry& entry : player_index()) {
+    const PlayerRecord* p = player_get(entry.number);
+    ASSERT_NE(p, nullptr);
+    const std::string name = std::string(p->sname) + " " + p->gname;
+    if (name != "HENDERSON Henry" && name != "HUGHES David") continue;
+    ++unscheduled;
+    SCOPED_TRACE(name);
+    LabelPair pair;
+    EXPECT_FALSE(advice_label(entry.number, false, pair));
+    bool in_groups = false;
+    for (int n = 1; n <= kEventCount; ++n) {
+      EventRecord e;
+      e.number = static_cast<int16_t>(n);
+      if (event_get(e) != 1 || e.draw_kind != static_cast<int>(DrawKind::kRoundRobin)) continue;
+      NextMatchItem item;
+      if (!next_match_item(e, entry.number, item)) continue;
+      in_groups = true;
+      EXPECT_EQ(item.match, 0);
+      EXPECT_EQ(item.date, 0);
+    }
+    EXPECT_TRUE(in_groups);
+  }
+  EXPECT_EQ(unscheduled, 2);
+  // Every other player of the sample with a next match has a label pair.
+  EXPECT_EQ(advice_labels("", "", false, test::start_on_fake), 92);
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ TEST_F(OneWriterTest, AFolderThatCannotBeUsedIsNamedWithItsReason) {
   term.then([&] { shown.push_back(test::row_text(13)); }).key(' ');
   EXPECT_EQ(run_kv(), 2);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_NE(shown[0].find("./KV.LCK: Is a directory"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("./KV.LCK: is a folder, not a plain file"), std::string::npos)
+      << shown[0];
   EXPECT_NE(shown[1].find("Data Files Missing"), std::string::npos) << shown[1];
   EXPECT_TRUE(test::folder_image(dir.path()) == before);
 }

@@ -34,7 +34,12 @@ class KillingFileSystem final : public FileSystem {
   bool close(FileHandle h) override { return tick(), base_.close(h); }
   bool remove(const std::string& p) override { return tick(), base_.remove(p); }
   bool make_dir(const std::string& p) override { return tick(), base_.make_dir(p); }
+  bool rename(const std::string& f, const std::string& t) override {
+    return tick(), base_.rename(f, t);
+  }
   int64_t length(FileHandle h) override { return tick(), base_.length(h); }
+  bool regular_file(FileHandle h) override { return tick(), base_.regular_file(h); }
+  bool sync_dir(const std::string& d) override { return tick(), base_.sync_dir(d); }
   int last_error() override { return base_.last_error(); }
   void set_last_error(int code) override { base_.set_last_error(code); }
 

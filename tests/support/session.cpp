@@ -37,6 +37,24 @@ bool screen_contains(const std::string& text) {
   return false;
 }
 
+std::string presented_dump(const HeadlessTerminal& term) {
+  std::string s;
+  const ScreenImage& img = term.presented();
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) s += static_cast<char>(img.cells[r * kScreenCols + c].ch);
+    s += '\n';
+  }
+  return s;
+}
+
+bool presented_contains(const HeadlessTerminal& term, const std::string& text) {
+  const std::string all = presented_dump(term);
+  size_t start = 0;
+  for (int r = 0; r < kScreenRows; ++r, start += kScreenCols + 1)
+    if (all.substr(start, kScreenCols).find(text) != std::string::npos) return true;
+  return false;
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   const char* base = std::getenv("KV_TEST_TMP");

@@ -28,6 +28,11 @@ std::string screen_dump();
 // True when the text appears anywhere on the screen.
 bool screen_contains(const std::string& text);
 
+// The same for the image the program last presented on the terminal: what
+// the user sees, which the cells above are only once presented.
+std::string presented_dump(const HeadlessTerminal& term);
+bool presented_contains(const HeadlessTerminal& term, const std::string& text);
+
 // A temporary directory that is removed again (unless KV_KEEP_TEST_DIRS is
 // set, so data folders left by sessions can be checked afterwards).
 class TempDir {
