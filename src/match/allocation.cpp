@@ -545,26 +545,57 @@ void run_event() {
 
 }  // namespace
 
+namespace {
+
+// The venue counters that move when the match at p of m takes schedule s.
+void count_allocation(const DrawMatches& m, const MatchPlace& p, const MatchSchedule& s,
+                      MatchCountChange& change) {
+  const MatchSchedule stored = m.schedule(p);
+  if (stored.venue == s.venue) return;
+  const int unplayed = m.played(p) ? 0 : 1;
+  auto add = [](uint16_t& count, int by) { count = static_cast<uint16_t>(count + by); };
+  if (stored.venue >= 1 && stored.venue <= kVenueCount) {
+    add(change.venues_gone.matches[static_cast<size_t>(stored.venue)], 1);
+    add(change.venues_gone.unplayed[static_cast<size_t>(stored.venue)], unplayed);
+  }
+  if (s.venue >= 1 && s.venue <= kVenueCount) {
+    add(change.venues_come.matches[static_cast<size_t>(s.venue)], 1);
+    add(change.venues_come.unplayed[static_cast<size_t>(s.venue)], unplayed);
+  }
+}
+
+}  // namespace
+
 bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const MatchPlace& p,
                       const MatchSchedule& s) {
   const MatchSchedule stored = m.schedule(p);
   MatchCountChange change;
-  if (stored.venue != s.venue) {
-    const uint16_t unplayed = m.played(p) ? 0 : 1;
-    if (stored.venue >= 1 && stored.venue <= kVenueCount) {
-      change.venues_gone.matches[static_cast<size_t>(stored.venue)] = 1;
-      change.venues_gone.unplayed[static_cast<size_t>(stored.venue)] = unplayed;
-    }
-    if (s.venue >= 1 && s.venue <= kVenueCount) {
-      change.venues_come.matches[static_cast<size_t>(s.venue)] = 1;
-      change.venues_come.unplayed[static_cast<size_t>(s.venue)] = unplayed;
-    }
-  }
+  count_allocation(m, p, s, change);
   m.set_schedule(p, s);
   if (event_save_draw_counted(event, d, change)) return true;
   // The file layer has reported the failure.
   m.set_schedule(p, stored);
   return false;
+}
+
+AllocationAnswer store_allocations(EventRecord& event, DrawData& d,
+                                   const std::vector<Allocation>& items) {
+  DrawData next = d;
+  DrawMatches main(event, next, false);
+  std::optional<DrawMatches> fic;
+  if ((event.status & kStatusFic) != 0 && next.fic_count > 0) fic.emplace(event, next, true);
+  MatchCountChange change;
+  for (const Allocation& a : items) {
+    DrawMatches* m = a.fic ? (fic ? &*fic : nullptr) : &main;
+    if (m == nullptr || !m->ok()) return AllocationAnswer::kNoSuchMatch;
+    const std::optional<MatchPlace> p = m->find(a.number);
+    if (!p) return AllocationAnswer::kNoSuchMatch;
+    count_allocation(*m, *p, a.schedule, change);
+    m->set_schedule(*p, a.schedule);
+  }
+  if (!event_save_draw_counted(event, next, change)) return AllocationAnswer::kNotWritten;
+  d = std::move(next);
+  return AllocationAnswer::kStored;
 }
 
 void allocation_reset() {
