@@ -217,6 +217,21 @@ class Decoder {
         base_courts_[size_t(m.court)].push_back(v);
       for (int q : p.player_ids_[size_t(i)]) base_players_[size_t(q)].push_back(v);
     }
+    // Sorted, and fixed matches that overlap (a clash left by hand) made
+    // one, so a court's intervals never overlap.
+    for (auto& court : base_courts_) {
+      std::sort(court.begin(), court.end(),
+                [](const Interval& a, const Interval& b) { return a.start < b.start; });
+      std::vector<Interval> merged;
+      for (const Interval& v : court) {
+        if (!merged.empty() && v.start < merged.back().end) {
+          merged.back().end = std::max(merged.back().end, v.end);
+        } else {
+          merged.push_back(v);
+        }
+      }
+      court = std::move(merged);
+    }
   }
 
   // Places the candidates in the order given, each at its earliest start.
@@ -239,29 +254,49 @@ class Decoder {
   }
 
  private:
-  bool players_free(int i, int t) const {
+  // The earliest start from t on at which no player of match i is busy
+  // (a match, or the rest after or before one).
+  int players_free_from(int i, int t) const {
     const int len = p_.len_[size_t(i)];
     const int rest = p_.r_.rest;
-    for (int q : p_.player_ids_[size_t(i)])
-      for (const Interval& v : players_[size_t(q)])
-        if (t < v.end + rest && v.start < t + len + rest) return false;
-    return true;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int q : p_.player_ids_[size_t(i)])
+        for (const Interval& v : players_[size_t(q)])
+          if (t < v.end + rest && v.start < t + len + rest) {
+            t = v.end + rest;
+            moved = true;
+          }
+    }
+    return t;
   }
-  bool court_free(int c, int t, int len) const {
-    for (const Interval& v : courts_[size_t(c)])
-      if (t < v.end && v.start < t + len) return false;
-    return true;
+
+  // The earliest start from t on at which court c is free for len minutes;
+  // `before` receives the end of the match before it (-1 for none).
+  int court_free_from(int c, int t, int len, int& before) const {
+    const std::vector<Interval>& v = courts_[size_t(c)];
+    // The intervals are sorted and do not overlap; the first that ends
+    // after t is the first that may be in the way.
+    auto it = std::upper_bound(v.begin(), v.end(), t,
+                               [](int time, const Interval& x) { return time < x.end; });
+    before = it == v.begin() ? -1 : std::prev(it)->end;
+    for (; it != v.end(); ++it) {
+      if (t + len <= it->start) break;
+      t = std::max(t, it->end);
+      before = it->end;
+    }
+    return t;
   }
-  // The end of the court's last match that ends by t, or -1.
-  int court_end_before(int c, int t) const {
-    int e = -1;
-    for (const Interval& v : courts_[size_t(c)])
-      if (v.end <= t) e = std::max(e, v.end);
-    return e;
+
+  static void insert(std::vector<Interval>& v, const Interval& x) {
+    v.insert(std::upper_bound(v.begin(), v.end(), x,
+                              [](const Interval& a, const Interval& b) {
+                                return a.start < b.start;
+                              }),
+             x);
   }
 
   void place(int i, Decoded& d) {
-    const ScheduleRequest& r = p_.r_;
     if (p_.dead_[size_t(i)]) {
       d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
       return;
@@ -276,52 +311,41 @@ class Decoder {
     }
     const int last = p_.deadline_[size_t(i)];
     const int len = p_.len_[size_t(i)];
-    // The starts worth trying: the earliest, and every moment a court or a
-    // player comes free after it.
-    times_.clear();
-    times_.push_back(est);
-    for (const auto& court : courts_)
-      for (const Interval& v : court)
-        if (v.end > est && v.end <= last) times_.push_back(v.end);
-    for (int q : p_.player_ids_[size_t(i)])
-      for (const Interval& v : players_[size_t(q)])
-        if (v.end + r.rest > est && v.end + r.rest <= last) times_.push_back(v.end + r.rest);
-    std::sort(times_.begin(), times_.end());
-    times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
+    // On each court, the earliest start both the court and the players
+    // allow; of those the earliest, then a court a match it waits on was
+    // played on, then the court whose match before ends nearest to it.
+    int best = -1, best_t = kNever, best_key = INT_MIN;
     bool court_seen = false;
-    for (int t : times_) {
-      if (t > last) break;
-      const int c = choose_court(i, t, len, d);
-      if (c < 0) continue;
-      court_seen = true;
-      if (!players_free(i, t)) continue;
-      d.start[size_t(i)] = t;
-      d.court[size_t(i)] = c;
-      const Interval v{t, t + len};
-      courts_[size_t(c)].push_back(v);
-      for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
-      return;
-    }
-    d.reason[size_t(i)] = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
-  }
-
-  // The court for match i at t: one a match it waits on was played on,
-  // else the one whose last match ended nearest before t, else the first.
-  int choose_court(int i, int t, int len, const Decoded& d) const {
-    int best = -1;
-    int best_key = INT_MIN;
     const int count = static_cast<int>(courts_.size());
     for (int c = 0; c < count; ++c) {
-      if (!court_free(c, t, len)) continue;
-      int key = court_end_before(c, t);
+      int before = -1;
+      int t = court_free_from(c, est, len, before);
+      if (t <= last) court_seen = true;
+      for (;;) {
+        if (t > last || t > best_t) break;
+        const int u = players_free_from(i, t);
+        if (u == t) break;
+        t = court_free_from(c, u, len, before);
+      }
+      if (t > last || t > best_t) continue;
+      int key = before;
       for (const Edge& e : p_.preds_[size_t(i)])
         if (e.lag > 0 && d.court[size_t(e.other)] == c) key = kNever;
-      if (key > best_key) {
-        best_key = key;
+      if (t < best_t || key > best_key) {
         best = c;
+        best_t = t;
+        best_key = key;
       }
     }
-    return best;
+    if (best < 0) {
+      d.reason[size_t(i)] = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
+      return;
+    }
+    d.start[size_t(i)] = best_t;
+    d.court[size_t(i)] = best;
+    const Interval v{best_t, best_t + len};
+    insert(courts_[size_t(best)], v);
+    for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
   }
 
   void evaluate(Decoded& d) const {
@@ -387,19 +411,28 @@ class Decoder {
   const Problem& p_;
   std::vector<std::vector<Interval>> base_courts_, base_players_;
   std::vector<std::vector<Interval>> courts_, players_;
-  std::vector<int> times_;
 };
 
 // The first order: each time, of the matches whose waits are all taken,
-// the one with the longest chain behind it (then the earliest it may
-// start, then the lowest round, then as given).
+// the one with the longest chain behind it (then the busiest player's
+// load, the earliest it may start, the lowest round, then as given).
 std::vector<int> priority_order(const Problem& p) {
+  // A player's matches are a chain too: the time they need, with the rests.
+  std::vector<int> load(size_t(p.player_count_), 0);
+  for (int i : p.candidates_)
+    for (int q : p.player_ids_[size_t(i)]) load[size_t(q)] += p.len_[size_t(i)] + p.r_.rest;
+  std::vector<int> prio(size_t(p.n_), 0);
+  for (int i : p.candidates_) {
+    for (int q : p.player_ids_[size_t(i)])
+      prio[size_t(i)] = std::max(prio[size_t(i)], load[size_t(q)]);
+  }
   std::vector<int> waiting(size_t(p.n_), 0);
   for (int i : p.candidates_)
     for (const Edge& e : p.preds_[size_t(i)])
       if (!p.fixed(e.other)) ++waiting[size_t(i)];
   auto before = [&](int a, int b) {
     if (p.tail_[size_t(a)] != p.tail_[size_t(b)]) return p.tail_[size_t(a)] > p.tail_[size_t(b)];
+    if (prio[size_t(a)] != prio[size_t(b)]) return prio[size_t(a)] > prio[size_t(b)];
     if (p.earliest_[size_t(a)] != p.earliest_[size_t(b)])
       return p.earliest_[size_t(a)] < p.earliest_[size_t(b)];
     const ScheduleMatch& ma = p.r_.matches[size_t(a)];
@@ -443,7 +476,21 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   std::vector<int> pos(size_t(p.n_), -1);
   for (int t = 0; t < r.budget && count > 1; ++t) {
     for (int k = 0; k < count; ++k) pos[size_t(order[size_t(k)])] = k;
-    const int from = mix.below(count);
+    // Half the tries move one of the matches that end last, the others any.
+    int from = mix.below(count);
+    if ((t & 1) != 0) {
+      int late = -1, late_end = -1;
+      for (int k = 0; k < 4; ++k) {
+        const int c = mix.below(count);
+        const int m = order[size_t(c)];
+        const int e = best.start[size_t(m)] < 0 ? kNever : best.start[size_t(m)] + p.len_[size_t(m)];
+        if (e > late_end) {
+          late_end = e;
+          late = c;
+        }
+      }
+      from = late;
+    }
     const int i = order[size_t(from)];
     int lo = 0, hi = count - 1;
     for (const Edge& e : p.preds_[size_t(i)])
@@ -488,6 +535,18 @@ int schedule_lower_bound(const ScheduleRequest& r) {
     total += p.len_[size_t(i)];
     chain = std::max(chain, p.earliest_[size_t(i)] - p.start0_ + p.tail_[size_t(i)]);
   }
+  // A player's matches cannot overlap either: they form a chain of their
+  // own, each match's length and the rests between them.
+  std::vector<int> load(size_t(p.player_count_), 0), matches(size_t(p.player_count_), 0);
+  for (int i : p.candidates_) {
+    if (p.dead_[size_t(i)]) continue;
+    for (int q : p.player_ids_[size_t(i)]) {
+      load[size_t(q)] += p.len_[size_t(i)];
+      ++matches[size_t(q)];
+    }
+  }
+  for (size_t q = 0; q < load.size(); ++q)
+    if (matches[q] > 0) chain = std::max(chain, load[q] + (matches[q] - 1) * r.rest);
   const long courts = std::max<long>(1, static_cast<long>(r.courts.size()));
   const int shared = static_cast<int>((total + courts - 1) / courts);
   return p.start0_ + std::max(shared, chain);

@@ -150,7 +150,9 @@ TEST(Scheduler, MatchesThatDoNotFitAreGivenBackWithTheirReason) {
   for (const LeftOut& c : left_out_cases()) {
     SCOPED_TRACE(c.name);
     const ScheduleResult s = schedule_day(c.request);
-    if (c.match >= 0) EXPECT_EQ(placed(s, c.match), nullptr);
+    if (c.match >= 0) {
+      EXPECT_EQ(placed(s, c.match), nullptr);
+    }
     bool found = false;
     for (const Unplaced& u : s.unplaced)
       if (u.match == c.match || c.match < 0) {
