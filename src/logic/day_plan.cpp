@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "data/draw.h"
@@ -19,6 +20,58 @@ int time_minutes(PackedTime t) {
 PackedTime minutes_time(int minutes) {
   if (minutes < 0 || minutes >= 24 * 60) return 0;
   return make_time(minutes / 60, minutes % 60);
+}
+
+bool parse_number_list(std::string_view text, int lowest, int highest, std::vector<int>& out) {
+  out.clear();
+  size_t i = 0;
+  auto blanks = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
+  auto number = [&](int& v) {
+    blanks();
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      v = v * 10 + (text[i] - '0');
+      if (v > highest) return false;
+      ++i;
+    }
+    blanks();
+    return v >= lowest;
+  };
+  for (;;) {
+    int a = 0, b = 0;
+    if (!number(a)) return false;
+    b = a;
+    if (i < text.size() && text[i] == '-') {
+      ++i;
+      if (!number(b) || b < a) return false;
+    }
+    for (int v = a; v <= b; ++v) out.push_back(v);
+    if (i == text.size()) break;
+    if (text[i] != ',') return false;
+    ++i;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return !out.empty();
+}
+
+std::string number_list_text(const std::vector<int>& numbers) {
+  std::string out;
+  for (size_t k = 0; k < numbers.size();) {
+    size_t end = k;
+    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+    if (!out.empty()) out += ',';
+    if (end >= k + 2) {
+      out += std::to_string(numbers[k]) + "-" + std::to_string(numbers[end]);
+    } else {
+      for (size_t j = k; j <= end; ++j) out += (j > k ? "," : "") + std::to_string(numbers[j]);
+    }
+    k = end + 1;
+  }
+  return out;
 }
 
 namespace {
@@ -233,10 +286,10 @@ bool day_plan_build(const DayChoice& c, DayPlan& out) {
 NumberSet day_plan_events() {
   NumberSet out;
   const TournamentRecord& t = tourn_working();
-  for (int n = 1; n <= kEventCount; ++n) {
-    if (!set_test(t.event_set, n)) continue;
+  for (int k = 1; k <= kEventCount; ++k) {
+    if (!set_test(t.event_set, k)) continue;
     EventRecord e;
-    e.number = static_cast<int16_t>(n);
+    e.number = static_cast<int16_t>(k);
     if (event_get(e) == 0 || !event_is_drawn(e)) continue;
     Draw m;
     if (!event_read_draw(e, m)) continue;
@@ -251,9 +304,10 @@ NumberSet day_plan_events() {
           look((mr.flags & kMatchPlayed) != 0, mr.venue, mr.day, mr.time);
       }
     for (const std::vector<DrawNode>* nodes : {&m.main, &m.fic})
-      for (const DrawNode& n : *nodes)
-        if (n.match > 0) look((n.state & kNodePlayed) != 0, n.venue, n.date, n.time);
-    if (open) set_add(out, n);
+      for (const DrawNode& node : *nodes)
+        if (node.match > 0)
+          look((node.state & kNodePlayed) != 0, node.venue, node.date, node.time);
+    if (open) set_add(out, e.number);
   }
   return out;
 }

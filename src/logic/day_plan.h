@@ -7,6 +7,8 @@
 // placing; the screen stores what the director accepts.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/values.h"
@@ -38,6 +40,14 @@ struct DayPlan {
 // Minutes from midnight of a packed time; -1 for none.
 int time_minutes(PackedTime t);
 PackedTime minutes_time(int minutes);
+
+// A list of numbers as typed: "1-6", "1,2,5", "1-3, 7" (blanks allowed),
+// each between lowest and highest; out receives them ascending, each once.
+// False for anything else, or an empty list.
+[[nodiscard]] bool parse_number_list(std::string_view text, int lowest, int highest,
+                                     std::vector<int>& out);
+// The list written back in that form, runs of three or more as "a-b".
+std::string number_list_text(const std::vector<int>& numbers);
 
 // Reads the current tournament's events into the plan of the day. False
 // when the tournament has no first day, the day is outside 1..99, or a

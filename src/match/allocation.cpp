@@ -23,6 +23,7 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "logic/draw_matches.h"
+#include "match/day_schedule.h"
 #include "match/event_choice.h"
 #include "platform/keys.h"
 #include "ui/form.h"
@@ -149,6 +150,7 @@ const LabelEntry kLabels[] = {
     {39, 11, "Court"},
     {4, 13, "Name"},
     {4, 16, "Versus"},
+    {4, 21, "F3: Schedule a day"},
     {0, 0, nullptr},
 };
 
@@ -598,6 +600,19 @@ AllocationAnswer store_allocations(EventRecord& event, DrawData& d,
   return AllocationAnswer::kStored;
 }
 
+namespace {
+
+// F3 in the event field opens "Schedule a Day".
+int event_other_key(const FieldEntry&, int key) {
+  if (key != key::F3) return -1;
+  (void)day_schedule_screen();
+  draw_screen(kLayout);
+  show_all();
+  return 0;
+}
+
+}  // namespace
+
 void allocation_reset() {
   leave_event();
   g_carry = Carried{};
@@ -612,9 +627,10 @@ int allocation_screen() {
     return 0;
   }
   allocation_reset();
+  day_schedule_reset();
   draw_screen(kLayout);
   while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
-                     event_list_help) == 1) {
+                     event_list_help, event_other_key) == 1) {
     run_event();
   }
   allocation_reset();
