@@ -157,10 +157,9 @@ class Builder {
       }
       seen.index = static_cast<int>(out_.request.matches.size());
       out_.request.matches.push_back(std::move(m));
-      out_.freed.push_back(s == Standing::kPlace && date == out_.date && venue != 0 &&
-                                   time_minutes(time) >= 0
-                               ? 1
-                               : 0);
+      out_.freed.push_back(
+          s == Standing::kPlace && date == out_.date && venue != 0 && time_minutes(time) >= 0 ? 1
+                                                                                              : 0);
     }
     seen_[k] = seen;
     return seen.index;
@@ -300,13 +299,11 @@ NumberSet day_plan_events() {
     for (const GroupRecord& g : m.group)
       for (int i = 0; i < group_match_count(g); ++i) {
         const MatchRecord& mr = g.match[size_t(i)];
-        if (mr.event_match > 0)
-          look((mr.flags & kMatchPlayed) != 0, mr.venue, mr.day, mr.time);
+        if (mr.event_match > 0) look((mr.flags & kMatchPlayed) != 0, mr.venue, mr.day, mr.time);
       }
     for (const std::vector<DrawNode>* nodes : {&m.main, &m.fic})
       for (const DrawNode& node : *nodes)
-        if (node.match > 0)
-          look((node.state & kNodePlayed) != 0, node.venue, node.date, node.time);
+        if (node.match > 0) look((node.state & kNodePlayed) != 0, node.venue, node.date, node.time);
     if (open) set_add(out, e.number);
   }
   return out;

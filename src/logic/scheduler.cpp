@@ -289,11 +289,10 @@ class Decoder {
   }
 
   static void insert(std::vector<Interval>& v, const Interval& x) {
-    v.insert(std::upper_bound(v.begin(), v.end(), x,
-                              [](const Interval& a, const Interval& b) {
-                                return a.start < b.start;
-                              }),
-             x);
+    v.insert(
+        std::upper_bound(v.begin(), v.end(), x,
+                         [](const Interval& a, const Interval& b) { return a.start < b.start; }),
+        x);
   }
 
   void place(int i, Decoded& d) {
@@ -362,9 +361,8 @@ class Decoder {
     for (const auto& court : courts_) {
       if (court.size() < 2) continue;
       std::vector<Interval> v = court;
-      std::sort(v.begin(), v.end(), [](const Interval& a, const Interval& b) {
-        return a.start < b.start;
-      });
+      std::sort(v.begin(), v.end(),
+                [](const Interval& a, const Interval& b) { return a.start < b.start; });
       for (size_t k = 1; k < v.size(); ++k) cost += 2.0 * std::max(0, v[k].start - v[k - 1].end);
     }
     // Each round's matches together; the last two rounds of a part on as
@@ -397,9 +395,8 @@ class Decoder {
     for (const auto& v0 : players_) {
       if (v0.size() < 2) continue;
       std::vector<Interval> v = v0;
-      std::sort(v.begin(), v.end(), [](const Interval& a, const Interval& b) {
-        return a.start < b.start;
-      });
+      std::sort(v.begin(), v.end(),
+                [](const Interval& a, const Interval& b) { return a.start < b.start; });
       for (size_t k = 1; k < v.size(); ++k) {
         const int wanted = 2 * (v[k - 1].end - v[k - 1].start + r.rest);
         cost += 0.2 * std::max(0, wanted - (v[k].start - v[k - 1].start));
@@ -483,7 +480,8 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
       for (int k = 0; k < 4; ++k) {
         const int c = mix.below(count);
         const int m = order[size_t(c)];
-        const int e = best.start[size_t(m)] < 0 ? kNever : best.start[size_t(m)] + p.len_[size_t(m)];
+        const int e =
+            best.start[size_t(m)] < 0 ? kNever : best.start[size_t(m)] + p.len_[size_t(m)];
         if (e > late_end) {
           late_end = e;
           late = c;
@@ -561,8 +559,7 @@ std::vector<std::string> schedule_faults(const ScheduleRequest& r, const Schedul
   auto name = [&](int i) {
     const ScheduleMatch& m = r.matches[size_t(i)];
     char text[48];
-    std::snprintf(text, sizeof text, "event %d%s match %d", m.event, m.fic ? " FIC" : "",
-                  m.number);
+    std::snprintf(text, sizeof text, "event %d%s match %d", m.event, m.fic ? " FIC" : "", m.number);
     return std::string(text);
   };
   for (int i = 0; i < n; ++i)

@@ -32,9 +32,10 @@ bool store_day_plan(const DayPlan& plan, const ScheduleResult& s, const Schedule
   for (const Placement& p : s.placed) {
     const ScheduleMatch& m = r.matches[size_t(p.match)];
     const ScheduleCourt& c = r.courts[size_t(p.court)];
-    by_event[m.event].push_back({m.fic, m.number,
-                                 {static_cast<int16_t>(c.venue), plan.date,
-                                  minutes_time(p.start), static_cast<uint16_t>(c.court)}});
+    by_event[m.event].push_back({m.fic,
+                                 m.number,
+                                 {static_cast<int16_t>(c.venue), plan.date, minutes_time(p.start),
+                                  static_cast<uint16_t>(c.court)}});
   }
   for (const Unplaced& u : s.unplaced) {
     if (size_t(u.match) >= plan.freed.size() || !plan.freed[size_t(u.match)]) continue;
@@ -324,8 +325,7 @@ bool read_choice(DayChoice& c) {
   for (int n : numbers) set_add(c.events, n);
   for (int k = 0; k < kVenueRows; ++k) {
     if (g_form.venue[k] == 0 && g_form.courts[k][0] == '\0') continue;
-    if (g_form.venue[k] == 0 ||
-        !parse_number_list(g_form.courts[k], 1, 99, numbers)) {
+    if (g_form.venue[k] == 0 || !parse_number_list(g_form.courts[k], 1, 99, numbers)) {
       message_printf("", "Courts of venue %u: numbers as 1-6 or 1,2,5",
                      static_cast<unsigned>(g_form.venue[k]));
       return false;
@@ -359,8 +359,7 @@ const char* format_line(ListDescriptor&, char* line, const void* item) {
                   " Time   Venue       Court  Event  Match  Rnd  Enter accepts, Esc goes back");
     return line;
   }
-  std::snprintf(line, kListLineSize, "%s",
-                g_lines[size_t(list_item<int32_t>(item))].c_str());
+  std::snprintf(line, kListLineSize, "%s", g_lines[size_t(list_item<int32_t>(item))].c_str());
   return line;
 }
 
@@ -389,16 +388,15 @@ void make_lines(const DayPlan& plan, const ScheduleResult& s) {
   for (const Placement& p : s.placed) {
     const ScheduleMatch& m = r.matches[size_t(p.match)];
     const ScheduleCourt& c = r.courts[size_t(p.court)];
-    g_lines.push_back(text_printf(" %s  %-10.10s  %3d    %s%2d    %3d   %3d", time_text(minutes_time(p.start)),
-                                  venue_abbrev(c.venue).c_str(), c.court, m.fic ? "F" : " ",
-                                  m.event, m.number, m.round));
+    g_lines.push_back(text_printf(" %s  %-10.10s  %3d    %s%2d    %3d   %3d",
+                                  time_text(minutes_time(p.start)), venue_abbrev(c.venue).c_str(),
+                                  c.court, m.fic ? "F" : " ", m.event, m.number, m.round));
   }
-  if (!s.unplaced.empty())
-    g_lines.push_back(text_printf(" Not placed: %zu", s.unplaced.size()));
+  if (!s.unplaced.empty()) g_lines.push_back(text_printf(" Not placed: %zu", s.unplaced.size()));
   for (const Unplaced& u : s.unplaced) {
     const ScheduleMatch& m = r.matches[size_t(u.match)];
-    g_lines.push_back(text_printf("   event %s%d match %d: %s", m.fic ? "F" : "", m.event,
-                                  m.number, reason_text(u.reason)));
+    g_lines.push_back(text_printf("   event %s%d match %d: %s", m.fic ? "F" : "", m.event, m.number,
+                                  reason_text(u.reason)));
   }
 }
 

@@ -184,8 +184,7 @@ TEST_P(DayScheduleFiles, AnAcceptedProposalKeepsEveryRuleAndLeavesNoClash) {
   DayChoice c;
   c.day = 1;
   const int courts = 1 + below(12);
-  for (int k = 0; k < courts; ++k)
-    c.courts.push_back({k % 2 == 0 ? kVenueA : kVenueB, 1 + k / 2});
+  for (int k = 0; k < courts; ++k) c.courts.push_back({k % 2 == 0 ? kVenueA : kVenueB, 1 + k / 2});
   c.first_start = 9 * 60;
   c.latest_start = (12 + below(10)) * 60;
   c.singles_length = 30 + 15 * below(4);
@@ -229,10 +228,17 @@ TEST(NumberList, TypedListsOfCourts) {
     std::vector<int> want;  // empty: refused
   };
   const Case cases[] = {
-      {"1-6", {1, 2, 3, 4, 5, 6}}, {"1,2,5", {1, 2, 5}}, {" 3 , 1-2 ", {1, 2, 3}},
-      {"2,2", {2}},                {"", {}},              {"0", {}},
-      {"6-1", {}},                 {"1,,2", {}},          {"1-", {}},
-      {"100", {}},                 {"a", {}},
+      {"1-6", {1, 2, 3, 4, 5, 6}},
+      {"1,2,5", {1, 2, 5}},
+      {" 3 , 1-2 ", {1, 2, 3}},
+      {"2,2", {2}},
+      {"", {}},
+      {"0", {}},
+      {"6-1", {}},
+      {"1,,2", {}},
+      {"1-", {}},
+      {"100", {}},
+      {"a", {}},
   };
   for (const Case& c : cases) {
     std::vector<int> out;

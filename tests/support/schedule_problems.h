@@ -16,8 +16,8 @@ namespace kv::test {
 
 struct ProblemEvent {
   enum Kind { kKnockout, kGroups } kind = kKnockout;
-  int size = 16;        // knockout lines, or players per group
-  int groups = 0;       // groups: how many
+  int size = 16;   // knockout lines, or players per group
+  int groups = 0;  // groups: how many
   bool doubles = false;
   bool consolation = false;  // knockout: a draw of the first-round losers
 };
@@ -139,7 +139,8 @@ inline std::vector<FixedTournament> fixed_tournaments() {
         {E::kGroups, 4, 2, true, false}},
        8},
       {"two draws of 64 with consolations",
-       {{E::kKnockout, 64, 0, false, true}, {E::kKnockout, 64, 0, true, false},
+       {{E::kKnockout, 64, 0, false, true},
+        {E::kKnockout, 64, 0, true, false},
         {E::kKnockout, 16, 0, false, false}},
        8},
       {"round robin day",
@@ -148,14 +149,22 @@ inline std::vector<FixedTournament> fixed_tournaments() {
         {E::kGroups, 5, 1, false, false}},
        8},
       {"juniors: sixteen small draws",
-       {{E::kKnockout, 16, 0, false, false}, {E::kKnockout, 8, 0, true, false},
-        {E::kKnockout, 16, 0, false, false}, {E::kKnockout, 8, 0, true, false},
-        {E::kKnockout, 16, 0, false, false}, {E::kKnockout, 8, 0, true, false},
-        {E::kKnockout, 16, 0, false, false}, {E::kKnockout, 8, 0, true, false},
-        {E::kKnockout, 16, 0, false, true},  {E::kKnockout, 8, 0, true, false},
-        {E::kKnockout, 16, 0, false, true},  {E::kKnockout, 8, 0, true, false},
-        {E::kKnockout, 16, 0, false, false}, {E::kKnockout, 8, 0, true, false},
-        {E::kGroups, 4, 2, false, false},    {E::kGroups, 4, 2, true, false}},
+       {{E::kKnockout, 16, 0, false, false},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kKnockout, 16, 0, false, false},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kKnockout, 16, 0, false, false},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kKnockout, 16, 0, false, false},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kKnockout, 16, 0, false, true},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kKnockout, 16, 0, false, true},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kKnockout, 16, 0, false, false},
+        {E::kKnockout, 8, 0, true, false},
+        {E::kGroups, 4, 2, false, false},
+        {E::kGroups, 4, 2, true, false}},
        8},
       {"one draw of 32 on 12 courts", {{E::kKnockout, 32, 0, false, true}}, 12},
       {"club day on 3 courts",
