@@ -65,9 +65,14 @@ std::string number_list_text(const std::vector<int>& numbers) {
     while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
     if (!out.empty()) out += ',';
     if (end >= k + 2) {
-      out += std::to_string(numbers[k]) + "-" + std::to_string(numbers[end]);
+      out += std::to_string(numbers[k]);
+      out += '-';
+      out += std::to_string(numbers[end]);
     } else {
-      for (size_t j = k; j <= end; ++j) out += (j > k ? "," : "") + std::to_string(numbers[j]);
+      for (size_t j = k; j <= end; ++j) {
+        if (j > k) out += ',';
+        out += std::to_string(numbers[j]);
+      }
     }
     k = end + 1;
   }
