@@ -18,6 +18,34 @@
 
 namespace kv {
 
+ScheduleDefaults schedule_defaults(const TournamentRecord& r) {
+  const ConstBytes b(std::span<const uint8_t>(r.reserved, sizeof r.reserved));
+  auto minutes = [](uint16_t v, int low) { return v >= low && v <= 600 ? v : uint16_t{0}; };
+  auto time = [](PackedTime t) {
+    return time_hour(t) < 24 && time_minute(t) < 60 && (t & 0x4000) != 0 && (t & 0xA000) == 0
+               ? t
+               : PackedTime{0};
+  };
+  ScheduleDefaults d;
+  d.singles_minutes = minutes(get_u16le(b, 0), 1);
+  d.doubles_minutes = minutes(get_u16le(b, 2), 1);
+  const uint16_t rest = minutes(get_u16le(b, 4), 1);
+  d.rest_kept = rest != 0;
+  d.rest_minutes = static_cast<uint16_t>(rest != 0 ? rest - 1 : 0);
+  d.first_start = time(get_u16le(b, 6));
+  d.latest_start = time(get_u16le(b, 8));
+  return d;
+}
+
+void set_schedule_defaults(TournamentRecord& r, const ScheduleDefaults& d) {
+  const Bytes b(std::span<uint8_t>(r.reserved, sizeof r.reserved));
+  put_u16le(b, 0, d.singles_minutes);
+  put_u16le(b, 2, d.doubles_minutes);
+  put_u16le(b, 4, static_cast<uint16_t>(d.rest_kept ? d.rest_minutes + 1 : 0));
+  put_u16le(b, 6, d.first_start);
+  put_u16le(b, 8, d.latest_start);
+}
+
 void encode_tournament(const TournamentRecord& r, std::span<uint8_t, kTournamentRecordSize> out) {
   const Bytes b(out);
   put_i16le(b, 0, r.number);
@@ -267,6 +295,10 @@ bool tourn_store_work_seconds(uint32_t seconds) {
 
 bool tourn_store_print_flags(uint16_t flags) {
   return store_current_field([flags](TournamentRecord& r) { r.print_flags = flags; });
+}
+
+bool tourn_store_schedule_defaults(const ScheduleDefaults& d) {
+  return store_current_field([&d](TournamentRecord& r) { set_schedule_defaults(r, d); });
 }
 
 uint32_t tourn_get_stamp(int k) {

@@ -30,7 +30,12 @@
 //   92  uint16    print_flags   0x02 state, 0x04 seeds, 0x08 prune draws
 //   94  char[4]   state
 //   98  int16     group         points category 0..9
-//   100 24 bytes  reserved
+//   100 uint16    singles_minutes  the day scheduler's defaults, 0 = none kept:
+//   102 uint16    doubles_minutes    a match's length by type,
+//   104 uint16    rest_minutes + 1   a player's rest between two matches,
+//   106 PackedTime first_start       the first and the latest start of a day
+//   108 PackedTime latest_start
+//   110 14 bytes  reserved
 //
 // Results: the file calls and the writes of the current tournament answer
 // true when done; tourn_add and tourn_delete answer the number or 1 when
@@ -92,6 +97,21 @@ struct TournamentRecord {
 static_assert(2 + 42 + 2 + 2 + 2 + 3 * 8 + 2 + 2 + 2 + 2 + 2 + 4 + 2 + 2 + 2 + 4 + 2 + 24 ==
               kTournamentRecordSize);
 
+// The day scheduler's defaults, kept in the first reserved bytes of the
+// record (older files hold zeros there: none kept). Read values outside
+// their ranges come back as 0.
+struct ScheduleDefaults {
+  uint16_t singles_minutes = 0;  // 1..600
+  uint16_t doubles_minutes = 0;  // 1..600
+  uint16_t rest_minutes = 0;     // 0..600, kept plus one so 0 means none kept
+  PackedTime first_start = 0;
+  PackedTime latest_start = 0;
+  bool rest_kept = false;
+  bool operator==(const ScheduleDefaults&) const = default;
+};
+ScheduleDefaults schedule_defaults(const TournamentRecord& r);
+void set_schedule_defaults(TournamentRecord& r, const ScheduleDefaults& d);
+
 void encode_tournament(const TournamentRecord& r, std::span<uint8_t, kTournamentRecordSize> out);
 TournamentRecord decode_tournament(std::span<const uint8_t, kTournamentRecordSize> in);
 
@@ -124,6 +144,8 @@ std::optional<TournamentRecord> tourn_get(int n);
 [[nodiscard]] bool tourn_store_work_seconds(uint32_t seconds);
 // The same for the print options (print_flags).
 [[nodiscard]] bool tourn_store_print_flags(uint16_t flags);
+// The same for the day scheduler's defaults.
+[[nodiscard]] bool tourn_store_schedule_defaults(const ScheduleDefaults& d);
 // Stamp k of the current tournament's slot; 0 when none or out of range.
 uint32_t tourn_get_stamp(int k);
 // Puts the stamp into the file header and writes it.

@@ -23,6 +23,7 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "logic/draw_matches.h"
+#include "match/day_schedule.h"
 #include "match/event_choice.h"
 #include "platform/keys.h"
 #include "ui/form.h"
@@ -150,6 +151,7 @@ const LabelEntry kLabels[] = {
     {39, 11, "Court"},
     {4, 13, "Name"},
     {4, 16, "Versus"},
+    {4, 21, "F3: Schedule a day"},
     {0, 0, nullptr},
 };
 
@@ -547,21 +549,32 @@ void run_event() {
 
 }  // namespace
 
+namespace {
+
+// The venue counters that move when the match at p of m takes schedule s.
+void count_allocation(const DrawMatches& m, const MatchPlace& p, const MatchSchedule& s,
+                      MatchCountChange& change) {
+  const MatchSchedule stored = m.schedule(p);
+  if (stored.venue == s.venue) return;
+  const int unplayed = m.played(p) ? 0 : 1;
+  auto add = [](uint16_t& count, int by) { count = static_cast<uint16_t>(count + by); };
+  if (stored.venue >= 1 && stored.venue <= kVenueCount) {
+    add(change.venues_gone.matches[static_cast<size_t>(stored.venue)], 1);
+    add(change.venues_gone.unplayed[static_cast<size_t>(stored.venue)], unplayed);
+  }
+  if (s.venue >= 1 && s.venue <= kVenueCount) {
+    add(change.venues_come.matches[static_cast<size_t>(s.venue)], 1);
+    add(change.venues_come.unplayed[static_cast<size_t>(s.venue)], unplayed);
+  }
+}
+
+}  // namespace
+
 bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const MatchPlace& p,
                       const MatchSchedule& s) {
   const MatchSchedule stored = m.schedule(p);
   MatchCountChange change;
-  if (stored.venue != s.venue) {
-    const uint16_t unplayed = m.played(p) ? 0 : 1;
-    if (stored.venue >= 1 && stored.venue <= kVenueCount) {
-      change.venues_gone.matches[static_cast<size_t>(stored.venue)] = 1;
-      change.venues_gone.unplayed[static_cast<size_t>(stored.venue)] = unplayed;
-    }
-    if (s.venue >= 1 && s.venue <= kVenueCount) {
-      change.venues_come.matches[static_cast<size_t>(s.venue)] = 1;
-      change.venues_come.unplayed[static_cast<size_t>(s.venue)] = unplayed;
-    }
-  }
+  count_allocation(m, p, s, change);
   m.set_schedule(p, s);
   draw_encode_stored(m.draw(), d);
   if (event_save_draw_counted(event, d, change)) return true;
@@ -570,6 +583,39 @@ bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const Mat
   draw_encode_stored(m.draw(), d);
   return false;
 }
+
+AllocationAnswer store_allocations(EventRecord& event, DrawData& d,
+                                   const std::vector<Allocation>& items) {
+  DrawData next = d;
+  DrawMatches main(event, next, false);
+  std::optional<DrawMatches> fic;
+  if ((event.status & kStatusFic) != 0 && next.fic_count > 0) fic.emplace(event, next, true);
+  MatchCountChange change;
+  for (const Allocation& a : items) {
+    DrawMatches* m = a.fic ? (fic ? &*fic : nullptr) : &main;
+    if (m == nullptr || !m->ok()) return AllocationAnswer::kNoSuchMatch;
+    const std::optional<MatchPlace> p = m->find(a.number);
+    if (!p) return AllocationAnswer::kNoSuchMatch;
+    count_allocation(*m, *p, a.schedule, change);
+    m->set_schedule(*p, a.schedule);
+  }
+  if (!event_save_draw_counted(event, next, change)) return AllocationAnswer::kNotWritten;
+  d = std::move(next);
+  return AllocationAnswer::kStored;
+}
+
+namespace {
+
+// F3 in the event field opens "Schedule a Day".
+int event_other_key(const FieldEntry&, int key) {
+  if (key != key::F3) return -1;
+  (void)day_schedule_screen();
+  draw_screen(kLayout);
+  show_all();
+  return 0;
+}
+
+}  // namespace
 
 void allocation_reset() {
   leave_event();
@@ -585,9 +631,10 @@ int allocation_screen() {
     return 0;
   }
   allocation_reset();
+  day_schedule_reset();
   draw_screen(kLayout);
   while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
-                     event_list_help) == 1) {
+                     event_list_help, event_other_key) == 1) {
     run_event();
   }
   allocation_reset();

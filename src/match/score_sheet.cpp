@@ -18,6 +18,7 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "logic/draw_matches.h"
+#include "logic/entrants.h"
 #include "logic/progression.h"
 #include "print/printer.h"
 #include "ui/field.h"
@@ -44,38 +45,12 @@ constexpr std::string_view kCourtAndResult = "  .....   .................";
 
 // ---------------------------------------------------------------- the draws
 
-// One block of draw nodes with the tree each node belongs to.
-struct NodeBlock {
-  std::vector<DrawNode> nodes;
-  std::vector<int> tree_first, tree_size;
-
-  // A block that is one tree.
-  void one_tree(std::vector<DrawNode> n) {
-    nodes = std::move(n);
-    tree_first.assign(nodes.size(), 0);
-    tree_size.assign(nodes.size(), static_cast<int>(nodes.size()));
-  }
-  int count() const { return static_cast<int>(nodes.size()); }
-  const DrawNode& at(int i) const { return nodes[static_cast<size_t>(i)]; }
-  // The node at which half `which` of match node i meets, or -1.
-  int child(int i, int which) const {
-    const int first = tree_first[static_cast<size_t>(i)];
-    const int c = 2 * (i - first) + 1 + which;
-    return c < tree_size[static_cast<size_t>(i)] ? first + c : -1;
-  }
-  int find_match(int number) const {
-    for (int i = 0; i < count(); ++i)
-      if (at(i).match == number) return i;
-    return -1;
-  }
-};
-
 // An event read for its sheets.
 struct LoadedEvent {
   EventRecord event;
   DrawData draw;
-  NodeBlock main, fic;
-  bool groups = false;
+  Draw m;
+  bool fic = false;  // the event has a FIC
 };
 
 bool load_event(int n, LoadedEvent& out) {
@@ -83,13 +58,8 @@ bool load_event(int n, LoadedEvent& out) {
   out.event.number = static_cast<int16_t>(n);
   if (event_get(out.event) == 0 || !event_is_drawn(out.event)) return false;
   if (event_load_draw(out.event, out.draw) == 0) return false;
-  Draw m;
-  if (!draw_decode(out.event, out.draw, m)) return false;
-  out.groups = m.groups;
-  out.main.nodes = std::move(m.main);
-  out.main.tree_first = std::move(m.tree_first);
-  out.main.tree_size = std::move(m.tree_size);
-  if (out.event.status & kStatusFic) out.fic.one_tree(std::move(m.fic));
+  if (!draw_decode(out.event, out.draw, out.m)) return false;
+  out.fic = (out.event.status & kStatusFic) != 0 && !out.m.fic.empty();
   return true;
 }
 
@@ -112,8 +82,8 @@ void collect(LoadedEvent& le, int v, PackedDate d, std::vector<SheetItem>& items
       items.push_back(it);
     }
   };
-  take(false, le.groups ? kKindGroups : kKindMain);
-  if (le.fic.count() > 0) take(true, kKindFic);
+  take(false, le.m.groups ? kKindGroups : kKindMain);
+  if (le.fic) take(true, kKindFic);
 }
 
 // ---------------------------------------------------------------- sides
@@ -123,39 +93,11 @@ struct Entry {
   int partner = 0;
 };
 
-// The entries that can still arrive at node i of block b: an entry that has
-// not lost; through a place waiting for a loser, whoever can reach that
-// match of the main draw; through an undecided match, whoever can reach
-// either half of it.
-void candidates(const LoadedEvent& le, const NodeBlock& b, int i, std::vector<Entry>& out,
-                std::vector<char>& seen_main, std::vector<char>& seen_own) {
-  if (i < 0 || i >= b.count() || out.size() >= kMostCandidates) return;
-  std::vector<char>& seen = &b == &le.main ? seen_main : seen_own;
-  if (seen[static_cast<size_t>(i)]) return;
-  seen[static_cast<size_t>(i)] = 1;
-  const DrawNode& n = b.at(i);
-  if (n.player > 0) {
-    if (n.state & kNodeLost) return;
-    const bool known =
-        std::any_of(out.begin(), out.end(), [&](const Entry& e) { return e.player == n.player; });
-    if (!known) out.push_back({n.player, n.partner});
-    return;
-  }
-  if (is_loser_placeholder(n.player)) {
-    candidates(le, le.main, le.main.find_match(placeholder_match(n.player)), out, seen_main,
-               seen_own);
-    return;
-  }
-  if (n.match != 0 && (n.state & kNodePlayed) == 0) {
-    candidates(le, b, b.child(i, 0), out, seen_main, seen_own);
-    candidates(le, b, b.child(i, 1), out, seen_main, seen_own);
-  }
-}
-
-std::vector<Entry> side_candidates(const LoadedEvent& le, const NodeBlock& b, int side) {
+// The entries that can still arrive at node i of the main draw or the FIC.
+std::vector<Entry> side_candidates(const LoadedEvent& le, bool fic, int i) {
   std::vector<Entry> out;
-  std::vector<char> seen_main(le.main.nodes.size(), 0), seen_own(b.nodes.size(), 0);
-  candidates(le, b, side, out, seen_main, seen_own);
+  for (const EntryRecord& e : place_entrants(le.m, fic, i, kMostCandidates))
+    out.push_back({e.player, e.partner});
   return out;
 }
 
@@ -294,10 +236,10 @@ void ScoreSheets::match(const SheetItem& it, const LoadedEvent& le) {
     a.push_back({sa.player, sa.partner});
     b.push_back({sb.player, sb.partner});
   } else {
-    const NodeBlock& block = fic ? le.fic : le.main;
-    if (it.where < block.count()) {
-      a = side_candidates(le, block, block.child(it.where, 0));
-      b = side_candidates(le, block, block.child(it.where, 1));
+    const size_t count = fic ? le.m.fic.size() : le.m.main.size();
+    if (it.where < count) {
+      a = side_candidates(le, fic, match_child(le.m, fic, it.where, 0));
+      b = side_candidates(le, fic, match_child(le.m, fic, it.where, 1));
     }
   }
   const size_t count = std::max({a.size(), b.size(), size_t{1}});

@@ -48,10 +48,11 @@ PackedDate edit_date(const FieldEntry& entry);
 PackedTime edit_time(const FieldEntry& entry);
 
 // Runs until *result becomes non-zero (returns 1) or the user leaves with
-// Esc (returns 0). Any callback may be null.
+// Esc (returns 0). Any callback may be null. A key no field takes goes to
+// other_key, which answers -1 for a key it has no use for either.
 int select_form(const FieldEntry* table, int* result, FormReset reset = nullptr,
                 FormLookup lookup = nullptr, FormFieldDone field_done = nullptr,
-                FormHelp help = nullptr);
+                FormHelp help = nullptr, FormOtherKey other_key = nullptr);
 // Returns 1 on Esc (the caller stores the record), 0 when the other-key
 // callback ended the form.
 int edit_form(const FieldEntry* table, FormOtherKey other_key = nullptr,

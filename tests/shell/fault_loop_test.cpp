@@ -428,6 +428,37 @@ std::vector<FaultOperation> operations() {
          return venue_get(v) == 1 && v.matches == 1 && v.remaining == 1;
        },
        {}},
+      // A day's order of play accepted: every match of the draw given a
+      // venue, a day, a time and a court, the venue's counters and the
+      // tournament's kept choices, as one change.
+      {"schedule a day",
+       [] {
+         tourn_working().start_date = make_date(26, 3, 14);
+         EXPECT_TRUE(tourn_save_working());
+         singles_of_five();
+         (void)test::draw_event_ta(1);
+         VenueRecord v;
+         v.number = 1;
+         std::strcpy(v.name, "Central Courts");
+         EXPECT_EQ(venue_add(v), 1);
+       },
+       [](HeadlessTerminal& t) {
+         open_with_tournament(t, 5);
+         t.key(key::F3);
+       },
+       [](HeadlessTerminal& t) {
+         t.type("1\r");
+         for (int i = 0; i < 7; ++i) t.key(key::Tab);
+         t.type("1\r1-2\r").key(key::Esc).type("y").key(key::Enter).type("y");
+       },
+       kScreenSays,
+       [] {
+         VenueRecord v;
+         v.number = 1;
+         return venue_get(v) == 1 && v.matches == 4 && v.remaining == 4 &&
+                schedule_defaults(tourn_working()).singles_minutes == 60;
+       },
+       {}},
       {"enter a result",
        [] {
          singles_of_five();

@@ -1,0 +1,42 @@
+// Speed and quality of the day's scheduler on the table of fixed
+// tournaments: the time a proposal takes, and the day it gives against the
+// lower bound (the matches' time shared over the courts, or the longest
+// chain of matches that wait on one another), in the counters:
+//   matches    the matches to place
+//   placed     the matches placed
+//   day        the day's length in minutes, first start to last end
+//   bound      the lower bound's length in minutes
+//   over_pct   how far the day runs over the bound, in per cent
+#include <benchmark/benchmark.h>
+
+#include "logic/scheduler.h"
+#include "support/schedule_problems.h"
+
+namespace kv {
+namespace {
+
+void BM_ScheduleDay(benchmark::State& state) {
+  const test::FixedTournament t = test::fixed_tournaments()[size_t(state.range(0))];
+  ScheduleRequest r = test::fixed_request(t);
+  r.budget = static_cast<int>(state.range(1));
+  ScheduleResult s;
+  for (auto _ : state) {
+    s = schedule_day(r);
+    benchmark::DoNotOptimize(s.day_end);
+  }
+  const int bound = schedule_lower_bound(r) - r.first_start;
+  const int day = s.day_end - r.first_start;
+  state.SetLabel(t.name + ", " + std::to_string(t.courts) + " courts");
+  state.counters["matches"] = static_cast<double>(r.matches.size());
+  state.counters["placed"] = static_cast<double>(s.placed.size());
+  state.counters["day"] = day;
+  state.counters["bound"] = bound;
+  state.counters["over_pct"] = bound > 0 ? 100.0 * (day - bound) / bound : 0;
+}
+BENCHMARK(BM_ScheduleDay)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 400}})
+    ->ArgNames({"tournament", "tries"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kv

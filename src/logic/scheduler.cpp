@@ -1,0 +1,640 @@
+#include "logic/scheduler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <string>
+
+namespace kv {
+
+int match_length(const ScheduleRequest& r, const ScheduleMatch& m) {
+  return std::max(1, m.doubles ? r.doubles_length : r.singles_length);
+}
+
+namespace {
+
+constexpr int kNever = INT_MAX / 4;
+
+// How one match waits on another: `lag` minutes after the other's start
+// (its length plus the rest for a match that feeds it, 0 for a match of the
+// earlier round).
+struct Edge {
+  int other = 0;
+  int lag = 0;
+};
+
+// A splitmix64 source: the search's only randomness.
+class Mix {
+ public:
+  explicit Mix(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<uint64_t>(n)); }
+
+ private:
+  uint64_t state_;
+};
+
+struct Interval {
+  int start = 0;
+  int end = 0;
+};
+
+// The request worked out once: lengths, edges, the order the edges allow,
+// deadlines and chain lengths.
+class Problem {
+ public:
+  explicit Problem(const ScheduleRequest& r) : r_(r), n_(static_cast<int>(r.matches.size())) {
+    start0_ = std::max(r.first_start, r.from_time);
+    len_.resize(size_t(n_));
+    for (int i = 0; i < n_; ++i) len_[size_t(i)] = match_length(r, r.matches[size_t(i)]);
+    build_edges();
+    build_order();
+    build_players();
+    build_times();
+  }
+
+  const ScheduleRequest& r_;
+  int n_;
+  int start0_ = 0;
+  std::vector<int> len_;
+  std::vector<std::vector<Edge>> preds_, succs_;
+  std::vector<int> topo_;        // every match, each after the ones it waits on
+  std::vector<char> dead_;       // can never be placed: blocked, or in a loop
+  std::vector<int> candidates_;  // the matches to place, in topological order
+  std::vector<int> deadline_;    // the latest start the rules allow
+  std::vector<int> tail_;        // the longest chain from its start to the end of the last
+  std::vector<int> earliest_;    // the earliest start the edges allow, resources aside
+  std::vector<std::vector<int>> player_ids_;  // compact player numbers per match
+  int player_count_ = 0;
+  // Per part: the rounds' matches, for the preferences.
+  std::map<std::pair<int, int>, std::vector<int>> rounds_;
+  std::map<int, int> last_round_;
+
+  bool fixed(int i) const { return r_.matches[size_t(i)].fixed; }
+
+ private:
+  void build_edges() {
+    preds_.assign(size_t(n_), {});
+    succs_.assign(size_t(n_), {});
+    auto add = [&](int from, int to, int lag) {
+      if (from == to || from < 0 || from >= n_) return;
+      preds_[size_t(to)].push_back({from, lag});
+      succs_[size_t(from)].push_back({to, lag});
+    };
+    for (int i = 0; i < n_; ++i)
+      for (int f : r_.matches[size_t(i)].feeds)
+        if (f >= 0 && f < n_) add(f, i, len_[size_t(f)] + r_.rest);
+    // The earlier round of a part: the highest round below a match's own
+    // among the part's matches.
+    std::map<int, std::map<int, std::vector<int>>> parts;
+    for (int i = 0; i < n_; ++i) {
+      const ScheduleMatch& m = r_.matches[size_t(i)];
+      if (m.part > 0) parts[m.part][m.round].push_back(i);
+    }
+    for (const auto& [part, rounds] : parts) {
+      const std::vector<int>* before = nullptr;
+      for (const auto& [round, matches] : rounds) {
+        rounds_[{part, round}] = matches;
+        last_round_[part] = round;
+        if (before != nullptr)
+          for (int to : matches)
+            for (int from : *before) add(from, to, 0);
+        before = &matches;
+      }
+    }
+  }
+
+  void build_order() {
+    std::vector<int> waiting(size_t(n_), 0);
+    for (int i = 0; i < n_; ++i) waiting[size_t(i)] = static_cast<int>(preds_[size_t(i)].size());
+    std::vector<int> ready;
+    for (int i = n_ - 1; i >= 0; --i)
+      if (waiting[size_t(i)] == 0) ready.push_back(i);
+    std::vector<char> done(size_t(n_), 0);
+    while (!ready.empty()) {
+      const int i = ready.back();
+      ready.pop_back();
+      topo_.push_back(i);
+      done[size_t(i)] = 1;
+      for (const Edge& e : succs_[size_t(i)])
+        if (--waiting[size_t(e.other)] == 0) ready.push_back(e.other);
+    }
+    dead_.assign(size_t(n_), 0);
+    // Matches in a loop of waits (damaged draws) are never placed, nor is
+    // anything that waits on them.
+    for (int i = 0; i < n_; ++i)
+      if (!done[size_t(i)]) {
+        dead_[size_t(i)] = 1;
+        topo_.push_back(i);
+      }
+    for (int i : topo_) {
+      const ScheduleMatch& m = r_.matches[size_t(i)];
+      if (m.fixed) continue;
+      if (m.blocked) dead_[size_t(i)] = 1;
+      for (const Edge& e : preds_[size_t(i)])
+        if (dead_[size_t(e.other)]) dead_[size_t(i)] = 1;
+    }
+    for (int i : topo_)
+      if (!fixed(i)) candidates_.push_back(i);
+  }
+
+  void build_players() {
+    std::map<int, int> ids;
+    player_ids_.assign(size_t(n_), {});
+    for (int i = 0; i < n_; ++i) {
+      for (int p : r_.matches[size_t(i)].players) {
+        if (p <= 0) continue;
+        const auto [it, added] = ids.emplace(p, static_cast<int>(ids.size()));
+        std::vector<int>& v = player_ids_[size_t(i)];
+        if (std::find(v.begin(), v.end(), it->second) == v.end()) v.push_back(it->second);
+      }
+    }
+    player_count_ = static_cast<int>(ids.size());
+  }
+
+  void build_times() {
+    earliest_.assign(size_t(n_), start0_);
+    for (int i : topo_) {
+      if (fixed(i)) {
+        earliest_[size_t(i)] = r_.matches[size_t(i)].start;
+        continue;
+      }
+      for (const Edge& e : preds_[size_t(i)])
+        earliest_[size_t(i)] = std::max(earliest_[size_t(i)], earliest_[size_t(e.other)] + e.lag);
+    }
+    deadline_.assign(size_t(n_), r_.latest_start);
+    tail_.assign(size_t(n_), 0);
+    for (auto it = topo_.rbegin(); it != topo_.rend(); ++it) {
+      const int i = *it;
+      if (fixed(i)) {
+        deadline_[size_t(i)] = r_.matches[size_t(i)].start;
+        continue;
+      }
+      int tail = len_[size_t(i)];
+      for (const Edge& e : succs_[size_t(i)]) {
+        deadline_[size_t(i)] = std::min(deadline_[size_t(i)], deadline_[size_t(e.other)] - e.lag);
+        if (!fixed(e.other)) tail = std::max(tail, e.lag + tail_[size_t(e.other)]);
+      }
+      tail_[size_t(i)] = tail;
+    }
+  }
+};
+
+// What one pass of list scheduling gives.
+struct Decoded {
+  std::vector<int> start;  // per match; -1 when not placed
+  std::vector<int> court;
+  std::vector<UnplacedReason> reason;
+  int placed = 0;
+  int day_end = 0;
+  double soft = 0;  // the lesser preferences, weighed together
+  // More matches placed first, then the earlier end, then the rest.
+  bool no_worse_than(const Decoded& o) const {
+    if (placed != o.placed) return placed > o.placed;
+    if (day_end != o.day_end) return day_end < o.day_end;
+    return soft <= o.soft;
+  }
+};
+
+class Decoder {
+ public:
+  explicit Decoder(const Problem& p) : p_(p) {
+    const ScheduleRequest& r = p.r_;
+    base_courts_.assign(r.courts.size(), {});
+    base_players_.assign(size_t(p.player_count_), {});
+    for (int i = 0; i < p.n_; ++i) {
+      const ScheduleMatch& m = r.matches[size_t(i)];
+      if (!m.fixed) continue;
+      const Interval v{m.start, m.start + p.len_[size_t(i)]};
+      if (m.court >= 0 && m.court < static_cast<int>(r.courts.size()))
+        base_courts_[size_t(m.court)].push_back(v);
+      for (int q : p.player_ids_[size_t(i)]) base_players_[size_t(q)].push_back(v);
+    }
+    // Sorted, and fixed matches that overlap (a clash left by hand) made
+    // one, so a court's intervals never overlap.
+    for (auto& court : base_courts_) {
+      std::sort(court.begin(), court.end(),
+                [](const Interval& a, const Interval& b) { return a.start < b.start; });
+      std::vector<Interval> merged;
+      for (const Interval& v : court) {
+        if (!merged.empty() && v.start < merged.back().end) {
+          merged.back().end = std::max(merged.back().end, v.end);
+        } else {
+          merged.push_back(v);
+        }
+      }
+      court = std::move(merged);
+    }
+  }
+
+  // Places the candidates in the order given, each at its earliest start.
+  Decoded decode(const std::vector<int>& order) {
+    const ScheduleRequest& r = p_.r_;
+    courts_ = base_courts_;
+    players_ = base_players_;
+    Decoded d;
+    d.start.assign(size_t(p_.n_), -1);
+    d.court.assign(size_t(p_.n_), -1);
+    d.reason.assign(size_t(p_.n_), UnplacedReason::kNoCourt);
+    for (int i = 0; i < p_.n_; ++i)
+      if (p_.fixed(i)) {
+        d.start[size_t(i)] = r.matches[size_t(i)].start;
+        d.court[size_t(i)] = r.matches[size_t(i)].court;
+      }
+    for (int i : order) place(i, d);
+    evaluate(d);
+    return d;
+  }
+
+ private:
+  // The earliest start from t on at which no player of match i is busy
+  // (a match, or the rest after or before one).
+  int players_free_from(int i, int t) const {
+    const int len = p_.len_[size_t(i)];
+    const int rest = p_.r_.rest;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int q : p_.player_ids_[size_t(i)])
+        for (const Interval& v : players_[size_t(q)])
+          if (t < v.end + rest && v.start < t + len + rest) {
+            t = v.end + rest;
+            moved = true;
+          }
+    }
+    return t;
+  }
+
+  // The earliest start from t on at which court c is free for len minutes;
+  // `before` receives the end of the match before it (-1 for none).
+  int court_free_from(int c, int t, int len, int& before) const {
+    const std::vector<Interval>& v = courts_[size_t(c)];
+    // The intervals are sorted and do not overlap; the first that ends
+    // after t is the first that may be in the way.
+    auto it = std::upper_bound(v.begin(), v.end(), t,
+                               [](int time, const Interval& x) { return time < x.end; });
+    before = it == v.begin() ? -1 : std::prev(it)->end;
+    for (; it != v.end(); ++it) {
+      if (t + len <= it->start) break;
+      t = std::max(t, it->end);
+      before = it->end;
+    }
+    return t;
+  }
+
+  static void insert(std::vector<Interval>& v, const Interval& x) {
+    v.insert(
+        std::upper_bound(v.begin(), v.end(), x,
+                         [](const Interval& a, const Interval& b) { return a.start < b.start; }),
+        x);
+  }
+
+  void place(int i, Decoded& d) {
+    if (p_.dead_[size_t(i)]) {
+      d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
+      return;
+    }
+    int est = p_.start0_;
+    for (const Edge& e : p_.preds_[size_t(i)]) {
+      if (d.start[size_t(e.other)] < 0) {
+        d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
+        return;
+      }
+      est = std::max(est, d.start[size_t(e.other)] + e.lag);
+    }
+    const int last = p_.deadline_[size_t(i)];
+    const int len = p_.len_[size_t(i)];
+    // On each court, the earliest start both the court and the players
+    // allow; of those the earliest, then a court a match it waits on was
+    // played on, then the court whose match before ends nearest to it.
+    int best = -1, best_t = kNever, best_key = INT_MIN;
+    bool court_seen = false;
+    const int count = static_cast<int>(courts_.size());
+    for (int c = 0; c < count; ++c) {
+      int before = -1;
+      int t = court_free_from(c, est, len, before);
+      if (t <= last) court_seen = true;
+      for (;;) {
+        if (t > last || t > best_t) break;
+        const int u = players_free_from(i, t);
+        if (u == t) break;
+        t = court_free_from(c, u, len, before);
+      }
+      if (t > last || t > best_t) continue;
+      int key = before;
+      for (const Edge& e : p_.preds_[size_t(i)])
+        if (e.lag > 0 && d.court[size_t(e.other)] == c) key = kNever;
+      if (t < best_t || key > best_key) {
+        best = c;
+        best_t = t;
+        best_key = key;
+      }
+    }
+    if (best < 0) {
+      d.reason[size_t(i)] = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
+      return;
+    }
+    d.start[size_t(i)] = best_t;
+    d.court[size_t(i)] = best;
+    const Interval v{best_t, best_t + len};
+    insert(courts_[size_t(best)], v);
+    for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
+  }
+
+  void evaluate(Decoded& d) const {
+    const ScheduleRequest& r = p_.r_;
+    double cost = 0;
+    int end = 0;
+    for (int i : p_.candidates_) {
+      if (d.start[size_t(i)] < 0) continue;
+      ++d.placed;
+      end = std::max(end, d.start[size_t(i)] + p_.len_[size_t(i)]);
+    }
+    d.day_end = end;
+    // Gaps between the matches of each court.
+    for (const auto& court : courts_) {
+      if (court.size() < 2) continue;
+      std::vector<Interval> v = court;
+      std::sort(v.begin(), v.end(),
+                [](const Interval& a, const Interval& b) { return a.start < b.start; });
+      for (size_t k = 1; k < v.size(); ++k) cost += 2.0 * std::max(0, v[k].start - v[k - 1].end);
+    }
+    // Each round's matches together; the last two rounds of a part on as
+    // few courts as may be.
+    for (const auto& [key, matches] : p_.rounds_) {
+      int lo = kNever, hi = -kNever;
+      for (int i : matches) {
+        const int s = d.start[size_t(i)];
+        if (s < 0) continue;
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+      }
+      if (hi >= lo) cost += 0.5 * (hi - lo);
+    }
+    for (const auto& [part, last] : p_.last_round_) {
+      std::vector<int> used;
+      for (int round : {last - 1, last}) {
+        const auto it = p_.rounds_.find({part, round});
+        if (it == p_.rounds_.end()) continue;
+        for (int i : it->second) {
+          const int c = d.court[size_t(i)];
+          if (d.start[size_t(i)] >= 0 && c >= 0 &&
+              std::find(used.begin(), used.end(), c) == used.end())
+            used.push_back(c);
+        }
+      }
+      if (used.size() > 1) cost += 30.0 * static_cast<double>(used.size() - 1);
+    }
+    // A player's matches spread: a short wait between two of them costs.
+    for (const auto& v0 : players_) {
+      if (v0.size() < 2) continue;
+      std::vector<Interval> v = v0;
+      std::sort(v.begin(), v.end(),
+                [](const Interval& a, const Interval& b) { return a.start < b.start; });
+      for (size_t k = 1; k < v.size(); ++k) {
+        const int wanted = 2 * (v[k - 1].end - v[k - 1].start + r.rest);
+        cost += 0.2 * std::max(0, wanted - (v[k].start - v[k - 1].start));
+      }
+    }
+    d.soft = cost;
+  }
+
+  const Problem& p_;
+  std::vector<std::vector<Interval>> base_courts_, base_players_;
+  std::vector<std::vector<Interval>> courts_, players_;
+};
+
+// The first order: each time, of the matches whose waits are all taken,
+// the one with the longest chain behind it (then the busiest player's
+// load, the earliest it may start, the lowest round, then as given).
+std::vector<int> priority_order(const Problem& p) {
+  // A player's matches are a chain too: the time they need, with the rests.
+  std::vector<int> load(size_t(p.player_count_), 0);
+  for (int i : p.candidates_)
+    for (int q : p.player_ids_[size_t(i)]) load[size_t(q)] += p.len_[size_t(i)] + p.r_.rest;
+  std::vector<int> prio(size_t(p.n_), 0);
+  for (int i : p.candidates_) {
+    for (int q : p.player_ids_[size_t(i)])
+      prio[size_t(i)] = std::max(prio[size_t(i)], load[size_t(q)]);
+  }
+  std::vector<int> waiting(size_t(p.n_), 0);
+  for (int i : p.candidates_)
+    for (const Edge& e : p.preds_[size_t(i)])
+      if (!p.fixed(e.other)) ++waiting[size_t(i)];
+  auto before = [&](int a, int b) {
+    if (p.tail_[size_t(a)] != p.tail_[size_t(b)]) return p.tail_[size_t(a)] > p.tail_[size_t(b)];
+    if (prio[size_t(a)] != prio[size_t(b)]) return prio[size_t(a)] > prio[size_t(b)];
+    if (p.earliest_[size_t(a)] != p.earliest_[size_t(b)])
+      return p.earliest_[size_t(a)] < p.earliest_[size_t(b)];
+    const ScheduleMatch& ma = p.r_.matches[size_t(a)];
+    const ScheduleMatch& mb = p.r_.matches[size_t(b)];
+    if (ma.round != mb.round) return ma.round < mb.round;
+    return a < b;
+  };
+  std::vector<int> ready;
+  for (int i : p.candidates_)
+    if (waiting[size_t(i)] == 0) ready.push_back(i);
+  std::vector<int> order;
+  order.reserve(p.candidates_.size());
+  while (!ready.empty()) {
+    auto it = std::min_element(ready.begin(), ready.end(), before);
+    const int i = *it;
+    ready.erase(it);
+    order.push_back(i);
+    for (const Edge& e : p.succs_[size_t(i)])
+      if (!p.fixed(e.other) && --waiting[size_t(e.other)] == 0) ready.push_back(e.other);
+  }
+  // Loops of waits leave matches out; they go last, never to be placed.
+  if (order.size() != p.candidates_.size())
+    for (int i : p.candidates_)
+      if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+  return order;
+}
+
+}  // namespace
+
+ScheduleResult schedule_day(const ScheduleRequest& r) {
+  ScheduleResult out;
+  const Problem p(r);
+  Decoder decoder(p);
+  std::vector<int> order = priority_order(p);
+  Decoded best = decoder.decode(order);
+  // Local search: a match moved to another place in the order, between the
+  // last match it waits on and the first that waits on it; kept when the
+  // proposal is no worse.
+  Mix mix(r.seed);
+  const int count = static_cast<int>(order.size());
+  std::vector<int> pos(size_t(p.n_), -1);
+  for (int t = 0; t < r.budget && count > 1; ++t) {
+    for (int k = 0; k < count; ++k) pos[size_t(order[size_t(k)])] = k;
+    // Half the tries move one of the matches that end last, the others any.
+    int from = mix.below(count);
+    if ((t & 1) != 0) {
+      int late = -1, late_end = -1;
+      for (int k = 0; k < 4; ++k) {
+        const int c = mix.below(count);
+        const int m = order[size_t(c)];
+        const int e =
+            best.start[size_t(m)] < 0 ? kNever : best.start[size_t(m)] + p.len_[size_t(m)];
+        if (e > late_end) {
+          late_end = e;
+          late = c;
+        }
+      }
+      from = late;
+    }
+    const int i = order[size_t(from)];
+    int lo = 0, hi = count - 1;
+    for (const Edge& e : p.preds_[size_t(i)])
+      if (pos[size_t(e.other)] >= 0) lo = std::max(lo, pos[size_t(e.other)] + 1);
+    for (const Edge& e : p.succs_[size_t(i)])
+      if (pos[size_t(e.other)] >= 0) hi = std::min(hi, pos[size_t(e.other)] - 1);
+    ++out.tries;
+    if (hi <= lo) continue;
+    int to = lo + mix.below(hi - lo + 1);
+    if (to == from) continue;
+    std::vector<int> next = order;
+    next.erase(next.begin() + from);
+    next.insert(next.begin() + to, i);
+    Decoded d = decoder.decode(next);
+    if (d.no_worse_than(best)) {
+      best = std::move(d);
+      order = std::move(next);
+    }
+  }
+  for (int i : p.candidates_) {
+    if (best.start[size_t(i)] >= 0) {
+      out.placed.push_back({i, best.court[size_t(i)], best.start[size_t(i)]});
+    } else {
+      out.unplaced.push_back({i, best.reason[size_t(i)]});
+    }
+  }
+  std::sort(out.placed.begin(), out.placed.end(), [](const Placement& a, const Placement& b) {
+    return a.start != b.start ? a.start < b.start : a.court < b.court;
+  });
+  std::sort(out.unplaced.begin(), out.unplaced.end(),
+            [](const Unplaced& a, const Unplaced& b) { return a.match < b.match; });
+  out.day_end = best.day_end;
+  return out;
+}
+
+int schedule_lower_bound(const ScheduleRequest& r) {
+  const Problem p(r);
+  long total = 0;
+  int chain = 0;
+  for (int i : p.candidates_) {
+    if (p.dead_[size_t(i)]) continue;
+    total += p.len_[size_t(i)];
+    chain = std::max(chain, p.earliest_[size_t(i)] - p.start0_ + p.tail_[size_t(i)]);
+  }
+  // A player's matches cannot overlap either: they form a chain of their
+  // own, each match's length and the rests between them.
+  std::vector<int> load(size_t(p.player_count_), 0), matches(size_t(p.player_count_), 0);
+  for (int i : p.candidates_) {
+    if (p.dead_[size_t(i)]) continue;
+    for (int q : p.player_ids_[size_t(i)]) {
+      load[size_t(q)] += p.len_[size_t(i)];
+      ++matches[size_t(q)];
+    }
+  }
+  for (size_t q = 0; q < load.size(); ++q)
+    if (matches[q] > 0) chain = std::max(chain, load[q] + (matches[q] - 1) * r.rest);
+  const long courts = std::max<long>(1, static_cast<long>(r.courts.size()));
+  const int shared = static_cast<int>((total + courts - 1) / courts);
+  return p.start0_ + std::max(shared, chain);
+}
+
+std::vector<std::string> schedule_faults(const ScheduleRequest& r, const ScheduleResult& s) {
+  std::vector<std::string> out;
+  const int n = static_cast<int>(r.matches.size());
+  std::vector<int> start(size_t(n), -1), court(size_t(n), -1);
+  std::vector<int> seen(size_t(n), 0);
+  auto say = [&](const std::string& text) { out.push_back(text); };
+  auto name = [&](int i) {
+    const ScheduleMatch& m = r.matches[size_t(i)];
+    char text[48];
+    std::snprintf(text, sizeof text, "event %d%s match %d", m.event, m.fic ? " FIC" : "", m.number);
+    return std::string(text);
+  };
+  for (int i = 0; i < n; ++i)
+    if (r.matches[size_t(i)].fixed) {
+      start[size_t(i)] = r.matches[size_t(i)].start;
+      court[size_t(i)] = r.matches[size_t(i)].court;
+    }
+  const int first = std::max(r.first_start, r.from_time);
+  for (const Placement& pl : s.placed) {
+    if (pl.match < 0 || pl.match >= n || r.matches[size_t(pl.match)].fixed) {
+      say("a placement names no match to place");
+      continue;
+    }
+    ++seen[size_t(pl.match)];
+    start[size_t(pl.match)] = pl.start;
+    court[size_t(pl.match)] = pl.court;
+    if (pl.court < 0 || pl.court >= static_cast<int>(r.courts.size()))
+      say(name(pl.match) + " is on no court of the day");
+    if (pl.start < first) say(name(pl.match) + " starts before the first start");
+    if (pl.start > r.latest_start) say(name(pl.match) + " starts after the latest start");
+    if (r.matches[size_t(pl.match)].blocked) say(name(pl.match) + " waits on another day");
+  }
+  for (const Unplaced& u : s.unplaced)
+    if (u.match >= 0 && u.match < n) ++seen[size_t(u.match)];
+  for (int i = 0; i < n; ++i)
+    if (!r.matches[size_t(i)].fixed && seen[size_t(i)] != 1)
+      say(name(i) + " is not given back exactly once");
+  auto placed = [&](int i) { return !r.matches[size_t(i)].fixed && start[size_t(i)] >= 0; };
+  for (int b = 0; b < n; ++b) {
+    if (start[size_t(b)] < 0) continue;
+    const ScheduleMatch& mb = r.matches[size_t(b)];
+    const int lb = match_length(r, mb);
+    for (int f : mb.feeds) {
+      if (f < 0 || f >= n || (!placed(b) && !placed(f))) continue;
+      if (start[size_t(f)] < 0) {
+        if (placed(b)) say(name(b) + " is placed, but a match it waits on is not");
+        continue;
+      }
+      if (start[size_t(b)] < start[size_t(f)] + match_length(r, r.matches[size_t(f)]) + r.rest)
+        say(name(b) + " starts before " + name(f) + " that feeds it has ended and rested");
+    }
+    for (int a = 0; a < b; ++a) {
+      if (start[size_t(a)] < 0 || (!placed(a) && !placed(b))) continue;
+      const ScheduleMatch& ma = r.matches[size_t(a)];
+      const int la = match_length(r, ma);
+      const int sa = start[size_t(a)], sb = start[size_t(b)];
+      if (court[size_t(a)] >= 0 && court[size_t(a)] == court[size_t(b)] && sa < sb + lb &&
+          sb < sa + la)
+        say(name(a) + " and " + name(b) + " share a court at one time");
+      bool share = false;
+      for (int q : ma.players)
+        if (q > 0 && std::find(mb.players.begin(), mb.players.end(), q) != mb.players.end())
+          share = true;
+      if (share && sa < sb + lb + r.rest && sb < sa + la + r.rest)
+        say(name(a) + " and " + name(b) + " share a player without the rest between them");
+      if (ma.part > 0 && ma.part == mb.part && ma.round != mb.round) {
+        const bool a_earlier = ma.round < mb.round;
+        if ((a_earlier && sb < sa) || (!a_earlier && sa < sb))
+          say(name(a_earlier ? b : a) + " starts ahead of " + name(a_earlier ? a : b) +
+              " of an earlier round");
+      }
+    }
+  }
+  // A placed match whose earlier round is left out altogether.
+  for (int b = 0; b < n; ++b) {
+    if (!placed(b)) continue;
+    const ScheduleMatch& mb = r.matches[size_t(b)];
+    if (mb.part <= 0) continue;
+    for (int a = 0; a < n; ++a) {
+      const ScheduleMatch& ma = r.matches[size_t(a)];
+      if (ma.part == mb.part && ma.round < mb.round && start[size_t(a)] < 0)
+        say(name(b) + " is placed while " + name(a) + " of an earlier round is not");
+    }
+  }
+  return out;
+}
+
+}  // namespace kv

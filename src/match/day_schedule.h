@@ -1,0 +1,31 @@
+// "Schedule a Day", opened from Match Allocation with F3: the director
+// chooses the day, the venues and their courts, the first and the latest
+// start, the length of a match by type, the rest and the events (and, to
+// replan after a delay, the time from which to replan); kv proposes an
+// order of play for every match it can place (logic/scheduler.h) and
+// shows it with the matches left out and why. Enter accepts it, stored as
+// one change through the allocation's own store routine; Esc goes back to
+// the choices. The choices but the day and the events are kept with the
+// tournament as the next day's defaults.
+#pragma once
+
+#include "data/tourn_file.h"
+#include "logic/day_plan.h"
+#include "logic/scheduler.h"
+
+namespace kv {
+
+// Stores a proposal: every placed match takes its venue, day, time and
+// court; a match that gave up its time to be replanned and was not placed
+// again is left with none; the tournament keeps `keep`. One change: all of
+// it or nothing. False when it could not be written (reported).
+[[nodiscard]] bool store_day_plan(const DayPlan& plan, const ScheduleResult& s,
+                                  const ScheduleDefaults& keep);
+
+// The screen; 1 when the user leaves it (a proposal stored or not).
+int day_schedule_screen();
+
+// Forgets the screen's choices (tests, and a new start).
+void day_schedule_reset();
+
+}  // namespace kv
