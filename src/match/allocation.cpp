@@ -587,9 +587,11 @@ bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const Mat
 AllocationAnswer store_allocations(EventRecord& event, DrawData& d,
                                    const std::vector<Allocation>& items) {
   DrawData next = d;
-  DrawMatches main(event, next, false);
+  Draw draw;
+  if (!draw_decode(event, next, draw)) return AllocationAnswer::kNoSuchMatch;
+  DrawMatches main(event, draw, false);
   std::optional<DrawMatches> fic;
-  if ((event.status & kStatusFic) != 0 && next.fic_count > 0) fic.emplace(event, next, true);
+  if ((event.status & kStatusFic) != 0 && next.fic_count > 0) fic.emplace(event, draw, true);
   MatchCountChange change;
   for (const Allocation& a : items) {
     DrawMatches* m = a.fic ? (fic ? &*fic : nullptr) : &main;
@@ -599,6 +601,7 @@ AllocationAnswer store_allocations(EventRecord& event, DrawData& d,
     count_allocation(*m, *p, a.schedule, change);
     m->set_schedule(*p, a.schedule);
   }
+  draw_encode_stored(draw, next);
   if (!event_save_draw_counted(event, next, change)) return AllocationAnswer::kNotWritten;
   d = std::move(next);
   return AllocationAnswer::kStored;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/history.h"
+
 namespace kv {
 
 namespace {
@@ -77,8 +79,8 @@ constexpr int kTournamentFolders = 16;  // T01 ... T16
 constexpr int kEventFiles = 64;         // E01.DTA ... E64.DTA
 
 DataName data_name(std::string_view name) {
-  static constexpr std::string_view kFolderFiles[] = {"TOURN.DTA", "PLAYER.DTA", "PLAYER.NDX",
-                                                      "POSTCODE.DTA", "POSTCODE.NDX"};
+  static constexpr std::string_view kFolderFiles[] = {"TOURN.DTA",    "PLAYER.DTA",   "PLAYER.NDX",
+                                                      "POSTCODE.DTA", "POSTCODE.NDX", kHistoryName};
   for (const std::string_view f : kFolderFiles)
     if (name == f) return DataName::kFile;
   if (name.size() < 3 || name[0] != 'T' || !number_in(name.substr(1, 2), 1, kTournamentFolders))

@@ -55,8 +55,9 @@ bool allocate(int n, bool fic, int number, const MatchSchedule& s) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
   DrawData d;
-  if (event_get(e) == 0 || event_load_draw(e, d) == 0) return false;
-  DrawMatches m(e, d, fic);
+  Draw draw;
+  if (event_get(e) == 0 || event_load_draw(e, d) == 0 || !draw_decode(e, d, draw)) return false;
+  DrawMatches m(e, draw, fic);
   const std::optional<MatchPlace> p = m.find(number);
   return p && store_allocation(e, d, m, *p, s);
 }
