@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "data/file_error.h"
 #include "data/tourn_file.h"
+#include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "tods/tods_export.h"
 #include "tods/tods_import.h"
@@ -30,8 +31,20 @@ constexpr const char* kHelp =
     "Exit status: 0 done, 1 problems found (the file refused, a draw left out),\n"
     "2 could not run.\n";
 
-// Opens the data folder under its lock; false with the message written.
-bool open_folder(const std::string& dir, std::ostream& err) {
+// Whether the folder holds any of the permanent data files.
+bool holds_data_files(const std::string& dir) {
+  for (const char* name : {"TOURN.DTA", "PLAYER.DTA", "PLAYER.NDX", "POSTCODE.DTA", "POSTCODE.NDX"}) {
+    const FileHandle h = files().open_read(join_path(dir, name));
+    if (h == kNoFile) continue;
+    files().close(h);
+    return true;
+  }
+  return false;
+}
+
+// Opens the data folder under its lock (an import into a folder without
+// data files creates them first); false with the message written.
+bool open_folder(const std::string& dir, std::ostream& err, bool create = false) {
   const FolderLock lock = lock_folder(dir);
   if (lock.result == LockResult::kBusy) {
     err << "kvtods: the data folder " << dir << " is in use by another kv\n";
@@ -42,6 +55,11 @@ bool open_folder(const std::string& dir, std::ostream& err) {
     return false;
   }
   set_data_dir(dir);
+  if (create && !holds_data_files(dir) && !data_files_create()) {
+    err << "kvtods: " << dir << ": the data files cannot be created\n";
+    unlock_folder();
+    return false;
+  }
   if (!data_files_open()) {
     err << "kvtods: " << dir << ": the data files cannot be opened\n";
     unlock_folder();
@@ -142,7 +160,7 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
   buffer << f.rdbuf();
   std::vector<std::string> messages;
   set_data_message_sink([&messages](std::string_view m) { messages.emplace_back(m); });
-  if (!open_folder(dir, err)) return 2;
+  if (!open_folder(dir, err, !dry)) return 2;
   const ImportReport r = tods_import(buffer.str(), dry);
   close_folder();
   for (const std::string& m : messages) err << "kvtods: " << m << "\n";

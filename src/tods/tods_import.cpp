@@ -798,7 +798,7 @@ class Importer {
     }
     DataChange change;
     tourn_.number = static_cast<int16_t>(slot);
-    if (tourn_add(tourn_) != 1) return failed("the tournament could not be added");
+    if (tourn_add(tourn_) != slot) return failed("the tournament could not be added");
     const std::optional<TournamentRecord> added = tourn_get(slot);
     if (!added || !tourn_make_current(*added) || venue_open(slot) != 1 || event_load_all() != 0)
       return failed("the new tournament could not be opened");
