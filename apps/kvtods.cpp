@@ -1,11 +1,12 @@
 // kvtods: exchanges tournaments in the open tournament data format.
+#include "tods/kvtods.h"
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/real_host.h"
-#include "tods/kvtods.h"
 
 int main(int argc, char** argv) {
   kv::RealHost real;

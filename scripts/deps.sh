@@ -27,3 +27,10 @@ KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format q
 KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The benchmarks: Google Benchmark, and sqlite3 as the query benchmarks' reference.
 KV_BENCH_PACKAGES=(libbenchmark-dev libsqlite3-dev)
+# The exchange tests' peer (tests/tods/peer): node and npm. A node that
+# brings its own npm conflicts with Debian's npm package, so each is
+# installed only when its command is missing.
+kv_install_node() {
+  command -v node >/dev/null || kv_install_missing nodejs
+  command -v npm >/dev/null || kv_install_missing npm
+}

@@ -33,7 +33,8 @@ constexpr const char* kHelp =
 
 // Whether the folder holds any of the permanent data files.
 bool holds_data_files(const std::string& dir) {
-  for (const char* name : {"TOURN.DTA", "PLAYER.DTA", "PLAYER.NDX", "POSTCODE.DTA", "POSTCODE.NDX"}) {
+  for (const char* name :
+       {"TOURN.DTA", "PLAYER.DTA", "PLAYER.NDX", "POSTCODE.DTA", "POSTCODE.NDX"}) {
     const FileHandle h = files().open_read(join_path(dir, name));
     if (h == kNoFile) continue;
     files().close(h);

@@ -81,7 +81,7 @@ inline constexpr std::string_view kSeedExtension = "kvSeed";
 inline constexpr std::string_view kTournamentExtension = "kvTournament";
 
 // The kind names of the draw extension.
-inline constexpr std::string_view kKindNames[] = {"", "TA", "FIC", "MASTERS", "COMPASS",
-                                                  "ROUND_ROBIN", "KEL"};
+inline constexpr std::string_view kKindNames[] = {"",        "TA",          "FIC", "MASTERS",
+                                                  "COMPASS", "ROUND_ROBIN", "KEL"};
 
 }  // namespace kv

@@ -139,9 +139,11 @@ class Exporter {
       if (!address.empty()) person["addresses"] = Json::array({address});
       Json contacts = Json::array();
       if (p->phone_ah[0] != 0)
-        contacts.push_back({{"name", field_text(p->contact1)}, {"telephone", field_text(p->phone_ah)}});
+        contacts.push_back(
+            {{"name", field_text(p->contact1)}, {"telephone", field_text(p->phone_ah)}});
       if (p->phone_bh[0] != 0)
-        contacts.push_back({{"name", field_text(p->contact2)}, {"telephone", field_text(p->phone_bh)}});
+        contacts.push_back(
+            {{"name", field_text(p->contact2)}, {"telephone", field_text(p->phone_bh)}});
       if (!contacts.empty()) person["contacts"] = contacts;
       out.push_back({{"participantId", player_id(n)},
                      {"participantType", "INDIVIDUAL"},
@@ -173,8 +175,10 @@ class Exporter {
       for (const int c : courts_[v])
         courts.push_back({{"courtId", tods_id("kv-t%02d-v%02d-c%02d", t_, v, c)},
                           {"courtName", "Court " + std::to_string(c)}});
-      Json venue = {{"venueId", id}, {"venueName", field_text(r.name)},
-                    {"venueAbbreviation", field_text(r.abbrev)}, {"courts", courts}};
+      Json venue = {{"venueId", id},
+                    {"venueName", field_text(r.name)},
+                    {"venueAbbreviation", field_text(r.abbrev)},
+                    {"courts", courts}};
       Json address = Json::object();
       const std::pair<const char*, std::string> lines[] = {{"addressLine1", field_text(r.address1)},
                                                            {"addressLine2", field_text(r.address2)},
@@ -287,8 +291,8 @@ class Exporter {
         through[size_t(x)] = at->second;
       } else if (2 * x + 2 < t.size && n.match != 0) {
         if (n.state & kNodePlayed)
-          through[size_t(x)] = through[size_t((node(2 * x + 2).state & kNodeWon) ? 2 * x + 2
-                                                                                 : 2 * x + 1)];
+          through[size_t(x)] =
+              through[size_t((node(2 * x + 2).state & kNodeWon) ? 2 * x + 2 : 2 * x + 1)];
       } else if (!t.feed_in) {
         through[size_t(x)] = first_line(x, lines);  // a bye's place
       }
@@ -424,8 +428,13 @@ class Exporter {
       std::vector<Tree> trees;
       std::vector<int> depth(list.size(), 1);
       for (const SectionInfo& s : list) {
-        Tree t{m.main, s.first, s.nodes, false, tods_id("%s-s%d", eid.c_str(), s.number),
-               eid + "-m", tods_id("%s-s%d-b", eid.c_str(), s.number)};
+        Tree t{m.main,
+               s.first,
+               s.nodes,
+               false,
+               tods_id("%s-s%d", eid.c_str(), s.number),
+               eid + "-m",
+               tods_id("%s-s%d-b", eid.c_str(), s.number)};
         trees.push_back(t);
         if (s.parent > 0) depth[s.number - 1] = depth[size_t(s.parent - 1)] + 1;
       }
@@ -452,12 +461,12 @@ class Exporter {
         const std::string name = kind == DrawKind::kCompass && k < std::size(kCompassNames)
                                      ? kCompassNames[k]
                                      : "Section " + std::to_string(k + 1);
-        structures.push_back(tree_structure(trees[k], targets, name, k == 0 ? "MAIN" : "CONSOLATION",
-                                            depth[k], k == 0));
+        structures.push_back(tree_structure(trees[k], targets, name,
+                                            k == 0 ? "MAIN" : "CONSOLATION", depth[k], k == 0));
       }
       if (kind == DrawKind::kKel) kv["sections"] = static_cast<int>(list.size());
     } else {
-      Tree main{m.main, 0, static_cast<int>(m.main.size()), false, eid + "-s1", eid + "-m",
+      Tree main{m.main,       0, static_cast<int>(m.main.size()), false, eid + "-s1", eid + "-m",
                 eid + "-s1-b"};
       std::map<int, std::string> targets;
       if (!m.fic.empty()) {
@@ -483,10 +492,11 @@ class Exporter {
       }
     }
     for (const auto& [src, sr, tgt, tround] : link_set)
-      links.push_back({{"linkType", "LOSER"},
-                       {"source", {{"structureId", src}, {"roundNumber", sr}}},
-                       {"target", {{"structureId", tgt}, {"roundNumber", tround},
-                                   {"feedProfile", "TOP_DOWN"}}}});
+      links.push_back(
+          {{"linkType", "LOSER"},
+           {"source", {{"structureId", src}, {"roundNumber", sr}}},
+           {"target",
+            {{"structureId", tgt}, {"roundNumber", tround}, {"feedProfile", "TOP_DOWN"}}}});
     d["drawType"] = type;
     d["structures"] = structures;
     d["links"] = links;
@@ -502,9 +512,8 @@ class Exporter {
     for (const GroupRecord& g : m.group) {
       const int players = group_player_count(g);
       std::vector<StandingRow> rows;
-      const int played = standings(rows, g, method, [](int a, int b) {
-        return player_order(a, b) < 0;
-      });
+      const int played =
+          standings(rows, g, method, [](int a, int b) { return player_order(a, b) < 0; });
       std::map<int, int> order;  // slot -> finishing place
       if (played > 0)
         for (size_t k = 0; k < rows.size(); ++k)
@@ -522,7 +531,8 @@ class Exporter {
         }
         const auto at = order.find(s);
         if (at != order.end())
-          a["extensions"] = Json::array({{{"name", "tally"}, {"value", {{"groupOrder", at->second}}}}});
+          a["extensions"] =
+              Json::array({{{"name", "tally"}, {"value", {{"groupOrder", at->second}}}}});
         assignments.push_back(a);
       }
       Json match_ups = Json::array();

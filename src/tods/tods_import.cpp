@@ -222,7 +222,8 @@ class Importer {
 
   void unique(std::set<std::string>& seen, const std::string& id, const std::string& at,
               const char* what) {
-    if (!seen.insert(id).second) read_.fail(at, std::string("repeats the ") + what + " \"" + id + "\"");
+    if (!seen.insert(id).second)
+      read_.fail(at, std::string("repeats the ") + what + " \"" + id + "\"");
   }
 
   void plan(const Json& doc) {
@@ -242,7 +243,8 @@ class Importer {
     if (const Json* kvt = extension(doc, kTournamentExtension); kvt && kvt->is_object()) {
       const std::string at = "/extensions";
       if (auto s = read_.text(*kvt, at, "state", false)) put_field(tourn_.state, *s);
-      if (auto g = read_.number(*kvt, at, "pointsCategory", 0, 9, false)) tourn_.group = int16_t(*g);
+      if (auto g = read_.number(*kvt, at, "pointsCategory", 0, 9, false))
+        tourn_.group = int16_t(*g);
       if (auto a = read_.number(*kvt, at, "minAge", 0, 99, false)) tourn_.min_age = int16_t(*a);
       if (auto a = read_.number(*kvt, at, "maxAge", 0, 99, false)) tourn_.max_age = int16_t(*a);
       if (auto d = read_.text(*kvt, at, "ageDate", false))
@@ -251,7 +253,8 @@ class Importer {
     participants(doc);
     venues(doc);
     if (const Json* events = read_.array(doc, "", "events")) {
-      if (events->size() > kEventCount) read_.fail("/events", "more events than a tournament holds (64)");
+      if (events->size() > kEventCount)
+        read_.fail("/events", "more events than a tournament holds (64)");
       for (size_t i = 0; i < events->size() && i < kEventCount; ++i)
         event((*events)[i], pointer_join("/events", i));
     }
@@ -312,7 +315,8 @@ class Importer {
         }
         if (digits) r.player_id = v;
       }
-      if (const Json* a = read_.array(*person, pat, "addresses"); a && !a->empty() && (*a)[0].is_object()) {
+      if (const Json* a = read_.array(*person, pat, "addresses");
+          a && !a->empty() && (*a)[0].is_object()) {
         const Json& ad = (*a)[0];
         put_field(r.addr1, ad.value("addressLine1", std::string()));
         put_field(r.addr2, ad.value("addressLine2", std::string()));
@@ -334,7 +338,9 @@ class Importer {
     }
     for (const auto& [id, members] : pairs_)
       for (const std::string& m : {members.first, members.second})
-        if (!person_of_.count(m)) read_.fail("/participants", "the pair \"" + id + "\" names \"" + m + "\", who is no individual participant");
+        if (!person_of_.count(m))
+          read_.fail("/participants", "the pair \"" + id + "\" names \"" + m +
+                                          "\", who is no individual participant");
   }
 
   void venues(const Json& doc) {
@@ -367,7 +373,8 @@ class Importer {
       plan.record.number = static_cast<int16_t>(n);
       put_field(plan.record.name, v.value("venueName", *id));
       put_field(plan.record.abbrev, v.value("venueAbbreviation", std::string()));
-      if (const Json* a = read_.array(v, at, "addresses"); a && !a->empty() && (*a)[0].is_object()) {
+      if (const Json* a = read_.array(v, at, "addresses");
+          a && !a->empty() && (*a)[0].is_object()) {
         put_field(plan.record.address1, (*a)[0].value("addressLine1", std::string()));
         put_field(plan.record.address2, (*a)[0].value("addressLine2", std::string()));
         put_field(plan.record.location, (*a)[0].value("city", std::string()));
@@ -423,7 +430,11 @@ class Importer {
     const bool doubles = type == "DOUBLES";
     put_field(e.type, doubles ? "D" : "S");
     const std::string gender = ev.value("gender", std::string("ANY"));
-    put_field(e.sex, gender == "MALE" ? "M" : gender == "FEMALE" ? "F" : gender == "MIXED" ? "X" : "H");
+    put_field(e.sex, gender == "MALE"     ? "M"
+                     : gender == "FEMALE" ? "F"
+                     : gender == "MIXED"  ? "X"
+                     : doubles            ? "H"
+                                          : "X");
     put_field(e.name1, ev.value("eventName", *id));
     put_field(e.abbrev, ev.value("eventAbbreviation", std::string()));
     if (const Json* c = read_.object(ev, at, "category", false)) {
@@ -433,10 +444,12 @@ class Importer {
       if (auto a = read_.number(*c, cat, "ageMin", 0, 99, false)) e.min_age = uint8_t(*a);
     }
     if (const Json* p = read_.object(ev, at, "entryProfile", false))
-      if (auto m = read_.number(*p, pointer_join(at, "entryProfile"), "entriesLimit", 1, 100000, false))
+      if (auto m =
+              read_.number(*p, pointer_join(at, "entryProfile"), "entriesLimit", 1, 100000, false))
         e.max_entries = static_cast<uint16_t>(*m >= kMaxEntries ? 0 : *m);
     if (const Json* list = read_.array(ev, at, "entries")) {
-      if (list->size() > kMaxEntries) read_.fail(pointer_join(at, "entries"), "more entries than an event holds (256)");
+      if (list->size() > kMaxEntries)
+        read_.fail(pointer_join(at, "entries"), "more entries than an event holds (256)");
       std::set<std::string> seen;
       for (size_t i = 0; i < list->size() && i < kMaxEntries; ++i) {
         const std::string eat = pointer_join(pointer_join(at, "entries"), i);
@@ -469,12 +482,14 @@ class Importer {
     if (const Json* draws = read_.array(ev, at, "drawDefinitions")) {
       if (draws->size() > 1) {
         for (size_t i = 1; i < draws->size(); ++i) {
-          report_.lines.push_back("left out: " + pointer_join(pointer_join(at, "drawDefinitions"), i) +
-                                  ": kv holds one draw per event");
+          report_.lines.push_back(
+              "left out: " + pointer_join(pointer_join(at, "drawDefinitions"), i) +
+              ": kv holds one draw per event");
           ++report_.left_out;
         }
       }
-      if (!draws->empty()) plan.draw = draw((*draws)[0], pointer_join(pointer_join(at, "drawDefinitions"), 0), plan);
+      if (!draws->empty())
+        plan.draw = draw((*draws)[0], pointer_join(pointer_join(at, "drawDefinitions"), 0), plan);
     }
     events_.push_back(std::move(plan));
   }
@@ -513,7 +528,8 @@ class Importer {
         }
         const auto dp = read_.number(a, pat, "drawPosition", 1, 1024, true);
         if (!dp) continue;
-        if (out.position.count(*dp) || out.byes.count(*dp)) read_.fail(pat, "repeats a draw position");
+        if (out.position.count(*dp) || out.byes.count(*dp))
+          read_.fail(pat, "repeats a draw position");
         out.lines = std::max(out.lines, *dp);
         if (a.value("bye", false)) {
           out.byes.insert(*dp);
@@ -537,14 +553,17 @@ class Importer {
         if (mid) unique(match_ids_, *mid, pointer_join(mat, "matchUpId"), "matchUp");
         ResultPlan r;
         r.at = mat;
-        r.round = read_.number(mu, mat, "roundNumber", 1, 16, !out.groups.empty() ? false : false).value_or(0);
+        r.round = read_.number(mu, mat, "roundNumber", 1, 16, !out.groups.empty() ? false : false)
+                      .value_or(0);
         r.position = read_.number(mu, mat, "roundPosition", 1, 512, false).value_or(0);
         if (const Json* dps = read_.array(mu, mat, "drawPositions")) {
           int k = 0;
           for (const Json& v : *dps) {
             if (v.is_null()) continue;
-            if (!v.is_number_integer() || k >= 2 || v.get<long long>() < 1 || v.get<long long>() > 1024) {
-              read_.fail(pointer_join(mat, "drawPositions"), "holds at most two draw positions from 1 to 1024");
+            if (!v.is_number_integer() || k >= 2 || v.get<long long>() < 1 ||
+                v.get<long long>() > 1024) {
+              read_.fail(pointer_join(mat, "drawPositions"),
+                         "holds at most two draw positions from 1 to 1024");
               break;
             }
             r.dp[k++] = v.get<int>();
@@ -553,7 +572,8 @@ class Importer {
         }
         if (mid) {
           for (const char* link : {"winnerMatchUpId", "loserMatchUpId"})
-            if (auto to = read_.text(mu, mat, link, false)) links_[*mid].push_back({*to, pointer_join(mat, link)});
+            if (auto to = read_.text(mu, mat, link, false))
+              links_[*mid].push_back({*to, pointer_join(mat, link)});
         }
         const std::string status = mu.value("matchUpStatus", std::string("TO_BE_PLAYED"));
         const auto ws = read_.number(mu, mat, "winningSide", 1, 2, false);
@@ -617,11 +637,13 @@ class Importer {
             t.contains("itemValue") && t["itemValue"].is_string())
           item[t["itemType"].get<std::string>()] = t["itemValue"].get<std::string>();
     if (const Json* s = read_.object(mu, at, "schedule", false)) {
-      const std::pair<const char*, std::string_view> keys[] = {
-          {"scheduledDate", kItemDate}, {"scheduledTime", kItemTime},
-          {"venueId", kItemVenue}, {"courtId", kItemCourt}};
+      const std::pair<const char*, std::string_view> keys[] = {{"scheduledDate", kItemDate},
+                                                               {"scheduledTime", kItemTime},
+                                                               {"venueId", kItemVenue},
+                                                               {"courtId", kItemCourt}};
       for (const auto& [key, type] : keys)
-        if (s->contains(key) && (*s)[key].is_string()) item[std::string(type)] = (*s)[key].get<std::string>();
+        if (s->contains(key) && (*s)[key].is_string())
+          item[std::string(type)] = (*s)[key].get<std::string>();
     }
     if (item.empty()) return;
     const auto get = [&](std::string_view k) {
@@ -629,19 +651,25 @@ class Importer {
       return it == item.end() ? std::string() : it->second;
     };
     if (const std::string d = get(kItemDate); !d.empty()) {
-      if (auto v = parse_iso_date(d)) r.schedule.date = *v;
-      else read_.fail(pointer_join(at, "timeItems"), "a scheduled date kv cannot hold: \"" + d + "\"");
+      if (auto v = parse_iso_date(d))
+        r.schedule.date = *v;
+      else
+        read_.fail(pointer_join(at, "timeItems"), "a scheduled date kv cannot hold: \"" + d + "\"");
     }
     if (const std::string t = get(kItemTime); !t.empty()) {
       // "09:30", or a date and time "2026-01-10T09:30".
       const size_t cut = t.find('T');
-      if (auto v = parse_hh_mm(cut == std::string::npos ? t : t.substr(cut + 1))) r.schedule.time = *v;
-      else read_.fail(pointer_join(at, "timeItems"), "a scheduled time kv cannot hold: \"" + t + "\"");
+      if (auto v = parse_hh_mm(cut == std::string::npos ? t : t.substr(cut + 1)))
+        r.schedule.time = *v;
+      else
+        read_.fail(pointer_join(at, "timeItems"), "a scheduled time kv cannot hold: \"" + t + "\"");
     }
     if (const std::string v = get(kItemVenue); !v.empty()) {
       const auto it = venue_of_.find(v);
-      if (it == venue_of_.end()) read_.fail(pointer_join(at, "timeItems"), "names no venue of the file: \"" + v + "\"");
-      else r.schedule.venue = static_cast<int16_t>(it->second);
+      if (it == venue_of_.end())
+        read_.fail(pointer_join(at, "timeItems"), "names no venue of the file: \"" + v + "\"");
+      else
+        r.schedule.venue = static_cast<int16_t>(it->second);
     }
     if (const std::string c = get(kItemCourt); !c.empty()) {
       const auto it = court_venue_.find(c);
@@ -650,7 +678,8 @@ class Importer {
       } else {
         if (r.schedule.venue == 0) r.schedule.venue = static_cast<int16_t>(it->second);
         for (const VenuePlan& vp : venues_)
-          if (vp.record.number == it->second) r.schedule.court = static_cast<uint16_t>(vp.courts.at(c));
+          if (vp.record.number == it->second)
+            r.schedule.court = static_cast<uint16_t>(vp.courts.at(c));
       }
     }
     r.has_schedule = true;
@@ -663,7 +692,8 @@ class Importer {
       read_.fail(at, "must be an object");
       return plan;
     }
-    if (auto id = read_.text(d, at, "drawId", true)) unique(draw_ids_, *id, pointer_join(at, "drawId"), "draw");
+    if (auto id = read_.text(d, at, "drawId", true))
+      unique(draw_ids_, *id, pointer_join(at, "drawId"), "draw");
     const Json* list = read_.array(d, at, "structures");
     if (list)
       for (size_t i = 0; i < list->size(); ++i) {
@@ -676,7 +706,8 @@ class Importer {
     for (size_t i = 0; list && i < list->size(); ++i) {
       const Json& s = (*list)[i];
       if (!s.is_object()) continue;
-      if (const Json* seeds = read_.array(s, pointer_join(pointer_join(at, "structures"), i), "seedAssignments"))
+      if (const Json* seeds =
+              read_.array(s, pointer_join(pointer_join(at, "structures"), i), "seedAssignments"))
         for (const Json& a : *seeds)
           if (a.is_object() && a.contains("participantId") && a["participantId"].is_string() &&
               a.contains("seedNumber") && a["seedNumber"].is_number_integer()) {
@@ -693,23 +724,30 @@ class Importer {
         plan.sections = (*kvd)["sections"].get<int>();
     }
     if (kind_name.empty()) {
-      if (type == "SINGLE_ELIMINATION") kind_name = "TA";
-      else if (type == "COMPASS") kind_name = "COMPASS";
-      else if (type == "ROUND_ROBIN") kind_name = "ROUND_ROBIN";
+      if (type == "SINGLE_ELIMINATION")
+        kind_name = "TA";
+      else if (type == "COMPASS")
+        kind_name = "COMPASS";
+      else if (type == "ROUND_ROBIN")
+        kind_name = "ROUND_ROBIN";
       else if (type.rfind("FEED_IN", 0) == 0 || type == "FIRST_MATCH_LOSER_CONSOLATION") {
         kind_name = "TA";
         plan.fic = true;
       }
     }
     for (int k = 1; k < kDrawKindCount; ++k)
-      if (kind_name == kKindNames[k] && k != to_int(DrawKind::kFic)) plan.kind = static_cast<DrawKind>(k);
-    if (plan.kind == DrawKind::kNotDrawn) plan.left_out = "a draw of type " + type + " has no kv kind";
-    else if (plan.structures.empty()) plan.left_out = "the draw has no structures";
+      if (kind_name == kKindNames[k] && k != to_int(DrawKind::kFic))
+        plan.kind = static_cast<DrawKind>(k);
+    if (plan.kind == DrawKind::kNotDrawn)
+      plan.left_out = "a draw of type " + type + " has no kv kind";
+    else if (plan.structures.empty())
+      plan.left_out = "the draw has no structures";
     else if (plan.kind == DrawKind::kRoundRobin && plan.structures[0].groups.empty())
       plan.left_out = "a round robin draw needs its groups";
     else if (plan.kind != DrawKind::kRoundRobin && !plan.structures[0].groups.empty())
       plan.left_out = "a knockout draw has no groups";
-    else if (ev.entries.size() < 2) plan.left_out = "the event has fewer than two entries";
+    else if (ev.entries.size() < 2)
+      plan.left_out = "the event has fewer than two entries";
     return plan;
   }
 
@@ -758,7 +796,9 @@ class Importer {
     (void)player_scan(kPlayerCapacity, [&](int number, ConstBytes bytes) {
       const PlayerRecord p = decode_player(bytes);
       if (p.player_id != 0) by_id.emplace(p.player_id, number);
-      by_name.emplace(std::make_tuple(fold(p.sname, sizeof p.sname), fold(p.gname, sizeof p.gname), p.born), number);
+      by_name.emplace(
+          std::make_tuple(fold(p.sname, sizeof p.sname), fold(p.gname, sizeof p.gname), p.born),
+          number);
       return true;
     });
     for (PersonPlan& p : people_) {
@@ -777,7 +817,8 @@ class Importer {
       if (n != 0) {
         p.number = n;
         p.matched = true;
-        report_.lines.push_back("matched: " + p.at + " " + name + " as player " + std::to_string(n));
+        report_.lines.push_back("matched: " + p.at + " " + name + " as player " +
+                                std::to_string(n));
       } else if (p.record.sname[0] == 0) {
         read_.fail(p.at, "a new player needs a surname");
       } else {
@@ -867,10 +908,12 @@ class Importer {
       DrawData out;
       out.main.resize(m.entries.size() * kEntryRecordSize);
       for (size_t i = 0; i < m.entries.size(); ++i)
-        encode_entry(m.entries[i], std::span<uint8_t>(out.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
+        encode_entry(
+            m.entries[i],
+            std::span<uint8_t>(out.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
       out.main_count = static_cast<int>(m.entries.size());
-      e.seeds = static_cast<int16_t>(std::count_if(m.entries.begin(), m.entries.end(),
-                                                   [](const EntryRecord& x) { return x.seed != 0; }));
+      e.seeds = static_cast<int16_t>(std::count_if(
+          m.entries.begin(), m.entries.end(), [](const EntryRecord& x) { return x.seed != 0; }));
       if (event_save_draw(e, out) != 1) return false;
     }
     if (!plan.draw || !plan.draw->left_out.empty()) return true;
@@ -921,8 +964,8 @@ class Importer {
     return out;
   }
 
-  bool write_draw(EventRecord& e, const DrawPlan& plan, const std::map<std::string, EntryRecord>& stored,
-                  std::string& why) {
+  bool write_draw(EventRecord& e, const DrawPlan& plan,
+                  const std::map<std::string, EntryRecord>& stored, std::string& why) {
     const StructurePlan& main = plan.structures[0];
     DrawOutcome out;
     const int count = static_cast<int>(stored.size());
@@ -952,8 +995,8 @@ class Importer {
       rr.draw_kind = to_int(DrawKind::kRoundRobin);
       rr.draw_size = static_cast<int16_t>(rr.groups.size());
       rr.group_size = static_cast<uint8_t>(largest);
-      rr.seeds = static_cast<int16_t>(std::count_if(stored.begin(), stored.end(),
-                                                    [](const auto& x) { return x.second.seed != 0; }));
+      rr.seeds = static_cast<int16_t>(std::count_if(
+          stored.begin(), stored.end(), [](const auto& x) { return x.second.seed != 0; }));
       rr.entries = static_cast<uint16_t>(count);
       rr.main_matches = rr.main_unplayed = static_cast<uint16_t>(next - 1);
       rr.main_count = static_cast<uint16_t>(rr.groups.size());
@@ -982,18 +1025,20 @@ class Importer {
         why = "the draw does not hold every entry of the event";
         return false;
       }
-      const int seeds = static_cast<int>(std::count_if(list.begin(), list.end(),
-                                                      [](const EntryRecord& x) { return x.seed != 0; }));
+      const int seeds = static_cast<int>(std::count_if(
+          list.begin(), list.end(), [](const EntryRecord& x) { return x.seed != 0; }));
       KnockoutDraw kd;
       if (plan.kind == DrawKind::kTa || plan.kind == DrawKind::kMasters) {
         if (plan.kind == DrawKind::kMasters) {
           const MastersShape shape = masters_shape(e.type[0], count);
           if (shape.lines != lines) {
-            why = "no Masters draw of " + std::to_string(count) + " entries has " + std::to_string(lines) + " lines";
+            why = "no Masters draw of " + std::to_string(count) + " entries has " +
+                  std::to_string(lines) + " lines";
             return false;
           }
         } else if (lines != draw_size_for(count)) {
-          why = "a TA draw of " + std::to_string(count) + " entries has " + std::to_string(draw_size_for(count)) + " lines";
+          why = "a TA draw of " + std::to_string(count) + " entries has " +
+                std::to_string(draw_size_for(count)) + " lines";
           return false;
         }
         if (!allocate_draw_nodes(kd, 2 * lines - 1)) return false;
@@ -1002,19 +1047,22 @@ class Importer {
         finish_draw(kd, plan.kind, lines, seeds, count, number_tree(kd.nodes, 0, lines) - 1);
       } else {
         if (lines != draw_size_for(count)) {
-          why = "the main section of " + std::to_string(count) + " entries has " + std::to_string(draw_size_for(count)) + " lines";
+          why = "the main section of " + std::to_string(count) + " entries has " +
+                std::to_string(draw_size_for(count)) + " lines";
           return false;
         }
         int limit = plan.kind == DrawKind::kCompass ? kCompassSections : -1;
         std::vector<SectionInfo> sections;
         const int wanted = static_cast<int>(plan.structures.size());
-        for (int l = (limit < 0 ? 0 : limit); l <= (limit < 0 ? count : limit) && sections.empty(); ++l) {
+        for (int l = (limit < 0 ? 0 : limit); l <= (limit < 0 ? count : limit) && sections.empty();
+             ++l) {
           std::vector<SectionInfo> p = plan_sections(count, l);
           if (static_cast<int>(p.size()) == wanted) sections = p;
           if (limit < 0 && l == 0 && static_cast<int>(p.size()) != wanted) continue;
         }
         if (sections.empty()) {
-          why = "no section plan of kv has " + std::to_string(wanted) + " sections for " + std::to_string(count) + " entries";
+          why = "no section plan of kv has " + std::to_string(wanted) + " sections for " +
+                std::to_string(count) + " entries";
           return false;
         }
         int total = 0;
@@ -1022,7 +1070,8 @@ class Importer {
         if (!allocate_draw_nodes(kd, total)) return false;
         for (const SectionInfo& s : sections)
           tree_init_positions(std::span<DrawNode>(kd.nodes).subspan(s.first, s.nodes));
-        place_on_seed_places(std::span<DrawNode>(kd.nodes).subspan(0, sections[0].nodes), nodes, list);
+        place_on_seed_places(std::span<DrawNode>(kd.nodes).subspan(0, sections[0].nodes), nodes,
+                             list);
         bool byes_fit = true;
         const auto byes = [&](std::span<DrawNode> tree, int number, int needed) {
           const StructurePlan& sp = plan.structures[size_t(number - 1)];
@@ -1056,10 +1105,13 @@ class Importer {
     if (!event_save_draw_counted(drawn, out.data, out.change)) return false;
     e = drawn;
     DrawData data = out.data;
-    if (plan.fic && plan.structures.size() > 1 && (plan.kind == DrawKind::kTa || plan.kind == DrawKind::kMasters)) {
+    if (plan.fic && plan.structures.size() > 1 &&
+        (plan.kind == DrawKind::kTa || plan.kind == DrawKind::kMasters)) {
       const FeedChoice choice = feed_choice(e.draw_kind, e.draw_size, e.type[0] == 'D');
       if (choice.table == nullptr) {
-        report_.lines.push_back("left out: " + plan.structures[1].at + ": kv has no feed-in consolation for a draw of " + std::to_string(e.draw_size));
+        report_.lines.push_back("left out: " + plan.structures[1].at +
+                                ": kv has no feed-in consolation for a draw of " +
+                                std::to_string(e.draw_size));
         ++report_.left_out;
       } else {
         DrawRandom* none = nullptr;
@@ -1111,7 +1163,8 @@ class Importer {
       const GroupRecord& rec = m.group[gi];
       for (int k = 0; k < group_match_count(rec); ++k) {
         const MatchRecord& mr = rec.match[size_t(k)];
-        if ((mr.slot_a == slots[0] && mr.slot_b == slots[1]) || (mr.slot_a == slots[1] && mr.slot_b == slots[0]))
+        if ((mr.slot_a == slots[0] && mr.slot_b == slots[1]) ||
+            (mr.slot_a == slots[1] && mr.slot_b == slots[0]))
           return mr.event_match;
       }
       return 0;
@@ -1137,7 +1190,8 @@ class Importer {
         if (si > 0 && !m.sections && (m.fic.empty() || si > 1)) break;
         const std::vector<DrawNode>& nodes = fic ? m.fic : m.main;
         const int first = m.sections ? (si < list.size() ? list[si].first : -1) : 0;
-        const int size = m.sections ? (si < list.size() ? list[si].nodes : 0) : static_cast<int>(nodes.size());
+        const int size =
+            m.sections ? (si < list.size() ? list[si].nodes : 0) : static_cast<int>(nodes.size());
         if (first < 0) break;
         const int lines = (size + 1) / 2;
         for (const ResultPlan& r : s.matches) {
@@ -1183,8 +1237,10 @@ class Importer {
           const auto same = [](const EntryRecord& x, const EntryRecord& y) {
             return x.player == y.player || (x.player == y.partner && x.partner == y.player);
           };
-          if (same(view.side[0], w)) winner = 0;
-          else if (same(view.side[1], w)) winner = 1;
+          if (same(view.side[0], w))
+            winner = 0;
+          else if (same(view.side[1], w))
+            winner = 1;
           else if (!p.key.fic || m.groups) {
             why = "the winner of " + p.r->at + " is not in that match in kv";
             return false;
@@ -1200,7 +1256,8 @@ class Importer {
         progress = true;
       }
       if (!progress) {
-        why = "the result of " + pending.front().r->at + " has no match in kv whose sides are known";
+        why =
+            "the result of " + pending.front().r->at + " has no match in kv whose sides are known";
         return false;
       }
     }
@@ -1241,7 +1298,8 @@ class Importer {
           n += g.match[size_t(k)].event_match > 0 && !(g.match[size_t(k)].flags & kMatchPlayed);
       return n;
     }
-    for (const DrawNode& node : fic ? m.fic : m.main) n += node.match > 0 && !(node.state & kNodePlayed);
+    for (const DrawNode& node : fic ? m.fic : m.main)
+      n += node.match > 0 && !(node.state & kNodePlayed);
     return n;
   }
 

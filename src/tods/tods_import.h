@@ -10,10 +10,10 @@
 namespace kv {
 
 struct ImportReport {
-  bool ran = false;       // the file was read and judged (its problems may refuse it)
-  bool written = false;   // the tournament is on disk
-  int tournament = 0;     // its slot when written
-  int left_out = 0;       // draws kv cannot hold, left out with their reasons
+  bool ran = false;      // the file was read and judged (its problems may refuse it)
+  bool written = false;  // the tournament is on disk
+  int tournament = 0;    // its slot when written
+  int left_out = 0;      // draws kv cannot hold, left out with their reasons
   // What is matched, added, refused or left out, one line each.
   std::vector<std::string> lines;
   // Errors of the file, each naming its place; any of them refuses the file

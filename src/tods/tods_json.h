@@ -5,21 +5,20 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kv {
 
 using Json = nlohmann::json;
 
 // What a document may hold before it is refused unread.
-constexpr size_t kTodsMaxBytes = 64u << 20;     // the file
-constexpr int kTodsMaxDepth = 32;               // nested objects and arrays
-constexpr size_t kTodsMaxString = 4096;         // bytes of one string or key
-constexpr size_t kTodsMaxValues = 8u << 20;     // values in the whole document
+constexpr size_t kTodsMaxBytes = 64u << 20;            // the file
+constexpr int kTodsMaxDepth = 32;                      // nested objects and arrays
+constexpr size_t kTodsMaxString = 4096;                // bytes of one string or key
+constexpr size_t kTodsMaxValues = 8u << 20;            // values in the whole document
 constexpr double kTodsMaxNumber = 9007199254740991.0;  // 2^53 - 1, either sign
 
 // One problem of a document: where (a JSON pointer, "" for the whole) and why.
