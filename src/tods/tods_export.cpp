@@ -303,9 +303,15 @@ class Exporter {
       const DrawNode& n = node(x);
       if (n.match == 0 && t.feed_in) continue;
       const int level = node_level(x);
-      Json mu = {{"matchUpId", id_at(t, x)},
-                 {"roundNumber", depth - level},
-                 {"roundPosition", x - ((1 << level) - 1) + 1}};
+      // A feed-in structure numbers only the matches of a round, as the
+      // factory does; every other tree each node of the round, byes too.
+      int position = x - ((1 << level) - 1) + 1;
+      if (t.feed_in) {
+        position = 0;
+        for (int y = (1 << level) - 1; y <= x; ++y) position += node(y).match != 0;
+      }
+      Json mu = {
+          {"matchUpId", id_at(t, x)}, {"roundNumber", depth - level}, {"roundPosition", position}};
       Json sides = Json::array();
       for (const int c : {2 * x + 1, 2 * x + 2})
         if (through[size_t(c)] != 0) sides.push_back(through[size_t(c)]);

@@ -74,6 +74,21 @@ class Reader {
     }
     return it->get<std::string>();
   }
+  // A text that may be missing (then def); another type is a problem.
+  std::string text_or(const Json& parent, const std::string& at, const char* key,
+                      const std::string& def) {
+    return text(parent, at, key, false).value_or(def);
+  }
+  // A true or false that may be missing (then false).
+  bool flag(const Json& parent, const std::string& at, const char* key) {
+    const auto it = parent.find(key);
+    if (it == parent.end()) return false;
+    if (!it->is_boolean()) {
+      fail(pointer_join(at, key), "must be true or false");
+      return false;
+    }
+    return it->get<bool>();
+  }
   // A whole number lo..hi.
   std::optional<int> number(const Json& parent, const std::string& at, const char* key, int lo,
                             int hi, bool required) {
@@ -86,13 +101,11 @@ class Reader {
       fail(pointer_join(at, key), "must be a number");
       return std::nullopt;
     }
-    const double v = it->get<double>();
-    if (v != static_cast<double>(static_cast<long long>(v)) || v < lo || v > hi) {
+    const std::optional<int> v = whole_number(*it, lo, hi);
+    if (!v)
       fail(pointer_join(at, key),
            "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-      return std::nullopt;
-    }
-    return static_cast<int>(v);
+    return v;
   }
 
  private:
@@ -140,6 +153,8 @@ struct SidePlan {
 
 struct ResultPlan {
   std::string at;
+  std::string id;     // matchUpId
+  std::string loser;  // loserMatchUpId: where its loser goes
   int structure = 0;  // index into the draw's structures
   int round = 0;
   int position = 0;
@@ -162,12 +177,20 @@ struct StructurePlan {
   std::vector<StructurePlan> groups;  // a container's groups
 };
 
+// A loser link of the draw between two of its structures (by index).
+struct LinkPlan {
+  int source = 0;
+  int round = 0;  // the source structure's round whose losers go
+  int target = 0;
+};
+
 struct DrawPlan {
   std::string at;
   DrawKind kind = DrawKind::kNotDrawn;
   bool fic = false;
   int sections = 0;
   std::vector<StructurePlan> structures;
+  std::vector<LinkPlan> links;
   std::map<std::string, int> seeds;  // participantId -> seed
   std::string left_out;              // why kv cannot hold it
 };
@@ -274,7 +297,7 @@ class Importer {
       const auto id = read_.text(p, at, "participantId", true);
       if (!id) continue;
       unique(seen, *id, pointer_join(at, "participantId"), "participant");
-      const std::string type = p.value("participantType", std::string("INDIVIDUAL"));
+      const std::string type = read_.text_or(p, at, "participantType", "INDIVIDUAL");
       if (type == "PAIR") {
         const Json* ids = read_.array(p, at, "individualParticipantIds");
         if (!ids || ids->size() != 2 || !(*ids)[0].is_string() || !(*ids)[1].is_string()) {
@@ -304,7 +327,7 @@ class Importer {
         else
           read_.fail(pointer_join(pat, "birthDate"), "is no date kv can hold (1980-2079)");
       }
-      const std::string sex = person->value("sex", std::string());
+      const std::string sex = read_.text_or(*person, pat, "sex", "");
       put_field(r.sex, sex == "FEMALE" ? "F" : "M");
       if (auto t = read_.text(*person, pat, "tennisId", false)) {
         uint32_t v = 0;
@@ -318,20 +341,22 @@ class Importer {
       if (const Json* a = read_.array(*person, pat, "addresses");
           a && !a->empty() && (*a)[0].is_object()) {
         const Json& ad = (*a)[0];
-        put_field(r.addr1, ad.value("addressLine1", std::string()));
-        put_field(r.addr2, ad.value("addressLine2", std::string()));
-        put_field(r.addr3, ad.value("addressLine3", std::string()));
-        const std::string st = ad.value("state", std::string());
+        const std::string aat = pointer_join(pointer_join(pat, "addresses"), 0);
+        put_field(r.addr1, read_.text_or(ad, aat, "addressLine1", ""));
+        put_field(r.addr2, read_.text_or(ad, aat, "addressLine2", ""));
+        put_field(r.addr3, read_.text_or(ad, aat, "addressLine3", ""));
+        const std::string st = read_.text_or(ad, aat, "state", "");
         if (is_state_code(st)) put_field(r.state, st);
-        const std::string pc = ad.value("postalCode", std::string());
+        const std::string pc = read_.text_or(ad, aat, "postalCode", "");
         if (pc.size() <= 4 && !pc.empty() && std::all_of(pc.begin(), pc.end(), ::isdigit))
           r.pcode = static_cast<int16_t>(std::stoi(pc));
       }
       if (const Json* c = read_.array(*person, pat, "contacts"))
         for (size_t k = 0; k < c->size() && k < 2; ++k) {
           if (!(*c)[k].is_object()) continue;
-          put_field(k == 0 ? r.contact1 : r.contact2, (*c)[k].value("name", std::string()));
-          put_field(k == 0 ? r.phone_ah : r.phone_bh, (*c)[k].value("telephone", std::string()));
+          const std::string cat = pointer_join(pointer_join(pat, "contacts"), k);
+          put_field(k == 0 ? r.contact1 : r.contact2, read_.text_or((*c)[k], cat, "name", ""));
+          put_field(k == 0 ? r.phone_ah : r.phone_bh, read_.text_or((*c)[k], cat, "telephone", ""));
         }
       people_.push_back(plan);
       person_of_[*id] = people_.size() - 1;
@@ -371,17 +396,19 @@ class Importer {
       }
       numbers.insert(n);
       plan.record.number = static_cast<int16_t>(n);
-      put_field(plan.record.name, v.value("venueName", *id));
-      put_field(plan.record.abbrev, v.value("venueAbbreviation", std::string()));
+      put_field(plan.record.name, read_.text_or(v, at, "venueName", *id));
+      put_field(plan.record.abbrev, read_.text_or(v, at, "venueAbbreviation", ""));
       if (const Json* a = read_.array(v, at, "addresses");
           a && !a->empty() && (*a)[0].is_object()) {
-        put_field(plan.record.address1, (*a)[0].value("addressLine1", std::string()));
-        put_field(plan.record.address2, (*a)[0].value("addressLine2", std::string()));
-        put_field(plan.record.location, (*a)[0].value("city", std::string()));
+        const std::string aat = pointer_join(pointer_join(at, "addresses"), 0);
+        put_field(plan.record.address1, read_.text_or((*a)[0], aat, "addressLine1", ""));
+        put_field(plan.record.address2, read_.text_or((*a)[0], aat, "addressLine2", ""));
+        put_field(plan.record.location, read_.text_or((*a)[0], aat, "city", ""));
       }
       if (const Json* c = read_.array(v, at, "contacts"); c && !c->empty() && (*c)[0].is_object()) {
-        put_field(plan.record.contact1, (*c)[0].value("telephone", std::string()));
-        put_field(plan.record.contact2, (*c)[0].value("name", std::string()));
+        const std::string cat = pointer_join(pointer_join(at, "contacts"), 0);
+        put_field(plan.record.contact1, read_.text_or((*c)[0], cat, "telephone", ""));
+        put_field(plan.record.contact2, read_.text_or((*c)[0], cat, "name", ""));
       }
       if (const Json* courts = read_.array(v, at, "courts"))
         for (size_t k = 0; k < courts->size(); ++k) {
@@ -422,24 +449,24 @@ class Importer {
     }
     event_numbers_.insert(n);
     e.number = static_cast<int16_t>(n);
-    const std::string type = ev.value("eventType", std::string("SINGLES"));
+    const std::string type = read_.text_or(ev, at, "eventType", "SINGLES");
     if (type != "SINGLES" && type != "DOUBLES") {
       read_.fail(pointer_join(at, "eventType"), "kv holds singles and doubles events only");
       return;
     }
     const bool doubles = type == "DOUBLES";
     put_field(e.type, doubles ? "D" : "S");
-    const std::string gender = ev.value("gender", std::string("ANY"));
+    const std::string gender = read_.text_or(ev, at, "gender", "ANY");
     put_field(e.sex, gender == "MALE"     ? "M"
                      : gender == "FEMALE" ? "F"
                      : gender == "MIXED"  ? "X"
                      : doubles            ? "H"
                                           : "X");
-    put_field(e.name1, ev.value("eventName", *id));
-    put_field(e.abbrev, ev.value("eventAbbreviation", std::string()));
+    put_field(e.name1, read_.text_or(ev, at, "eventName", *id));
+    put_field(e.abbrev, read_.text_or(ev, at, "eventAbbreviation", ""));
     if (const Json* c = read_.object(ev, at, "category", false)) {
       const std::string cat = pointer_join(at, "category");
-      put_field(e.name2, c->value("categoryName", std::string()));
+      put_field(e.name2, read_.text_or(*c, cat, "categoryName", ""));
       if (auto a = read_.number(*c, cat, "ageMax", 0, 99, false)) e.max_age = uint8_t(*a);
       if (auto a = read_.number(*c, cat, "ageMin", 0, 99, false)) e.min_age = uint8_t(*a);
     }
@@ -460,7 +487,17 @@ class Importer {
         }
         const auto pid = read_.text(en, eat, "participantId", true);
         if (!pid) continue;
-        if (en.value("entryStatus", std::string()) == "WITHDRAWN") continue;
+        // kv's event holds the accepted entries that its draw takes; an
+        // alternate, a withdrawal or a qualifying entry stays out of it.
+        const std::string status = read_.text_or(en, eat, "entryStatus", "DIRECT_ACCEPTANCE");
+        const std::string stage = read_.text_or(en, eat, "entryStage", "MAIN");
+        if (status == "WITHDRAWN") continue;
+        if (status == "ALTERNATE" || status == "UNGROUPED" || status == "UNPAIRED" ||
+            stage != "MAIN") {
+          report_.lines.push_back("not entered: " + eat + ": " + status + " in stage " + stage +
+                                  ", not an entry of the main draw");
+          continue;
+        }
         unique(seen, *pid, pointer_join(eat, "participantId"), "entry of");
         const bool pair = pairs_.count(*pid) != 0;
         if (!pair && !person_of_.count(*pid)) {
@@ -473,10 +510,8 @@ class Importer {
           continue;
         }
         plan.entries.push_back(*pid);
-        if (const Json* s = extension(en, kSeedExtension); s && s->is_number_integer()) {
-          const int seed = s->get<int>();
-          if (seed >= 1 && seed <= 16) plan.seeds[*pid] = seed;
-        }
+        if (const Json* s = extension(en, kSeedExtension))
+          if (const auto seed = whole_number(*s, 1, 16)) plan.seeds[*pid] = *seed;
       }
     }
     if (const Json* draws = read_.array(ev, at, "drawDefinitions")) {
@@ -505,7 +540,7 @@ class Importer {
     unique(structure_ids_, *id, pointer_join(at, "structureId"), "structure");
     out.id = *id;
     out.at = at;
-    out.stage = s.value("stage", std::string("MAIN"));
+    out.stage = read_.text_or(s, at, "stage", "MAIN");
     if (const Json* inner = read_.array(s, at, "structures")) {
       if (depth > 1) {
         read_.fail(pointer_join(at, "structures"), "groups do not hold groups");
@@ -531,7 +566,7 @@ class Importer {
         if (out.position.count(*dp) || out.byes.count(*dp))
           read_.fail(pat, "repeats a draw position");
         out.lines = std::max(out.lines, *dp);
-        if (a.value("bye", false)) {
+        if (read_.flag(a, pat, "bye")) {
           out.byes.insert(*dp);
         } else if (auto pid = read_.text(a, pat, "participantId", false)) {
           if (!pairs_.count(*pid) && !person_of_.count(*pid))
@@ -560,22 +595,25 @@ class Importer {
           int k = 0;
           for (const Json& v : *dps) {
             if (v.is_null()) continue;
-            if (!v.is_number_integer() || k >= 2 || v.get<long long>() < 1 ||
-                v.get<long long>() > 1024) {
+            const std::optional<int> dp = whole_number(v, 1, 1024);
+            if (!dp || k >= 2) {
               read_.fail(pointer_join(mat, "drawPositions"),
                          "holds at most two draw positions from 1 to 1024");
               break;
             }
-            r.dp[k++] = v.get<int>();
+            r.dp[k++] = *dp;
           }
           if (r.dp[0] > r.dp[1] && r.dp[1] != 0) std::swap(r.dp[0], r.dp[1]);
         }
         if (mid) {
+          r.id = *mid;
           for (const char* link : {"winnerMatchUpId", "loserMatchUpId"})
-            if (auto to = read_.text(mu, mat, link, false))
+            if (auto to = read_.text(mu, mat, link, false)) {
               links_[*mid].push_back({*to, pointer_join(mat, link)});
+              if (link[0] == 'l') r.loser = *to;
+            }
         }
-        const std::string status = mu.value("matchUpStatus", std::string("TO_BE_PLAYED"));
+        const std::string status = read_.text_or(mu, mat, "matchUpStatus", "TO_BE_PLAYED");
         const auto ws = read_.number(mu, mat, "winningSide", 1, 2, false);
         if (ws && status != "BYE") {
           r.winning_side = *ws;
@@ -702,6 +740,7 @@ class Importer {
         plan.structures.push_back(std::move(s));
       }
     loops(d, at);
+    draw_links(d, at, plan);
     // Seeds of every structure.
     for (size_t i = 0; list && i < list->size(); ++i) {
       const Json& s = (*list)[i];
@@ -710,18 +749,19 @@ class Importer {
               read_.array(s, pointer_join(pointer_join(at, "structures"), i), "seedAssignments"))
         for (const Json& a : *seeds)
           if (a.is_object() && a.contains("participantId") && a["participantId"].is_string() &&
-              a.contains("seedNumber") && a["seedNumber"].is_number_integer()) {
-            const int seed = a["seedNumber"].get<int>();
-            if (seed >= 1 && seed <= 16) plan.seeds[a["participantId"].get<std::string>()] = seed;
+              a.contains("seedNumber")) {
+            if (const auto seed = whole_number(a["seedNumber"], 1, 16))
+              plan.seeds[a["participantId"].get<std::string>()] = *seed;
           }
     }
-    const std::string type = d.value("drawType", std::string("SINGLE_ELIMINATION"));
+    const std::string type = read_.text_or(d, at, "drawType", "SINGLE_ELIMINATION");
     std::string kind_name;
     if (const Json* kvd = extension(d, kDrawExtension); kvd && kvd->is_object()) {
-      kind_name = kvd->value("kind", std::string());
-      plan.fic = kvd->value("fic", false);
-      if (kvd->contains("sections") && (*kvd)["sections"].is_number_integer())
-        plan.sections = (*kvd)["sections"].get<int>();
+      const std::string kat = pointer_join(at, "extensions");
+      kind_name = read_.text_or(*kvd, kat, "kind", "");
+      plan.fic = read_.flag(*kvd, kat, "fic");
+      if (kvd->contains("sections"))
+        plan.sections = whole_number((*kvd)["sections"], 0, kMaxDrawSize).value_or(0);
     }
     if (kind_name.empty()) {
       if (type == "SINGLE_ELIMINATION")
@@ -749,6 +789,54 @@ class Importer {
     else if (ev.entries.size() < 2)
       plan.left_out = "the event has fewer than two entries";
     return plan;
+  }
+
+  // The draw's loser links between its structures.
+  void draw_links(const Json& d, const std::string& at, DrawPlan& plan) {
+    const Json* list = read_.array(d, at, "links");
+    if (!list) return;
+    std::map<std::string, int> index;
+    for (size_t i = 0; i < plan.structures.size(); ++i)
+      index[plan.structures[i].id] = static_cast<int>(i);
+    for (size_t i = 0; i < list->size(); ++i) {
+      const std::string lat = pointer_join(pointer_join(at, "links"), i);
+      const Json& l = (*list)[i];
+      if (!l.is_object()) {
+        read_.fail(lat, "must be an object");
+        continue;
+      }
+      if (read_.text_or(l, lat, "linkType", "") != "LOSER") continue;
+      const Json* src = read_.object(l, lat, "source", true);
+      const Json* tgt = read_.object(l, lat, "target", true);
+      if (!src || !tgt) continue;
+      LinkPlan link;
+      bool known = true;
+      for (const auto& [end, key, slot] :
+           {std::tuple{src, "source", &link.source}, std::tuple{tgt, "target", &link.target}}) {
+        const std::string eat = pointer_join(lat, key);
+        const auto sid = read_.text(*end, eat, "structureId", true);
+        if (!sid) {
+          known = false;
+          continue;
+        }
+        const auto it = index.find(*sid);
+        if (it == index.end()) {
+          read_.fail(pointer_join(eat, "structureId"), "names no structure of the draw");
+          known = false;
+          continue;
+        }
+        *slot = it->second;
+      }
+      const auto round =
+          read_.number(*src, pointer_join(lat, "source"), "roundNumber", 1, 16, true);
+      if (!known || !round) continue;
+      link.round = *round;
+      if (link.source == link.target) {
+        read_.fail(lat, "links a structure to itself");
+        continue;
+      }
+      plan.links.push_back(link);
+    }
   }
 
   // Links between matchUps that come back where they started.
@@ -967,6 +1055,7 @@ class Importer {
   bool write_draw(EventRecord& e, const DrawPlan& plan,
                   const std::map<std::string, EntryRecord>& stored, std::string& why) {
     const StructurePlan& main = plan.structures[0];
+    std::vector<int> to_file;  // a sectioned draw: kv section -> the file's structure
     DrawOutcome out;
     const int count = static_cast<int>(stored.size());
     if (plan.kind == DrawKind::kRoundRobin) {
@@ -1073,8 +1162,31 @@ class Importer {
         place_on_seed_places(std::span<DrawNode>(kd.nodes).subspan(0, sections[0].nodes), nodes,
                              list);
         bool byes_fit = true;
+        // kv's sections in their order of creation, each the file's
+        // structure that takes the same losers: those of the same round of
+        // the structure that is its parent.
+        to_file.assign(sections.size(), -1);
+        to_file[0] = 0;
         const auto byes = [&](std::span<DrawNode> tree, int number, int needed) {
-          const StructurePlan& sp = plan.structures[size_t(number - 1)];
+          const SectionInfo& sec = sections[size_t(number - 1)];
+          const SectionInfo& par = sections[size_t(sec.parent - 1)];
+          const int round = tree_depth((par.nodes + 1) / 2) - node_level(par.level_cursor);
+          const int from = to_file[size_t(sec.parent - 1)];
+          int file = -1;
+          std::map<int, int> least;  // structure -> its least source round from `from`
+          for (const LinkPlan& l : plan.links)
+            if (l.source == from && from >= 0)
+              least[l.target] =
+                  least.count(l.target) ? std::min(least[l.target], l.round) : l.round;
+          for (const auto& [target, r] : least)
+            if (r == round) file = target;
+          if (plan.links.empty()) file = number - 1;  // no links: the order of the file
+          if (file < 0 || std::count(to_file.begin(), to_file.end(), file) > 0) {
+            byes_fit = false;
+            return;
+          }
+          to_file[size_t(number - 1)] = file;
+          const StructurePlan& sp = plan.structures[size_t(file)];
           const int l = tree_leaves(tree);
           int marked = 0;
           for (const int b : sp.byes) {
@@ -1134,12 +1246,13 @@ class Importer {
         data = f.data;
       }
     }
-    return results(e, data, plan, why);
+    return results(e, data, plan, to_file, why);
   }
 
   // Results and schedule onto the built draw, then one write with the
   // counters that move.
-  bool results(EventRecord& e, DrawData& data, const DrawPlan& plan, std::string& why) {
+  bool results(EventRecord& e, DrawData& data, const DrawPlan& plan,
+               const std::vector<int>& to_file, std::string& why) {
     Draw m;
     if (!draw_decode(e, data, m)) return false;
     struct Pending {
@@ -1184,32 +1297,71 @@ class Importer {
     } else {
       std::vector<SectionInfo> list;
       if (m.sections) list = section_list(m.main);
-      for (size_t si = 0; si < plan.structures.size(); ++si) {
+      // kv's node of every matchUp of the file: (FIC, index in its array).
+      std::map<std::string, std::pair<bool, int>> node_of;
+      struct Placed {
+        const ResultPlan* r;
+        const StructurePlan* s;
+        bool fic;
+        int index;
+      };
+      std::vector<Placed> placed;
+      const size_t trees = m.sections ? list.size() : (m.fic.empty() ? 1 : 2);
+      for (size_t k = 0; k < trees; ++k) {
+        const size_t si = m.sections ? size_t(to_file.at(k)) : k;
+        if (si >= plan.structures.size()) break;
         const StructurePlan& s = plan.structures[si];
-        const bool fic = !m.sections && si == 1;
-        if (si > 0 && !m.sections && (m.fic.empty() || si > 1)) break;
+        const bool fic = !m.sections && k == 1;
         const std::vector<DrawNode>& nodes = fic ? m.fic : m.main;
-        const int first = m.sections ? (si < list.size() ? list[si].first : -1) : 0;
-        const int size =
-            m.sections ? (si < list.size() ? list[si].nodes : 0) : static_cast<int>(nodes.size());
-        if (first < 0) break;
+        const int first = m.sections ? list[k].first : 0;
+        const int size = m.sections ? list[k].nodes : static_cast<int>(nodes.size());
         const int lines = (size + 1) / 2;
         for (const ResultPlan& r : s.matches) {
-          if (r.round < 1 || r.position < 1 || (1 << (r.round - 1)) > lines) continue;
-          if (r.position > lines >> r.round) continue;
-          const int x = round_node(r.round, r.position, lines);
-          if (x < 0 || x >= size) continue;
-          const DrawNode& n = nodes[size_t(first + x)];
-          if (n.match == 0) {
-            if (r.winning_side != 0) {
-              why = "a result for a matchUp that kv plays as a bye";
-              return false;
+          int x = -1;
+          if (r.round >= 1 && r.position >= 1 && (1 << r.round) <= 2 * lines &&
+              r.position <= lines >> r.round) {
+            if (fic) {
+              // A feed-in structure counts only its matches in a round.
+              const int level = tree_depth(lines) - r.round;
+              int seen = 0;
+              for (int y = (1 << level) - 1; y < std::min(2 * ((1 << level) - 1) + 1, size); ++y)
+                if (nodes[size_t(y)].match != 0 && ++seen == r.position) x = y;
+            } else {
+              x = round_node(r.round, r.position, lines);
             }
-            continue;
           }
-          if (r.winning_side != 0) pending.push_back({&r, {fic, n.match}, &s});
-          if (r.has_schedule) scheduled.push_back({{fic, n.match}, &r});
+          if (x < 0 || x >= size) {
+            if (r.winning_side == 0 && !r.has_schedule) continue;
+            why = "kv's draw has no match at round " + std::to_string(r.round) + " position " +
+                  std::to_string(r.position) + " (" + r.at + ")";
+            return false;
+          }
+          if (!r.id.empty()) node_of[r.id] = {fic, first + x};
+          placed.push_back({&r, &s, fic, first + x});
         }
+      }
+      // The losers go where the file sends them.
+      for (const Placed& p : placed) {
+        const DrawNode& n = (p.fic ? m.fic : m.main)[size_t(p.index)];
+        if (p.r->loser.empty() || n.match == 0) continue;
+        const auto target = node_of.find(p.r->loser);
+        const std::optional<std::pair<bool, int>> kv_target = receiving(m, list, p.fic, p.index);
+        if (target == node_of.end() || !kv_target || *kv_target != target->second) {
+          why = "the loser of " + p.r->at + " goes elsewhere than in kv's draw";
+          return false;
+        }
+      }
+      for (const Placed& p : placed) {
+        const DrawNode& n = (p.fic ? m.fic : m.main)[size_t(p.index)];
+        if (n.match == 0) {
+          if (p.r->winning_side != 0) {
+            why = "a result for a matchUp that kv plays as a bye";
+            return false;
+          }
+          continue;
+        }
+        if (p.r->winning_side != 0) pending.push_back({p.r, {p.fic, n.match}, p.s});
+        if (p.r->has_schedule) scheduled.push_back({{p.fic, n.match}, p.r});
       }
     }
     bool main_results = false;
@@ -1241,7 +1393,7 @@ class Importer {
             winner = 0;
           else if (same(view.side[1], w))
             winner = 1;
-          else if (!p.key.fic || m.groups) {
+          else {
             why = "the winner of " + p.r->at + " is not in that match in kv";
             return false;
           }
@@ -1288,6 +1440,29 @@ class Importer {
     if (!event_save_draw_counted(out, next, c)) return false;
     e = out;
     return true;
+  }
+
+  // The match of kv's draw that takes the loser of the match at `index`
+  // (of the FIC or the main array): the first match of the place it is
+  // fed to.
+  static std::optional<std::pair<bool, int>> receiving(const Draw& m,
+                                                       const std::vector<SectionInfo>& list,
+                                                       bool fic, int index) {
+    if (fic) return std::nullopt;
+    const int link = m.main[size_t(index)].link;
+    if (link <= 0) return std::nullopt;
+    if (!m.sections) {
+      if (link >= static_cast<int>(m.fic.size())) return std::nullopt;
+      return std::pair{true, (link - 1) / 2};
+    }
+    for (size_t k = list.size(); k-- > 0;) {
+      if (link < list[k].first || link >= list[k].first + list[k].nodes) continue;
+      const int lines = (list[k].nodes + 1) / 2;
+      const int leaf = lines - 1 + first_line(link - list[k].first, lines) - 1;
+      if (leaf == 0) return std::nullopt;
+      return std::pair{false, list[k].first + (leaf - 1) / 2};
+    }
+    return std::nullopt;
   }
 
   static int unplayed(const Draw& m, bool fic) {

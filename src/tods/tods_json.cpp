@@ -17,14 +17,10 @@ class LimitedSax {
 
   bool null() { return count() && dom_.null(); }
   bool boolean(bool v) { return count() && dom_.boolean(v); }
-  bool number_integer(Json::number_integer_t v) {
-    return count() && number(static_cast<double>(v)) && dom_.number_integer(v);
-  }
-  bool number_unsigned(Json::number_unsigned_t v) {
-    return count() && number(static_cast<double>(v)) && dom_.number_unsigned(v);
-  }
+  bool number_integer(Json::number_integer_t v) { return count() && dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return count() && dom_.number_unsigned(v); }
   bool number_float(Json::number_float_t v, const Json::string_t& s) {
-    return count() && number(v) && dom_.number_float(v, s);
+    return count() && finite(v) && dom_.number_float(v, s);
   }
   bool string(Json::string_t& v) { return count() && text(v) && dom_.string(v); }
   bool binary(Json::binary_t& v) { return count() && dom_.binary(v); }
@@ -61,9 +57,11 @@ class LimitedSax {
     reason_ = "nested deeper than " + std::to_string(kTodsMaxDepth) + " levels";
     return false;
   }
-  bool number(double v) {
-    if (std::isfinite(v) && std::fabs(v) <= kTodsMaxNumber) return true;
-    reason_ = "a number beyond what an exchange file holds";
+  // nlohmann refuses a number past a double's range itself; this stays
+  // the guard should a reader let one through.
+  bool finite(double v) {
+    if (std::isfinite(v)) return true;
+    reason_ = "a number beyond what a double holds";
     return false;
   }
   bool text(const Json::string_t& v) {
@@ -117,6 +115,14 @@ bool tods_parse(std::string_view text, Json& doc, TodsProblem& problem) {
     return false;
   }
   return true;
+}
+
+std::optional<int> whole_number(const Json& v, int lo, int hi) {
+  if (!v.is_number()) return std::nullopt;
+  // Compared as a double first: no conversion of a number past the range.
+  const double d = v.get<double>();
+  if (!(d >= lo && d <= hi) || d != std::floor(d)) return std::nullopt;
+  return static_cast<int>(d);
 }
 
 std::string pointer_join(const std::string& base, std::string_view key) {

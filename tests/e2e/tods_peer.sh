@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The competition factory as a peer: the sample's export loaded into it,
 # its match-ups, winners, scores and schedule checked with its own
-# functions; and tournaments of its mock generator imported into kv, which
-# must find them sound. Needs node and npm: fails without them.
+# functions; and tournaments of its mock generator (single elimination with
+# byes, feed-in consolation, round robin, compass, each played part way)
+# imported into kv, which must find them sound, and exported again: the
+# factory must find the same match-ups, winners and games in kv's file as
+# in its own. Needs node and npm: fails without them. The mock files stay in
+# the test's folder, so a failure can be replayed.
 set -euo pipefail
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -21,10 +25,13 @@ mkdir "$work/demo"
 
 mkdir "$work/mocks"
 (cd "$work" && node make_mocks.js "$work/mocks") || fail "the mock generator failed"
-for kind in feed_in compass; do
+for kind in single_elimination feed_in round_robin compass; do
   mkdir "$work/m_$kind"
   "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 ||
     fail "import of the factory's $kind tournament: $(cat "$work/$kind.out")"
   "$build/kvcheck" "$work/m_$kind" >/dev/null || fail "the $kind import is not sound"
+  "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
+  (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
+    fail "kv holds the factory's $kind tournament otherwise"
 done
 echo "kvtods peer: ok"
