@@ -5,7 +5,8 @@
 # byes, feed-in consolation, round robin, compass, each played part way)
 # imported into kv, which must find them sound, and exported again: the
 # factory must find the same match-ups, winners and games in kv's file as
-# in its own. Needs node and npm: fails without them. The mock files stay in
+# in its own, and the groups' finishing orders must agree with the
+# factory's tally. Needs node and npm: fails without them. The mock files stay in
 # the test's folder, so a failure can be replayed.
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -25,7 +26,7 @@ mkdir "$work/demo"
 
 mkdir "$work/mocks"
 (cd "$work" && node make_mocks.js "$work/mocks") || fail "the mock generator failed"
-for kind in single_elimination feed_in round_robin compass; do
+for kind in single_elimination feed_in round_robin round_robin_played compass; do
   mkdir "$work/m_$kind"
   "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 ||
     fail "import of the factory's $kind tournament: $(cat "$work/$kind.out")"
@@ -33,5 +34,10 @@ for kind in single_elimination feed_in round_robin compass; do
   "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
   (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
     fail "kv holds the factory's $kind tournament otherwise"
+done
+# The finishing orders kv gives the groups, part played and complete.
+for kind in round_robin round_robin_played; do
+  (cd "$work" && node check_export.js "$work/m_$kind.json" --groups) ||
+    fail "the factory disagrees with kv's finishing order of the $kind groups"
 done
 echo "kvtods peer: ok"
