@@ -18,7 +18,8 @@ kv_install_missing() {
 # libcups2-dev: the print spooler's queues (kv builds without them when it
 # is missing). cairo renders the PDF device's pages in DejaVu Sans Mono,
 # which fontconfig finds in fonts-dejavu-core.
-KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev fonts-dejavu-core)
+KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev fonts-dejavu-core nlohmann-json3-dev)
+# nlohmann-json3-dev: the JSON of the open tournament data exchange (kvtods).
 # qpdf and poppler-utils read the PDF output back for the tests.
 KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
@@ -26,3 +27,10 @@ KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format q
 KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The benchmarks: Google Benchmark, and sqlite3 as the query benchmarks' reference.
 KV_BENCH_PACKAGES=(libbenchmark-dev libsqlite3-dev)
+# The exchange tests' peer (tests/tods/peer): node and npm. A node that
+# brings its own npm conflicts with Debian's npm package, so each is
+# installed only when its command is missing.
+kv_install_node() {
+  command -v node >/dev/null || kv_install_missing nodejs
+  command -v npm >/dev/null || kv_install_missing npm
+}

@@ -35,6 +35,13 @@ int lay_out_group(GroupRecord& g, int next_match, std::vector<std::string_view>&
   }
   const std::array<EntryRecord, kGroupSlots> dealt = g.slots;
   for (int i = 0; i < players; ++i) g.slots[(*slot_of)[i] - 1] = dealt[i];
+  return lay_out_group_matches(g, next_match);
+}
+
+}  // namespace
+
+int lay_out_group_matches(GroupRecord& g, int next_match) {
+  const std::span<const SchedulePair> schedule = group_schedule(group_player_count(g));
   for (size_t m = 0; m < schedule.size(); ++m) {
     MatchRecord& r = g.match[m];
     r.slot_a = schedule[m].a;
@@ -45,8 +52,6 @@ int lay_out_group(GroupRecord& g, int next_match, std::vector<std::string_view>&
   g.matches = static_cast<int16_t>(schedule.size());
   return next_match;
 }
-
-}  // namespace
 
 int group_count_for(int entries, int group_size) {
   if (entries <= 0 || group_size <= 0) return 0;

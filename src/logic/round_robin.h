@@ -44,6 +44,11 @@ int halving_group(std::span<const int> sizes, DrawRandom& rng);
 std::optional<std::array<uint8_t, kGroupSlots>> order_by_schedule(
     std::span<const SchedulePair> schedule, int players);
 
+// Writes the matches of a group whose players stand in their slots, in
+// schedule order, numbered within the event from `next_match`; returns the
+// next free number.
+int lay_out_group_matches(GroupRecord& g, int next_match);
+
 // A finished round robin draw and the values the event record takes from it.
 struct RoundRobinDraw {
   DrawStatus status = DrawStatus::kRefused;

@@ -82,7 +82,7 @@ void collect_matches(std::span<const DrawNode> nodes, const SectionInfo& s, int 
 // Hands the losers of its parent's next round (or two) to a section's
 // leaves; false when they do not fit its lines.
 bool link_section(std::span<DrawNode> nodes, std::vector<SectionInfo>& sections,
-                  const SectionInfo& s, DrawRandom& rng) {
+                  const SectionInfo& s, const SectionByes& byes) {
   if (s.parent == 0 || s.parent > sections.size()) return false;
   SectionInfo& p = sections[s.parent - 1];
   const int lines = (s.nodes + 1) / 2;
@@ -99,7 +99,7 @@ bool link_section(std::span<DrawNode> nodes, std::vector<SectionInfo>& sections,
   const int count = static_cast<int>(sources.size());
   if (count > lines || count < 2) return false;
   const std::span<DrawNode> tree = section_tree(nodes, s);
-  spread_byes(tree, lines - count, rng);
+  byes(tree, s.number, lines - count);
   const std::vector<int> places = arrival_places(tree, count);
   if (static_cast<int>(places.size()) != count) return false;
   for (int i = 0; i < count; ++i) {
@@ -133,6 +133,14 @@ int number_sections(std::span<DrawNode> nodes, std::span<const SectionInfo> sect
 }
 
 }  // namespace
+
+int link_and_number_sections(std::span<DrawNode> nodes, std::vector<SectionInfo>& plan, int seeds,
+                             const SectionByes& byes) {
+  for (size_t k = 1; k < plan.size(); ++k)
+    if (!link_section(nodes, plan, plan[k], byes)) return -1;
+  const int matches = number_sections(nodes, plan, seeds);
+  return matches > kMostLinkedMatches ? 0 : matches;
+}
 
 int section_allowance(int number, int limit) {
   int size = limit;
@@ -195,16 +203,17 @@ KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit
   for (const SectionInfo& s : plan) tree_init_positions(section_tree(d.nodes, s));
   shuffle_unseeded(list, seeds, rng);
   const KnockoutLayout layout{e, seeds, seeds, e - count, seed_mode};
-  bool sound = fill_knockout_tree(section_tree(d.nodes, plan[0]), list, layout, rng);
-  for (size_t k = 1; k < plan.size() && sound; ++k)
-    sound = link_section(d.nodes, plan, plan[k], rng);
-  if (!sound) {
+  const bool sound = fill_knockout_tree(section_tree(d.nodes, plan[0]), list, layout, rng);
+  const auto spread = [&rng](std::span<DrawNode> tree, int, int byes) {
+    spread_byes(tree, byes, rng);
+  };
+  const int matches = sound ? link_and_number_sections(d.nodes, plan, seeds, spread) : -1;
+  if (matches < 0) {
     // Cannot happen for a planned draw; refuse rather than store a broken one.
     d.nodes.clear();
     return d;
   }
-  const int matches = number_sections(d.nodes, plan, seeds);
-  if (matches > kMostLinkedMatches) {
+  if (matches == 0) {
     // A loser's place names its match in 10 bits: more matches cannot be told apart.
     d.nodes.clear();
     d.messages.push_back(kTooManyEntriesMessage);

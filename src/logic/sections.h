@@ -4,6 +4,7 @@
 // its own (root 0), links between sections are indices into the whole array.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,20 @@ std::vector<SectionInfo> plan_sections(int entries, int limit);
 // How many further sections a section may lead to within a limit, from its
 // number alone.
 int section_allowance(int number, int limit);
+
+// How the byes of a section after the main one are laid out before its
+// losers' places are handed out: the draw spreads them at random
+// (spread_byes); a draw read back from elsewhere puts them where it found
+// them. Gets the section's tree, its number and the byes it needs.
+using SectionByes = std::function<void(std::span<DrawNode> tree, int section, int byes)>;
+
+// Links every section after the main one to the rounds of its parent whose
+// losers it takes, then numbers the matches of all sections. The main
+// section is filled and every section's positions are set. Answers the
+// matches, 0 when there are more than a loser's place can name, -1 when a
+// section's losers do not fit it.
+int link_and_number_sections(std::span<DrawNode> nodes, std::vector<SectionInfo>& plan, int seeds,
+                             const SectionByes& byes);
 
 // A Compass draw (eight sections; the entries must fill a power of two or
 // three quarters of one) or a KEL draw (with the given limit on the

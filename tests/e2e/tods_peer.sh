@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The competition factory as a peer: the sample's export loaded into it,
+# its match-ups, winners, scores and schedule checked with its own
+# functions; and tournaments of its mock generator (single elimination with
+# byes, feed-in consolation, round robin, compass, each played part way)
+# imported into kv, which must find them sound, and exported again: the
+# factory must find the same match-ups, winners and games in kv's file as
+# in its own, and the groups' finishing orders must agree with the
+# factory's tally. Needs node and npm: fails without them. The mock files stay in
+# the test's folder, so a failure can be replayed.
+set -euo pipefail
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+fail() { echo "kvtods peer: $*"; exit 1; }
+peer="$(cd "$(dirname "$0")/../tods/peer" && pwd)"
+command -v node >/dev/null || fail "node is missing"
+command -v npm >/dev/null || fail "npm is missing"
+cp "$peer/package.json" "$peer/package-lock.json" "$peer"/*.js "$work/"
+(cd "$work" && npm ci --no-audit --no-fund --silent >/dev/null) || fail "npm ci failed"
+
+mkdir "$work/demo"
+"$build/kvdemo" "$work/demo" >/dev/null || fail "kvdemo failed"
+"$build/kvtods" export "$work/demo" -t 1 -o "$work/a.json" || fail "export failed"
+(cd "$work" && node check_export.js "$work/a.json") || fail "the factory disagrees with the export"
+
+mkdir "$work/mocks"
+(cd "$work" && node make_mocks.js "$work/mocks") || fail "the mock generator failed"
+for kind in single_elimination feed_in round_robin round_robin_played compass; do
+  mkdir "$work/m_$kind"
+  "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 ||
+    fail "import of the factory's $kind tournament: $(cat "$work/$kind.out")"
+  "$build/kvcheck" "$work/m_$kind" >/dev/null || fail "the $kind import is not sound"
+  "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
+  (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
+    fail "kv holds the factory's $kind tournament otherwise"
+done
+# The finishing orders kv gives the groups, part played and complete.
+for kind in round_robin round_robin_played; do
+  (cd "$work" && node check_export.js "$work/m_$kind.json" --groups) ||
+    fail "the factory disagrees with kv's finishing order of the $kind groups"
+done
+echo "kvtods peer: ok"

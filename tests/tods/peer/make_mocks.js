@@ -1,0 +1,26 @@
+// Writes tournaments of the factory's own mock generator, each played part
+// way (into the consolation structures where the kind has them), for
+// kvtods to import: DIR/<kind>.json.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { mocksEngine } = require('tods-competition-factory');
+
+const dir = process.argv[2];
+// completionGoal: how many matchUps the generator plays, of 31, 54, 18, 18, 32.
+const kinds = {
+  single_elimination: { drawSize: 32, participantsCount: 27, drawType: 'SINGLE_ELIMINATION', completionGoal: 20 },
+  feed_in: { drawSize: 32, participantsCount: 32, drawType: 'FEED_IN_CHAMPIONSHIP_TO_R16', completionGoal: 40 },
+  round_robin: { drawSize: 12, participantsCount: 12, drawType: 'ROUND_ROBIN', completionGoal: 10 },
+  // Every group complete, for the finishing orders.
+  round_robin_played: { drawSize: 12, participantsCount: 12, drawType: 'ROUND_ROBIN', completionGoal: 18 },
+  compass: { drawSize: 16, participantsCount: 16, drawType: 'COMPASS', completionGoal: 24 },
+};
+for (const [name, profile] of Object.entries(kinds)) {
+  const { tournamentRecord } = mocksEngine.generateTournamentRecord({
+    drawProfiles: [profile],
+    startDate: '2026-02-01', endDate: '2026-02-05', randomWinningSide: true,
+  });
+  if (!tournamentRecord) throw new Error(`the generator made no ${name} tournament`);
+  fs.writeFileSync(path.join(dir, `${name}.json`), JSON.stringify(tournamentRecord, null, 1));
+}
