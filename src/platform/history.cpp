@@ -157,8 +157,10 @@ bool cut_at(FileSystem& fs, FileHandle h, int64_t off) {
 
 bool g_installed = false;
 int g_paused = 0;
-std::string g_line;          // the line of the change being made
-uint64_t g_line_change = 0;  // change_number() of the change it was given in
+std::string g_line;                // the line of the change being made
+uint64_t g_line_change = 0;        // change_number() of the change it was given in
+std::vector<std::string> g_notes;  // the notes of the change being made
+uint64_t g_notes_change = 0;
 // While an undo or a redo is written: the header it leaves.
 bool g_moving = false;
 Head g_moved;
@@ -231,6 +233,7 @@ bool build_entry(const std::string& dir, HistoryEntry& e, std::string& bad) {
   const std::vector<ChangedFile> changed = change_files();
   e.time_ms = host().clock != nullptr ? host().clock->wall_ms() : 0;
   e.line = !g_line.empty() && g_line_change == change_number() ? g_line : default_line(changed);
+  if (g_notes_change == change_number()) e.notes = g_notes;
   int64_t size = 0;
   for (const ChangedFile& c : changed) {
     if (c.name == kHistoryName || c.name == kJournalName) continue;
@@ -315,6 +318,7 @@ bool record_change(const std::string& dir, FileFault& fault) {
   std::string bad;
   if (!build_entry(dir, e, bad)) return failed(bad);
   g_line.clear();
+  g_notes.clear();
   if (e.files.empty() && e.kept) return true;  // it changes nothing of the folder's
   const std::vector<uint8_t> entry = encode_history_entry(e);
 
@@ -571,6 +575,12 @@ std::vector<uint8_t> encode_history_entry(const HistoryEntry& e) {
   put16(b, uint16_t(line.size()));
   put32(b, uint32_t(e.files.size()));
   b.insert(b.end(), line.begin(), line.end());
+  put16(b, uint16_t(std::min<size_t>(e.notes.size(), kHistoryNotesMax)));
+  for (size_t i = 0; i < e.notes.size() && i < kHistoryNotesMax; ++i) {
+    const std::string note = e.notes[i].substr(0, kHistoryLineMax);
+    put16(b, uint16_t(note.size()));
+    b.insert(b.end(), note.begin(), note.end());
+  }
   for (const HistoryFile& f : e.files) {
     b.push_back(uint8_t(f.kind));
     b.push_back(0);
@@ -612,6 +622,14 @@ bool decode_history_entry(const std::vector<uint8_t>& bytes, HistoryEntry& out) 
   if (!r.ok || line_size > kHistoryLineMax || (flags & ~kKeptFlag) != 0) return false;
   out.kept = (flags & kKeptFlag) != 0;
   if (!r.text(line_size, out.line)) return false;
+  const size_t notes = size_t(r.get(2));
+  if (!r.ok || notes > kHistoryNotesMax) return false;
+  for (size_t i = 0; i < notes; ++i) {
+    const size_t n = size_t(r.get(2));
+    std::string note;
+    if (!r.ok || n > kHistoryLineMax || !r.text(n, note)) return false;
+    out.notes.push_back(std::move(note));
+  }
   // Each file takes at least its head: a count beyond the bytes is damage.
   if (count > (bytes.size() - r.at) / kHistoryFileHeadSize) return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -681,6 +699,15 @@ void history_describe(std::string_view line) {
   if (!g_line.empty() && g_line_change == change_number()) return;
   g_line.assign(line.substr(0, kHistoryLineMax));
   g_line_change = change_number();
+}
+
+void history_note(std::string_view note) {
+  if (change_depth() == 0) return;
+  if (g_notes_change != change_number()) {
+    g_notes.clear();
+    g_notes_change = change_number();
+  }
+  if (g_notes.size() < kHistoryNotesMax) g_notes.emplace_back(note.substr(0, kHistoryLineMax));
 }
 
 bool history_read(const std::string& dir, HistoryList& out) {

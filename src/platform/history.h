@@ -35,7 +35,8 @@
 //   18      2     line length d (1..200)
 //   20      4     file count k
 //   24      d     the line
-//   24+d    ...   k files:
+//   24+d    2     note count n, then n notes: length (2), text
+//   ...     ...   k files:
 //     0     1     kind: 1 changed, 2 created, 3 removed, 4 made directory
 //     1     1     reserved (0)
 //     2     2     name length p (1..kJournalMaxName)
@@ -62,6 +63,7 @@ constexpr size_t kHistoryHeadSize = 32;
 constexpr size_t kHistoryEntryHeadSize = 24;
 constexpr size_t kHistoryFileHeadSize = 24;
 constexpr size_t kHistoryLineMax = 200;
+constexpr size_t kHistoryNotesMax = 64;
 
 enum class HistoryKind : uint8_t { kChanged = 1, kCreated = 2, kRemoved = 3, kMadeDir = 4 };
 
@@ -86,6 +88,9 @@ struct HistoryEntry {
   int64_t time_ms = 0;
   bool kept = true;  // the files' bytes are held: the entry can be undone
   std::string line;
+  // What the operation records beside its bytes (a draw: its random seed
+  // and the digest of what it was drawn from), one text per note.
+  std::vector<std::string> notes;
   std::vector<HistoryFile> files;
   bool operator==(const HistoryEntry&) const = default;
 };
@@ -111,6 +116,10 @@ class HistoryPause {
 // The line of the change being made; the first one given inside the
 // outermost change counts. Without one the entry names the files.
 void history_describe(std::string_view line);
+
+// Adds a note to the entry of the change being made (kept even when the
+// change is too large for its bytes to be kept).
+void history_note(std::string_view note);
 
 struct HistoryList {
   std::vector<HistoryEntry> entries;  // oldest first

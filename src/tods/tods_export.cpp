@@ -385,12 +385,7 @@ class Exporter {
     }
     std::vector<EntryRecord> entries;
     if (drawn) {
-      DrawData d;
-      if (event_load_draw(e, d) != 1) {
-        failure = "the draw of event " + std::to_string(e.number) + " cannot be read";
-        return false;
-      }
-      entries = stored_entries(d, kMaxEntries);
+      entries = draw_entries(m, kMaxEntries);
     } else {
       DrawData d;
       if (e.main_count > 0 && event_load_draw(e, d) == 1 && draw_decode_entries(e, d, m))

@@ -1214,9 +1214,9 @@ class Importer {
       return false;
     }
     EventRecord drawn = out.event;
-    if (!event_save_draw_counted(drawn, out.data, out.change)) return false;
+    if (!event_save_draw_counted(drawn, out.data(), out.change)) return false;
     e = drawn;
-    DrawData data = out.data;
+    DrawData data = out.data();
     if (plan.fic && plan.structures.size() > 1 &&
         (plan.kind == DrawKind::kTa || plan.kind == DrawKind::kMasters)) {
       const FeedChoice choice = feed_choice(e.draw_kind, e.draw_size, e.type[0] == 'D');
@@ -1241,9 +1241,9 @@ class Importer {
           return false;
         }
         EventRecord with = f.event;
-        if (!event_save_draw_counted(with, f.data, f.change)) return false;
+        if (!event_save_draw_counted(with, f.data(), f.change)) return false;
         e = with;
-        data = f.data;
+        data = f.data();
       }
     }
     return results(e, data, plan, to_file, why);
@@ -1413,10 +1413,8 @@ class Importer {
         return false;
       }
     }
-    DrawData next = data;
-    draw_encode(m, next);
     for (const bool fic : {false, true}) {
-      DrawMatches dm(e, next, fic);
+      DrawMatches dm(e, m, fic);
       if (!dm.ok()) continue;
       for (const auto& [key, r] : scheduled) {
         if (key.fic != fic) continue;
@@ -1424,6 +1422,8 @@ class Importer {
         if (place) dm.set_schedule(*place, r->schedule);
       }
     }
+    DrawData next = data;
+    draw_encode(m, next);
     if (!main_results && !fic_results && scheduled.empty()) return true;
     MatchCountChange c;
     c.gone = event_match_counts(e);
