@@ -357,7 +357,8 @@ PlayerRecord merged(const PlayerRecord& base, const PlayerRow& row) {
   return p;
 }
 
-std::string numbers_text(const std::vector<int>& numbers) {
+std::string numbers_text(std::vector<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
   std::string s;
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (i > 0) s += i + 1 == numbers.size() ? " and " : ", ";
@@ -433,7 +434,7 @@ void import_players(const Sheet& sheet, const ImportOptions& opt, const ImportPr
   std::vector<bool> refused(rows.size(), false);
   {
     std::unordered_map<uint32_t, size_t> first_id;
-    std::unordered_map<std::string, size_t> first_name;
+    std::unordered_map<std::string, std::vector<size_t>> first_name;
     std::vector<int> same_as(rows.size(), 0);
     for (size_t i = 0; i < rows.size(); ++i) {
       const PlayerRow& r = rows[i];
@@ -445,11 +446,16 @@ void import_players(const Sheet& sheet, const ImportOptions& opt, const ImportPr
         }
       }
       if (r.has(F::kSurname) && r.has(F::kGivenName) && same_as[i] <= 0) {
-        const auto [it, fresh] = first_name.emplace(name_key(r.rec), i);
-        if (!fresh) {
-          same_as[i] = rows[it->second].line;
-          if (same_as[it->second] == 0) same_as[it->second] = -1;
+        // One name and birth date, and one sex where both rows give it.
+        std::vector<size_t>& earlier = first_name[name_key(r.rec)];
+        for (const size_t j : earlier) {
+          if (r.has(F::kSex) && rows[j].has(F::kSex) && r.rec.sex[0] != rows[j].rec.sex[0])
+            continue;
+          same_as[i] = rows[j].line;
+          if (same_as[j] == 0) same_as[j] = -1;
+          break;
         }
+        earlier.push_back(i);
       }
     }
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -499,6 +505,27 @@ void import_players(const Sheet& sheet, const ImportOptions& opt, const ImportPr
     }
     std::vector<int> found;
     if (candidates != nullptr) found = *candidates;
+    if (found.size() > 1 && row.rec.player_id != 0 && row.has(F::kSurname) &&
+        row.has(F::kGivenName)) {
+      // An ID the register gives to several players: the one of them with
+      // the row's name and birth date, if there is exactly one.
+      std::vector<int> named;
+      const std::string key = name_key(row.rec);
+      for (const int n : found) {
+        if (n > 0 && name_key(reg.players[static_cast<size_t>(n)]) == key) named.push_back(n);
+      }
+      if (named.size() == 1) found = named;
+    }
+    if (found.size() > 1 && row.rec.player_id == 0 && row.has(F::kSex)) {
+      // Players of one name and birth date differ in sex: the row's sex
+      // tells them apart.
+      std::vector<int> same_sex;
+      for (const int n : found) {
+        if (n > 0 && reg.players[static_cast<size_t>(n)].sex[0] == row.rec.sex[0])
+          same_sex.push_back(n);
+      }
+      found = same_sex;
+    }
     if (found.size() > 1) {
       refuse.add(line, row.rec.player_id != 0 ? F::kPlayerId : F::kNone,
                  std::string("matches players ") + numbers_text(found) +

@@ -204,8 +204,9 @@ char csv_find_separator(std::string_view text, size_t* skip) {
     semicolons += c == ';';
     tabs += c == '\t';
   }
-  if (tabs > commas && tabs > semicolons) return '\t';
-  if (semicolons > commas) return ';';
+  // Ties go to the one less likely inside a column's name.
+  if (tabs > 0 && tabs >= commas && tabs >= semicolons) return '\t';
+  if (semicolons > 0 && semicolons >= commas) return ';';
   return ',';
 }
 

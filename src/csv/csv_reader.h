@@ -75,7 +75,8 @@ class CsvReader {
 
 // The separator of a text: the one named by a first line "sep=X", else the
 // one of comma, semicolon and tab that the first line holds most often
-// outside quotes (comma when it holds none). skip receives the length of a
+// outside quotes (a tie goes to tab, then semicolon; comma when it holds
+// none). skip receives the length of a
 // "sep=" line, 0 without one.
 char csv_find_separator(std::string_view text, size_t* skip = nullptr);
 
