@@ -75,7 +75,10 @@ std::string trim(std::string_view s) {
 }
 
 std::string shown(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
+  std::string s(1, '"');
+  s.append(name);
+  s += '"';
+  return s;
 }
 
 }  // namespace

@@ -157,7 +157,9 @@ DateRefusal parse_birth_date(std::string_view text, const CivilDate& today, Pack
 }
 
 std::string date_refusal_text(DateRefusal r, std::string_view text) {
-  const std::string t = "\"" + std::string(text) + "\"";
+  std::string t(1, '"');
+  t.append(text);
+  t += '"';
   switch (r) {
     case DateRefusal::kNone:
       return {};
