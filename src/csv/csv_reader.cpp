@@ -214,7 +214,8 @@ CsvReader::CsvReader(std::string_view text, char separator) : text_(text) {
   size_t skip = 0;
   const char found = csv_find_separator(text, &skip);
   separator_ = separator != 0 ? separator : found;
-  if (skip != 0) {
+  // A "sep=" line names the separator only to a reader that looks for it.
+  if (skip != 0 && separator == 0) {
     pos_ = skip;
     line_ = 2;
   }

@@ -48,7 +48,8 @@ struct CsvError {
 
 class CsvReader {
  public:
-  // separator 0: found from the first line (see csv_find_separator).
+  // separator 0: found from the first line (see csv_find_separator), a
+  // "sep=" line then being no row.
   explicit CsvReader(std::string_view text, char separator = 0);
 
   char separator() const { return separator_; }

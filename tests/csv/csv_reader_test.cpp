@@ -52,6 +52,8 @@ const ReaderCase kReaderCases[] = {
     {"a separator inside quotes of the first line does not count", "\"a;b;c\",d\n", 0,
      {{"a;b;c", "d"}}, {1}},
     {"Excel's sep= line names the separator", "sep=,\r\na;b,c\r\n", 0, {{"a;b", "c"}}, {2}},
+    {"a separator given makes sep= an ordinary line", "sep=;\na;b\n", ';', {{"sep=", ""}, {"a", "b"}},
+     {1, 2}},
     {"a trailing separator makes an empty last field", "a,b,\n", 0, {{"a", "b", ""}}, {1}},
     {"rows after a multi-line field keep their line numbers", "\"a\nb\nc\",d\ne,f\n", 0,
      {{"a\nb\nc", "d"}, {"e", "f"}}, {1, 4}},
