@@ -42,7 +42,8 @@ std::string csv_export(CsvKind kind) {
   std::string out = "\xEF\xBB\xBF";
   std::vector<std::string> header;
   for (const CsvField f : csv_fields_of(kind)) {
-    if (f != CsvField::kLocality || kind == CsvKind::kPostcodes) header.push_back(csv_field_name(f));
+    if (f != CsvField::kLocality || kind == CsvKind::kPostcodes)
+      header.push_back(csv_field_name(f));
   }
   if (kind == CsvKind::kEntries) return {};
   put_row(out, header);
@@ -50,8 +51,8 @@ std::string csv_export(CsvKind kind) {
     for (const IndexEntry& e : postcode_index()) {
       const PostcodeRecord* r = postcode_get(e.number);
       if (r == nullptr) continue;
-      put_row(out, {text(text_of(r->locality)), text(text_of(r->state)),
-                    number("%04ld", r->postcode)});
+      put_row(out,
+              {text(text_of(r->locality)), text(text_of(r->state)), number("%04ld", r->postcode)});
       ++g_rows;
     }
     return out;
@@ -62,13 +63,12 @@ std::string csv_export(CsvKind kind) {
     const PlayerRecord* p = player_get(e.number);
     if (p == nullptr) continue;
     put_row(out, {p->player_id != 0 ? number("%07ld", long{p->player_id}) : std::string(),
-                  text(text_of(p->sname)), text(text_of(p->gname)),
-                  birth_date_text(p->born, today), text(text_of(p->sex)), text(text_of(p->addr1)),
-                  text(text_of(p->addr2)), text(text_of(p->addr3)), text(text_of(p->state)),
-                  p->pcode != 0 ? number("%04ld", p->pcode) : std::string(),
-                  text(text_of(p->rank)), text(text_of(p->phone_ah)),
-                  text(text_of(p->contact1)), text(text_of(p->phone_bh)),
-                  text(text_of(p->contact2))});
+                  text(text_of(p->sname)), text(text_of(p->gname)), birth_date_text(p->born, today),
+                  text(text_of(p->sex)), text(text_of(p->addr1)), text(text_of(p->addr2)),
+                  text(text_of(p->addr3)), text(text_of(p->state)),
+                  p->pcode != 0 ? number("%04ld", p->pcode) : std::string(), text(text_of(p->rank)),
+                  text(text_of(p->phone_ah)), text(text_of(p->contact1)),
+                  text(text_of(p->phone_bh)), text(text_of(p->contact2))});
     ++g_rows;
   }
   return out;

@@ -104,16 +104,14 @@ std::vector<CsvField> csv_fields_of(CsvKind kind) {
   using F = CsvField;
   switch (kind) {
     case CsvKind::kPlayers:
-      return {F::kPlayerId, F::kSurname,  F::kGivenName, F::kBorn,     F::kSex,
-              F::kAddress1, F::kAddress2, F::kAddress3,  F::kLocality, F::kState,
-              F::kPostcode, F::kRank,     F::kPhoneAh,   F::kContact1, F::kPhoneBh,
-              F::kContact2};
+      return {F::kPlayerId, F::kSurname,  F::kGivenName, F::kBorn,    F::kSex,      F::kAddress1,
+              F::kAddress2, F::kAddress3, F::kLocality,  F::kState,   F::kPostcode, F::kRank,
+              F::kPhoneAh,  F::kContact1, F::kPhoneBh,   F::kContact2};
     case CsvKind::kPostcodes:
       return {F::kLocality, F::kState, F::kPostcode};
     case CsvKind::kEntries:
-      return {F::kPlayerId,  F::kSurname,        F::kGivenName,        F::kBorn,
-              F::kPartnerId, F::kPartnerSurname, F::kPartnerGivenName, F::kPartnerBorn,
-              F::kSeed};
+      return {F::kPlayerId,       F::kSurname,          F::kGivenName,   F::kBorn, F::kPartnerId,
+              F::kPartnerSurname, F::kPartnerGivenName, F::kPartnerBorn, F::kSeed};
   }
   return {};
 }

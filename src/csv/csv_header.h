@@ -54,8 +54,8 @@ struct CsvMapping {
   CsvField field = CsvField::kNone;  // kNone: leave the column out
 };
 // Parses "COLUMN=FIELD,COLUMN=FIELD" into maps; false with the reason.
-[[nodiscard]] bool csv_parse_map(std::string_view text, CsvKind kind,
-                                 std::vector<CsvMapping>& maps, std::string& error);
+[[nodiscard]] bool csv_parse_map(std::string_view text, CsvKind kind, std::vector<CsvMapping>& maps,
+                                 std::string& error);
 
 struct CsvColumns {
   std::vector<CsvField> of_column;  // by column index; kNone: left out

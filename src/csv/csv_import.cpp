@@ -146,8 +146,8 @@ bool take_text(const std::string& cell, TextKind kind, const char* what, char (&
       case TextKind::kSurname:
       case TextKind::kGivenName:
         if (!is_name_letter(c) && c != ' ' && c != '\'' && c != '-' && c != '.' && c != '`') {
-          reason = std::string("\"") + register_to_utf8(t.substr(i, 1)) + "\" is not allowed in a " +
-                   what + " (letters, blanks and ' - . `)";
+          reason = std::string("\"") + register_to_utf8(t.substr(i, 1)) +
+                   "\" is not allowed in a " + what + " (letters, blanks and ' - . `)";
           return false;
         }
         if (kind == TextKind::kSurname || i == 0) c = upper(c);
@@ -214,8 +214,7 @@ bool same_fields(const PlayerRecord& a, const PlayerRecord& b) {
          text_of(a.addr1) == text_of(b.addr1) && text_of(a.addr2) == text_of(b.addr2) &&
          text_of(a.addr3) == text_of(b.addr3) && text_of(a.state) == text_of(b.state) &&
          a.pcode == b.pcode && a.player_id == b.player_id && text_of(a.rank) == text_of(b.rank) &&
-         text_of(a.phone_ah) == text_of(b.phone_ah) &&
-         text_of(a.contact1) == text_of(b.contact1) &&
+         text_of(a.phone_ah) == text_of(b.phone_ah) && text_of(a.contact1) == text_of(b.contact1) &&
          text_of(a.phone_bh) == text_of(b.phone_bh) && text_of(a.contact2) == text_of(b.contact2);
 }
 
@@ -690,10 +689,11 @@ void import_postcodes(const Sheet& sheet, const ImportOptions& opt, const Import
     if (progress && i % 1024 == 0) progress("matching", i, rows.size());
     const Row& row = rows[i];
     if (same_as[i] != 0) {
-      refuse.add(row.line, F::kNone,
-                 same_as[i] > 0 ? "the same locality as line " + std::to_string(same_as[i]) +
-                                      "; neither is taken"
-                                : "the same locality as a later line of the file; neither is taken");
+      refuse.add(
+          row.line, F::kNone,
+          same_as[i] > 0
+              ? "the same locality as line " + std::to_string(same_as[i]) + "; neither is taken"
+              : "the same locality as a later line of the file; neither is taken");
       continue;
     }
     const int n = postcode_find(row.rec);
@@ -808,9 +808,9 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
     struct Side {
       F id, surname, given, born;
     };
-    const Side sides[] = {{F::kPlayerId, F::kSurname, F::kGivenName, F::kBorn},
-                          {F::kPartnerId, F::kPartnerSurname, F::kPartnerGivenName,
-                           F::kPartnerBorn}};
+    const Side sides[] = {
+        {F::kPlayerId, F::kSurname, F::kGivenName, F::kBorn},
+        {F::kPartnerId, F::kPartnerSurname, F::kPartnerGivenName, F::kPartnerBorn}};
     int numbers[2] = {0, 0};
     bool whole = true;
     for (int s = 0; s < 2 && whole; ++s) {
@@ -885,8 +885,9 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
       const auto taken = std::find_if(seeded.begin(), seeded.end(),
                                       [seed](const Entered& e) { return e.seed == seed; });
       if (taken != seeded.end()) {
-        refuse.add(raw.line, F::kSeed,
-                   "seed " + std::to_string(seed) + " is line " + std::to_string(taken->line) + "'s");
+        refuse.add(
+            raw.line, F::kSeed,
+            "seed " + std::to_string(seed) + " is line " + std::to_string(taken->line) + "'s");
         continue;
       }
     }
@@ -908,9 +909,8 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
     bool ok = event_get(e) == 1 && event_load_draw(e, d) == 1;
     std::vector<EntryRecord> list;
     for (int i = 0; ok && i < d.main_count; ++i)
-      list.push_back(decode_entry(ConstBytes(d.main)
-                                      .subspan(size_t(i) * kEntryRecordSize)
-                                      .first<kEntryRecordSize>()));
+      list.push_back(decode_entry(
+          ConstBytes(d.main).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>()));
     for (const Entered& s : seeded) {
       if (s.seed > e.entries) {
         refuse.add(s.line, F::kSeed,
@@ -928,8 +928,7 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
     int count = 0;
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i].seed != 0) ++count;
-      encode_entry(list[i],
-                   Bytes(d.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
+      encode_entry(list[i], Bytes(d.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
     }
     e.seeds = static_cast<int16_t>(count);
     if (!ok || event_save_draw(e, d) != 1) {
@@ -1031,7 +1030,8 @@ std::string import_summary_line(const ImportReport& r, const ImportOptions& opti
   if (options.kind != CsvKind::kEntries) {
     s += std::to_string(r.updated) + " updated, " + std::to_string(r.unchanged) + " unchanged";
     if (r.differing > 0)
-      s += " (" + std::to_string(r.differing) + " of them differ from the file: --update takes them)";
+      s += " (" + std::to_string(r.differing) +
+           " of them differ from the file: --update takes them)";
     s += ", ";
   }
   s += std::to_string(r.refused) + " refused";

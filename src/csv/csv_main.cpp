@@ -245,17 +245,17 @@ int kvimport_main(const std::vector<std::string>& args, std::ostream& out, std::
   ImportReport report;
   {
     Progress progress(err, terminal, bytes.size() >= (256u << 10));
-    report = csv_import(bytes, opt,
-                        [&progress](const char* stage, size_t done, size_t total) {
-                          progress(stage, done, total);
-                        });
+    report = csv_import(bytes, opt, [&progress](const char* stage, size_t done, size_t total) {
+      progress(stage, done, total);
+    });
   }
   for (const std::string& p : report.problems) out << file << ": " << p << "\n";
   if (!report.ran) {
     err << "kvimport: " << file << ": refused, nothing imported\n";
     return import_exit_status(report);
   }
-  for (const ImportRefusal& r : report.refusals) out << file << " " << import_refusal_line(r) << "\n";
+  for (const ImportRefusal& r : report.refusals)
+    out << file << " " << import_refusal_line(r) << "\n";
   if (report.write_failed) err << "kvimport: " << report.failure << "\n";
   out << "kvimport: " << file << " (" << csv_encoding_name(report.encoding) << ", "
       << (report.separator == '\t'  ? "tab"
@@ -294,9 +294,9 @@ int kvexport_main(const std::vector<std::string>& args, std::ostream& out, std::
   }
   if (words.empty() || (words[0] != "players" && words[0] != "postcodes") || words.size() > 2) {
     err << "kvexport: "
-        << (words.empty() ? std::string("what to export: players or postcodes")
-                          : words.size() > 2 ? "unexpected argument \"" + words[2] + "\""
-                                             : "\"" + words[0] + "\" is not players or postcodes")
+        << (words.empty()      ? std::string("what to export: players or postcodes")
+            : words.size() > 2 ? "unexpected argument \"" + words[2] + "\""
+                               : "\"" + words[0] + "\" is not players or postcodes")
         << "\n"
         << kExportUsage;
     return 2;
@@ -324,8 +324,9 @@ int kvexport_main(const std::vector<std::string>& args, std::ostream& out, std::
       return 2;
     }
   }
-  err << "kvexport: " << csv_export_rows() << (kind == CsvKind::kPlayers ? " players" : " localities")
-      << " written to " << (output.empty() ? std::string("the standard output") : output) << "\n";
+  err << "kvexport: " << csv_export_rows()
+      << (kind == CsvKind::kPlayers ? " players" : " localities") << " written to "
+      << (output.empty() ? std::string("the standard output") : output) << "\n";
   return 0;
 }
 

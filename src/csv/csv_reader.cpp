@@ -328,9 +328,9 @@ bool csv_read_all(std::string_view text, char separator, std::vector<CsvRow>& ro
 }
 
 std::string csv_quote(std::string_view field, char separator) {
-  const bool quote = field.find_first_of(std::string{'"', '\r', '\n', separator}) !=
-                         std::string_view::npos ||
-                     (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+  const bool quote =
+      field.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string_view::npos ||
+      (!field.empty() && (field.front() == ' ' || field.back() == ' '));
   if (!quote) return std::string(field);
   std::string out = "\"";
   for (const char c : field) {

@@ -272,8 +272,8 @@ int postcode_add_many(std::span<PostcodeRecord> recs) {
   DataChange change(ix.dir());
   std::vector<int> numbers;
   const int added = ix.index_insert_many(
-      records, compares, [&](size_t a, size_t b) { return compare_keys(recs[a], recs[b]); },
-      codes, numbers);
+      records, compares, [&](size_t a, size_t b) { return compare_keys(recs[a], recs[b]); }, codes,
+      numbers);
   if (added <= 0 || !change.commit()) return 0;
   for (size_t i = 0; i < recs.size(); ++i) recs[i].number = static_cast<int16_t>(numbers[i]);
   return added;

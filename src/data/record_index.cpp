@@ -291,7 +291,8 @@ int RecordIndex::index_insert_many(std::span<const Bytes> records,
   for (int j = 0; j <= live_; ++j) {
     for (; k < n && at[sorted[k]] == j; ++k) {
       const size_t i = sorted[k];
-      merged.push_back(IndexEntry{static_cast<uint16_t>(numbers[i]), extras.empty() ? int16_t{0} : extras[i]});
+      merged.push_back(
+          IndexEntry{static_cast<uint16_t>(numbers[i]), extras.empty() ? int16_t{0} : extras[i]});
     }
     if (j < live_) merged.push_back(entries_[static_cast<size_t>(j)]);
   }

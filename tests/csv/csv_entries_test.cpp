@@ -185,13 +185,13 @@ TEST_F(EntriesImport, PairsBySeedsAndIdsWithEveryRowJudged) {
   });
   const std::string file =
       "ID;Partner ID;Seed\n"
-      "11;12;2\n"  // entered, seed 2
-      "14;13;1\n"  // entered, seed 1
-      "11;13;\n"   // Adams is entered already
-      "15;16;\n"   // a mixed pair of two women
-      "14;;\n"     // no partner
-      "99;12;\n"   // no such player
-      "14;12;3\n"; // already entered (Dunn)
+      "11;12;2\n"   // entered, seed 2
+      "14;13;1\n"   // entered, seed 1
+      "11;13;\n"    // Adams is entered already
+      "15;16;\n"    // a mixed pair of two women
+      "14;;\n"      // no partner
+      "99;12;\n"    // no such player
+      "14;12;3\n";  // already entered (Dunn)
   ImportOptions o;
   o.kind = CsvKind::kEntries;
   o.event = 2;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,8 @@ std::string big_file() {
   std::string f = "Surname;First Name;DOB;Gender;Mobile;Address;Suburb;Postcode\r\n";
   char line[160];
   for (int k = 0; k < kRows; ++k) {
-    std::snprintf(line, sizeof line, "P%s;Ann;%02d/%02d/19%02d;%s;04%08d;%d Long Road;Dickson;2602\r\n",
+    std::snprintf(line, sizeof line,
+                  "P%s;Ann;%02d/%02d/19%02d;%s;04%08d;%d Long Road;Dickson;2602\r\n",
                   letters(k).c_str(), 1 + k % 28, 1 + k % 12, 30 + k % 60, k % 2 ? "M" : "F",
                   k < kKept / 2 ? k + 1000000 : k, 1 + k % 300);
     f += line;

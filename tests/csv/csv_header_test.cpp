@@ -42,9 +42,9 @@ TEST(PlaceColumns, RecognisesTheUsualNamesInAnyCase) {
 }
 
 TEST(PlaceColumns, ListsEveryColumnItCannotPlaceAndNeverGuesses) {
-  const CsvColumns cols = csv_place_columns(
-      {"Surname", "First name", "Sex", "Paid", "Phone", "Mobile", "Nickname"}, CsvKind::kPlayers,
-      {});
+  const CsvColumns cols =
+      csv_place_columns({"Surname", "First name", "Sex", "Paid", "Phone", "Mobile", "Nickname"},
+                        CsvKind::kPlayers, {});
   ASSERT_EQ(cols.problems.size(), 3u);
   EXPECT_NE(cols.problems[0].find("column 4 \"Paid\": not a field"), std::string::npos)
       << cols.problems[0];
@@ -62,9 +62,9 @@ TEST(PlaceColumns, MapPlacesALeavesOutAndOverridesColumns) {
   std::string error;
   ASSERT_TRUE(csv_parse_map("Mobile=phone bh, paid=-,Nickname=-", CsvKind::kPlayers, maps, error))
       << error;
-  const CsvColumns cols = csv_place_columns(
-      {"Surname", "First name", "Sex", "PAID", "Phone", "Mobile", "Nickname"}, CsvKind::kPlayers,
-      maps);
+  const CsvColumns cols =
+      csv_place_columns({"Surname", "First name", "Sex", "PAID", "Phone", "Mobile", "Nickname"},
+                        CsvKind::kPlayers, maps);
   EXPECT_TRUE(cols.problems.empty()) << cols.problems[0];
   EXPECT_EQ(cols.column_of(F::kPhoneAh), 4);
   EXPECT_EQ(cols.column_of(F::kPhoneBh), 5);
@@ -99,8 +99,8 @@ TEST(PlaceColumns, EachKindKnowsOnlyItsOwnFields) {
       csv_place_columns({"Suburb", "State", "Postcode", "Surname"}, CsvKind::kPostcodes, {});
   ASSERT_EQ(postcodes.problems.size(), 1u);
   EXPECT_NE(postcodes.problems[0].find("\"Surname\""), std::string::npos);
-  const CsvColumns entries = csv_place_columns({"Member No", "Partner ID", "Seed"},
-                                               CsvKind::kEntries, {});
+  const CsvColumns entries =
+      csv_place_columns({"Member No", "Partner ID", "Seed"}, CsvKind::kEntries, {});
   EXPECT_TRUE(entries.problems.empty());
   EXPECT_EQ(entries.of_column, (std::vector<F>{F::kPlayerId, F::kPartnerId, F::kSeed}));
 }

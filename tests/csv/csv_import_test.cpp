@@ -8,9 +8,9 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_fixture.h"
-#include "support/kill_files.h"
 #include "data/player_file.h"
 #include "data/postcode_file.h"
+#include "support/kill_files.h"
 
 namespace kv {
 namespace {
@@ -172,12 +172,22 @@ TEST_P(PlayerFiles, ImportAsTheFileSays) {
     const PlayerRecord p = player(n);
     EXPECT_STREQ(p.sname, e.surname);
     EXPECT_STREQ(p.gname, e.given);
-    if (*e.addr1) { EXPECT_STREQ(p.addr1, e.addr1); }
-    if (*e.addr2) { EXPECT_STREQ(p.addr2, e.addr2); }
-    if (*e.state) { EXPECT_STREQ(p.state, e.state); }
-    if (e.pcode >= 0) { EXPECT_EQ(p.pcode, e.pcode); }
+    if (*e.addr1) {
+      EXPECT_STREQ(p.addr1, e.addr1);
+    }
+    if (*e.addr2) {
+      EXPECT_STREQ(p.addr2, e.addr2);
+    }
+    if (*e.state) {
+      EXPECT_STREQ(p.state, e.state);
+    }
+    if (e.pcode >= 0) {
+      EXPECT_EQ(p.pcode, e.pcode);
+    }
     EXPECT_STREQ(p.phone_ah, e.phone_ah);
-    if (e.id != 0) { EXPECT_EQ(p.player_id, e.id); }
+    if (e.id != 0) {
+      EXPECT_EQ(p.player_id, e.id);
+    }
   }
   expect_register_exact();
 }
@@ -223,7 +233,9 @@ TEST_F(RoundTrip, AnExportImportedAgainLeavesEveryRowUnchanged) {
   add("BROWN", "Pat", "F", date(1, 1, 85));
   add("Mixed", "case", "F");  // typed before names were capitalised
   PlayerRecord p;
-  set_text(p.sname, "\x8f" "BERG");  // ÅBERG
+  set_text(p.sname,
+           "\x8f"
+           "BERG");  // ÅBERG
   set_text(p.gname, "Ren\x82");
   p.born = date(29, 2, 0);
   set_text(p.sex, "F");

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Rfc4180, ReaderTable, ::testing::ValuesIn(kReaderCases)
                          });
 
 TEST(CsvQuote, WhatTheWriterQuotesTheReaderGivesBack) {
-  const std::vector<std::string> fields = {"plain", "a,b", "say \"hi\"", "two\r\nlines", " lead",
-                                           "", "trail "};
+  const std::vector<std::string> fields = {"plain", "a,b", "say \"hi\"", "two\r\nlines",
+                                           " lead", "",    "trail "};
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + csv_quote(fields[i]);
   EXPECT_EQ(csv_quote("a,b"), "\"a,b\"");
