@@ -2,10 +2,10 @@
 // write, the encodings found from the bytes, and the separator found from
 // the first line.
 //
-// The reader is the project's own: Debian's libcsv reads the same cases,
-// but its strict mode refuses a quote inside an unquoted field (5'10")
-// that spreadsheets write, and its lenient mode takes text after a closing
-// quote into the field without a word. The table below is what decided.
+// The table is what a reader must meet; the project's own small reader
+// meets it, with the two choices spreadsheets ask for on quoting that
+// breaks the rules: a quote inside an unquoted field (5'10") is text, and
+// text after a closing quote is an error that names its line.
 #include "csv/csv_reader.h"
 
 #include <gtest/gtest.h>
