@@ -188,8 +188,8 @@ long digits_value(const std::string& s, long max) {
 // ---------------------------------------------------------------- players
 
 std::string folded(const char* s) {
-  std::string out;
-  for (; *s != 0; ++s) out += static_cast<char>(fold_ascii(*s));
+  std::string out(std::strlen(s), '\0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(fold_ascii(s[i]));
   return out;
 }
 

@@ -284,8 +284,11 @@ bool CsvReader::read_row(CsvRow& row) {
           field.append(text_.substr(from, pos_ - from));
           continue;
         }
-        field += c;
-        ++pos_;
+        // The run of ordinary characters up to the next quote or line end.
+        size_t stop = text_.find_first_of("\"\r\n", pos_);
+        if (stop == std::string_view::npos) stop = n;
+        field.append(text_.substr(pos_, stop - pos_));
+        pos_ = stop;
       }
       if (pos_ < n && text_[pos_] != separator_ && text_[pos_] != '\r' && text_[pos_] != '\n')
         return fail(line_, column, "text after the closing quote of a quoted field");
@@ -301,8 +304,8 @@ bool CsvReader::read_row(CsvRow& row) {
     // An unquoted field: up to the separator or the line end; a quote
     // inside it is an ordinary character.
     const size_t from = pos_;
-    while (pos_ < n && text_[pos_] != separator_ && text_[pos_] != '\r' && text_[pos_] != '\n')
-      ++pos_;
+    const char stops[] = {separator_, '\r', '\n', '\0'};
+    pos_ = std::min(n, text_.find_first_of(std::string_view(stops, 3), pos_));
     field.append(text_.substr(from, pos_ - from));
     if (pos_ < n && text_[pos_] == separator_) {
       ++pos_;

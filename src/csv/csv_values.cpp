@@ -62,15 +62,16 @@ int number_of(std::string_view s) {
 }  // namespace
 
 bool utf8_to_register(std::string_view utf8, std::string& out, TextRefusal& refusal) {
-  out.clear();
-  out.reserve(utf8.size());
+  // Never longer than the UTF-8: written in place, cut to length at the end.
+  out.resize(utf8.size());
+  size_t length = 0;
   size_t i = 0;
   int position = 0;
   while (i < utf8.size()) {
     ++position;
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
+      out[length++] = static_cast<char>(c);
       ++i;
       continue;
     }
@@ -84,10 +85,12 @@ bool utf8_to_register(std::string_view utf8, std::string& out, TextRefusal& refu
       refusal.character.assign(utf8.substr(from, i - from));
       refusal.position = position;
       refusal.control = cp < 0x20 || cp == 0x7F;
+      out.resize(length);
       return false;
     }
-    out += static_cast<char>(code);
+    out[length++] = static_cast<char>(code);
   }
+  out.resize(length);
   return true;
 }
 

@@ -79,6 +79,8 @@ class ImportFaults : public test::CsvFixture {
     }
     close_all();
     before_ = test::folder_image(dir_.path());
+    const CheckResult r = check_data_folder(dir_.str());
+    ASSERT_TRUE(r.sound()) << (r.findings.empty() ? r.failure : check_finding_line(r.findings[0]));
   }
 
   void close_all() {
@@ -189,7 +191,9 @@ class ImportFaults : public test::CsvFixture {
   }
 
   // Empty when the folder is as it must be: as before when the import told
-  // of a failure, else as before or as after; sound either way.
+  // of a failure, else as before or as after. Both of those the checker
+  // found sound (SetUp made the one with the data operations, run_clean
+  // checked the other), so a folder byte for byte the same is sound too.
   std::string judge(const std::string& dir, bool failed) {
     close_all();
     set_data_dir(dir);
@@ -197,11 +201,13 @@ class ImportFaults : public test::CsvFixture {
     if (!data_files_open()) return "the data files do not open";
     close_all();
     const FolderImage now = test::folder_image(dir);
-    if (now != before_ && (failed || now != after_))
-      return failed ? "told of a failure, but not as before" : "neither as before nor as after";
+    if (now == before_ || (!failed && now == after_)) return {};
     const CheckResult r = check_data_folder(dir);
-    if (!r.sound()) return r.findings.empty() ? r.failure : check_finding_line(r.findings[0]);
-    return {};
+    return std::string(failed ? "told of a failure, but not as before"
+                              : "neither as before nor as after") +
+           (r.sound()
+                ? ", though sound"
+                : ": " + (r.findings.empty() ? r.failure : check_finding_line(r.findings[0])));
   }
 
   std::string file_;
