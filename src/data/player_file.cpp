@@ -361,6 +361,36 @@ int player_add(PlayerRecord& rec) {
   return number;
 }
 
+int player_add_many(std::span<PlayerRecord> recs) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open()) return 0;
+  if (static_cast<size_t>(ix.live()) + recs.size() > kPlayerCapacity) return -1;
+  if (recs.empty()) return 0;
+  std::vector<uint8_t> raw(recs.size() * kPlayerRecordSize);
+  std::vector<Bytes> records;
+  std::vector<IndexCompare> compares;
+  records.reserve(recs.size());
+  compares.reserve(recs.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    PlayerRecord& rec = recs[i];
+    rec.tourns = NumberSet{};
+    for (NumberSet& s : rec.tourn_events) s = NumberSet{};
+    records.push_back(Bytes(raw).subspan(i * kPlayerRecordSize, kPlayerRecordSize));
+    encode_player(rec, records.back());
+    compares.push_back(key_compare(rec));
+  }
+  DataChange change(ix.dir());
+  std::vector<int> numbers;
+  const int added = ix.index_insert_many(
+      records, compares, [&](size_t a, size_t b) { return compare_keys(recs[a], recs[b]); }, {},
+      numbers);
+  if (added <= 0) return added == kIndexFull ? -1 : 0;
+  tell_listener(ix.index_header().stamp);
+  if (!change.commit()) return 0;
+  for (size_t i = 0; i < recs.size(); ++i) recs[i].rec_no = static_cast<int16_t>(numbers[i]);
+  return added;
+}
+
 int player_update(const PlayerRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;

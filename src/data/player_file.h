@@ -176,6 +176,11 @@ int player_order(int a, int b);
 // Adds a player (clearing its tournaments and events): the new number, 0
 // when the key exists or the file is not open, -1 when 30000 are live.
 [[nodiscard]] int player_add(PlayerRecord& rec);
+// Adds several players as player_add one after another would (numbers
+// issued in the order given, each into its rec_no) in one change, with one
+// stamp: the count added; 0 when a key is live already or given twice,
+// -1 when they do not all fit (30000 live); nothing is added then.
+[[nodiscard]] int player_add_many(std::span<PlayerRecord> recs);
 // Rewrites a live player in place: its number, or 0.
 [[nodiscard]] int player_update(const PlayerRecord& rec);
 // Moves a player whose key may have changed: non-zero on success, 0 when

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "data/change.h"
 #include "data/file_error.h"
@@ -250,6 +251,32 @@ int postcode_add(PostcodeRecord& rec) {
   if (number <= 0 || !change.commit()) return 0;
   rec.number = static_cast<int16_t>(number);
   return number;
+}
+
+int postcode_add_many(std::span<PostcodeRecord> recs) {
+  RecordIndex& ix = state().index;
+  if (!ix.is_open() || recs.empty()) return 0;
+  std::vector<uint8_t> raw(recs.size() * kPostcodeRecordSize);
+  std::vector<Bytes> records;
+  std::vector<IndexCompare> compares;
+  std::vector<int16_t> codes;
+  records.reserve(recs.size());
+  compares.reserve(recs.size());
+  codes.reserve(recs.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    records.push_back(Bytes(raw).subspan(i * kPostcodeRecordSize, kPostcodeRecordSize));
+    encode_postcode(recs[i], records.back());
+    compares.push_back(key_compare(recs[i]));
+    codes.push_back(recs[i].postcode);
+  }
+  DataChange change(ix.dir());
+  std::vector<int> numbers;
+  const int added = ix.index_insert_many(
+      records, compares, [&](size_t a, size_t b) { return compare_keys(recs[a], recs[b]); }, codes,
+      numbers);
+  if (added <= 0 || !change.commit()) return 0;
+  for (size_t i = 0; i < recs.size(); ++i) recs[i].number = static_cast<int16_t>(numbers[i]);
+  return added;
 }
 
 int postcode_update(const PostcodeRecord& rec) {

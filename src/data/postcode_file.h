@@ -98,6 +98,11 @@ std::span<const IndexEntry> postcode_index();
 // Adds a record: its number, or 0 when the key exists, the file is full or
 // not open.
 [[nodiscard]] int postcode_add(PostcodeRecord& rec);
+// Adds several records as postcode_add one after another would (numbers
+// issued in the order given, each into its number) in one change: the
+// count added; 0 when a key is live already or given twice, when they do
+// not all fit or the file is not open; nothing is added then.
+[[nodiscard]] int postcode_add_many(std::span<PostcodeRecord> recs);
 // Rewrites a live record in place: its number, or 0.
 [[nodiscard]] int postcode_update(const PostcodeRecord& rec);
 // Moves a record whose key changed: its number; 0 when not open or not live,

@@ -246,6 +246,81 @@ int RecordIndex::index_insert(const IndexCompare& compare, Bytes record, int16_t
   return number;
 }
 
+int RecordIndex::index_insert_many(std::span<const Bytes> records,
+                                   std::span<const IndexCompare> compare,
+                                   const std::function<int(size_t, size_t)>& order,
+                                   std::span<const int16_t> extras, std::vector<int>& numbers) {
+  const size_t n = records.size();
+  numbers.clear();
+  if (!is_open() || compare.size() != n || (!extras.empty() && extras.size() != n) ||
+      static_cast<size_t>(live_) + n > static_cast<size_t>(layout_.capacity)) {
+    return kIndexFull;
+  }
+  if (n == 0) return 0;
+  // Where each key belongs among the live entries, and the new keys in
+  // key order.
+  std::vector<int> at(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (index_find(compare[i]) >= 0) return kIndexDuplicate;
+    at[i] = insertion_position();
+  }
+  std::vector<size_t> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+    if (at[a] != at[b]) return at[a] < at[b];
+    return order(a, b) < 0;
+  });
+  for (size_t k = 1; k < n; ++k) {
+    if (at[sorted[k - 1]] == at[sorted[k]] && order(sorted[k - 1], sorted[k]) == 0) {
+      return kIndexDuplicate;
+    }
+  }
+  // Numbers: the free ones, oldest first, then new ones.
+  const int old_slots = slots();
+  const int free_count = old_slots - live_;
+  int next_new = old_slots;
+  numbers.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    numbers[i] = static_cast<int>(i) < free_count
+                     ? entries_[static_cast<size_t>(live_) + i].number & ~kFreeNumber
+                     : ++next_new;
+  }
+  std::vector<IndexEntry> merged;
+  merged.reserve(static_cast<size_t>(next_new) + 1);
+  size_t k = 0;
+  for (int j = 0; j <= live_; ++j) {
+    for (; k < n && at[sorted[k]] == j; ++k) {
+      const size_t i = sorted[k];
+      merged.push_back(
+          IndexEntry{static_cast<uint16_t>(numbers[i]), extras.empty() ? int16_t{0} : extras[i]});
+    }
+    if (j < live_) merged.push_back(entries_[static_cast<size_t>(j)]);
+  }
+  for (int j = live_ + static_cast<int>(std::min<size_t>(n, static_cast<size_t>(free_count)));
+       j < old_slots; ++j) {
+    merged.push_back(entries_[static_cast<size_t>(j)]);
+  }
+  const int first = at[sorted[0]];
+  live_ += static_cast<int>(n);
+  index_header_.slots = data_header_.slots = static_cast<int16_t>(next_new);
+  index_header_.live = data_header_.live = static_cast<int16_t>(live_);
+  std::copy(merged.begin(), merged.end(), entries_.begin());
+  entries_[merged.size()] = IndexEntry{};
+  for (int i = first; i < live_; ++i) position_[entries_[static_cast<size_t>(i)].number] = i;
+
+  stamp_headers(new_stamp());
+  (void)write_data_header();
+  for (size_t i = 0; i < n; ++i) {
+    put_i16le(records[i], 0, static_cast<int16_t>(numbers[i]));
+    (void)write_record(numbers[i], records[i]);
+  }
+  (void)commit_data();
+  (void)write_index_header();
+  (void)write_entries(first, slots());
+  (void)commit_index();
+  return static_cast<int>(n);
+}
+
 int RecordIndex::index_remove(int number) {
   if (!is_open()) return 0;
   const int p = index_locate(number);

@@ -151,6 +151,19 @@ class RecordIndex {
   // the record's first field): the number, kIndexDuplicate when the key is
   // there already, kIndexFull at capacity (also when not open).
   [[nodiscard]] int index_insert(const IndexCompare& compare, Bytes record, int16_t extra = 0);
+  // Adds several records at once, as index_insert one after another in the
+  // given order would (the numbers are issued in that order), but writes
+  // the entries from the first that moves to the terminator once, both
+  // headers once, and issues one stamp. compare[i] compares record i's key
+  // with an entry's record, order(i, j) record i's key with record j's; a
+  // record's number goes into its first field and into numbers[i]. Answers
+  // how many were added (all of them), kIndexDuplicate when a key is live
+  // already or given twice, kIndexFull when they do not all fit (also when
+  // not open); nothing is changed then.
+  [[nodiscard]] int index_insert_many(std::span<const Bytes> records,
+                                      std::span<const IndexCompare> compare,
+                                      const std::function<int(size_t, size_t)>& order,
+                                      std::span<const int16_t> extras, std::vector<int>& numbers);
   // Takes a live number out, zeroes its slot and frees the number: the
   // number, or 0 when it is not live.
   [[nodiscard]] int index_remove(int number);

@@ -582,13 +582,26 @@ class JournalFiles final : public FileSystem {
       end = std::max(end, it->first + static_cast<int64_t>(it->second.size()));
       ++it;
     }
-    merged.assign(static_cast<size_t>(end - start), 0);
-    for (auto k = first; k != it; ++k) {
-      std::memcpy(merged.data() + (k->first - start), k->second.data(), k->second.size());
+    if (first != it && first->first == start) {
+      // The write lies in or extends the block it starts in (records written
+      // one after another): that block grows in place, so a long run of
+      // writes costs no more than its bytes.
+      std::vector<uint8_t>& block = first->second;
+      block.resize(static_cast<size_t>(end - start), 0);
+      for (auto k = std::next(first); k != it; ++k) {
+        std::memcpy(block.data() + (k->first - start), k->second.data(), k->second.size());
+      }
+      std::memcpy(block.data() + (off - start), data, n);
+      p.writes.erase(std::next(first), it);
+    } else {
+      merged.assign(static_cast<size_t>(end - start), 0);
+      for (auto k = first; k != it; ++k) {
+        std::memcpy(merged.data() + (k->first - start), k->second.data(), k->second.size());
+      }
+      std::memcpy(merged.data() + (off - start), data, n);
+      p.writes.erase(first, it);
+      p.writes.emplace(start, std::move(merged));
     }
-    std::memcpy(merged.data() + (off - start), data, n);
-    p.writes.erase(first, it);
-    p.writes.emplace(start, std::move(merged));
     p.length = std::max(p.length, off + static_cast<int64_t>(n));
   }
 
@@ -607,7 +620,12 @@ class JournalFiles final : public FileSystem {
       const int64_t r = base().read(h, out, want);
       if (r < 0) return -1;
     }
-    for (auto it = p.writes.begin(); it != p.writes.end(); ++it) {
+    // The writes are ordered and do not overlap: only those from the one
+    // that starts at or before pos can reach into the range.
+    auto from = p.writes.upper_bound(pos);
+    if (from != p.writes.begin()) from = std::prev(from);
+    const int64_t range_end = pos + static_cast<int64_t>(count);
+    for (auto it = from; it != p.writes.end() && it->first < range_end; ++it) {
       const int64_t ws = it->first;
       const int64_t we = ws + static_cast<int64_t>(it->second.size());
       const int64_t s = std::max(ws, pos);

@@ -67,7 +67,10 @@ inline FolderImage folder_image(const std::filesystem::path& dir) {
       continue;
     }
     std::ifstream in(e.path(), std::ios::binary);
-    image[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t>& bytes = image[name];
+    bytes.resize(static_cast<size_t>(e.file_size()));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
   }
   return image;
 }
