@@ -210,7 +210,7 @@ void BM_TodsImport(benchmark::State& state) {
   const bool disk = state.range(0) != 0;
   if (!open_folder(t, disk)) return state.SkipWithError("no folder");
   for (auto _ : state) {
-    const ImportReport r = tods_import(t.text, false);
+    const TodsImportReport r = tods_import(t.text, false);
     if (!r.written || r.left_out != 0 || !r.problems.empty())
       state.SkipWithError("the import failed");
     state.PauseTiming();

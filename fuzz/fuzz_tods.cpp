@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::data_reset();
   kv::set_data_dir(g_dir);
   if (!kv::data_files_open()) std::abort();
-  const kv::ImportReport r =
+  const kv::TodsImportReport r =
       kv::tods_import(std::string_view(reinterpret_cast<const char*>(data), size), false);
   // A file refused writes nothing; what is written, the checker finds sound.
   if (!r.problems.empty() && r.written) std::abort();

@@ -162,7 +162,7 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<std::string> messages;
   set_data_message_sink([&messages](std::string_view m) { messages.emplace_back(m); });
   if (!open_folder(dir, err, !dry)) return 2;
-  const ImportReport r = tods_import(buffer.str(), dry);
+  const TodsImportReport r = tods_import(buffer.str(), dry);
   close_folder();
   for (const std::string& m : messages) err << "kvtods: " << m << "\n";
   for (const std::string& line : r.lines) out << line << "\n";

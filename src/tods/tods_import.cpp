@@ -212,7 +212,7 @@ struct VenuePlan {
 
 class Importer {
  public:
-  Importer(ImportReport& report) : report_(report), read_(report.problems) {}
+  Importer(TodsImportReport& report) : report_(report), read_(report.problems) {}
 
   void run(std::string_view text, bool dry_run) {
     Json doc;
@@ -1497,7 +1497,7 @@ class Importer {
   }
 
  private:
-  ImportReport& report_;
+  TodsImportReport& report_;
   Reader read_;
   TournamentRecord tourn_;
   std::vector<PersonPlan> people_;
@@ -1516,8 +1516,8 @@ class Importer {
 
 }  // namespace
 
-ImportReport tods_import(std::string_view text, bool dry_run) {
-  ImportReport report;
+TodsImportReport tods_import(std::string_view text, bool dry_run) {
+  TodsImportReport report;
   Importer importer(report);
   importer.run(text, dry_run);
   return report;

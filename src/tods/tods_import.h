@@ -9,7 +9,7 @@
 
 namespace kv {
 
-struct ImportReport {
+struct TodsImportReport {
   bool ran = false;      // the file was read and judged (its problems may refuse it)
   bool written = false;  // the tournament is on disk
   int tournament = 0;    // its slot when written
@@ -24,6 +24,6 @@ struct ImportReport {
 // Reads a TODS document into the open data files as a new tournament in
 // the first free slot, as one change: all of it or nothing. A dry run
 // judges and plans the same and writes nothing.
-ImportReport tods_import(std::string_view text, bool dry_run);
+TodsImportReport tods_import(std::string_view text, bool dry_run);
 
 }  // namespace kv

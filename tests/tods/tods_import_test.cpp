@@ -173,7 +173,7 @@ class TodsImportTest : public ::testing::Test {
 };
 
 TEST_F(TodsImportTest, TheSoundFileImports) {
-  const ImportReport r = tods_import(kSound, false);
+  const TodsImportReport r = tods_import(kSound, false);
   ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
   EXPECT_TRUE(r.written);
   EXPECT_EQ(r.tournament, 1);
@@ -200,7 +200,7 @@ TEST_F(TodsImportTest, EachBrokenFileIsRefusedAtItsPlaceAndNothingIsWritten) {
     for (const Refusal& c : refusals()) {
       SCOPED_TRACE(std::string(c.name) + (dry ? " (dry run)" : ""));
       const auto before = folder();
-      const ImportReport r = tods_import(c.text, dry);
+      const TodsImportReport r = tods_import(c.text, dry);
       EXPECT_TRUE(r.ran);
       EXPECT_FALSE(r.written);
       ASSERT_FALSE(r.problems.empty());
