@@ -95,11 +95,19 @@ SiteFault SiteTree::fail(SiteFault f, const std::string& path, int error) {
 }
 
 bool SiteTree::make_dirs(const std::string& dir) {
-  if (::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  const auto made = [&dir] {
+    if (::mkdir(dir.c_str(), 0755) == 0) return true;
+    if (errno != EEXIST) return false;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  };
+  if (made()) return true;
   if (errno != ENOENT) return false;
   const std::string up = parent_of(dir);
   if (up == dir || !make_dirs(up)) return false;
-  return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+  return made();
 }
 
 SiteFault SiteTree::begin() {

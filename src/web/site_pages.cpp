@@ -52,8 +52,8 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 std::string long_date(PackedDate d) {
   if (d == 0) return {};
   const int m = date_month(d);
-  return text_printf("%s %d %s %d", day_name(d), date_day(d), m >= 1 && m <= 12 ? kMonths[m - 1] : "",
-                     full_year(d));
+  return text_printf("%s %d %s %d", day_name(d), date_day(d),
+                     m >= 1 && m <= 12 ? kMonths[m - 1] : "", full_year(d));
 }
 
 std::string hhmm(PackedTime t) {
@@ -268,8 +268,7 @@ void Pages::person(Html& h, int player, std::string_view up) {
     return;
   }
   if (state_ && !p->state.empty()) h.element("span", p->state, {{"class", "st"}});
-  h.link(std::string(up) + "players/" + player_file(player) + ".html",
-         p->surname + " " + p->given);
+  h.link(std::string(up) + "players/" + player_file(player) + ".html", p->surname + " " + p->given);
 }
 
 void Pages::side(Html& h, const EntryRecord& e, std::string_view up, bool show_seed) {
@@ -457,7 +456,8 @@ void Pages::bracket(Html& h, std::span<const DrawNode> nodes, int offset, const 
       for (int s = 0; s < 2; ++s) {
         const int c = s == 0 ? a : b;
         EntryRecord e{};
-        if (c < size) e = {nodes[size_t(c)].player, nodes[size_t(c)].partner, nodes[size_t(c)].seed};
+        if (c < size)
+          e = {nodes[size_t(c)].player, nodes[size_t(c)].partner, nodes[size_t(c)].seed};
         const bool won = m && m->view.played && m->view.winner == s;
         h.open("div", {{"class", won ? "s w" : "s"}});
         side(h, e, up);
@@ -710,9 +710,11 @@ void Pages::day_venue(Html& h, PackedDate d, const SiteVenue& v, bool board, std
       for (const SiteMatch* m : c.list) {
         const bool timed = m->at.time != 0;
         if (timed ? m->at.time != rows[r] : !untimed_here) continue;
-        h.open("div", {{"class", m->view.played ? "om done" : "om"}, {"data-match", m->id},
+        h.open("div", {{"class", m->view.played ? "om done" : "om"},
+                       {"data-match", m->id},
                        {"data-court", court}});
-        if (!timed && !(first && last_timed == 0)) h.element("div", "followed by", {{"class", "fb"}});
+        if (!timed && !(first && last_timed == 0))
+          h.element("div", "followed by", {{"class", "fb"}});
         first = false;
         h.open("div", {{"class", "ev"}});
         h.link(std::string(up) + "events/" + event_file(*m->event) + "#" + m->id,
@@ -816,9 +818,11 @@ std::string Pages::player_page(const SitePlayer& p) {
   for (const SiteEvent& ev : t_.events) {
     bool in = false;
     for (const EntryRecord& e : ev.draw.entries) in = in || holds_player(e, p.number);
-    for (const DrawNode& n : ev.draw.main) in = in || holds_player({n.player, n.partner, 0}, p.number);
+    for (const DrawNode& n : ev.draw.main)
+      in = in || holds_player({n.player, n.partner, 0}, p.number);
     for (const GroupRecord& g : ev.draw.group)
-      for (int s = 0; s < group_player_count(g); ++s) in = in || holds_player(g.slots[size_t(s)], p.number);
+      for (int s = 0; s < group_player_count(g); ++s)
+        in = in || holds_player(g.slots[size_t(s)], p.number);
     if (!in) continue;
     h.open("li");
     h.link("../events/" + event_file(ev), event_name(ev.record, false));
@@ -835,7 +839,8 @@ std::string Pages::player_page(const SitePlayer& p) {
     const bool fic = (nm.event & kFicEventFlag) != 0;
     if (const SiteMatch* m = find_match(ev, fic, nm.match)) next.push_back(m);
   }
-  if (next.empty()) h.element("p", "No match to play.");
+  if (next.empty())
+    h.element("p", "No match to play.");
   else {
     h.open("ul", {{"class", "next"}});
     for (const SiteMatch* m : next) {
@@ -845,8 +850,10 @@ std::string Pages::player_page(const SitePlayer& p) {
              event_name(m->event->record, m->fic) + ", " + m->round);
       h.text(" against ");
       const EntryRecord& other = m->view.side[1 - own];
-      if (other.player == 0) h.text("the winner still to come");
-      else side(h, other, "../");
+      if (other.player == 0)
+        h.text("the winner still to come");
+      else
+        side(h, other, "../");
       const std::string where = where_text(m->at, true);
       h.element("div", where.empty() ? std::string("Not scheduled yet") : where, {{"class", "at"}});
       h.close("li");
@@ -875,8 +882,10 @@ std::string Pages::player_page(const SitePlayer& p) {
     h.element("span", trim(result_score_text(m.view.result, lost)), {{"class", "sc"}});
     h.close("li");
   }
-  if (any) h.close("ul");
-  else h.element("p", "None yet.");
+  if (any)
+    h.close("ul");
+  else
+    h.element("p", "None yet.");
   h.open("p");
   h.link(player_file(p.number) + ".ics", "Matches as a calendar file");
   h.close("p");
@@ -884,7 +893,8 @@ std::string Pages::player_page(const SitePlayer& p) {
   return h.take();
 }
 
-std::string Pages::calendar(const std::string& name, const std::vector<const SiteMatch*>& list) const {
+std::string Pages::calendar(const std::string& name,
+                            const std::vector<const SiteMatch*>& list) const {
   std::vector<IcalEvent> events;
   for (const SiteMatch* m : list) {
     if (m->at.date == 0 || m->view.played) continue;
@@ -894,7 +904,8 @@ std::string Pages::calendar(const std::string& name, const std::vector<const Sit
     e.time = m->at.time;
     e.summary = event_short(m->event->record, m->fic) + " " + m->round + ": " +
                 side_text(m->view.side[0]) + " v " + side_text(m->view.side[1]);
-    e.location = venue_name(m->at.venue) + (m->at.court ? text_printf(", court %d", m->at.court) : "");
+    e.location =
+        venue_name(m->at.venue) + (m->at.court ? text_printf(", court %d", m->at.court) : "");
     e.description = event_name(m->event->record, m->fic) + ", match " + std::to_string(m->number);
     events.push_back(std::move(e));
   }
@@ -916,7 +927,8 @@ void Pages::build(std::vector<SiteFile>& out) {
     out.push_back({b + "events/" + two(ev.record.number) + ".html", r.take()});
   }
   out.push_back({b + "days/index.html", days_page()});
-  for (const PackedDate d : days_) out.push_back({b + "days/" + iso_date(d) + ".html", day_page(d, false)});
+  for (const PackedDate d : days_)
+    out.push_back({b + "days/" + iso_date(d) + ".html", day_page(d, false)});
   out.push_back({b + "board.html", day_page(today_, true)});
   out.push_back({b + "players/index.html", players_page()});
   std::vector<const SiteMatch*> all;

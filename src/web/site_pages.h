@@ -26,8 +26,8 @@
 namespace kv {
 
 struct SiteOptions {
-  int64_t now = 0;          // seconds since 1970, UTC: "last updated" and today's date
-  int32_t utc_offset = 0;   // seconds east of UTC at `now`
+  int64_t now = 0;           // seconds since 1970, UTC: "last updated" and today's date
+  int32_t utc_offset = 0;    // seconds east of UTC at `now`
   int refresh_seconds = 30;  // the venue board's refresh
 };
 
