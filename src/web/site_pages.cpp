@@ -79,8 +79,8 @@ std::string event_name(const EventRecord& e, bool fic) {
   std::string a = fic ? stored_utf8(e.fic_name1) : stored_utf8(e.name1);
   const std::string b = fic ? stored_utf8(e.fic_name2) : stored_utf8(e.name2);
   if (!b.empty()) a += a.empty() ? b : " " + b;
-  if (a.empty()) a = text_printf("Event %d", e.number);
-  if (fic && stored_utf8(e.fic_name1).empty() && b.empty()) a += " (consolation)";
+  if (a.empty() && !fic) a = text_printf("Event %d", e.number);
+  if (fic && a.empty()) a = event_name(e, false) + ", feed-in consolation";
   return a;
 }
 
@@ -427,12 +427,17 @@ void Pages::bracket(Html& h, std::span<const DrawNode> nodes, int offset, const 
     h.link("#" + key + "-r" + std::to_string(r), label);
   }
   h.close("nav");
-  h.open("div", {{"class", "bracket"}, {"data-tree", key}});
+  // Desktop: a grid whose rows are the first round's matches, all of one
+  // height; a match of round r spans 2^(r-1) rows, so it stands midway
+  // between the two that feed it.
+  const int rows = 1 << (rounds - 1);
+  const std::string grid = text_printf("grid-template-rows:auto repeat(%d,1fr)", rows);
+  h.open("div", {{"class", "bracket"}, {"data-tree", key}, {"style", grid}});
   for (int r = 1; r <= rounds; ++r) {
     const int level = rounds - r;
     const int first = (1 << level) - 1;
     const std::string rid = key + "-r" + std::to_string(r);
-    h.open("section", {{"class", "round"}, {"id", rid}});
+    h.open("section", {{"class", text_printf("round r%d", r)}, {"id", rid}});
     h.element("h3", round_label(r, rounds, 1));
     for (int i = first; i < std::min(2 * first + 1, size); ++i) {
       const DrawNode& n = nodes[size_t(i)];
@@ -451,7 +456,12 @@ void Pages::bracket(Html& h, std::span<const DrawNode> nodes, int offset, const 
         continue;
       }
       const SiteMatch* m = find_match(ev, fic, n.match);
-      h.open("div", {{"class", "m"}, {"data-node", node}, {"id", m ? m->id : key + "-" + node}});
+      const std::string id = m ? m->id : key + "-" + node;
+      if (m != nullptr && m->at.venue != 0 && m->at.date != 0)
+        h.open("div", {{"class", "m"}, {"data-node", node}, {"id", id},
+                       {"data-day", iso_date(m->at.date)}, {"data-court", std::to_string(m->at.court)}});
+      else
+        h.open("div", {{"class", "m"}, {"data-node", node}, {"id", id}});
       h.element("span", text_printf("%d", n.match), {{"class", "no"}});
       for (int s = 0; s < 2; ++s) {
         const int c = s == 0 ? a : b;
@@ -478,7 +488,7 @@ void Pages::bracket(Html& h, std::span<const DrawNode> nodes, int offset, const 
   const DrawNode& root = nodes[0];
   h.open("section", {{"class", "round champ"}});
   h.element("h3", "Winner");
-  h.open("div", {{"class", "cell"}});
+  h.open("div", {{"class", "cell"}, {"style", text_printf("grid-row:span %d", rows)}});
   h.open("div", {{"class", "m"}, {"data-node", "winner"}});
   h.open("div", {{"class", "s w"}});
   if (root.state & kNodePlayed) side(h, {root.player, root.partner, root.seed}, up);
@@ -571,7 +581,12 @@ void Pages::groups(Html& h, const SiteEvent& ev) {
         any = true;
       }
       const SiteMatch* m = find_match(ev, false, mr.event_match);
-      h.open("li", {{"id", m ? m->id : text_printf("g%d-%d", g.number, k)}});
+      const std::string id = m ? m->id : text_printf("g%d-%d", g.number, k);
+      if (m != nullptr && m->at.venue != 0 && m->at.date != 0)
+        h.open("li", {{"id", id}, {"class", "m"}, {"data-day", iso_date(m->at.date)},
+                      {"data-court", std::to_string(m->at.court)}});
+      else
+        h.open("li", {{"id", id}});
       h.text(text_printf("Match %d: %dv%d ", mr.event_match, mr.slot_a, mr.slot_b));
       if (m != nullptr) {
         const std::string where = where_text(m->at, true);

@@ -26,10 +26,13 @@ th,td{border:1px solid #ccc;padding:3px 6px;text-align:left;vertical-align:top}
 .no{float:right;font-size:.75em;color:#777}
 .tabs{display:flex;flex-wrap:wrap;gap:4px;margin:0 0 6px}
 .tabs a{padding:2px 8px;border:1px solid #99a;border-radius:4px;text-decoration:none;font-size:.85em}
-.bracket{display:flex;overflow-x:auto;max-width:100%}
-.round{display:flex;flex-direction:column;flex:1 0 170px;min-width:170px;margin:0}
-.round h3{height:1.6em;margin:0}
-.cell{flex:1 1 0;display:flex;align-items:center;padding:2px 6px 2px 0}
+.bracket{display:grid;grid-auto-flow:column;grid-auto-columns:minmax(170px,1fr);overflow-x:auto;max-width:100%}
+.round{display:contents}
+.round h3{margin:0;padding-bottom:2px}
+.cell{display:flex;align-items:center;padding:2px 6px 2px 0;min-width:0}
+.r2>.cell{grid-row:span 2}.r3>.cell{grid-row:span 4}.r4>.cell{grid-row:span 8}
+.r5>.cell{grid-row:span 16}.r6>.cell{grid-row:span 32}.r7>.cell{grid-row:span 64}
+.r8>.cell{grid-row:span 128}.r9>.cell{grid-row:span 256}.r10>.cell{grid-row:span 512}
 .m{width:100%;border:1px solid #99a;border-radius:4px;padding:2px 5px;background:#f8f9fc;font-size:.85em;word-break:break-word}
 .m.bye{background:#fff;border-style:dashed}
 .m .s{min-height:1.3em}
@@ -42,18 +45,18 @@ th,td{border:1px solid #ccc;padding:3px 6px;text-align:left;vertical-align:top}
 .board{font-size:1.5em}
 .board .om{font-size:1em}
 @media (max-width:700px){
-.bracket .round{display:none;flex-basis:100%;min-width:0}
-.bracket .round:target,.bracket .round:has(:target){display:flex}
-.bracket:not(:has(:target)) .round:first-child{display:flex}
-.round .cell{flex:0 0 auto}
+.bracket{display:block}
+.bracket .round{display:none}
+.bracket .round:target,.bracket .round:has(:target){display:block}
+.bracket:not(:has(:target)) .round:first-child{display:block}
 }
 @media (min-width:701px){.tabs{display:none}}
 @media print{
 @page{size:landscape;margin:10mm}
 nav,footer,.tabs{display:none}
 body{font-size:9pt}
-.bracket{overflow:visible}
-.bracket .round{display:flex}
+.bracket{overflow:visible;display:grid}
+.bracket .round{display:contents}
 .scroll{overflow:visible}
 section.venue{break-after:page}
 section.draw,section.group{break-inside:avoid-page}
