@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "data/draw.h"
 
@@ -27,7 +28,57 @@ void add_players(const BracketSide& s, std::vector<int>& players) {
   if (s.partner > 0) players.push_back(s.partner);
 }
 
+PlayMatch play_match(const EventRecord& e, const BracketPart& part, const BracketMatch& m) {
+  PlayMatch p;
+  p.event = e.number;
+  p.fic = part.fic;
+  p.groups = part.kind == BracketPartKind::kGroup;
+  p.number = m.number;
+  p.round = m.round;
+  p.event_abbrev = part.fic ? abbrev_of(e.fic_abbrev, sizeof e.fic_abbrev)
+                            : abbrev_of(e.abbrev, sizeof e.abbrev);
+  p.side[0] = m.side[0];
+  p.side[1] = m.side[1];
+  p.venue = m.venue;
+  p.court = m.court;
+  p.time = m.time;
+  p.date = m.date;
+  p.played = m.played;
+  p.winner = m.winner;
+  p.score = m.score;
+  p.ready = m.ready;
+  return p;
+}
+
+bool plays(const BracketSide& s, int player) {
+  return player > 0 && (s.player == player || s.partner == player);
+}
+
 }  // namespace
+
+std::vector<PlayMatch> player_matches(std::span<const PlayEvent> events, int player) {
+  std::vector<PlayMatch> out;
+  for (const PlayEvent& pe : events) {
+    if (pe.event == nullptr || pe.layout == nullptr) continue;
+    for (const BracketPart& part : pe.layout->parts)
+      for (const BracketMatch& m : part.matches)
+        if (plays(m.side[0], player) || plays(m.side[1], player))
+          out.push_back(play_match(*pe.event, part, m));
+  }
+  // Played first, then by day and time (what has none yet last), event and
+  // match number.
+  const auto when = [](const PlayMatch& m) {
+    return std::tuple{m.played ? 0 : 1, m.date == 0 ? 1 : 0, m.date,
+                      m.time == 0 ? 24 * 60 : time_hour(m.time) * 60 + time_minute(m.time)};
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const PlayMatch& a, const PlayMatch& b) {
+    if (when(a) != when(b)) return when(a) < when(b);
+    if (a.event != b.event) return a.event < b.event;
+    if (a.fic != b.fic) return !a.fic;
+    return a.number < b.number;
+  });
+  return out;
+}
 
 OrderOfPlay order_of_play(std::span<const PlayEvent> events, PackedDate date, int venue) {
   OrderOfPlay out;
@@ -42,25 +93,7 @@ OrderOfPlay order_of_play(std::span<const PlayEvent> events, PackedDate date, in
     for (const BracketPart& part : pe.layout->parts)
       for (const BracketMatch& m : part.matches) {
         if (m.date != date) continue;
-        PlayMatch p;
-        p.event = e.number;
-        p.fic = part.fic;
-        p.groups = part.kind == BracketPartKind::kGroup;
-        p.number = m.number;
-        p.round = m.round;
-        p.event_abbrev = part.fic ? abbrev_of(e.fic_abbrev, sizeof e.fic_abbrev)
-                                  : abbrev_of(e.abbrev, sizeof e.abbrev);
-        p.side[0] = m.side[0];
-        p.side[1] = m.side[1];
-        p.venue = m.venue;
-        p.court = m.court;
-        p.time = m.time;
-        p.date = m.date;
-        p.played = m.played;
-        p.winner = m.winner;
-        p.score = m.score;
-        p.ready = m.ready;
-        day.push_back(std::move(p));
+        day.push_back(play_match(e, part, m));
       }
   }
   std::stable_sort(day.begin(), day.end(), [](const PlayMatch& a, const PlayMatch& b) {

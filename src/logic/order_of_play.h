@@ -84,6 +84,11 @@ struct PlayEvent {
 // kept where at least one of the two is shown.
 OrderOfPlay order_of_play(std::span<const PlayEvent> events, PackedDate date, int venue);
 
+// Every match of a player (or a partner) in the events given, played and
+// to play: the played ones first, then by day and time (the matches with
+// neither last), event and match number.
+std::vector<PlayMatch> player_matches(std::span<const PlayEvent> events, int player);
+
 // The drawn events of the current tournament and their layouts, for the
 // order of play: false when an event's draw cannot be read (those read are
 // kept).
