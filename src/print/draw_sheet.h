@@ -20,7 +20,7 @@
 
 #include "config/settings.h"
 #include "data/draw_node.h"
-#include "logic/score_text.h"
+#include "logic/draw_texts.h"
 
 namespace kv {
 

@@ -6,7 +6,6 @@
 
 #include "config/settings.h"
 #include "data/values.h"
-#include "logic/score_text.h"
 #include "logic/scoring.h"
 #include "print/printer.h"
 

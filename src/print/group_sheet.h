@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/group_record.h"
-#include "logic/score_text.h"
+#include "logic/draw_texts.h"
 #include "print/draw_sheet.h"
 
 namespace kv {

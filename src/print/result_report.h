@@ -13,7 +13,7 @@
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
-#include "logic/score_text.h"
+#include "logic/draw_texts.h"
 #include "print/list_page.h"
 
 namespace kv {

@@ -10,7 +10,7 @@
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/section_list.h"
-#include "logic/section_title.h"
+#include "logic/draw_texts.h"
 #include "print/draw_sheet.h"
 
 namespace kv {

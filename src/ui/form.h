@@ -48,10 +48,12 @@ PackedDate edit_date(const FieldEntry& entry);
 PackedTime edit_time(const FieldEntry& entry);
 
 // Runs until *result becomes non-zero (returns 1) or the user leaves with
-// Esc (returns 0). Any callback may be null.
+// Esc (returns 0). Any callback may be null. A key the field does not take
+// goes to other_key, which answers non-zero when it has dealt with it (and
+// may set *result); without it, or when it answers 0, the key is refused.
 int select_form(const FieldEntry* table, int* result, FormReset reset = nullptr,
                 FormLookup lookup = nullptr, FormFieldDone field_done = nullptr,
-                FormHelp help = nullptr);
+                FormHelp help = nullptr, FormOtherKey other_key = nullptr);
 // Returns 1 on Esc (the caller stores the record), 0 when the other-key
 // callback ended the form.
 int edit_form(const FieldEntry* table, FormOtherKey other_key = nullptr,
