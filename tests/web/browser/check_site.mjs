@@ -99,7 +99,7 @@ let drawOf32 = null;
 for (const f of events) {
   const file = path.join(root, 't01/events', f);
   await desk.goto(pathToFileURL(file).href);
-  const boxes = await desk.$$eval('.bracket[data-tree="main"] [data-node]', (l) => l.length);
+  const boxes = await desk.$$eval('.bracket[data-tree="main"] [data-row]', (l) => l.length);
   // 32 lines: 16 + 8 + 4 + 2 + 1 match or bye boxes, and the winner's.
   if (boxes === 32) {
     drawOf32 = file;
@@ -109,22 +109,25 @@ for (const f of events) {
 check(drawOf32 !== null, 'the sample has a main draw of 32 lines');
 if (drawOf32) {
   await desk.goto(pathToFileURL(drawOf32).href);
-  const geometry = await desk.$$eval('.bracket[data-tree="main"] [data-node]', (list) =>
-    list.filter((e) => e.dataset.node !== 'winner').map((e) => {
+  // Each box names its place's row in the draw's layout and the rows of
+  // the two places that feed its match.
+  const geometry = await desk.$$eval('.bracket[data-tree="main"] [data-row]', (list) =>
+    list.filter((e) => e.dataset.row !== 'winner').map((e) => {
       const r = e.getBoundingClientRect();
-      return { node: Number(e.dataset.node), y: r.top + r.height / 2, left: r.left, right: r.right };
+      return { row: e.dataset.row, from: (e.dataset.from || '').split(' ').filter((x) => x),
+               y: r.top + r.height / 2, left: r.left, right: r.right };
     }));
-  const byNode = new Map(geometry.map((g) => [g.node, g]));
+  const byRow = new Map(geometry.map((g) => [g.row, g]));
   let between = 0;
   for (const g of geometry) {
-    const a = byNode.get(2 * g.node + 1);
-    const b = byNode.get(2 * g.node + 2);
+    const a = byRow.get(g.from[0]);
+    const b = byRow.get(g.from[1]);
     if (!a || !b) continue;
     between += 1;
     const lo = Math.min(a.y, b.y), hi = Math.max(a.y, b.y);
     check(g.y > lo && g.y < hi && Math.abs(g.y - (lo + hi) / 2) <= 2,
-          `match box ${g.node} (y ${g.y}) is not between ${a.y} and ${b.y}`);
-    check(g.left >= Math.max(a.right, b.right), `match box ${g.node} is not right of its feeders`);
+          `match box on row ${g.row} (y ${g.y}) is not between ${a.y} and ${b.y}`);
+    check(g.left >= Math.max(a.right, b.right), `match box on row ${g.row} is not right of its feeders`);
   }
   check(between === 15, `15 matches with two feeding boxes, found ${between}`);
   // On a phone one round shows at a time, and its tab shows another.
