@@ -23,8 +23,7 @@ std::string stored(const char* text, size_t size) {
 }
 
 constexpr BoxEntry kListBox{1, 6, 78, 14 | kFrame};
-constexpr const char* kHeading =
-    " Event  Rnd   #  Opponent                   When / Result";
+constexpr const char* kHeading = " Event  Rnd   #  Opponent                   When / Result";
 
 struct Shown {
   int player = 0;
@@ -46,9 +45,8 @@ const char* format(ListDescriptor&, char* line, const void* item) {
   if (item == nullptr) return std::strcpy(line, kHeading);
   const int i = list_item<Item>(item).index;
   const PlayMatch& m = g_shown->matches[size_t(i)];
-  const int own = m.side[0].player == g_shown->player || m.side[0].partner == g_shown->player
-                      ? 0
-                      : 1;
+  const int own =
+      m.side[0].player == g_shown->player || m.side[0].partner == g_shown->player ? 0 : 1;
   const std::string opponent = side_text(m.side[1 - own], g_shown->doubles[size_t(i)]);
   std::string what;
   if (m.played)
@@ -61,8 +59,8 @@ const char* format(ListDescriptor&, char* line, const void* item) {
   else
     what = "not scheduled";
   std::snprintf(line, kListLineSize, " %c%-2d %-4.4s %c%-2d %3d  %-25.25s  %.28s",
-                m.fic ? 'F' : ' ', m.event, m.event_abbrev.c_str(), m.groups ? 'G' : 'R',
-                m.round, m.number, opponent.empty() ? "-" : opponent.c_str(), what.c_str());
+                m.fic ? 'F' : ' ', m.event, m.event_abbrev.c_str(), m.groups ? 'G' : 'R', m.round,
+                m.number, opponent.empty() ? "-" : opponent.c_str(), what.c_str());
   return line;
 }
 

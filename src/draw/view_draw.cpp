@@ -275,7 +275,8 @@ void View::draw_knockout_row(int screen_row, int r) {
         std::string text;
         if (above) {
           text = "#" + std::to_string(m->number);
-          if (!m->played && (m->date != 0 || m->time != 0)) text += " " + when_text(m->date, m->time);
+          if (!m->played && (m->date != 0 || m->time != 0))
+            text += " " + when_text(m->date, m->time);
         } else if (m->played) {
           text = m->score;
         } else if (m->venue != 0) {
@@ -333,7 +334,8 @@ void View::draw_rows() {
     if (place >= at_.top && place < at_.top + kRows) row = place;
   }
   const int x = kLeft + (at_.column - at_.first_column) * kRegion;
-  if (row >= at_.top && row < at_.top + kRows) fill_attr(x, kFirstRow + row - at_.top, kRegion - 1, bar);
+  if (row >= at_.top && row < at_.top + kRows)
+    fill_attr(x, kFirstRow + row - at_.top, kRegion - 1, bar);
 }
 
 void View::draw_all() {
@@ -499,8 +501,7 @@ ViewDrawChoice view_draw(int event, bool fic, ViewDrawPlace* place) {
     show_error(kNotDrawn);
     return {};
   }
-  BracketLayout layout =
-      bracket_layout(e, d, settings().score_method, name_before);
+  BracketLayout layout = bracket_layout(e, d, settings().score_method, name_before);
   ViewDrawPlace start = place != nullptr ? *place : ViewDrawPlace{};
   if (place == nullptr && fic)
     for (size_t i = 0; i < layout.parts.size(); ++i)

@@ -37,21 +37,6 @@ bool sync_path(const std::string& path, bool directory) {
   return ok;
 }
 
-// Every folder of a tree, deepest first, so each is flushed after its files.
-void folders_of(const std::string& dir, std::vector<std::string>& out) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = dir + "/" + name;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders_of(path, out);
-  }
-  ::closedir(d);
-  out.push_back(dir);
-}
-
 }  // namespace
 
 void remove_folder_tree(const std::string& path) {
@@ -160,23 +145,18 @@ SiteFault SiteTree::put(std::string_view path, std::string_view bytes) {
   return SiteFault::kNone;
 }
 
-SiteFault SiteTree::publish() {
-  // Files first, then their folders, so the tree is whole on the disk
-  // before any reader is sent to it.
-  std::vector<std::string> folders;
-  folders_of(folder_, folders);
-  for (const std::string& dir : folders) {
-    if (DIR* d = ::opendir(dir.c_str())) {
-      std::vector<std::string> names;
-      while (const dirent* e = ::readdir(d))
-        if (e->d_type == DT_REG) names.push_back(dir + "/" + e->d_name);
-      ::closedir(d);
-      for (const std::string& f : names)
-        if (!sync_path(f, false)) return fail(SiteFault::kWrite, f, errno);
-    }
-    if (!sync_path(dir, true)) return fail(SiteFault::kWrite, dir, errno);
+SiteFault SiteTree::publish(bool flush) {
+  // Asked to, the whole tree reaches the disk before any reader is sent to
+  // it: one flush of the file system that holds it (thousands of files take
+  // one call rather than one each).
+  if (flush) {
+    const int fd = ::open(folder_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(SiteFault::kWrite, folder_, errno);
+    const bool ok = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok) return fail(SiteFault::kWrite, folder_, error);
   }
-  if (!sync_path(trees_, true)) return fail(SiteFault::kWrite, trees_, errno);
 
   const std::string target = base_name(trees_) + "/" + name_;
   const std::string fresh = site_ + ".link-" + name_;
@@ -188,7 +168,7 @@ SiteFault SiteTree::publish() {
     return fail(SiteFault::kSwitch, site_, error);
   }
   published_ = true;
-  (void)sync_path(parent_of(site_), true);
+  if (flush) (void)sync_path(parent_of(site_), true);
   // The trees no reader is sent to any more.
   if (DIR* d = ::opendir(trees_.c_str())) {
     std::vector<std::string> old;

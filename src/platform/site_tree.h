@@ -41,9 +41,12 @@ class SiteTree {
   // made by the program, never from stored text. Folders are made as
   // needed.
   [[nodiscard]] SiteFault put(std::string_view path, std::string_view bytes);
-  // Flushes every file and folder to the disk and switches the link to the
-  // new tree; the trees no longer named are removed afterwards.
-  [[nodiscard]] SiteFault publish();
+  // Switches the link to the new tree; the trees no longer named are
+  // removed afterwards. Readers see the whole new tree at once either way;
+  // with flush, every file is on the disk before the switch, so the tree
+  // also survives a power cut whole (a tree made again from the data folder
+  // serves as well: the site is derived, the data folder is what is kept).
+  [[nodiscard]] SiteFault publish(bool flush = false);
 
   // Why the last call failed: the path and the system's reason.
   const std::string& why() const { return why_; }

@@ -22,13 +22,14 @@ void on_stop(int) {
 }
 
 const char* const kUsage =
-    "Usage: kvpublish [DIR] -o SITE [-t N] [--watch]\n"
+    "Usage: kvpublish [DIR] -o SITE [-t N] [--watch] [--sync]\n"
     "Writes the web site of the tournaments in the kv data folder DIR (default:\n"
     "the current directory) to SITE, a symbolic link to the tree last written:\n"
     "every page is written beside the old site and switched in at once.\n"
     "  -o SITE   where the site goes (required)\n"
     "  -t N      tournament N alone (1-16)\n"
     "  --watch   stay running and publish again after every change kv stores\n"
+    "  --sync    put every page on the disk before the new site is switched in\n"
     "Exit status: 0 published, 1 a publish failed, 2 could not run.\n";
 
 SiteOptions options_now(int refresh) {
@@ -43,7 +44,7 @@ SiteOptions options_now(int refresh) {
 }  // namespace
 
 PublishOutcome publish_site(const std::string& dir, const std::string& site, int only,
-                            const SiteOptions& options) {
+                            const SiteOptions& options, bool flush) {
   PublishOutcome r;
   SiteData data;
   const ReadOutcome read = read_site_data(dir, only, data);
@@ -68,7 +69,7 @@ PublishOutcome publish_site(const std::string& dir, const std::string& site, int
       r.why = tree.why();
       return r;
     }
-  if (tree.publish() != SiteFault::kNone) {
+  if (tree.publish(flush) != SiteFault::kNone) {
     r.why = tree.why();
     return r;
   }
@@ -80,7 +81,7 @@ PublishOutcome publish_site(const std::string& dir, const std::string& site, int
 
 int kvpublish_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string dir = ".", site;
-  bool have_dir = false, watch = false;
+  bool have_dir = false, watch = false, flush = false;
   int only = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -90,6 +91,8 @@ int kvpublish_main(const std::vector<std::string>& args, std::ostream& out, std:
     }
     if (a == "--watch") {
       watch = true;
+    } else if (a == "--sync") {
+      flush = true;
     } else if (a == "-o" && i + 1 < args.size()) {
       site = args[++i];
     } else if (a == "-t" && i + 1 < args.size()) {
@@ -123,11 +126,11 @@ int kvpublish_main(const std::vector<std::string>& args, std::ostream& out, std:
   const int refresh = static_cast<int>(settings().web_refresh);
 
   if (!watch) {
-    PublishOutcome r = publish_site(dir, site, only, options_now(refresh));
+    PublishOutcome r = publish_site(dir, site, only, options_now(refresh), flush);
     for (int tries = 0; !r.ok && r.retry && tries < 50; ++tries) {
       // A change is being written: it takes moments.
       if (host().clock != nullptr) host().clock->sleep_ms(100);
-      r = publish_site(dir, site, only, options_now(refresh));
+      r = publish_site(dir, site, only, options_now(refresh), flush);
     }
     if (!r.ok) {
       err << "kvpublish: " << r.why << "; " << site << " is left as it was\n";
@@ -152,7 +155,7 @@ int kvpublish_main(const std::vector<std::string>& args, std::ostream& out, std:
     if (pending) {
       w.drain();
       const uint64_t before = w.changes();
-      const PublishOutcome r = publish_site(dir, site, only, options_now(refresh));
+      const PublishOutcome r = publish_site(dir, site, only, options_now(refresh), flush);
       w.drain();
       if (w.changes() != before) {
         // The folder changed while it was read: read it again.

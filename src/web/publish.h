@@ -23,10 +23,11 @@ struct PublishOutcome {
 
 // Reads the folder (tournament `only`, 0 for all) and publishes its site
 // at `site`. On any failure the site published before stays as it was.
+// With flush, the new site is on the disk before it is switched in.
 PublishOutcome publish_site(const std::string& dir, const std::string& site, int only,
-                            const SiteOptions& options);
+                            const SiteOptions& options, bool flush = false);
 
-// The program: kvpublish [DIR] -o SITE [-t N] [--watch]. Answers the exit
+// The program: kvpublish [DIR] -o SITE [-t N] [--watch] [--sync]. Answers the exit
 // status: 0 published, 1 a publish failed, 2 wrong arguments or the
 // folder cannot be read at all.
 int kvpublish_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -122,7 +122,8 @@ bool holds(const BracketSide& s, int p) {
 
 class Pages {
  public:
-  Pages(const SiteData& data, const SiteTournament& t, const SiteOptions& o) : data_(data), t_(t), o_(o) {
+  Pages(const SiteData& data, const SiteTournament& t, const SiteOptions& o)
+      : data_(data), t_(t), o_(o) {
     state_ = (t.record.print_flags & kPrintIndicateState) != 0;
     today_ = date_of(o.now, o.utc_offset);
     const PlayerBefore before = [this](int a, int b) {
@@ -156,6 +157,26 @@ class Pages {
     for (const SiteMatch& m : matches_) {
       by_key_[{m.event->record.number, m.part->fic, m.m->number}] = &m;
       if (m.scheduled()) days_.insert(m.m->date);
+    }
+    // The events each player stands in, and the matches each plays.
+    for (size_t i = 0; i < t.events.size(); ++i) {
+      std::set<int> in;
+      const auto add = [&in](int p) {
+        if (p > 0) in.insert(p);
+      };
+      for (const EntryRecord& e : t.events[i].draw.entries) add(e.player), add(e.partner);
+      for (const BracketPart& part : layouts_[i].parts) {
+        for (const BracketPlace& p : part.places) add(p.side.player), add(p.side.partner);
+        for (const BracketSide& sd : part.players) add(sd.player), add(sd.partner);
+      }
+      for (const int p : in) events_of_[p].push_back(i);
+    }
+    for (const SiteMatch& m : matches_) {
+      std::set<int> in;
+      for (const BracketSide& sd : m.m->side)
+        for (const int p : {int(sd.player), int(sd.partner)})
+          if (p > 0) in.insert(p);
+      for (const int p : in) matches_of_[p].push_back(&m);
     }
   }
 
@@ -210,6 +231,8 @@ class Pages {
   std::vector<PlayEvent> play_;
   std::vector<SiteMatch> matches_;
   std::map<MatchKey3, const SiteMatch*> by_key_;
+  std::map<int, std::vector<size_t>> events_of_;             // player -> events
+  std::map<int, std::vector<const SiteMatch*>> matches_of_;  // player -> matches
   std::set<PackedDate> days_;
   PackedDate today_ = 0;
   bool state_ = false;
@@ -328,19 +351,8 @@ std::string Pages::state_of(size_t event, std::string* winner) const {
 }
 
 std::vector<int> Pages::players_of_tournament() const {
-  std::set<int> seen;
-  const auto add = [&seen](int p) {
-    if (p > 0) seen.insert(p);
-  };
-  for (const SiteEvent& ev : t_.events)
-    for (const EntryRecord& e : ev.draw.entries) add(e.player), add(e.partner);
-  for (const BracketLayout& l : layouts_)
-    for (const BracketPart& part : l.parts) {
-      for (const BracketPlace& p : part.places) add(p.side.player), add(p.side.partner);
-      for (const BracketSide& s : part.players) add(s.player), add(s.partner);
-    }
   std::vector<int> out;
-  for (const int p : seen)
+  for (const auto& [p, events] : events_of_)
     if (data_.player(p) != nullptr) out.push_back(p);
   std::sort(out.begin(), out.end(),
             [this](int a, int b) { return data_.player(a)->order < data_.player(b)->order; });
@@ -411,19 +423,20 @@ std::string Pages::index_page() {
 // round's places, and the grid gives every first-round match one row of
 // one height, so a match of round r spans 2^(r-1) rows and stands midway
 // between the two that feed it.
-void Pages::bracket(Html& h, const BracketPart& part, const std::string& key,
-                    const SiteEvent& ev) {
+void Pages::bracket(Html& h, const BracketPart& part, const std::string& key, const SiteEvent& ev) {
   const int rounds = part.columns - 1;
   if (rounds <= 0) return;
   const std::string up = "../";
   h.open("nav", {{"class", "tabs"}});
-  for (int r = 1; r <= rounds; ++r) h.link("#" + key + "-r" + std::to_string(r), round_label(r, rounds));
+  for (int r = 1; r <= rounds; ++r)
+    h.link("#" + key + "-r" + std::to_string(r), round_label(r, rounds));
   h.close("nav");
   const int rows = 1 << (rounds - 1);
   const std::string grid = text_printf("grid-template-rows:auto repeat(%d,1fr)", rows);
   h.open("div", {{"class", "bracket"}, {"data-tree", key}, {"style", grid}});
   for (int c = 1; c <= rounds; ++c) {
-    h.open("section", {{"class", text_printf("round r%d", c)}, {"id", key + "-r" + std::to_string(c)}});
+    h.open("section",
+           {{"class", text_printf("round r%d", c)}, {"id", key + "-r" + std::to_string(c)}});
     h.element("h3", round_label(c, rounds));
     for (const BracketPlace& p : part.places) {
       if (p.column != c) continue;
@@ -443,8 +456,12 @@ void Pages::bracket(Html& h, const BracketPart& part, const std::string& key,
         const std::string id = sm ? sm->id : key + "-" + row;
         const std::string from = text_printf("%d %d", m.from[0], m.from[1]);
         if (sm != nullptr && sm->scheduled())
-          h.open("div", {{"class", "m"}, {"data-row", row}, {"data-from", from}, {"id", id},
-                         {"data-day", iso_date(m.date)}, {"data-court", std::to_string(m.court)}});
+          h.open("div", {{"class", "m"},
+                         {"data-row", row},
+                         {"data-from", from},
+                         {"id", id},
+                         {"data-day", iso_date(m.date)},
+                         {"data-court", std::to_string(m.court)}});
         else
           h.open("div", {{"class", "m"}, {"data-row", row}, {"data-from", from}, {"id", id}});
         h.element("span", std::to_string(m.number), {{"class", "no"}});
@@ -557,7 +574,9 @@ void Pages::group(Html& h, const BracketPart& part, const SiteEvent& ev) {
     const SiteMatch* sm = find(ev.record.number, false, m.number);
     const std::string id = sm ? sm->id : text_printf("g%d-%d", part.number, m.number);
     if (sm != nullptr && sm->scheduled())
-      h.open("li", {{"id", id}, {"class", "m"}, {"data-day", iso_date(m.date)},
+      h.open("li", {{"id", id},
+                    {"class", "m"},
+                    {"data-day", iso_date(m.date)},
                     {"data-court", std::to_string(m.court)}});
     else
       h.open("li", {{"id", id}});
@@ -581,7 +600,8 @@ std::string Pages::event_page(size_t event) {
   head(h, name, "../");
   h.element("h1", name);
   std::string winner;
-  h.element("p", "State: " + state_of(event, &winner) + (winner.empty() ? "" : ", won by " + winner),
+  h.element("p",
+            "State: " + state_of(event, &winner) + (winner.empty() ? "" : ", won by " + winner),
             {{"class", "state"}});
   if (!ev.drawn) {
     h.element("h2", "Entries");
@@ -605,10 +625,14 @@ std::string Pages::event_page(size_t event) {
     }
     h.open("section", {{"class", "draw"}});
     std::string heading = part.title;
-    if (part.fic) heading = event_name(ev.record, true);
-    else if (!ev.draw.sections) heading = "Main draw";
+    if (part.fic)
+      heading = event_name(ev.record, true);
+    else if (!ev.draw.sections)
+      heading = "Main draw";
     h.element("h2", heading);
-    const std::string k = part.fic ? "fic" : ev.draw.sections ? text_printf("s%d", part.number) : "main";
+    const std::string k = part.fic           ? "fic"
+                          : ev.draw.sections ? text_printf("s%d", part.number)
+                                             : "main";
     bracket(h, part, k, ev);
     h.close("section");
     ++key;
@@ -621,7 +645,8 @@ std::string Pages::event_page(size_t event) {
 
 void Pages::match_box(Html& h, const SiteMatch& m, std::string_view up, bool followed) {
   const BracketMatch& b = *m.m;
-  h.open("div", {{"class", b.played ? "om done" : "om"}, {"data-match", m.id},
+  h.open("div", {{"class", b.played ? "om done" : "om"},
+                 {"data-match", m.id},
                  {"data-court", std::to_string(b.court)}});
   if (followed) h.element("div", "followed by", {{"class", "fb"}});
   h.open("div", {{"class", "ev"}});
@@ -704,7 +729,8 @@ std::string Pages::day_page(PackedDate d, bool board) {
     h.begin_page("Venue board - " + title(), "../style.css", o_.refresh_seconds);
     h.open("main", {{"class", "board"}});
     h.element("h1", title() + ": " + long_date(d));
-    if (days_.count(d) == 0) h.element("p", "No matches to play today.");
+    if (days_.count(d) == 0)
+      h.element("p", "No matches to play today.");
     else
       for (const SiteVenue& v : t_.venues) day_venue(h, d, v, "");
     h.close("main");
@@ -762,19 +788,14 @@ std::string Pages::player_page(const SitePlayer& p) {
   h.element("h1", name);
   if (state_ && !p.state.empty()) h.element("p", p.state, {{"class", "st"}});
 
+  static const std::vector<size_t> kNone;
+  const auto in = events_of_.find(p.number);
+  const std::vector<size_t>& events = in == events_of_.end() ? kNone : in->second;
   h.element("h2", "Events");
   h.open("ul", {{"class", "pevents"}});
-  for (size_t i = 0; i < t_.events.size(); ++i) {
-    const SiteEvent& ev = t_.events[i];
-    bool in = false;
-    for (const EntryRecord& e : ev.draw.entries) in = in || e.player == p.number || e.partner == p.number;
-    for (const BracketPart& part : layouts_[i].parts) {
-      for (const BracketPlace& pl : part.places) in = in || holds(pl.side, p.number);
-      for (const BracketSide& s : part.players) in = in || holds(s, p.number);
-    }
-    if (!in) continue;
+  for (const size_t i : events) {
     h.open("li");
-    h.link("../events/" + event_file(ev), event_name(ev.record, false));
+    h.link("../events/" + event_file(t_.events[i]), event_name(t_.events[i].record, false));
     h.close("li");
   }
   h.close("ul");
@@ -782,8 +803,11 @@ std::string Pages::player_page(const SitePlayer& p) {
   // The next match of each event, by the finder the player screen asks.
   h.element("h2", "Next matches");
   std::vector<const SiteMatch*> next;
-  for (const SiteEvent& ev : t_.events) {
+  std::vector<PlayEvent> mine;
+  for (const size_t i : events) {
+    const SiteEvent& ev = t_.events[i];
     if (!ev.drawn) continue;
+    mine.push_back({&ev.record, &layouts_[i]});
     NextMatch nm;
     if (!find_next_match(ev.record, ev.data, p.number, nm) || nm.match == 0) continue;
     if (const SiteMatch* m = find(ev.record.number, (nm.event & kFicEventFlag) != 0, nm.match))
@@ -813,7 +837,7 @@ std::string Pages::player_page(const SitePlayer& p) {
 
   h.element("h2", "Matches played");
   bool any = false;
-  for (const PlayMatch& pm : player_matches(play_, p.number)) {
+  for (const PlayMatch& pm : player_matches(mine, p.number)) {
     if (!pm.played) continue;
     const SiteMatch* m = find(pm.event, pm.fic, pm.number);
     if (m == nullptr) continue;
@@ -843,7 +867,8 @@ std::string Pages::player_page(const SitePlayer& p) {
   return h.take();
 }
 
-std::string Pages::calendar(const std::string& name, const std::vector<const SiteMatch*>& list) const {
+std::string Pages::calendar(const std::string& name,
+                            const std::vector<const SiteMatch*>& list) const {
   std::vector<IcalEvent> events;
   for (const SiteMatch* m : list) {
     if (m->m->date == 0 || m->m->played) continue;
@@ -853,8 +878,10 @@ std::string Pages::calendar(const std::string& name, const std::vector<const Sit
     e.time = m->m->time;
     e.summary = event_short(m->event->record, m->part->fic) + " " + m->round + ": " +
                 side_text(m->m->side[0]) + " v " + side_text(m->m->side[1]);
-    e.location = venue_name(m->m->venue) + (m->m->court ? text_printf(", court %d", m->m->court) : "");
-    e.description = event_name(m->event->record, m->part->fic) + ", match " + std::to_string(m->m->number);
+    e.location =
+        venue_name(m->m->venue) + (m->m->court ? text_printf(", court %d", m->m->court) : "");
+    e.description =
+        event_name(m->event->record, m->part->fic) + ", match " + std::to_string(m->m->number);
     events.push_back(std::move(e));
   }
   return ical_calendar(name, o_.now, events);
@@ -876,24 +903,19 @@ void Pages::build(std::vector<SiteFile>& out) {
     out.push_back({b + "events/" + two(ev.record.number) + ".html", r.take()});
   }
   out.push_back({b + "days/index.html", days_page()});
-  for (const PackedDate d : days_) out.push_back({b + "days/" + iso_date(d) + ".html", day_page(d, false)});
+  for (const PackedDate d : days_)
+    out.push_back({b + "days/" + iso_date(d) + ".html", day_page(d, false)});
   out.push_back({b + "board.html", day_page(today_, true)});
   out.push_back({b + "players/index.html", players_page()});
-  std::map<int, std::vector<const SiteMatch*>> own;
   std::vector<const SiteMatch*> all;
-  for (const SiteMatch& m : matches_) {
-    all.push_back(&m);
-    std::set<int> in;
-    for (const BracketSide& s : m.m->side)
-      for (const int p : {int(s.player), int(s.partner)})
-        if (p > 0) in.insert(p);
-    for (const int p : in) own[p].push_back(&m);
-  }
+  for (const SiteMatch& m : matches_) all.push_back(&m);
+  static const std::vector<const SiteMatch*> kNone;
   for (const int number : players_of_tournament()) {
     const SitePlayer& p = *data_.player(number);
     out.push_back({b + "players/" + player_file(number) + ".html", player_page(p)});
     out.push_back({b + "players/" + player_file(number) + ".ics",
-                   calendar(p.surname + " " + p.given + ": " + title(), own[number])});
+                   calendar(p.surname + " " + p.given + ": " + title(),
+                            matches_of_.count(number) ? matches_of_.at(number) : kNone)});
   }
   out.push_back({b + "calendar.ics", calendar(title(), all)});
 }

@@ -15,6 +15,7 @@
 #include "shell/demo_data.h"
 #include "support/session.h"
 #include "support/test_clock.h"
+#include "web/big_site.h"
 #include "web/site_data.h"
 
 namespace kv {
@@ -28,24 +29,35 @@ std::map<std::string, std::string> by_path(const std::vector<SiteFile>& files) {
   return m;
 }
 
+// The sample folder is made once for the suite; each test reads it anew.
 class SitePagesTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    test::ProgramStateGuard clean;
+    test::TestClock clock{1767225600};  // 01-01-2026
+    folder = new test::TempDir;
+    made = make_demo_data(folder->str());
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    folder = nullptr;
+  }
   void SetUp() override {
-    const DemoResult r = make_demo_data(dir.str());
-    ASSERT_TRUE(r.ok) << r.failure;
-    const ReadOutcome o = read_site_data(dir.str(), 0, data);
+    ASSERT_TRUE(made.ok) << made.failure;
+    const ReadOutcome o = read_site_data(dir(), 0, data);
     ASSERT_TRUE(o.ok()) << o.why;
     ASSERT_EQ(data.tournaments.size(), 1u);
   }
+  static std::string dir() { return folder->str(); }
   SiteOptions at(int64_t now) const {
     SiteOptions o;
     o.now = now;
     return o;
   }
 
+  static inline test::TempDir* folder = nullptr;
+  static inline DemoResult made;
   test::ProgramStateGuard clean;
-  test::TestClock clock{1767225600};  // 01-01-2026
-  test::TempDir dir;
   SiteData data;
 };
 
@@ -101,7 +113,7 @@ TEST_F(SitePagesTest, EveryPageHasItsStableAddress) {
 }
 
 TEST_F(SitePagesTest, NoPageHoldsAnAddressPhoneBirthDateOrId) {
-  std::ifstream in(dir.str() + "/PLAYER.DTA", std::ios::binary);
+  std::ifstream in(dir() + "/PLAYER.DTA", std::ios::binary);
   const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
   std::string all;
   for (const SiteFile& f : build_site(data, at(1767225600))) all += f.bytes + "\n";
@@ -209,14 +221,37 @@ TEST_F(SitePagesTest, AMatchWithoutATimeFollowsTheOneBeforeItOnItsCourt) {
 }
 
 TEST_F(SitePagesTest, AJournalInTheFolderMeansReadLater) {
-  std::ofstream(dir.str() + "/KV.JNL") << "x";
+  std::ofstream(dir() + "/KV.JNL") << "x";
   SiteData again;
-  const ReadOutcome o = read_site_data(dir.str(), 0, again);
+  const ReadOutcome o = read_site_data(dir(), 0, again);
   EXPECT_EQ(o.fault, ReadFault::kJournal);
   EXPECT_NE(o.why.find("KV.JNL"), std::string::npos);
-  fs::remove(dir.str() + "/KV.JNL");
-  EXPECT_TRUE(read_site_data(dir.str(), 0, again).ok());
-  EXPECT_EQ(read_site_data(dir.str() + "/none", 0, again).fault, ReadFault::kNoData);
+  fs::remove(dir() + "/KV.JNL");
+  EXPECT_TRUE(read_site_data(dir(), 0, again).ok());
+  EXPECT_EQ(read_site_data(dir() + "/none", 0, again).fault, ReadFault::kNoData);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(BigSite, ADrawOf512LinesStaysUnder300KB) {
+  const SiteData data = test::big_site(1, 512);
+  SiteOptions o;
+  o.now = 1767225600;
+  const auto site = by_path(build_site(data, o));
+  const std::string& page = site.at("t01/events/01-event-1-singles.html");
+  EXPECT_LT(page.size(), 300u * 1024u);
+  // Every match of the draw has its box, and every first-round result its score.
+  size_t boxes = 0, scores = 0;
+  for (size_t at = 0; (at = page.find("data-from=", at)) != std::string::npos; ++at) ++boxes;
+  for (size_t at = 0;
+       (at = page.find("<div class=\"sc\">6/3 4/6 7/5 F</div>", at)) != std::string::npos; ++at)
+    ++scores;
+  EXPECT_EQ(boxes, 511u);
+  EXPECT_EQ(scores, 128u);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ std::string read(const fs::path& p) {
   return s.str();
 }
 
-SiteFault publish(const std::string& site, const std::string& text) {
+SiteFault publish(const std::string& site, const std::string& text, bool flush = false) {
   SiteTree t(site);
   if (SiteFault f = t.begin(); f != SiteFault::kNone) return f;
   if (SiteFault f = t.put("index.html", text); f != SiteFault::kNone) return f;
   if (SiteFault f = t.put("t01/players/0001.html", text + " player"); f != SiteFault::kNone)
     return f;
-  return t.publish();
+  return t.publish(flush);
 }
 
 TEST(SiteTree, EachPublishSwitchesTheWholeTreeAndDropsTheOld) {
@@ -37,7 +37,7 @@ TEST(SiteTree, EachPublishSwitchesTheWholeTreeAndDropsTheOld) {
   EXPECT_TRUE(fs::is_symlink(site));
   EXPECT_EQ(read(site + "/index.html"), "one");
   const std::string first = site_live_tree(site);
-  ASSERT_EQ(publish(site, "two"), SiteFault::kNone);
+  ASSERT_EQ(publish(site, "two", true), SiteFault::kNone);
   EXPECT_EQ(read(site + "/index.html"), "two");
   EXPECT_EQ(read(site + "/t01/players/0001.html"), "two player");
   EXPECT_NE(site_live_tree(site), first);
