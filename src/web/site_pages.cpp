@@ -438,10 +438,14 @@ void Pages::bracket(Html& h, const BracketPart& part, const std::string& key, co
     h.open("section",
            {{"class", text_printf("round r%d", c)}, {"id", key + "-r" + std::to_string(c)}});
     h.element("h3", round_label(c, rounds));
+    int index = 0;
     for (const BracketPlace& p : part.places) {
       if (p.column != c) continue;
       const std::string row = std::to_string(p.row);
-      h.open("div", {{"class", "cell"}});
+      // From 64 lines up a printed draw starts a sheet at each quarter.
+      const bool quarter = c == 1 && rounds >= 6 && index > 0 && index % (rows / 4) == 0;
+      ++index;
+      h.open("div", {{"class", quarter ? "cell q" : "cell"}});
       if (p.match < 0) {
         // A bye: the entry goes on without a match (or nothing comes here).
         h.open("div", {{"class", "m bye"}, {"data-row", row}});

@@ -53,10 +53,12 @@ th,td{border:1px solid #ccc;padding:3px 6px;text-align:left;vertical-align:top}
 @media (min-width:701px){.tabs{display:none}}
 @media print{
 @page{size:landscape;margin:10mm}
-nav,footer,.tabs{display:none}
+nav.site,nav.tabs,footer{display:none}
 body{font-size:9pt}
-.bracket{overflow:visible;display:grid}
+.bracket{overflow:visible;display:grid;grid-auto-columns:minmax(0,1fr)}
 .bracket .round{display:contents}
+.bracket .q{break-before:page}
+.m{break-inside:avoid}
 .scroll{overflow:visible}
 section.venue{break-after:page}
 section.draw,section.group{break-inside:avoid-page}
