@@ -125,7 +125,10 @@ SiteFault SiteTree::begin() {
 SiteFault SiteTree::put(std::string_view path, std::string_view bytes) {
   const std::string full = folder_ + "/" + std::string(path);
   const std::string dir = parent_of(full);
-  if (!make_dirs(dir)) return fail(SiteFault::kMakeDir, dir, errno);
+  if (dir != last_dir_) {
+    if (!make_dirs(dir)) return fail(SiteFault::kMakeDir, dir, errno);
+    last_dir_ = dir;
+  }
   const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail(SiteFault::kWrite, full, errno);
   size_t done = 0;

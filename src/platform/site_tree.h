@@ -65,6 +65,7 @@ class SiteTree {
   std::string name_;
   std::string folder_;
   std::string why_;
+  std::string last_dir_;  // the folder the last file went into, made already
   bool published_ = false;
   int64_t bytes_ = 0;
   int files_ = 0;

@@ -211,6 +211,14 @@ class Pages {
   std::string where_text(const BracketMatch& m, bool with_day) const;
   std::string state_of(size_t event, std::string* winner) const;
   std::vector<int> players_of_tournament() const;
+  // The player has a match to play with a day: a calendar file to offer.
+  bool has_calendar(int player) const {
+    const auto it = matches_of_.find(player);
+    if (it == matches_of_.end()) return false;
+    for (const SiteMatch* m : it->second)
+      if (m->m->date != 0 && !m->m->played) return true;
+    return false;
+  }
 
   std::string index_page();
   std::string event_page(size_t event);
@@ -813,7 +821,7 @@ std::string Pages::player_page(const SitePlayer& p) {
     if (!ev.drawn) continue;
     mine.push_back({&ev.record, &layouts_[i]});
     NextMatch nm;
-    if (!find_next_match(ev.record, ev.data, p.number, nm) || nm.match == 0) continue;
+    if (!find_next_match(ev.record, ev.draw, p.number, nm) || nm.match == 0) continue;
     if (const SiteMatch* m = find(ev.record.number, (nm.event & kFicEventFlag) != 0, nm.match))
       next.push_back(m);
   }
@@ -864,9 +872,11 @@ std::string Pages::player_page(const SitePlayer& p) {
     h.close("ul");
   else
     h.element("p", "None yet.");
-  h.open("p");
-  h.link(player_file(p.number) + ".ics", "Matches as a calendar file");
-  h.close("p");
+  if (has_calendar(p.number)) {
+    h.open("p");
+    h.link(player_file(p.number) + ".ics", "Matches to play as a calendar file");
+    h.close("p");
+  }
   foot(h);
   return h.take();
 }
@@ -917,6 +927,7 @@ void Pages::build(std::vector<SiteFile>& out) {
   for (const int number : players_of_tournament()) {
     const SitePlayer& p = *data_.player(number);
     out.push_back({b + "players/" + player_file(number) + ".html", player_page(p)});
+    if (!has_calendar(number)) continue;
     out.push_back({b + "players/" + player_file(number) + ".ics",
                    calendar(p.surname + " " + p.given + ": " + title(),
                             matches_of_.count(number) ? matches_of_.at(number) : kNone)});

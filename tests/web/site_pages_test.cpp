@@ -101,7 +101,16 @@ TEST_F(SitePagesTest, EveryPageHasItsStableAddress) {
   }
   EXPECT_EQ(events, 8);
   EXPECT_GT(players, 100);
-  EXPECT_EQ(players, calendars);
+  // A calendar for each player with a match to play on a day.
+  EXPECT_GT(calendars, 10);
+  EXPECT_LT(calendars, players);
+  for (const auto& [path, bytes] : site)
+    if (path.ends_with(".ics") && path.find("players/") != std::string::npos) {
+      EXPECT_NE(bytes.find("BEGIN:VEVENT"), std::string::npos) << path;
+      const std::string page = path.substr(0, path.size() - 4) + ".html";
+      ASSERT_EQ(site.count(page), 1u) << page;
+      EXPECT_NE(site.at(page).find(path.substr(path.rfind('/') + 1)), std::string::npos) << page;
+    }
   EXPECT_NE(site.at("t01/events/01.html").find("href=\"01-mens-singles-open.html\""),
             std::string::npos);
   // The same data a day later: the same addresses.
