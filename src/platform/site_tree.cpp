@@ -37,6 +37,26 @@ bool sync_path(const std::string& path, bool directory) {
   return ok;
 }
 
+// The file at path holds exactly these bytes.
+bool same_as(const std::string& path, std::string_view bytes) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) != bytes.size())
+    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string have(bytes.size(), '\0');
+  size_t got = 0;
+  while (got < have.size()) {
+    const ssize_t n = ::read(fd, have.data() + got, have.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return got == have.size() && have == bytes;
+}
+
 }  // namespace
 
 void remove_folder_tree(const std::string& path) {
@@ -113,6 +133,8 @@ SiteFault SiteTree::begin() {
     ::closedir(d);
   }
   name_ = std::to_string(next);
+  const std::string live = site_live_tree(site_);
+  if (!live.empty() && live.find("..") == std::string::npos) live_ = parent_of(site_) + "/" + live;
   folder_ = trees_ + "/" + name_;
   if (::mkdir(folder_.c_str(), 0755) != 0) {
     const int error = errno;
@@ -129,7 +151,16 @@ SiteFault SiteTree::put(std::string_view path, std::string_view bytes) {
     if (!make_dirs(dir)) return fail(SiteFault::kMakeDir, dir, errno);
     last_dir_ = dir;
   }
-  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file the live tree holds as it is now is linked, not written again.
+  if (!live_.empty() && same_as(live_ + "/" + std::string(path), bytes) &&
+      ::link((live_ + "/" + std::string(path)).c_str(), full.c_str()) == 0) {
+    bytes_ += static_cast<int64_t>(bytes.size());
+    ++files_;
+    ++linked_;
+    return SiteFault::kNone;
+  }
+  // Never into an existing file: it may be a link to a live one.
+  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(SiteFault::kWrite, full, errno);
   size_t done = 0;
   while (done < bytes.size()) {

@@ -8,6 +8,10 @@
 //   SITE            a symbolic link to SITE.trees/<n>
 //   SITE.trees/<n>  the trees; the one the link names is the live one
 //
+// A file the live tree already holds with the same bytes is hard-linked into
+// the new tree rather than written again, so a publish after a small change
+// writes little; no file of a tree is ever written after it is made.
+//
 // Failures are values: each call answers a SiteFault, and the text beside
 // it names the path and the system's reason.
 #pragma once
@@ -55,6 +59,8 @@ class SiteTree {
   // Bytes and files put so far.
   int64_t bytes() const { return bytes_; }
   int files() const { return files_; }
+  // Of those, the files the live tree held alike, linked rather than written.
+  int linked() const { return linked_; }
 
  private:
   SiteFault fail(SiteFault f, const std::string& path, int error);
@@ -66,6 +72,8 @@ class SiteTree {
   std::string folder_;
   std::string why_;
   std::string last_dir_;  // the folder the last file went into, made already
+  std::string live_;      // the live tree's folder, whose unchanged files are linked
+  int linked_ = 0;
   bool published_ = false;
   int64_t bytes_ = 0;
   int files_ = 0;

@@ -202,7 +202,7 @@ class Pages {
   }
 
   void head(Html& h, std::string_view page_title, std::string_view up, int refresh = 0);
-  void foot(Html& h);
+  void foot(Html& h, std::string_view up, bool stamp = false);
   void nav(Html& h, std::string_view up);
   void person(Html& h, int player, std::string_view up);
   void side(Html& h, const BracketSide& s, std::string_view up, bool fic = false);
@@ -263,10 +263,15 @@ void Pages::nav(Html& h, std::string_view up) {
   h.close("nav");
 }
 
-void Pages::foot(Html& h) {
+// Only the index (and the board) say when the site was made: a page whose
+// data did not change stays the same file from one publish to the next.
+void Pages::foot(Html& h, std::string_view up, bool stamp) {
   h.close("main");
   h.open("footer");
-  h.text("Last updated " + stamp_text(o_.now, o_.utc_offset));
+  if (stamp)
+    h.text("Last updated " + stamp_text(o_.now, o_.utc_offset));
+  else
+    h.link(std::string(up) + "index.html", "Tournament, last update");
   h.close("footer");
   h.end_page();
 }
@@ -421,7 +426,7 @@ std::string Pages::index_page() {
   h.open("p");
   h.link("calendar.ics", "Every scheduled match as a calendar file");
   h.close("p");
-  foot(h);
+  foot(h, "", true);
   return h.take();
 }
 
@@ -649,7 +654,7 @@ std::string Pages::event_page(size_t event) {
     h.close("section");
     ++key;
   }
-  foot(h);
+  foot(h, "../");
   return h.take();
 }
 
@@ -756,7 +761,7 @@ std::string Pages::day_page(PackedDate d, bool board) {
   head(h, long_date(d), "../");
   h.element("h1", "Order of play, " + long_date(d));
   for (const SiteVenue& v : t_.venues) day_venue(h, d, v, "../");
-  foot(h);
+  foot(h, "../");
   return h.take();
 }
 
@@ -772,7 +777,7 @@ std::string Pages::days_page() {
     h.close("li");
   }
   h.close("ul");
-  foot(h);
+  foot(h, "../");
   return h.take();
 }
 
@@ -789,7 +794,7 @@ std::string Pages::players_page() {
     h.close("li");
   }
   h.close("ul");
-  foot(h);
+  foot(h, "../");
   return h.take();
 }
 
@@ -877,7 +882,7 @@ std::string Pages::player_page(const SitePlayer& p) {
     h.link(player_file(p.number) + ".ics", "Matches to play as a calendar file");
     h.close("p");
   }
-  foot(h);
+  foot(h, "../");
   return h.take();
 }
 

@@ -101,3 +101,29 @@ TEST(SiteTree, AFailureLeavesTheLastGoodSiteAndSaysWhy) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(SiteTree, FilesThatDidNotChangeAreLinkedAndStayWhenTheOldTreeGoes) {
+  test::TempDir dir;
+  const std::string site = dir.str() + "/site";
+  ASSERT_EQ(publish(site, "same"), SiteFault::kNone);
+  SiteTree t(site);
+  ASSERT_EQ(t.begin(), SiteFault::kNone);
+  ASSERT_EQ(t.put("index.html", "same"), SiteFault::kNone);                         // unchanged
+  ASSERT_EQ(t.put("t01/players/0001.html", "same player, won"), SiteFault::kNone);  // changed
+  ASSERT_EQ(t.put("t01/new.html", "new"), SiteFault::kNone);                        // new
+  EXPECT_EQ(t.linked(), 1);
+  EXPECT_EQ(t.files(), 3);
+  ASSERT_EQ(t.publish(), SiteFault::kNone);
+  EXPECT_EQ(read(site + "/index.html"), "same");
+  EXPECT_EQ(read(site + "/t01/players/0001.html"), "same player, won");
+  EXPECT_EQ(read(site + "/t01/new.html"), "new");
+  struct stat st;
+  ASSERT_EQ(stat((site + "/index.html").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);  // the old tree, which shared it, is gone
+}
+
+}  // namespace
+}  // namespace kv
