@@ -28,7 +28,9 @@ std::string bench_folder(const char* name) {
   return p.string();
 }
 
-// range(0): 1 flushes the new site to the disk before the switch (--sync).
+// range(0): 1 flushes the new site to the disk before the switch (--sync);
+// range(1): 1 publishes where no site is yet (every file written), 0 over
+// the site of the same data (every file linked from the live site).
 void BM_PublishSampleFolder(benchmark::State& state) {
   RealHost real;
   Host h = real.host();
@@ -45,6 +47,12 @@ void BM_PublishSampleFolder(benchmark::State& state) {
   o.now = 1768032000;
   int files = 0;
   for (auto _ : state) {
+    if (state.range(1) != 0) {
+      state.PauseTiming();
+      fs::remove_all(dir + "/site.trees");
+      fs::remove(dir + "/site");
+      state.ResumeTiming();
+    }
     const PublishOutcome r = publish_site(dir + "/data", dir + "/site", 0, o, state.range(0) != 0);
     if (!r.ok) state.SkipWithError(r.why.c_str());
     files = r.files;
@@ -53,7 +61,11 @@ void BM_PublishSampleFolder(benchmark::State& state) {
   fs::remove_all(dir);
   set_host(Host{});
 }
-BENCHMARK(BM_PublishSampleFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishSampleFolder)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BuildSixteen512LineEvents(benchmark::State& state) {
   const SiteData data = test::big_site(16, 512);
@@ -74,12 +86,19 @@ void BM_BuildSixteen512LineEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSixteen512LineEvents)->Unit(benchmark::kMillisecond);
 
+// range(0): 1 publishes where no site is yet, 0 over the same site.
 void BM_PublishSixteen512LineEvents(benchmark::State& state) {
   const SiteData data = test::big_site(16, 512);
   const std::string dir = bench_folder("kv-bench-web-big");
   SiteOptions o;
   o.now = 1767225600;
   for (auto _ : state) {
+    if (state.range(0) != 0) {
+      state.PauseTiming();
+      fs::remove_all(dir + "/site.trees");
+      fs::remove(dir + "/site");
+      state.ResumeTiming();
+    }
     const std::vector<SiteFile> site = build_site(data, o);
     SiteTree tree(dir + "/site");
     bool ok = tree.begin() == SiteFault::kNone;
@@ -89,7 +108,7 @@ void BM_PublishSixteen512LineEvents(benchmark::State& state) {
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_PublishSixteen512LineEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishSixteen512LineEvents)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv
