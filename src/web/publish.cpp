@@ -151,8 +151,16 @@ int kvpublish_main(const std::vector<std::string>& args, std::ostream& out, std:
   std::signal(SIGINT, on_stop);
   std::signal(SIGHUP, on_stop);
   bool pending = true;
+  // The board and the index name today: a new day publishes again.
+  const auto local_day = [refresh] {
+    const SiteOptions o = options_now(refresh);
+    return (o.now + o.utc_offset) / 86400;
+  };
+  int64_t published_day = local_day();
   while (g_stop == 0) {
+    if (local_day() != published_day) pending = true;
     if (pending) {
+      published_day = local_day();
       w.drain();
       const uint64_t before = w.changes();
       const PublishOutcome r = publish_site(dir, site, only, options_now(refresh), flush);

@@ -634,7 +634,6 @@ std::string Pages::event_page(size_t event) {
     }
     h.close("ul");
   }
-  int key = 0;
   for (const BracketPart& part : layouts_[event].parts) {
     if (part.kind == BracketPartKind::kGroup) {
       group(h, part, ev);
@@ -652,7 +651,6 @@ std::string Pages::event_page(size_t event) {
                                              : "main";
     bracket(h, part, k, ev);
     h.close("section");
-    ++key;
   }
   foot(h, "../");
   return h.take();
