@@ -591,10 +591,8 @@ void Pages::group(Html& h, const BracketPart& part, const SiteEvent& ev) {
     const SiteMatch* sm = find(ev.record.number, false, m.number);
     const std::string id = sm ? sm->id : text_printf("g%d-%d", part.number, m.number);
     if (sm != nullptr && sm->scheduled())
-      h.open("li", {{"id", id},
-                    {"class", "m"},
-                    {"data-day", iso_date(m.date)},
-                    {"data-court", std::to_string(m.court)}});
+      h.open("li",
+             {{"id", id}, {"data-day", iso_date(m.date)}, {"data-court", std::to_string(m.court)}});
     else
       h.open("li", {{"id", id}});
     h.text(text_printf("Match %d: ", m.number));
