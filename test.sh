@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 fuzz_seconds="${FUZZ_SECONDS:-30}"
 fuzz_packages=()
 [ "$fuzz_seconds" -gt 0 ] && fuzz_packages=("${KV_FUZZ_PACKAGES[@]}")
-kv_install_missing "${KV_BUILD_PACKAGES[@]}" "${KV_TEST_PACKAGES[@]}" "${fuzz_packages[@]}"
+kv_install_missing "${KV_BUILD_PACKAGES[@]}" "${KV_TEST_PACKAGES[@]}" "${KV_WEB_TEST_PACKAGES[@]}" \
+  "${fuzz_packages[@]}"
 kv_install_node
 
 scripts/check_format.sh

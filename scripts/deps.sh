@@ -3,9 +3,14 @@
 kv_install_missing() {
   local missing=()
   local pkg
+  # A name counts as present when a package of that name is installed, or
+  # an installed package provides it (a Node.js build that brings its npm).
+  local provided
+  provided="$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+    grep "^install ok installed" | cut -f2 | tr ',' '\n' | sed 's/ *(.*//; s/^ *//')"
   for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$pkg")
+      grep -qx -- "$pkg" <<<"$provided" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
@@ -22,6 +27,11 @@ KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcair
 # nlohmann-json3-dev: the JSON of the open tournament data exchange (kvtods).
 # qpdf and poppler-utils read the PDF output back for the tests.
 KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils)
+# The web site's tests: Debian's Chromium driven by playwright-core from
+# npm (node and npm), the Nu Html Checker's jar on Debian's Java, and
+# Python's icalendar reading the calendar files back.
+# (node and npm come through kv_install_node.)
+KV_WEB_TEST_PACKAGES=(chromium default-jre-headless python3-icalendar)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
 # with the sanitizer runtimes in libclang-rt-14-dev).
 KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

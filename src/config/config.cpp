@@ -47,6 +47,8 @@ std::span<const KeywordEntry> main_keywords() {
       number("Csrbar", &s.csrbar, 0, 255),
       number("Errmsg", &s.errmsg, 0, 255),
       number("Browse", &s.browse, 0, 255),
+    section("Web"),
+      number("Refresh", &s.web_refresh, 5, 3600),
     table_end(),
   };
   // clang-format on

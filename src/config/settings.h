@@ -121,6 +121,8 @@ struct Settings {
   uint32_t seed_mode = 0;
   uint32_t score_method = 1234;
   uint32_t msg_delay = 10;  // 50 ms units
+  // KV.PRM [Web]: seconds between reloads of the published venue board.
+  uint32_t web_refresh = 30;
   // KV.PRM [Printer]
   PdfList pdf;
   // KV.PRM [Display]

@@ -21,6 +21,7 @@
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
+#include "data/schedule_clash.h"
 #include "data/section_list.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
@@ -187,23 +188,16 @@ struct VenueCounts {
   int unplayed[kVenueCount + 1] = {};
 };
 
-// A match given a day and time, for the clashes of a tournament's schedule.
-struct Booking {
+// Where a booked match is stored, for the clash warnings.
+struct BookingPlace {
   std::string file;
   std::string where;
-  int event = 0;
-  int match = 0;
-  int venue = 0;
-  uint16_t date = 0;
-  uint16_t time = 0;
-  uint16_t court = 0;
-  bool played = false;
-  std::vector<int> players;  // of both sides
 };
 
 // What a tournament's event files add up to.
 struct EventTotals {
-  std::vector<Booking> bookings;
+  std::vector<Booking> bookings;  // matches given a day and time
+  std::vector<BookingPlace> booked_at;
   bool complete = true;  // every event file was read and its blocks judged
   long entries = 0;
   long matches = 0;
@@ -694,7 +688,7 @@ class Checker {
       }
     }
     known_[t] = totals.complete;
-    check_bookings(totals.bookings);
+    check_bookings(totals);
     CountedTournament& counted = out_.counted[size_t(t)];
     counted.venues_counted = venues.known;
     for (int v = 1; v <= kVenueCount; ++v) {
@@ -987,37 +981,32 @@ class Checker {
             uint16_t time, uint16_t court, bool played, std::vector<int> players) {
     if (date == 0 || time == 0) return;
     c.totals->bookings.push_back(
-        {c.name, where, c.k, match, venue, date, time, court, played, std::move(players)});
+        {c.k, match, venue, date, time, court, played, std::move(players)});
+    c.totals->booked_at.push_back({c.name, where});
   }
 
   // Warnings, for a schedule the program accepts all the same: two matches
   // on one court of a venue at the same day and time, and a player due in
   // two unplayed matches at the same day and time.
-  void check_bookings(const std::vector<Booking>& bookings) {
-    std::map<std::tuple<int, int, int, int>, const Booking*> courts;
-    std::map<std::tuple<int, int, int>, const Booking*> due;
-    for (const Booking& b : bookings) {
-      if (b.venue >= 1 && b.venue <= kVenueCount && b.court != 0) {
-        const auto [it, added] = courts.emplace(std::tuple{b.venue, b.date, b.time, b.court}, &b);
-        if (!added)
-          warning(b.file, b.where,
-                  text_printf(
-                      "match %d is on court %u of venue %d at the same day and time as match %d "
-                      "of event %d",
-                      b.match, b.court, b.venue, it->second->match, it->second->event),
-                  CheckFault::kValue);
-      }
-      if (b.played) continue;
-      for (int p : b.players) {
-        const auto [it, added] = due.emplace(std::tuple{p, int{b.date}, int{b.time}}, &b);
-        if (!added && it->second != &b)
-          warning(b.file, b.where,
-                  text_printf(
-                      "player %d is due in match %d and in match %d of event %d at the same day "
-                      "and time",
-                      p, b.match, it->second->match, it->second->event),
-                  CheckFault::kValue);
-      }
+  void check_bookings(const EventTotals& totals) {
+    for (const Clash& clash : schedule_clashes(totals.bookings)) {
+      const Booking& b = totals.bookings[size_t(clash.booking)];
+      const Booking& e = totals.bookings[size_t(clash.earlier)];
+      const BookingPlace& at = totals.booked_at[size_t(clash.booking)];
+      if (clash.kind == ClashKind::kCourt)
+        warning(
+            at.file, at.where,
+            text_printf("match %d is on court %u of venue %d at the same day and time as match %d "
+                        "of event %d",
+                        b.match, b.court, b.venue, e.match, e.event),
+            CheckFault::kValue);
+      else
+        warning(
+            at.file, at.where,
+            text_printf("player %d is due in match %d and in match %d of event %d at the same day "
+                        "and time",
+                        clash.player, b.match, e.match, e.event),
+            CheckFault::kValue);
     }
   }
 

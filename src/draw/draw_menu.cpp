@@ -28,6 +28,7 @@
 #include "data/match_counts.h"
 #include "data/tourn_file.h"
 #include "draw/edit_draw.h"
+#include "draw/view_draw.h"
 #include "logic/draw_engines.h"
 #include "logic/draw_random.h"
 #include "logic/knockout.h"
@@ -381,12 +382,14 @@ int edit_item(const FieldEntry&, int) {
   return 1;
 }
 
+int view_item(const FieldEntry&, int);
+
 // ------------------------------------------------------------ tables
 
 // clang-format off
 constexpr BoxEntry kDrawBoxes[] = {
     {2,  4, 46, 4 | kFrame},
-    {13, 9, 56, 11 | kFrame},
+    {13, 9, 56, 12 | kFrame},
     {0, 0, 0, 0},
 };
 
@@ -402,6 +405,7 @@ constexpr LabelEntry kDrawLabels[] = {
     {15, 16, "Delete FIC Event"},
     {15, 17, "Undraw     Event"},
     {15, 18, "Edit       Draw"},
+    {15, 19, "View       Draw"},
     {50, 10, "Main Draw/Groups"},
     {50, 11, "Main Group Size"},
     {50, 12, "Main Entries"},
@@ -477,6 +481,7 @@ const FieldEntry kOperations[] = {
     {delete_fic_item, nullptr, 15, 16, 19, 0},
     {undraw_item,     nullptr, 15, 17, 19, 0},
     {edit_item,       nullptr, 15, 18, 19, 0},
+    {view_item,       nullptr, 15, 19, 19, 0},
     {nullptr,         nullptr, 0,  0,  0,  0},
 };
 // clang-format on
@@ -496,6 +501,19 @@ void run_operations() {
     const FieldEntry& item = kOperations[chosen];
     if (item.handler(item, key::Enter) != 0) show_current();
   }
+}
+
+int view_item(const FieldEntry&, int) {
+  if (g_event.draw_kind == to_int(DrawKind::kNotDrawn)) {
+    show_error(kNotDrawn);
+    return 0;
+  }
+  view_draw_screen(g_event.number);
+  // The matches opened from the view may have changed the event.
+  EventRecord r = g_event;
+  if (event_get(r) != 0) g_event = r;
+  draw_screen(kDrawScreen);
+  return 1;
 }
 
 }  // namespace

@@ -50,11 +50,21 @@ bool next_in_groups(const Draw& m, int player, NextMatch& out) {
 }  // namespace
 
 bool find_next_match(const EventRecord& e, const DrawData& d, int player, NextMatch& out) {
+  Draw m;
+  if (!draw_decode(e, d, m)) {
+    out = NextMatch{};
+    out.event = e.number;
+    out.draw_kind = e.draw_kind;
+    return false;
+  }
+  return find_next_match(e, m, player, out);
+}
+
+bool find_next_match(const EventRecord& e, const Draw& m, int player, NextMatch& out) {
   out = NextMatch{};
   out.event = e.number;
   out.draw_kind = e.draw_kind;
-  Draw m;
-  if (!draw_decode(e, d, m)) return false;
+  if (!m.drawn()) return false;
   if (m.groups) return next_in_groups(m, player, out);
 
   bool fic = false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "data/draw.h"
 #include "data/entry_record.h"
 #include "data/event_file.h"
 #include "data/values.h"
@@ -44,6 +45,8 @@ struct NextMatch {
 // match without a result that has a date, the earliest by date and time;
 // with none dated the player has no next match in the event.
 bool find_next_match(const EventRecord& e, const DrawData& d, int player, NextMatch& out);
+// The same on a draw decoded already (a caller asking for many players).
+bool find_next_match(const EventRecord& e, const Draw& m, int player, NextMatch& out);
 
 // The same for the player screen's list: loads the event's draw.
 bool next_match_item(const EventRecord& e, int player, NextMatchItem& item);

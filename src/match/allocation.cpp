@@ -22,6 +22,7 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
+#include "draw/view_draw.h"
 #include "logic/draw_matches.h"
 #include "match/day_schedule.h"
 #include "match/event_choice.h"
@@ -49,8 +50,11 @@ struct Current {
   DrawData draw;
   Draw decoded;
   std::optional<DrawMatches> matches;
+  bool fic = false;
 };
 Current g_cur;
+// Where View Draw stood on the event.
+ViewDrawPlace g_view;
 
 // The values the fields show and edit.
 char g_event_text[4] = {};
@@ -151,7 +155,7 @@ const LabelEntry kLabels[] = {
     {39, 11, "Court"},
     {4, 13, "Name"},
     {4, 16, "Versus"},
-    {4, 21, "F3: Schedule a day"},
+    {4, 21, "F3: Schedule a day (on the event), View Draw (on the match)"},
     {0, 0, nullptr},
 };
 
@@ -494,6 +498,7 @@ int choose_event(int n, bool fic) {
   g_cur.draw = std::move(c.draw);
   g_cur.event = c.event;
   if (!draw_decode(g_cur.event, g_cur.draw, g_cur.decoded)) g_cur.decoded = Draw{};
+  g_cur.fic = fic;
   g_cur.matches.emplace(g_cur.event, g_cur.decoded, fic);
   if (!g_cur.matches->ok()) {
     g_cur.matches.reset();
@@ -526,6 +531,7 @@ int event_reset_field() {
 }
 
 void leave_event() {
+  g_view = ViewDrawPlace{};
   g_cur.matches.reset();
   g_cur = Current{};
   g_match = 0;
@@ -536,11 +542,37 @@ void leave_event() {
   fill_chars(49, 6, 5, ' ');
 }
 
-void run_event() {
+void show_event() {
   put_text(49, 6, g_cur.matches->groups() ? "Group" : "Round");
   show_all();
+}
+
+// F3 on the match field: the event's draw; a match chosen there is the one
+// to schedule (the FIC's makes the FIC the part worked on).
+int match_other_key(const FieldEntry&, int key) {
+  if (key != key::F3 || !g_cur.matches) return -1;
+  const int event = g_cur.event.number;
+  const bool fic = g_cur.fic;
+  const ViewDrawChoice c = view_draw(event, fic, &g_view);
+  draw_screen(kLayout);
+  if (c.chosen && c.key.fic != fic) {
+    const ViewDrawPlace view = g_view;
+    if (choose_event(event, c.key.fic) != kOk) {
+      leave_event();
+      show_all();
+      return 1;
+    }
+    g_view = view;
+  }
+  show_event();
+  if (c.chosen) (void)choose_match(g_cur.matches->find(c.key.number));
+  return 1;
+}
+
+void run_event() {
+  show_event();
   while (select_form(kMatchForm, &g_match_chosen, match_reset, match_lookup, nullptr,
-                     event_list_help) == 1) {
+                     event_list_help, match_other_key) == 1) {
     run_schedule();
   }
   leave_event();
@@ -626,6 +658,26 @@ void allocation_reset() {
   g_last_match = 0;
   g_work = MatchSchedule{};
   g_place.reset();
+}
+
+int allocation_screen_at(int event, const MatchKey& k) {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  allocation_reset();
+  draw_screen(kLayout);
+  if (choose_event(event, k.fic) == kOk) {
+    show_event();
+    if (choose_match(g_cur.matches->find(k.number))) run_schedule();
+    run_event();
+  }
+  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+                     event_list_help) == 1) {
+    run_event();
+  }
+  allocation_reset();
+  return 1;
 }
 
 int allocation_screen() {

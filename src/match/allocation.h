@@ -8,6 +8,7 @@
 
 #include "data/event_file.h"
 #include "logic/draw_matches.h"
+#include "logic/progression.h"
 
 namespace kv {
 
@@ -40,6 +41,10 @@ enum class AllocationAnswer {
 // 0 at once (with "No Tournament selected") when none is current, else 1
 // when the user leaves with Esc.
 int allocation_screen();
+
+// The screen opened on match k of event `event`, its schedule edited at
+// once, then the screen goes on as ever.
+int allocation_screen_at(int event, const MatchKey& k);
 
 // Drops the carried values and the screen's state (tests, and a new start).
 void allocation_reset();

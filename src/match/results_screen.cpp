@@ -15,6 +15,7 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
+#include "draw/view_draw.h"
 #include "logic/progression.h"
 #include "logic/scoring.h"
 #include "match/event_choice.h"
@@ -47,6 +48,8 @@ uint16_t g_round = 0;
 int g_event_chosen = 0;
 int g_match_chosen = 0;
 int g_last_match = 0;
+// Where View Draw stood on the event.
+ViewDrawPlace g_view;
 // Winner lines (player, partner), then the loser lines.
 char g_side[4][kSideWidth + 1] = {};
 char g_venue_name[kEventNameWidth + 1] = {};
@@ -112,6 +115,7 @@ const LabelEntry kLabels[] = {
     {4, 15, "Loser"},
     {4, 18, "Venue"},
     {4, 19, "Date"},
+    {4, 21, "F3 View Draw"},
     {0, 0, nullptr},
 };
 
@@ -405,6 +409,7 @@ int event_reset_field() {
 }
 
 void leave_event() {
+  g_view = ViewDrawPlace{};
   g_event.reset();
   g_draw = Draw{};
   g_match = 0;
@@ -413,11 +418,42 @@ void leave_event() {
   clear_match_texts();
 }
 
-void run_event() {
+void show_event() {
   put_text(49, 6, groups() ? "Group" : "Round");
   show_all();
+}
+
+// F3 on the match field: the event's draw; a match chosen there is the one
+// to enter (the FIC's makes the FIC the part worked on).
+int match_other_key(const FieldEntry&, int key) {
+  if (key != key::F3 || !g_event) return -1;
+  const int event = g_event->event.number;
+  const ViewDrawChoice c = view_draw(event, g_event->fic, &g_view);
+  draw_screen(kLayout);
+  if (c.chosen && c.key.fic != g_event->fic) {
+    const ViewDrawPlace view = g_view;
+    if (choose_event(event, c.key.fic) != kOk) {
+      leave_event();
+      show_all();
+      return 1;
+    }
+    g_view = view;
+  }
+  show_event();
+  if (!c.chosen) return 1;
+  const int ready = match_ready(g_draw, c.key);
+  if (ready != kOk) {
+    show_error(ready);
+    return 1;
+  }
+  (void)choose_match(c.key.number);
+  return 1;
+}
+
+void run_event() {
+  show_event();
   while (select_form(kMatchForm, &g_match_chosen, match_reset, match_lookup, nullptr,
-                     event_list_help) == 1) {
+                     event_list_help, match_other_key) == 1) {
     run_result(g_match);
     g_match = 0;
     clear_match_texts();
@@ -435,6 +471,31 @@ void run_event() {
 void results_reset() {
   leave_event();
   g_last_match = 0;
+}
+
+int results_screen_at(int event, const MatchKey& k) {
+  if (tourn_current() == 0) {
+    show_error(kNoTournament);
+    return 0;
+  }
+  results_reset();
+  draw_screen(kLayout);
+  if (choose_event(event, k.fic) == kOk) {
+    show_event();
+    if (match_ready(g_draw, k) == kOk && choose_match(k.number)) {
+      run_result(k.number);
+      g_match = 0;
+      clear_match_texts();
+      clear_result_row();
+    }
+    run_event();
+  }
+  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+                     event_list_help) == 1) {
+    run_event();
+  }
+  results_reset();
+  return 1;
 }
 
 int results_screen() {

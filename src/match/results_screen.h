@@ -6,11 +6,17 @@
 // robin groups the group's standings are shown after each result.
 #pragma once
 
+#include "logic/progression.h"
+
 namespace kv {
 
 // 0 at once (with "No Tournament selected") when none is current, else 1
 // when the user leaves with Esc.
 int results_screen();
+
+// The screen opened on match k of event `event`: its result is edited at
+// once when the match is ready to play, then the screen goes on as ever.
+int results_screen_at(int event, const MatchKey& k);
 
 // Drops the screen's state (tests, and a new start).
 void results_reset();

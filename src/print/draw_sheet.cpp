@@ -96,27 +96,6 @@ SheetLookup data_sheet_lookup() {
   return SheetLookup{read_player, read_venue, name_order};
 }
 
-std::string score_text(std::span<const uint8_t, kDrawResultSize> r) {
-  std::string s = " ";
-  for (int k = 0; k < kDrawResultSize / 2; ++k) {
-    const unsigned a = r[2 * k], b = r[2 * k + 1];
-    if (a == 0 && b == 0) continue;
-    if ((b & 0x80) == 0) {
-      s += text_printf("%u/%u ", a, b);
-      continue;
-    }
-    const unsigned second = b == 0xFF ? 0 : (b & 0x7F);
-    if (k == 0 && a == 0 && second == 0)
-      s += "WALK OVER";
-    else if (a != 0 || second != 0)
-      s += text_printf("%u/%u F", a, second);
-    else
-      s += "/F";
-    break;
-  }
-  return s;
-}
-
 // One tree being printed, with the collapsed marks of its layout.
 struct DrawSheets::Tree {
   std::span<const DrawNode> nodes;

@@ -20,6 +20,7 @@
 
 #include "config/settings.h"
 #include "data/draw_node.h"
+#include "logic/draw_texts.h"
 
 namespace kv {
 
@@ -167,8 +168,5 @@ class DrawSheets {
   // Players read so far (nullopt: cannot be read).
   mutable std::unordered_map<int, std::optional<SheetPlayer>> players_;
 };
-
-// The score text of a stored result: " 6/3 2/1 F", " WALK OVER", ...
-std::string score_text(std::span<const uint8_t, kDrawResultSize> result);
 
 }  // namespace kv

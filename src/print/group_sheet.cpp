@@ -34,14 +34,6 @@ std::string padded(std::string s, int width) {
   return s;
 }
 
-const MatchRecord* match_between(const GroupRecord& g, int i, int j) {
-  for (int k = 0; k < group_match_count(g); ++k) {
-    const MatchRecord& m = g.match[static_cast<size_t>(k)];
-    if ((m.slot_a == i && m.slot_b == j) || (m.slot_a == j && m.slot_b == i)) return &m;
-  }
-  return nullptr;
-}
-
 // One group's sheet: its column widths and the parts printed from them.
 class GroupSheet {
  public:
@@ -317,31 +309,6 @@ void end_page(int rest) {
 }
 
 }  // namespace
-
-std::string group_score_text(const GroupRecord& g, int i, int j) {
-  const MatchRecord* m = match_between(g, i, j);
-  if (m == nullptr || m->winner == 0) return {};
-  const bool won = m->winner == i;
-  std::string s;
-  for (int k = 0; k < kMatchResultSize / 2; ++k) {
-    const unsigned a = m->result[size_t(2 * k)], b = m->result[size_t(2 * k + 1)];
-    if (a == 0 && b == 0) break;
-    if (k > 0) s += '/';
-    if ((b & 0x80) == 0) {
-      s += text_printf("%u", won ? a : b);
-      continue;
-    }
-    const unsigned games = b == 0xFF ? 0 : (b & 0x7F);
-    if (won)
-      s += text_printf("%u", a);
-    else if (k == 0 && a == 0 && games == 0)
-      s += text_printf("%uW", games);
-    else
-      s += text_printf("%uF", games);
-    break;
-  }
-  return s;
-}
 
 int print_round_robin_draw(DrawSheets& sheets, std::span<const GroupRecord> groups) {
   std::vector<SeedEntry> seeds;

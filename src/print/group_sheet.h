@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/group_record.h"
+#include "logic/draw_texts.h"
 #include "print/draw_sheet.h"
 
 namespace kv {
@@ -16,9 +17,5 @@ namespace kv {
 // Prints the title page and every group of a drawn round robin event
 // through the print job in progress: 0, or -1 when the job was stopped.
 int print_round_robin_draw(DrawSheets& sheets, std::span<const GroupRecord> groups);
-
-// The games of slot i against slot j, set by set ("6/3/7"); empty while
-// their match is unplayed or missing.
-std::string group_score_text(const GroupRecord& g, int i, int j);
 
 }  // namespace kv

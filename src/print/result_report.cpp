@@ -289,22 +289,6 @@ std::vector<int> result_path(std::span<const DrawNode> nodes, DrawKind kind, int
   return path_of(nodes, TreeMap(nodes, kind), kind, player);
 }
 
-std::string result_score_text(std::span<const uint8_t, kDrawResultSize> result, bool lost) {
-  std::string out;
-  for (int s = 0; s < kDrawResultSize / 2; ++s) {
-    unsigned own = result[size_t(2 * s)], other = result[size_t(2 * s + 1)];
-    if (lost) std::swap(own, other);
-    if (own == 0 && other == 0) break;
-    if (((own | other) & 0x80) != 0) {
-      out += own == 0xFF || other == 0xFF ? std::string("  WALK OVER")
-                                          : text_printf(" %2u/%uF", own & 0x7F, other & 0x7F);
-      break;
-    }
-    out += text_printf(" %2u/%u", own, other);
-  }
-  return out;
-}
-
 void print_draw_results(const ResultDraw& d) {
   if (d.event == nullptr) return;
   const TreeMap trees(d.nodes, d.kind);

@@ -13,6 +13,7 @@
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
+#include "logic/draw_texts.h"
 #include "print/list_page.h"
 
 namespace kv {
@@ -42,9 +43,5 @@ void print_draw_results(const ResultDraw& draw);
 // parent. Empty when the player has no entry node. A damaged draw (links
 // out of range or in a circle) ends the path; it never loops.
 std::vector<int> result_path(std::span<const DrawNode> nodes, DrawKind kind, int player);
-
-// The score of a stored result seen from one side: the sets as (own games,
-// the opponent's), a walk-over as "  WALK OVER", a retirement ending with F.
-std::string result_score_text(std::span<const uint8_t, kDrawResultSize> result, bool lost);
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/section_list.h"
+#include "logic/draw_texts.h"
 #include "print/draw_sheet.h"
 
 namespace kv {
@@ -18,10 +19,5 @@ namespace kv {
 // through the print job in progress: 0, or -1 when the draw has no
 // sections, its sheets cannot hold it, or the job was stopped.
 int print_sectioned_draw(DrawSheets& sheets, std::span<const DrawNode> nodes, DrawKind kind);
-
-// The title of section s: the point of the compass of a Compass section;
-// for KEL the main draw, or the section and the matches it takes its
-// losers from.
-std::string section_title(std::span<const DrawNode> nodes, const SectionInfo& s, DrawKind kind);
 
 }  // namespace kv

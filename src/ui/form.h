@@ -48,8 +48,9 @@ PackedDate edit_date(const FieldEntry& entry);
 PackedTime edit_time(const FieldEntry& entry);
 
 // Runs until *result becomes non-zero (returns 1) or the user leaves with
-// Esc (returns 0). Any callback may be null. A key no field takes goes to
-// other_key, which answers -1 for a key it has no use for either.
+// Esc (returns 0). Any callback may be null. A key the field does not take
+// goes to other_key, which answers -1 for a key it has no use for either
+// (the key is then refused), as edit_form's does; it may set *result.
 int select_form(const FieldEntry* table, int* result, FormReset reset = nullptr,
                 FormLookup lookup = nullptr, FormFieldDone field_done = nullptr,
                 FormHelp help = nullptr, FormOtherKey other_key = nullptr);

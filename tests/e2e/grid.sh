@@ -26,13 +26,14 @@ wait_for "Players"
 keys Escape Escape
 wait_for "Main Menu"
 
-# The women's singles (18 entries in a draw of 32) in the grid editor.
+# The women's singles (18 entries in a draw of 32) in the grid editor (the
+# draw menu's item before its last, View Draw).
 keys Right Down Enter
 wait_for "TA         Draw  A"
 type_text 2
 keys Enter
 wait_for "Women's Singles"
-keys End Enter
+keys End Up Enter
 wait_for "< Line   1 of  18  F1 for Details >"
 for glyph in "┐" "┘" "┴" "┬" "│"; do
   screen | grep -qF "$glyph" || { echo "no $glyph in the bracket"; screen; exit 1; }
@@ -45,7 +46,7 @@ keys Enter Down Enter Escape Escape
 wait_for "Save or Abandon (S/A) ?"
 keys s
 wait_gone "F1 for Details"
-keys End Enter
+keys End Up Enter
 wait_for "< Line   1 of  18  F1 for Details >"
 [ "$(grid_row 0)" = "$second" ] && [ "$(grid_row 1)" = "$first" ] ||
   { echo "not exchanged: '$(grid_row 0)' '$(grid_row 1)'"; screen; exit 1; }
@@ -57,7 +58,7 @@ keys Escape
 type_text 1
 keys Enter
 wait_for "Men's Singles"
-keys End Enter
+keys End Up Enter
 wait_for "< Line   1 of  24  F1 for Details >"
 keys Escape
 wait_gone "F1 for Details"
