@@ -14,6 +14,7 @@
 #include "data/event_file.h"
 #include "data/player_file.h"
 #include "logic/bracket_layout.h"
+#include "logic/match_texts.h"
 #include "platform/keys.h"
 #include "ui/field.h"
 #include "ui/form.h"
@@ -43,7 +44,7 @@ constexpr int kRegion = 26;  // one round of a bracket
 constexpr int kRounds = kWidth / kRegion;
 constexpr int kHelpRow = 23;
 constexpr std::string_view kHelp =
-    " \x18\x19 PgUp PgDn Home End move  \x1b\x1a round  Tab part  F find  P matches  Enter match";
+    " \x18\x19 PgUp PgDn Home End move  \x1b\x1a round  Tab part  F find  F3 matches  Enter match";
 
 // clang-format off
 const LabelEntry kLabels[] = {
@@ -131,7 +132,10 @@ void View::enter_part(bool reset) {
     at_.column = 1;
   }
   lines_.clear();
-  if (groups()) build_group_lines();
+  if (groups()) {
+    build_group_lines();
+    if (at_.cursor == 0) at_.cursor = 1;  // the first player's line, under the heads
+  }
   clamp();
 }
 
@@ -250,11 +254,13 @@ void View::draw_knockout_row(int screen_row, int r) {
       std::string text = name(here.side);
       if (here.bye) text += " bye";
       if (!text.empty()) text += ' ';
-      const int room = kRegion - 1;
-      put_region_text(x, screen_row, text, room);
+      // A match's winner stands a blank after the match's tee.
+      const int from = c >= 1 ? x + 1 : x;
+      const int room = kRegion - 1 - (from - x);
+      put_region_text(from, screen_row, text, room);
       if (!parent_match) continue;
       const int used = std::min(static_cast<int>(text.size()), room);
-      fill_chars(x + used, screen_row, room - used, kHorizontal);
+      fill_chars(from + used, screen_row, room - used, kHorizontal);
       put_char(edge, screen_row, r < pr ? kUpperCorner : kLowerCorner);
       continue;
     }
@@ -275,7 +281,8 @@ void View::draw_knockout_row(int screen_row, int r) {
         std::string text;
         if (above) {
           text = "#" + std::to_string(m->number);
-          if (!m->played && (m->date != 0 || m->time != 0)) text += " " + when_text(m->date, m->time);
+          if (!m->played && (m->date != 0 || m->time != 0))
+            text += " " + when_text(m->date, m->time);
         } else if (m->played) {
           text = m->score;
         } else if (m->venue != 0) {
@@ -296,8 +303,14 @@ void View::draw_title() {
   char b[96];
   std::string name1(event_.name1, strnlen(event_.name1, sizeof event_.name1));
   name1.erase(name1.find_last_not_of(' ') + 1);
-  std::snprintf(b, sizeof b, " Event %d %.25s: %.30s ", event_.number, name1.c_str(),
-                part().title.c_str());
+  const std::string& title = part().title;
+  // A TA or Masters draw's one part is the event itself.
+  if (part().kind == BracketPartKind::kMain && !name1.empty() && title.rfind(name1, 0) == 0)
+    std::snprintf(b, sizeof b, " Event %d %.40s ", event_.number, name1.c_str());
+  else
+    std::snprintf(b, sizeof b, " Event %d %.25s: %.50s ", event_.number, name1.c_str(),
+                  title.c_str());
+  b[66] = '\0';  // room for the part count
   put_text(kBox.column + 2, kBox.row, b);
   std::snprintf(b, sizeof b, " %d of %d ", at_.part + 1, parts());
   put_text(kBox.column + kBox.width - 2 - static_cast<int>(std::strlen(b)), kBox.row, b);
@@ -333,7 +346,8 @@ void View::draw_rows() {
     if (place >= at_.top && place < at_.top + kRows) row = place;
   }
   const int x = kLeft + (at_.column - at_.first_column) * kRegion;
-  if (row >= at_.top && row < at_.top + kRows) fill_attr(x, kFirstRow + row - at_.top, kRegion - 1, bar);
+  if (row >= at_.top && row < at_.top + kRows)
+    fill_attr(x, kFirstRow + row - at_.top, kRegion - 1, bar);
 }
 
 void View::draw_all() {
@@ -359,7 +373,7 @@ void View::move_to(int part_index, int row, int column) {
 bool View::find_player() {
   char text[21] = {};
   std::snprintf(text, sizeof text, "%s", find_text_.c_str());
-  const FieldEntry field{nullptr, text, 0, 0, 20, ff::Upper | ff::Space | ff::Punct};
+  const FieldEntry field{nullptr, text, 0, 0, 20, ff::Upper | ff::AnyChar};
   const char* typed = ask_text("Find player: ", field);
   if (typed == nullptr || typed[0] == '\0') return false;
   find_text_ = typed;
@@ -416,6 +430,8 @@ ViewDrawChoice View::run() {
     const int key = get_key();
     if (shutdown_requested()) return {};
     const int n = rows();
+    // The player found last is the one F3 lists until the cursor moves on.
+    if (key != key::F3 && key != 'F' && key != 'f') at_.player = 0;
     switch (key) {
       case key::Esc:
         return {};
@@ -440,15 +456,19 @@ ViewDrawChoice View::run() {
         at_.cursor = at_.top = std::max(0, n - 1);
         break;
       case key::Left:
-        if (!groups()) {
-          --at_.column;
-          if (at_.column < at_.first_column + 1) at_.first_column = at_.column - 1;
-        }
-        break;
       case key::Right:
         if (!groups()) {
-          ++at_.column;
+          at_.column += key == key::Right ? 1 : -1;
+          clamp();
+          if (at_.column < at_.first_column + 1) at_.first_column = at_.column - 1;
           if (at_.column >= at_.first_column + kRounds) at_.first_column = at_.column - kRounds + 1;
+          // The cursor onto the round's match, in sight.
+          const int sel = selected();
+          if (sel >= 0) {
+            at_.cursor = part().matches[size_t(sel)].row;
+            if (at_.cursor < at_.top || at_.cursor >= at_.top + kRows)
+              at_.top = at_.cursor - kRows / 2;
+          }
         }
         break;
       case key::Tab:
@@ -463,14 +483,17 @@ ViewDrawChoice View::run() {
         if (parts() > 0) find_player();
         draw_all();
         break;
-      case 'P':
-      case 'p': {
-        int player = at_.player;
+      case key::F3: {
         const int sel = selected();
-        if (player == 0 && sel >= 0) player = part().matches[size_t(sel)].side[0].player;
-        if (player == 0 && groups() && at_.cursor < static_cast<int>(lines_.size()))
-          player = lines_[size_t(at_.cursor)].player;
-        if (player > 0) show_player_matches(player);
+        if (at_.player > 0) {
+          show_player_matches(at_.player);
+        } else if (sel >= 0) {
+          const BracketMatch& m = part().matches[size_t(sel)];
+          show_side_players_matches(m.side[0], m.side[1]);
+        } else if (groups() && at_.cursor < static_cast<int>(lines_.size()) &&
+                   lines_[size_t(at_.cursor)].player > 0) {
+          show_player_matches(lines_[size_t(at_.cursor)].player);
+        }
         draw_all();
         break;
       }
@@ -499,13 +522,20 @@ ViewDrawChoice view_draw(int event, bool fic, ViewDrawPlace* place) {
     show_error(kNotDrawn);
     return {};
   }
-  BracketLayout layout =
-      bracket_layout(e, d, settings().score_method, name_before);
+  BracketLayout layout = bracket_layout(e, d, settings().score_method, name_before);
   ViewDrawPlace start = place != nullptr ? *place : ViewDrawPlace{};
-  if (place == nullptr && fic)
+  // The FIC's part first when the caller works on the FIC.
+  if (fic && !start.shown)
     for (size_t i = 0; i < layout.parts.size(); ++i)
       if (layout.parts[i].fic) start.part = static_cast<int>(i);
-  View view(e, std::move(layout), start);
+  start.shown = true;
+  const ViewDrawChoice choice = view_layout(e, std::move(layout), &start);
+  if (place != nullptr) *place = start;
+  return choice;
+}
+
+ViewDrawChoice view_layout(const EventRecord& e, BracketLayout layout, ViewDrawPlace* place) {
+  View view(e, std::move(layout), place != nullptr ? *place : ViewDrawPlace{});
   const ViewDrawChoice choice = view.run();
   if (place != nullptr) *place = view.place();
   return choice;

@@ -1,0 +1,65 @@
+#include "logic/match_texts.h"
+
+#include <cstring>
+
+#include "data/player_file.h"
+#include "data/values.h"
+#include "data/venue_file.h"
+
+namespace kv {
+
+namespace {
+
+std::string stored(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+}  // namespace
+
+std::string player_name_text(int player) {
+  const PlayerRecord* p = player > 0 ? player_get(player) : nullptr;
+  if (p == nullptr) return {};
+  std::string s = stored(p->sname, sizeof p->sname);
+  const std::string g = stored(p->gname, sizeof p->gname);
+  if (!g.empty()) s += " " + g;
+  return s;
+}
+
+std::string side_text(const BracketSide& s, bool doubles) {
+  if (s.loser_of != 0) return "Loser #" + std::to_string(s.loser_of);
+  if (!s.known()) return {};
+  std::string t;
+  if (doubles && s.partner > 0) {
+    const PlayerRecord* a = player_get(s.player);
+    const PlayerRecord* b = player_get(s.partner);
+    t = (a ? stored(a->sname, sizeof a->sname) : "?") + "/" +
+        (b ? stored(b->sname, sizeof b->sname) : "?");
+  } else {
+    t = player_name_text(s.player);
+    if (t.empty()) t = "#" + std::to_string(s.player);
+  }
+  if (s.seed != 0) t += " [" + std::to_string(s.seed) + "]";
+  return t;
+}
+
+std::string venue_text(int venue) {
+  if (venue <= 0) return {};
+  VenueRecord r;
+  r.number = static_cast<int16_t>(venue);
+  if (venue <= kVenueCount && venue_get(r) == venue) {
+    const std::string a = stored(r.abbrev, sizeof r.abbrev);
+    if (!a.empty()) return a;
+  }
+  return "V" + std::to_string(venue);
+}
+
+std::string when_text(uint16_t date, uint16_t time) {
+  std::string s;
+  if (date != 0) s = std::string(day_name(date)) + " " + date_text(date);
+  if (time != 0) s += (s.empty() ? "" : " ") + std::string(time_text(time));
+  return s;
+}
+
+}  // namespace kv
