@@ -272,7 +272,8 @@ void Table::draw() const {
   fill_chars(kTableBox.column + 1, kTableBox.row, kTableBox.width - 2, 0xCD);
   put_text(kTableBox.column + 2, kTableBox.row, b);
   if (!order_.clashes.empty()) {
-    std::snprintf(b, sizeof b, " %d clashes ", static_cast<int>(order_.clashes.size()));
+    const int n = static_cast<int>(order_.clashes.size());
+    std::snprintf(b, sizeof b, n == 1 ? " %d clash " : " %d clashes ", n);
     put_text(kTableBox.column + kTableBox.width - 2 - static_cast<int>(std::strlen(b)),
              kTableBox.row, b);
   }

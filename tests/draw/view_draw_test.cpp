@@ -25,43 +25,8 @@ namespace {
 
 using test::text_at;
 
-// The screen as a 24-row terminal shows it, cell for cell: the characters
-// of every row, then every row's attributes as the colour each cell is
-// drawn in (b background, h header, f fields, c bar, e messages, w browse,
-// s shadow, ? anything else).
-std::string screen_cells() {
-  const Settings& s = settings();
-  const auto shadow = static_cast<uint8_t>((s.backgnd & 0x70) | (s.shadow & 0x0F));
-  std::string out;
-  for (int r = 0; r < kMinTerminalRows; ++r) out += test::row_text(r) + "\n";
-  for (int r = 0; r < kMinTerminalRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) {
-      const uint8_t a = attr_at(c, r);
-      const uint8_t ch = char_at(c, r);
-      char k = '?';
-      if (a == s.csrbar)
-        k = 'c';
-      else if (a == s.fields)
-        k = 'f';
-      else if (a == s.header)
-        k = 'h';
-      else if (a == s.errmsg)
-        k = 'e';
-      else if (a == s.browse)
-        k = 'w';
-      else if ((ch == 219 || ch == 220 || ch == 223) && a == shadow)
-        k = 's';
-      else if (a == s.backgnd)
-        k = 'b';
-      out += k;
-    }
-    out += "\n";
-  }
-  return out;
-}
-
 void expect_screen(const std::string& name) {
-  test::expect_golden_file("view_draw_" + name + ".screen", screen_cells());
+  test::expect_golden_file("view_draw_" + name + ".screen", test::screen_cells());
 }
 
 class ViewDrawSession : public test::AllocationSession {
@@ -320,7 +285,7 @@ TEST_F(LargeViewDraw, ScrollsToItsEndAndBack) {
   ASSERT_EQ(layout.parts[0].rows, 1023);
   std::string top;
   keys.then([&] {
-    top = screen_cells();
+    top = test::screen_cells();
     EXPECT_EQ(text_at(1, 5, int(first.size())), first) << test::screen_dump();
   });
   keys.key(key::End).then([&] {
@@ -329,23 +294,23 @@ TEST_F(LargeViewDraw, ScrollsToItsEndAndBack) {
     EXPECT_EQ(attr_at(27, 19), settings().csrbar) << test::screen_dump();
   });
   for (int i = 0; i < 64; ++i) keys.key(key::PgUp);
-  keys.then([&] { EXPECT_EQ(screen_cells(), top); });
+  keys.then([&] { EXPECT_EQ(test::screen_cells(), top); });
   for (int i = 0; i < 64; ++i) keys.key(key::PgDn);
   keys.then([&] { EXPECT_EQ(text_at(1, 20, int(last.size())), last); });
-  keys.key(key::Home).then([&] { EXPECT_EQ(screen_cells(), top); });
+  keys.key(key::Home).then([&] { EXPECT_EQ(test::screen_cells(), top); });
   // A line at a time down two screens and back.
   for (int i = 0; i < 40; ++i) keys.key(key::Down);
   keys.then([&] {
-    EXPECT_NE(screen_cells(), top);
+    EXPECT_NE(test::screen_cells(), top);
     EXPECT_NE(test::row_text(20).find("PLAYER"), std::string::npos) << test::screen_dump();
   });
   for (int i = 0; i < 40; ++i) keys.key(key::Up);
-  keys.then([&] { EXPECT_EQ(screen_cells(), top); });
+  keys.then([&] { EXPECT_EQ(test::screen_cells(), top); });
   // By round to the final and back.
   for (int i = 0; i < 9; ++i) keys.key(key::Right);
   keys.then([] { EXPECT_TRUE(test::screen_contains("#1")) << test::screen_dump(); });
   for (int i = 0; i < 9; ++i) keys.key(key::Left);
-  keys.key(key::Home).then([&] { EXPECT_EQ(screen_cells(), top); });
+  keys.key(key::Home).then([&] { EXPECT_EQ(test::screen_cells(), top); });
   keys.key(key::Esc);
   const ViewDrawChoice c = view_layout(event, layout, nullptr);
   EXPECT_FALSE(c.chosen);
