@@ -28,7 +28,7 @@ std::string player_name_text(int player) {
 }
 
 std::string side_text(const BracketSide& s, bool doubles) {
-  if (s.loser_of != 0) return "Loser #" + std::to_string(s.loser_of);
+  if (s.loser_of != 0) return text_printf("Loser #%d", s.loser_of);
   if (!s.known()) return {};
   std::string t;
   if (doubles && s.partner > 0) {
@@ -38,9 +38,9 @@ std::string side_text(const BracketSide& s, bool doubles) {
         (b ? stored(b->sname, sizeof b->sname) : "?");
   } else {
     t = player_name_text(s.player);
-    if (t.empty()) t = "#" + std::to_string(s.player);
+    if (t.empty()) t = text_printf("#%d", s.player);
   }
-  if (s.seed != 0) t += " [" + std::to_string(s.seed) + "]";
+  if (s.seed != 0) t += text_printf(" [%d]", s.seed);
   return t;
 }
 
@@ -52,14 +52,15 @@ std::string venue_text(int venue) {
     const std::string a = stored(r.abbrev, sizeof r.abbrev);
     if (!a.empty()) return a;
   }
-  return "V" + std::to_string(venue);
+  return text_printf("V%d", venue);
 }
 
 std::string when_text(uint16_t date, uint16_t time) {
-  std::string s;
-  if (date != 0) s = std::string(day_name(date)) + " " + date_text(date);
-  if (time != 0) s += (s.empty() ? "" : " ") + std::string(time_text(time));
-  return s;
+  if (date != 0 && time != 0)
+    return text_printf("%s %s %s", day_name(date), date_text(date), time_text(time));
+  if (date != 0) return text_printf("%s %s", day_name(date), date_text(date));
+  if (time != 0) return time_text(time);
+  return {};
 }
 
 }  // namespace kv
