@@ -15,7 +15,8 @@ namespace kv {
 namespace {
 
 constexpr BoxEntry kListBox{1, 6, 78, 14 | kFrame};
-constexpr const char* kHeading = " Event  Rnd   #  Opponent                   When / Result";
+// Over the columns of the lines: event, abbreviation, round, match.
+constexpr const char* kHeading = " Ev       Rnd   #  Opponent                   When / Result";
 
 struct Shown {
   int player = 0;

@@ -526,14 +526,18 @@ const char* format_match(ListDescriptor&, char* line, const void* p) {
 }
 
 void match_list() {
-  ListDescriptor d;
-  d.colour = palette().browse;
-  d.box = kMatchBox;
-  d.load = load_matches;
-  d.format = format_match;
-  d.compare = compare_matches;
-  // Enter on the list: every match of the player, played and to play.
-  if (run_list(d) == 1) show_player_matches(g_edit.rec_no);
+  // Enter on the list: every match of the player, played and to play; Esc
+  // there comes back to the list.
+  for (;;) {
+    ListDescriptor d;
+    d.colour = palette().browse;
+    d.box = kMatchBox;
+    d.load = load_matches;
+    d.format = format_match;
+    d.compare = compare_matches;
+    if (run_list(d) != 1 || shutdown_requested()) return;
+    show_player_matches(g_edit.rec_no);
+  }
 }
 
 // ---------------------------------------------------------------- detail loop callbacks
