@@ -92,8 +92,11 @@ class View {
  private:
   int parts() const { return static_cast<int>(layout_.parts.size()); }
   const BracketPart& part() const { return layout_.parts[size_t(at_.part)]; }
-  bool groups() const { return part().kind == BracketPartKind::kGroup; }
-  int rows() const { return groups() ? static_cast<int>(lines_.size()) : part().rows; }
+  bool groups() const { return parts() > 0 && part().kind == BracketPartKind::kGroup; }
+  int rows() const {
+    if (parts() == 0) return 0;
+    return groups() ? static_cast<int>(lines_.size()) : part().rows;
+  }
 
   void enter_part(bool reset);
   void build_group_lines();
@@ -140,6 +143,7 @@ void View::enter_part(bool reset) {
 }
 
 void View::clamp() {
+  if (parts() == 0) return;
   const int n = rows();
   at_.cursor = std::clamp(at_.cursor, 0, std::max(0, n - 1));
   if (!groups()) {

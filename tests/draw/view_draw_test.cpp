@@ -237,6 +237,25 @@ TEST_F(ViewDrawSession, FromMatchResults) {
   EXPECT_EQ(e.main_unplayed, 6);
 }
 
+// The same from Match Allocation: the match chosen in the view is the one
+// whose schedule is edited.
+TEST_F(ViewDrawSession, FromMatchAllocation) {
+  add_event(1, 8, "Open Singles");
+  ASSERT_TRUE(test::draw_event(DrawKind::kTa, 1, 0));
+  close_files();
+  open_allocation();
+  keys.type("1\r");
+  keys.then([] { EXPECT_EQ(test::trimmed(text_at(4, 21, 20)), "F3 View Draw"); });
+  keys.key(key::F3).then([] { EXPECT_EQ(text_at(6, 1, 9), "View Draw"); });
+  // The second round's first match.
+  keys.key(key::Right).key(key::Enter).then([] {
+    EXPECT_EQ(text_at(6, 1, 16), "Match Allocation") << test::screen_dump();
+    EXPECT_EQ(text_at(13, 7, 3), "  3");
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
 // A draw of 512 lines (1023 rows) with every result, laid out in memory:
 // End shows the last line, Page Up back to the first screen as it was, and
 // line by line down and back.
