@@ -209,7 +209,7 @@ void View::build_group_lines() {
       if (m.court != 0) what += " Ct " + std::to_string(m.court);
     }
     char b[160];
-    std::snprintf(b, sizeof b, " #%-3d %-16.16s v %-16.16s  %.32s", m.number,
+    std::snprintf(b, sizeof b, " #%-3d %-18.18s v %-18.18s  %.30s", m.number,
                   name(m.side[0]).c_str(), name(m.side[1]).c_str(), what.c_str());
     lines_.push_back({b, k});
   }

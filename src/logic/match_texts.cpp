@@ -32,10 +32,11 @@ std::string side_text(const BracketSide& s, bool doubles) {
   if (!s.known()) return {};
   std::string t;
   if (doubles && s.partner > 0) {
+    // One surname at a time: the record read may be the reader's own.
     const PlayerRecord* a = player_get(s.player);
+    t = a ? stored(a->sname, sizeof a->sname) : "?";
     const PlayerRecord* b = player_get(s.partner);
-    t = (a ? stored(a->sname, sizeof a->sname) : "?") + "/" +
-        (b ? stored(b->sname, sizeof b->sname) : "?");
+    t += "/" + (b ? stored(b->sname, sizeof b->sname) : std::string("?"));
   } else {
     t = player_name_text(s.player);
     if (t.empty()) t = text_printf("#%d", s.player);
