@@ -13,6 +13,7 @@
 #include "data/draw.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
+#include "data/values.h"
 #include "logic/bracket_layout.h"
 #include "logic/match_texts.h"
 #include "platform/keys.h"
@@ -284,14 +285,16 @@ void View::draw_knockout_row(int screen_row, int r) {
       if (m != nullptr) {
         std::string text;
         if (above) {
-          text = "#" + std::to_string(m->number);
-          if (!m->played && (m->date != 0 || m->time != 0))
-            text += " " + when_text(m->date, m->time);
+          text = text_printf("#%d", m->number);
+          if (!m->played && (m->date != 0 || m->time != 0)) {
+            text += ' ';
+            text += when_text(m->date, m->time);
+          }
         } else if (m->played) {
           text = m->score;
         } else if (m->venue != 0) {
           text = venue_text(m->venue);
-          if (m->court != 0) text += " Ct " + std::to_string(m->court);
+          if (m->court != 0) text += text_printf(" Ct %d", m->court);
         }
         put_region_text(x + 1, screen_row, text, kRegion - 2);
       }

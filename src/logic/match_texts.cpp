@@ -36,7 +36,8 @@ std::string side_text(const BracketSide& s, bool doubles) {
     const PlayerRecord* a = player_get(s.player);
     t = a ? stored(a->sname, sizeof a->sname) : "?";
     const PlayerRecord* b = player_get(s.partner);
-    t += "/" + (b ? stored(b->sname, sizeof b->sname) : std::string("?"));
+    t += '/';
+    t += b ? stored(b->sname, sizeof b->sname) : "?";
   } else {
     t = player_name_text(s.player);
     if (t.empty()) t = text_printf("#%d", s.player);
