@@ -4,9 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/player_file.h"
-#include "data/values.h"
-#include "data/venue_file.h"
+#include "logic/match_texts.h"
 #include "logic/order_of_play.h"
 #include "ui/list.h"
 #include "ui/message.h"
@@ -16,14 +14,9 @@ namespace kv {
 
 namespace {
 
-std::string stored(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
-
 constexpr BoxEntry kListBox{1, 6, 78, 14 | kFrame};
-constexpr const char* kHeading = " Event  Rnd   #  Opponent                   When / Result";
+// Over the columns of the lines: event, abbreviation, round, match.
+constexpr const char* kHeading = " Ev       Rnd   #  Opponent                   When / Result";
 
 struct Shown {
   int player = 0;
@@ -66,50 +59,6 @@ const char* format(ListDescriptor&, char* line, const void* item) {
 
 }  // namespace
 
-std::string player_name_text(int player) {
-  const PlayerRecord* p = player > 0 ? player_get(player) : nullptr;
-  if (p == nullptr) return {};
-  std::string s = stored(p->sname, sizeof p->sname);
-  const std::string g = stored(p->gname, sizeof p->gname);
-  if (!g.empty()) s += " " + g;
-  return s;
-}
-
-std::string side_text(const BracketSide& s, bool doubles) {
-  if (s.loser_of != 0) return "Loser #" + std::to_string(s.loser_of);
-  if (!s.known()) return {};
-  std::string t;
-  if (doubles && s.partner > 0) {
-    const PlayerRecord* a = player_get(s.player);
-    const PlayerRecord* b = player_get(s.partner);
-    t = (a ? stored(a->sname, sizeof a->sname) : "?") + "/" +
-        (b ? stored(b->sname, sizeof b->sname) : "?");
-  } else {
-    t = player_name_text(s.player);
-    if (t.empty()) t = "#" + std::to_string(s.player);
-  }
-  if (s.seed != 0) t += " [" + std::to_string(s.seed) + "]";
-  return t;
-}
-
-std::string venue_text(int venue) {
-  if (venue <= 0) return {};
-  VenueRecord r;
-  r.number = static_cast<int16_t>(venue);
-  if (venue <= kVenueCount && venue_get(r) == venue) {
-    const std::string a = stored(r.abbrev, sizeof r.abbrev);
-    if (!a.empty()) return a;
-  }
-  return "V" + std::to_string(venue);
-}
-
-std::string when_text(uint16_t date, uint16_t time) {
-  std::string s;
-  if (date != 0) s = std::string(day_name(date)) + " " + date_text(date);
-  if (time != 0) s += (s.empty() ? "" : " ") + std::string(time_text(time));
-  return s;
-}
-
 void show_player_matches(int player) {
   PlayEvents events;
   (void)load_play_events(events);  // the events that can be read
@@ -136,6 +85,51 @@ void show_player_matches(int player) {
   d.format = format;
   run_list(d);
   g_shown = saved;
+}
+
+namespace {
+
+struct Choice {
+  int player = 0;
+};
+
+std::vector<int>* g_choices = nullptr;
+
+bool load_choices(ListDescriptor& d) {
+  for (int p : *g_choices) d.add(Choice{p});
+  return d.count > 0;
+}
+
+const char* format_choice(ListDescriptor&, char* line, const void* item) {
+  if (item == nullptr) return std::strcpy(line, " Matches of ");
+  std::snprintf(line, kListLineSize, " %-30.30s",
+                player_name_text(list_item<Choice>(item).player).c_str());
+  return line;
+}
+
+}  // namespace
+
+void show_side_players_matches(const BracketSide& a, const BracketSide& b) {
+  std::vector<int> players;
+  for (const BracketSide* s : {&a, &b})
+    for (int p : {int{s->player}, int{s->partner}})
+      if (p > 0) players.push_back(p);
+  if (players.empty()) return;
+  int player = players[0];
+  if (players.size() > 1) {
+    std::vector<int>* saved = g_choices;
+    g_choices = &players;
+    ListDescriptor d;
+    d.colour = palette().fields;
+    d.box = BoxEntry{22, 8, 36, static_cast<uint8_t>((players.size() + 2) | kFrame)};
+    d.load = load_choices;
+    d.format = format_choice;
+    const int r = run_list(d);
+    g_choices = saved;
+    if (r != 1) return;
+    player = list_item<Choice>(d.chosen).player;
+  }
+  show_player_matches(player);
 }
 
 }  // namespace kv

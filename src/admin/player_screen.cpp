@@ -13,6 +13,7 @@
 #include "admin/entries.h"
 #include "admin/field_values.h"
 #include "admin/pick_lists.h"
+#include "admin/player_matches.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
 #include "data/change.h"
@@ -525,13 +526,18 @@ const char* format_match(ListDescriptor&, char* line, const void* p) {
 }
 
 void match_list() {
-  ListDescriptor d;
-  d.colour = palette().browse;
-  d.box = kMatchBox;
-  d.load = load_matches;
-  d.format = format_match;
-  d.compare = compare_matches;
-  run_list(d);
+  // Enter on the list: every match of the player, played and to play; Esc
+  // there comes back to the list.
+  for (;;) {
+    ListDescriptor d;
+    d.colour = palette().browse;
+    d.box = kMatchBox;
+    d.load = load_matches;
+    d.format = format_match;
+    d.compare = compare_matches;
+    if (run_list(d) != 1 || shutdown_requested()) return;
+    show_player_matches(g_edit.rec_no);
+  }
 }
 
 // ---------------------------------------------------------------- detail loop callbacks

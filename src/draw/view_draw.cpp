@@ -13,7 +13,9 @@
 #include "data/draw.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
+#include "data/values.h"
 #include "logic/bracket_layout.h"
+#include "logic/match_texts.h"
 #include "platform/keys.h"
 #include "ui/field.h"
 #include "ui/form.h"
@@ -43,7 +45,7 @@ constexpr int kRegion = 26;  // one round of a bracket
 constexpr int kRounds = kWidth / kRegion;
 constexpr int kHelpRow = 23;
 constexpr std::string_view kHelp =
-    " \x18\x19 PgUp PgDn Home End move  \x1b\x1a round  Tab part  F find  P matches  Enter match";
+    " \x18\x19 PgUp PgDn Home End move  \x1b\x1a round  Tab part  F find  F3 matches  Enter match";
 
 // clang-format off
 const LabelEntry kLabels[] = {
@@ -91,8 +93,11 @@ class View {
  private:
   int parts() const { return static_cast<int>(layout_.parts.size()); }
   const BracketPart& part() const { return layout_.parts[size_t(at_.part)]; }
-  bool groups() const { return part().kind == BracketPartKind::kGroup; }
-  int rows() const { return groups() ? static_cast<int>(lines_.size()) : part().rows; }
+  bool groups() const { return parts() > 0 && part().kind == BracketPartKind::kGroup; }
+  int rows() const {
+    if (parts() == 0) return 0;
+    return groups() ? static_cast<int>(lines_.size()) : part().rows;
+  }
 
   void enter_part(bool reset);
   void build_group_lines();
@@ -131,11 +136,15 @@ void View::enter_part(bool reset) {
     at_.column = 1;
   }
   lines_.clear();
-  if (groups()) build_group_lines();
+  if (groups()) {
+    build_group_lines();
+    if (at_.cursor == 0) at_.cursor = 1;  // the first player's line, under the heads
+  }
   clamp();
 }
 
 void View::clamp() {
+  if (parts() == 0) return;
   const int n = rows();
   at_.cursor = std::clamp(at_.cursor, 0, std::max(0, n - 1));
   if (!groups()) {
@@ -201,7 +210,7 @@ void View::build_group_lines() {
       if (m.court != 0) what += " Ct " + std::to_string(m.court);
     }
     char b[160];
-    std::snprintf(b, sizeof b, " #%-3d %-16.16s v %-16.16s  %.32s", m.number,
+    std::snprintf(b, sizeof b, " #%-3d %-18.18s v %-18.18s  %.30s", m.number,
                   name(m.side[0]).c_str(), name(m.side[1]).c_str(), what.c_str());
     lines_.push_back({b, k});
   }
@@ -250,11 +259,13 @@ void View::draw_knockout_row(int screen_row, int r) {
       std::string text = name(here.side);
       if (here.bye) text += " bye";
       if (!text.empty()) text += ' ';
-      const int room = kRegion - 1;
-      put_region_text(x, screen_row, text, room);
+      // A match's winner stands a blank after the match's tee.
+      const int from = c >= 1 ? x + 1 : x;
+      const int room = kRegion - 1 - (from - x);
+      put_region_text(from, screen_row, text, room);
       if (!parent_match) continue;
       const int used = std::min(static_cast<int>(text.size()), room);
-      fill_chars(x + used, screen_row, room - used, kHorizontal);
+      fill_chars(from + used, screen_row, room - used, kHorizontal);
       put_char(edge, screen_row, r < pr ? kUpperCorner : kLowerCorner);
       continue;
     }
@@ -274,14 +285,16 @@ void View::draw_knockout_row(int screen_row, int r) {
       if (m != nullptr) {
         std::string text;
         if (above) {
-          text = "#" + std::to_string(m->number);
-          if (!m->played && (m->date != 0 || m->time != 0))
-            text += " " + when_text(m->date, m->time);
+          text = text_printf("#%d", m->number);
+          if (!m->played && (m->date != 0 || m->time != 0)) {
+            text += ' ';
+            text += when_text(m->date, m->time);
+          }
         } else if (m->played) {
           text = m->score;
         } else if (m->venue != 0) {
           text = venue_text(m->venue);
-          if (m->court != 0) text += " Ct " + std::to_string(m->court);
+          if (m->court != 0) text += text_printf(" Ct %d", m->court);
         }
         put_region_text(x + 1, screen_row, text, kRegion - 2);
       }
@@ -297,8 +310,14 @@ void View::draw_title() {
   char b[96];
   std::string name1(event_.name1, strnlen(event_.name1, sizeof event_.name1));
   name1.erase(name1.find_last_not_of(' ') + 1);
-  std::snprintf(b, sizeof b, " Event %d %.25s: %.30s ", event_.number, name1.c_str(),
-                part().title.c_str());
+  const std::string& title = part().title;
+  // A TA or Masters draw's one part is the event itself.
+  if (part().kind == BracketPartKind::kMain && !name1.empty() && title.rfind(name1, 0) == 0)
+    std::snprintf(b, sizeof b, " Event %d %.40s ", event_.number, name1.c_str());
+  else
+    std::snprintf(b, sizeof b, " Event %d %.25s: %.50s ", event_.number, name1.c_str(),
+                  title.c_str());
+  b[66] = '\0';  // room for the part count
   put_text(kBox.column + 2, kBox.row, b);
   std::snprintf(b, sizeof b, " %d of %d ", at_.part + 1, parts());
   put_text(kBox.column + kBox.width - 2 - static_cast<int>(std::strlen(b)), kBox.row, b);
@@ -361,7 +380,7 @@ void View::move_to(int part_index, int row, int column) {
 bool View::find_player() {
   char text[21] = {};
   std::snprintf(text, sizeof text, "%s", find_text_.c_str());
-  const FieldEntry field{nullptr, text, 0, 0, 20, ff::Upper | ff::Space | ff::Punct};
+  const FieldEntry field{nullptr, text, 0, 0, 20, ff::Upper | ff::AnyChar};
   const char* typed = ask_text("Find player: ", field);
   if (typed == nullptr || typed[0] == '\0') return false;
   find_text_ = typed;
@@ -418,6 +437,8 @@ ViewDrawChoice View::run() {
     const int key = get_key();
     if (shutdown_requested()) return {};
     const int n = rows();
+    // The player found last is the one F3 lists until the cursor moves on.
+    if (key != key::F3 && key != 'F' && key != 'f') at_.player = 0;
     switch (key) {
       case key::Esc:
         return {};
@@ -442,15 +463,19 @@ ViewDrawChoice View::run() {
         at_.cursor = at_.top = std::max(0, n - 1);
         break;
       case key::Left:
-        if (!groups()) {
-          --at_.column;
-          if (at_.column < at_.first_column + 1) at_.first_column = at_.column - 1;
-        }
-        break;
       case key::Right:
         if (!groups()) {
-          ++at_.column;
+          at_.column += key == key::Right ? 1 : -1;
+          clamp();
+          if (at_.column < at_.first_column + 1) at_.first_column = at_.column - 1;
           if (at_.column >= at_.first_column + kRounds) at_.first_column = at_.column - kRounds + 1;
+          // The cursor onto the round's match, in sight.
+          const int sel = selected();
+          if (sel >= 0) {
+            at_.cursor = part().matches[size_t(sel)].row;
+            if (at_.cursor < at_.top || at_.cursor >= at_.top + kRows)
+              at_.top = at_.cursor - kRows / 2;
+          }
         }
         break;
       case key::Tab:
@@ -465,14 +490,17 @@ ViewDrawChoice View::run() {
         if (parts() > 0) find_player();
         draw_all();
         break;
-      case 'P':
-      case 'p': {
-        int player = at_.player;
+      case key::F3: {
         const int sel = selected();
-        if (player == 0 && sel >= 0) player = part().matches[size_t(sel)].side[0].player;
-        if (player == 0 && groups() && at_.cursor < static_cast<int>(lines_.size()))
-          player = lines_[size_t(at_.cursor)].player;
-        if (player > 0) show_player_matches(player);
+        if (at_.player > 0) {
+          show_player_matches(at_.player);
+        } else if (sel >= 0) {
+          const BracketMatch& m = part().matches[size_t(sel)];
+          show_side_players_matches(m.side[0], m.side[1]);
+        } else if (groups() && at_.cursor < static_cast<int>(lines_.size()) &&
+                   lines_[size_t(at_.cursor)].player > 0) {
+          show_player_matches(lines_[size_t(at_.cursor)].player);
+        }
         draw_all();
         break;
       }
@@ -503,10 +531,18 @@ ViewDrawChoice view_draw(int event, bool fic, ViewDrawPlace* place) {
   }
   BracketLayout layout = bracket_layout(e, d, settings().score_method, name_before);
   ViewDrawPlace start = place != nullptr ? *place : ViewDrawPlace{};
-  if (place == nullptr && fic)
+  // The FIC's part first when the caller works on the FIC.
+  if (fic && !start.shown)
     for (size_t i = 0; i < layout.parts.size(); ++i)
       if (layout.parts[i].fic) start.part = static_cast<int>(i);
-  View view(e, std::move(layout), start);
+  start.shown = true;
+  const ViewDrawChoice choice = view_layout(e, std::move(layout), &start);
+  if (place != nullptr) *place = start;
+  return choice;
+}
+
+ViewDrawChoice view_layout(const EventRecord& e, BracketLayout layout, ViewDrawPlace* place) {
+  View view(e, std::move(layout), place != nullptr ? *place : ViewDrawPlace{});
   const ViewDrawChoice choice = view.run();
   if (place != nullptr) *place = view.place();
   return choice;

@@ -10,6 +10,8 @@
 // caller.
 #pragma once
 
+#include "data/event_file.h"
+#include "logic/bracket_layout.h"
 #include "logic/progression.h"
 
 namespace kv {
@@ -26,14 +28,18 @@ struct ViewDrawPlace {
   int top = 0;     // first row shown
   int cursor = 0;  // the cursor's row
   int first_column = 0;
-  int column = 1;  // the round whose match the cursor is on
-  int player = 0;  // the player found last
+  int column = 1;      // the round whose match the cursor is on
+  int player = 0;      // the player found last
+  bool shown = false;  // the view has been shown
 };
 
 // Shows event `event` of the current tournament (from the FIC when fic)
 // until Esc or Enter on a match. Draws over the whole screen; the caller
 // redraws its own. Nothing is chosen when the event is not drawn.
 ViewDrawChoice view_draw(int event, bool fic = false, ViewDrawPlace* place = nullptr);
+
+// The same over a draw already laid out (event e's): what view_draw runs.
+ViewDrawChoice view_layout(const EventRecord& e, BracketLayout layout, ViewDrawPlace* place);
 
 // What Enter on a match in the draw menu's View Draw opens: the shell puts
 // in the match screens (Match Results for a match ready to play, else

@@ -47,6 +47,7 @@ PlayMatch play_match(const EventRecord& e, const BracketPart& part, const Bracke
   p.winner = m.winner;
   p.score = m.score;
   p.ready = m.ready;
+  p.doubles = e.type[0] == 'D';
   return p;
 }
 
@@ -158,6 +159,26 @@ OrderOfPlay order_of_play(std::span<const PlayEvent> events, PackedDate date, in
     out.cells[t][c].push_back(i);
   }
   return out;
+}
+
+std::vector<OrderRow> order_rows(const OrderOfPlay& o) {
+  std::vector<OrderRow> rows;
+  for (int t = 0; t < static_cast<int>(o.times.size()); ++t) {
+    size_t most = 0;
+    for (const std::vector<int>& cell : o.cells[size_t(t)]) most = std::max(most, cell.size());
+    for (int k = 0; k < static_cast<int>(most); ++k) rows.push_back({t, k});
+  }
+  size_t most = 0;
+  for (const std::vector<int>& f : o.followed) most = std::max(most, f.size());
+  for (int k = 0; k < static_cast<int>(most); ++k) rows.push_back({-1, k});
+  return rows;
+}
+
+int order_cell(const OrderOfPlay& o, const OrderRow& row, int court) {
+  if (court < 0 || court >= static_cast<int>(o.courts.size()) || row.k < 0) return -1;
+  const std::vector<int>& list =
+      row.time >= 0 ? o.cells[size_t(row.time)][size_t(court)] : o.followed[size_t(court)];
+  return row.k < static_cast<int>(list.size()) ? list[size_t(row.k)] : -1;
 }
 
 std::vector<PlayEvent> PlayEvents::list() const {

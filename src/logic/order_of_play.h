@@ -36,6 +36,7 @@ struct PlayMatch {
   int winner = -1;
   std::string score;  // from the winner's side
   bool ready = false;
+  bool doubles = false;  // a doubles event: sides are pairs
   bool court_clash = false;
   bool player_clash = false;
 };
@@ -72,6 +73,17 @@ struct OrderOfPlay {
     return cells[size_t(time_row)][size_t(court)];
   }
 };
+
+// The rows of the table as shown and printed: each time as many rows as
+// its most crowded court holds, then the rows of matches following on their
+// courts.
+struct OrderRow {
+  int time = -1;  // index into times; -1 for a row of following matches
+  int k = 0;      // the k-th match of the cell (or of the court's following ones)
+};
+std::vector<OrderRow> order_rows(const OrderOfPlay& o);
+// The match (index into matches) of a row on a court, or -1.
+int order_cell(const OrderOfPlay& o, const OrderRow& row, int court);
 
 // An event and its laid out draw.
 struct PlayEvent {

@@ -155,7 +155,7 @@ const LabelEntry kLabels[] = {
     {39, 11, "Court"},
     {4, 13, "Name"},
     {4, 16, "Versus"},
-    {4, 21, "F3: Schedule a day (on the event), View Draw (on the match)"},
+    {4, 21, "F3 View Draw (on the match), Schedule a day (on the event)"},
     {0, 0, nullptr},
 };
 

@@ -255,6 +255,9 @@ void run_result(int number) {
       }
       show_result(ed);
       if (step == ResultEditor::Step::kDone) break;
+      // Shutting down, a result that cannot be stored is given up: the
+      // stored one stays.
+      if (shutdown_requested()) return;
     }
     const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
     if (!w.written) {

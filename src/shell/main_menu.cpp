@@ -9,6 +9,7 @@
 #include "draw/draw_menu.h"
 #include "match/advice_labels.h"
 #include "match/allocation.h"
+#include "match/order_of_play_screen.h"
 #include "match/results_screen.h"
 #include "match/score_sheet.h"
 #include "print/print_screen.h"
@@ -46,6 +47,9 @@ int match_allocation(const FieldEntry&, int) {
 int match_results(const FieldEntry&, int) {
   return results_screen();
 }
+int order_of_play(const FieldEntry&, int) {
+  return order_of_play_screen();
+}
 int player_mailing_list(const FieldEntry&, int) {
   return player_list_screen();
 }
@@ -80,6 +84,7 @@ constexpr LabelEntry kMainLabels[] = {
     {16, 14, "Player Seeding"},
     {16, 16, "Match Allocation"},
     {16, 17, "Match Results"},
+    {16, 18, "Order of Play"},
     {42, 9, "Player/Mailing List"},
     {42, 10, "Draw  Events"},
     {42, 11, "Print Event Data"},
@@ -104,6 +109,7 @@ const FieldEntry kMainMenu[] = {
     {player_seeding,      nullptr, 16, 14, 20, 0},
     {match_allocation,    nullptr, 16, 16, 20, 0},
     {match_results,       nullptr, 16, 17, 20, 0},
+    {order_of_play,       nullptr, 16, 18, 20, 0},
     {player_mailing_list, nullptr, 42, 9,  20, 0},
     {draw_events,         nullptr, 42, 10, 20, 0},
     {print_event_data,    nullptr, 42, 11, 20, 0},

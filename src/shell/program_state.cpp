@@ -13,9 +13,11 @@
 #include "data/data_files.h"
 #include "data/file_error.h"
 #include "draw/draw_menu.h"
+#include "draw/view_draw.h"
 #include "logic/next_match.h"
 #include "logic/random_coin.h"
 #include "logic/scoring.h"
+#include "match/order_of_play_screen.h"
 #include "match/results_screen.h"
 #include "platform/history.h"
 #include "platform/host.h"
@@ -99,6 +101,7 @@ void reset_program_state() {
   postcode_lookup_reset();
   postcode_screen_reset();
   draw_menu_reset();
+  order_of_play_reset();
   random_coin_reset();
   printer_reset();
   print_screen_reset();
@@ -112,13 +115,15 @@ void install_program_hooks() {
   install_change_retry();
   // The sideways calls between sibling layers: the edit forms' event list
   // and tournament check (ui/ to admin/), the print screen's event pick
-  // (print/ to admin/), the player list's printers (query/ to print/).
+  // (print/ to admin/), the player list's printers (query/ to print/), and
+  // the match screens View Draw in the draw menu opens (draw/ to match/).
   pick_lists_install();
   set_print_event_lists(pick_print_event, event_list_help);
   set_player_list_printers(print_player_listing, print_mailing_labels);
   set_critical_abort(critical_abort);
   // Every change the program stores is kept in the folder's history.
   history_install();
+  set_view_draw_opener(open_match_screen);
 }
 
 }  // namespace kv

@@ -434,5 +434,44 @@ TEST_F(PlayerScreen, F3ListsThePlayersEventsUndrawnFirst) {
   EXPECT_EQ(run_kv(), 0);
 }
 
+// Enter on the list: every match of the player, the played ones first
+// with the result from the player's side, then the others by day and time
+// with their opponents.
+TEST_F(PlayerScreen, EnterOnTheMatchListListsEveryMatch) {
+  build([&] {
+    add_event(2, "S", "X", "Open Singles", 0, "OS");
+    add_event(3, "S", "X", "Plate", 0, "PL");
+    add_event(4, "S", "X", "Cup", 0, "CU");
+    const int adams = add_player("ADAMS", "Tom", "M");
+    const int brown = add_player("BROWN", "Pat", "F");
+    for (int n = 2; n <= 4; ++n) {
+      enter(n, adams);
+      enter(n, brown);
+      test::draw_event_ta(n);
+    }
+    test::play_event(2, false);
+    schedule_final(3, dmy(10, 3, 99), make_time(10, 30));
+    schedule_final(4, dmy(10, 3, 99), make_time(9, 30));
+  });
+  open_player_details();
+  type_key("adams", "Tom", "", "M");
+  term.key(key::F3).key(key::Enter).then([] {
+    EXPECT_EQ(text_at(3, 6, 59), " Ev       Rnd   #  Opponent                   When / Result")
+        << test::screen_dump();
+    const std::string played = text_at(3, 7, 75);
+    EXPECT_EQ(played.substr(0, 31), "  2  OS   R1    1  BROWN Pat   ") << test::screen_dump();
+    EXPECT_EQ(played.substr(46, 12), "lost 6/2 6/3");
+    EXPECT_EQ(text_at(3, 8, 75).substr(0, 28), "  4  CU   R1    1  BROWN Pat");
+    EXPECT_NE(text_at(3, 8, 75).find("Wed 10-03-99 09:30"), std::string::npos);
+    EXPECT_EQ(text_at(3, 9, 75).substr(0, 28), "  3  PL   R1    1  BROWN Pat");
+    EXPECT_NE(text_at(3, 9, 75).find("Wed 10-03-99 10:30"), std::string::npos);
+  });
+  term.key(key::Esc).then([] {
+    // Back on the match list.
+    EXPECT_EQ(text_at(15, 10, 20), "  Event     Match  D");
+  });
+  EXPECT_EQ(run_kv(), 0);
+}
+
 }  // namespace
 }  // namespace kv

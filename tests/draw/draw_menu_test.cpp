@@ -380,6 +380,8 @@ TEST_F(DrawMenuTest, TaDrawAndUndrawKeepTheTotalsInStep) {
     EXPECT_EQ(test::text_at(6, 1, 11), "Draw Events");
     EXPECT_EQ(test::text_at(4, 5, 7), "Event #");
     EXPECT_EQ(test::text_at(15, 17, 16), "Undraw     Event");
+    EXPECT_EQ(test::text_at(15, 19, 15), "View       Draw");
+    EXPECT_EQ(char_at(13, 20), 200);  // the box's lower frame below it
     EXPECT_EQ(test::text_at(50, 10, 16), "Main Draw/Groups");
     EXPECT_TRUE(bar_on(13, 5));
   });

@@ -2,8 +2,9 @@
 # The real kv binary in tmux on the demo folder: Edit Draw shows the women's
 # singles with its bracket, two entries are exchanged and saved and are found
 # so when the editor opens again, and the men's Compass draw shows its main
-# section; a locality is added on the postcodes screen
-# and found with its lookup; the checker finds the folder sound afterwards.
+# section, and View Draw shows its sections; a locality is added on the
+# postcodes screen and found with its lookup; the checker finds the folder
+# sound afterwards.
 set -euo pipefail
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -27,7 +28,7 @@ keys Escape Escape
 wait_for "Main Menu"
 
 # The women's singles (18 entries in a draw of 32) in the grid editor (the
-# draw menu's item before its last, View Draw).
+# item above View Draw, the last).
 keys Right Down Enter
 wait_for "TA         Draw  A"
 type_text 2
@@ -62,6 +63,14 @@ keys End Up Enter
 wait_for "< Line   1 of  24  F1 for Details >"
 keys Escape
 wait_gone "F1 for Details"
+# View Draw of it: the East section in line characters, then the next by Tab.
+keys End Enter
+wait_for "Event 1 Men's Singles: East"
+screen | grep -qF "├" || { echo "no match tee in View Draw"; screen; exit 1; }
+keys Tab
+wait_for "Men's Singles: North East"
+keys Escape
+wait_gone "View Draw"
 keys Escape Escape
 wait_for "Main Menu"
 

@@ -146,5 +146,42 @@ TEST_F(OrderOfPlayTest, MatchesWithoutATimeFollowOnTheirCourt) {
   for (size_t c = 0; c < c6; ++c) EXPECT_TRUE(o.followed[c].empty());
 }
 
+// A player's matches across the events: those played first, then by day
+// and time, every one with the player on a side.
+TEST_F(OrderOfPlayTest, APlayersMatchesInEveryEvent) {
+  const std::vector<PlayEvent> list = events_.list();
+  // A finalist of the women's doubles (event 4, played to its final).
+  const BracketMatch* final = match(4, 1);
+  ASSERT_NE(final, nullptr);
+  ASSERT_TRUE(final->played);
+  const int player = final->side[0].partner;
+  ASSERT_GT(player, 0);
+  const std::vector<PlayMatch> m = player_matches(list, player);
+  ASSERT_GE(m.size(), 3u);
+  bool in_final = false, later_unplayed = false;
+  for (size_t i = 0; i < m.size(); ++i) {
+    const PlayMatch& p = m[i];
+    EXPECT_TRUE(p.side[0].player == player || p.side[0].partner == player ||
+                p.side[1].player == player || p.side[1].partner == player);
+    in_final |= p.event == 4 && p.number == 1;
+    if (!p.played) later_unplayed = true;
+    if (later_unplayed) {
+      EXPECT_FALSE(p.played) << "a played match after an unplayed one";
+    }
+    if (i > 0 && !p.played && !m[i - 1].played && m[i - 1].date != 0 && p.date != 0) {
+      EXPECT_LE(m[i - 1].date, p.date);
+    }
+  }
+  EXPECT_TRUE(in_final);
+  EXPECT_TRUE(player_matches(list, 0).empty());
+  // A player of the first day's first match: it is among theirs.
+  const OrderOfPlay o = day(1);
+  const int first = o.matches[0].side[0].player;
+  bool found = false;
+  for (const PlayMatch& p : player_matches(list, first))
+    found |= p.event == o.matches[0].event && p.number == o.matches[0].number;
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace kv

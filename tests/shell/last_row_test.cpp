@@ -181,6 +181,10 @@ TEST_F(LastRowTest, EveryScreenAndPopUpLeavesTheLastRowFree) {
 // The later screens: results, the print screens and their device menu,
 // the postcodes and the player lists, each with a pop-up over it.
 TEST_F(LastRowTest, TheResultsPrintAndListScreensLeaveTheLastRowFree) {
+  // A pop-up stands over the screen.
+  const auto popup_count_check = [this] {
+    term.then([] { EXPECT_GE(window_depth(), 1) << test::screen_dump(); });
+  };
   const auto menu = [this](int right, int down) {
     term.key(key::Home);
     for (int i = 0; i < right; ++i) term.key(key::Right);
@@ -212,12 +216,32 @@ TEST_F(LastRowTest, TheResultsPrintAndListScreensLeaveTheLastRowFree) {
   // Player/Mailing List: a query that does not parse.
   menu(1, 0);
   term.type("SELECT NOSUCH = 1\r").key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // View Draw of the Compass draw and of the groups: the find question, a
+  // player's matches, the message of a name not found.
+  menu(1, 1);
+  term.type("1\r");
+  for (int i = 0; i < 9; ++i) term.key(key::Down);
+  term.key(key::Enter).key(key::End).key(key::Tab).type("F").type("A").key(key::Enter);
+  term.key(key::F3).key(key::Enter).key(key::Esc).type("F").type("ZZZ").key(key::Enter);
+  term.key(key::Esc).key(key::Esc).key(key::Esc).type("6\r");
+  for (int i = 0; i < 9; ++i) term.key(key::Down);
+  term.key(key::Enter).key(key::Down).key(key::F3).key(key::Esc);
+  term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
+  // Order of Play: the day's table, a player's matches, the device menu.
+  menu(0, 7);
+  term.key(key::Enter).key(key::Enter).key(key::F3);
+  popup_count_check();
+  term.key(key::Enter);
+  popup_count_check();
+  term.key(key::Esc).type("P");
+  popup_count_check();
+  term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
   term.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv(), 0);
 
   EXPECT_EQ(faults, 0);
   for (const char* title : {"Match Results", "Print Event Data", "Score Sheets", "Advice Labels",
-                            "Post Codes", "Player Listing"}) {
+                            "Post Codes", "Player Listing", "View Draw", "Order of Play"}) {
     ASSERT_TRUE(seen.count(title)) << title;
     // The query's error is marked in its line, not in a pop-up.
     if (std::string(title) != "Player Listing") {

@@ -34,13 +34,21 @@ TEST_F(MainMenuTest, MainScreenIsDrawnCellExact) {
       int col, row;
       const char* label;
     } items[] = {
-        {16, 9, "Tournament Details"},   {16, 10, "Event      Details"},
-        {16, 11, "Venue      Details"},  {16, 13, "Player Details"},
-        {16, 14, "Player Seeding"},      {16, 16, "Match Allocation"},
-        {16, 17, "Match Results"},       {42, 9, "Player/Mailing List"},
-        {42, 10, "Draw  Events"},        {42, 11, "Print Event Data"},
-        {42, 12, "Print Advice Labels"}, {42, 13, "Print Score Sheets"},
-        {42, 14, "Postcodes"},           {42, 17, "Quit"},
+        {16, 9, "Tournament Details"},
+        {16, 10, "Event      Details"},
+        {16, 11, "Venue      Details"},
+        {16, 13, "Player Details"},
+        {16, 14, "Player Seeding"},
+        {16, 16, "Match Allocation"},
+        {16, 17, "Match Results"},
+        {16, 18, "Order of Play"},
+        {42, 9, "Player/Mailing List"},
+        {42, 10, "Draw  Events"},
+        {42, 11, "Print Event Data"},
+        {42, 12, "Print Advice Labels"},
+        {42, 13, "Print Score Sheets"},
+        {42, 14, "Postcodes"},
+        {42, 17, "Quit"},
     };
     for (const auto& it : items)
       EXPECT_EQ(test::text_at(it.col, it.row, static_cast<int>(strlen(it.label))), it.label);

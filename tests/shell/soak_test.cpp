@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 
@@ -115,6 +116,73 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
   RecordProperty("runs", runs);
   RecordProperty("checks", checks);
   EXPECT_GE(checks, static_cast<int>(total / kCheckEvery) - 1);
+}
+
+// Random keys on the views of the draws and the day: View Draw of every
+// drawn event of the sample and the Order of Play of its first days, each
+// opened by script and then given keys at random (the views' own letters
+// among them), the folder judged whenever the keys lead back to the main
+// menu.
+TEST_F(SoakTest, RandomKeysOnTheDrawViewsAndTheOrderOfPlay) {
+  const long rounds = env_number("KV_SOAK_VIEW_ROUNDS", 30);
+  std::mt19937 gen(20270103);
+  static const int kViewKeys[] = {key::Up,  key::Down, key::PgUp,  key::PgDn,  key::Home,
+                                  key::End, key::Left, key::Right, key::Tab,   key::ShiftTab,
+                                  key::F3,  'F',       'P',        key::Enter, key::Esc};
+  std::map<std::string, int> seen;
+  term.on_present = [&](const ScreenImage&) { ++seen[test::text_at(6, 1, 13)]; };
+  long round = 0;
+  int escapes = -1, random_left = 0, checks = 0;
+  bool lost = false;
+  term.refill = [&](HeadlessTerminal& t) {
+    if (escapes >= 0) {
+      if (at_main_menu()) {
+        escapes = -1;
+        const CheckResult r = check_data_folder(dir.str());
+        ++checks;
+        if (!r.sound()) {
+          ADD_FAILURE() << "unsound data after round " << round;
+          return false;
+        }
+      } else if (++escapes > 200) {
+        lost = true;
+        return false;
+      } else {
+        // A result that does not hold keeps Esc from leaving; Ctrl-F10
+        // clears it.
+        t.key(escapes % 10 == 9 ? key::CtrlF10 : key::Esc);
+        return true;
+      }
+    }
+    if (random_left > 0) {
+      --random_left;
+      const int k =
+          std::uniform_int_distribution<int>(0, 99)(gen) < 70
+              ? kViewKeys[std::uniform_int_distribution<size_t>(0, std::size(kViewKeys) - 1)(gen)]
+              : random_key(gen);
+      t.key(k);
+      if (random_left == 0) escapes = 0;
+      return true;
+    }
+    if (round >= rounds) return false;
+    const long r = round++;
+    t.key(key::Home).key(key::Enter).type("1\r").key(key::Esc).key(key::Esc).key(key::Home);
+    if (r % 3 == 2) {
+      for (int i = 0; i < 7; ++i) t.key(key::Down);
+      t.key(key::Enter).type(std::to_string(1 + r % 2) + "\r").key(key::Enter);
+    } else {
+      t.key(key::Right).key(key::Down).key(key::Enter).type(std::to_string(1 + r % 6) + "\r");
+      for (int i = 0; i < 9; ++i) t.key(key::Down);
+      t.key(key::Enter);
+    }
+    random_left = 150;
+    return true;
+  };
+  while (round < rounds && !lost) ASSERT_EQ(run_kv(), 0) << "round " << round;
+  EXPECT_FALSE(lost) << "Esc did not lead back to the main menu\n" << test::screen_dump();
+  EXPECT_GT(seen["View Draw    "], 0);
+  EXPECT_GT(seen["Order of Play"], 0);
+  EXPECT_GE(checks, static_cast<int>(rounds) - 2);
 }
 
 }  // namespace

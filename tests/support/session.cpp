@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "config/settings.h"
 #include "data/check.h"
 #include "platform/printer.h"
 #include "shell/app.h"
@@ -29,6 +30,37 @@ std::string screen_dump() {
   std::string s;
   for (int r = 0; r < kScreenRows; ++r) s += row_text(r) + "\n";
   return s;
+}
+
+std::string screen_cells() {
+  const Settings& s = settings();
+  const auto shadow = static_cast<uint8_t>((s.backgnd & 0x70) | (s.shadow & 0x0F));
+  std::string out;
+  for (int r = 0; r < kMinTerminalRows; ++r) out += row_text(r) + "\n";
+  for (int r = 0; r < kMinTerminalRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const uint8_t a = attr_at(c, r);
+      const uint8_t ch = char_at(c, r);
+      char k = '?';
+      if (a == s.csrbar)
+        k = 'c';
+      else if (a == s.fields)
+        k = 'f';
+      else if (a == s.header)
+        k = 'h';
+      else if (a == s.errmsg)
+        k = 'e';
+      else if (a == s.browse)
+        k = 'w';
+      else if ((ch == 219 || ch == 220 || ch == 223) && a == shadow)
+        k = 's';
+      else if (a == s.backgnd)
+        k = 'b';
+      out += k;
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 bool screen_contains(const std::string& text) {
