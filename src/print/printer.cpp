@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "data/file_error.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -333,7 +334,8 @@ int printer_start() {
 
   const std::string& definition = settings().pdf[static_cast<size_t>(g_choice.definition)];
   if (!definition.empty() && read_config(definition, printer_keywords(), kReportPopup) == -1) {
-    message_printf("", "ERROR in %s: %d", definition.c_str(), -1);
+    // Named with the system's reason, as the data files are.
+    message_printf("", "ERROR in %s: %s", definition.c_str(), dos_error_text(config_open_error()));
     return -1;
   }
 

@@ -349,13 +349,25 @@ TEST_F(DeviceMenuTest, ThePdfItemWritesTheNextFreePdfFile) {
   EXPECT_FALSE(std::filesystem::exists("FILE.003.pdf"));
 }
 
-TEST_F(DeviceMenuTest, AMissingDefinitionFileStopsTheJob) {
-  settings().pdf[0] = "gone.pdf";
-  term.key(key::End).key(key::Enter);
-  term.then([] { EXPECT_NE(test::row_text(13).find("ERROR in gone.pdf: -1"), std::string::npos); });
-  term.key(key::Enter);
-  EXPECT_EQ(printer_start(), -1);
-  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+TEST_F(DeviceMenuTest, ADefinitionFileThatCannotBeReadStopsTheJobWithItsReason) {
+  std::filesystem::create_directory("folder.pdf");
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"gone.pdf", "ERROR in gone.pdf: File not found"},
+      {"folder.pdf", "ERROR in folder.pdf: Access denied"},
+  };
+  for (const auto& c : cases) {
+    settings().pdf[0] = c.name;
+    term.key(key::End).key(key::Enter);
+    std::string seen;
+    term.then([&] { seen = test::row_text(13); });
+    term.key(key::Enter);
+    EXPECT_EQ(printer_start(), -1);
+    EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
+    EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  }
 }
 
 TEST_F(DeviceMenuTest, PortsComeBeforeTheFileAndStartOnSpace) {
