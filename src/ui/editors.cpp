@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "data/app_error.h"
 #include "platform/cp437.h"
@@ -30,6 +31,11 @@ bool g_insert = false;
 // The key that ended the last edit_text: Enter, Esc, or 0 when its lookup
 // dealt with the field.
 int g_text_end_key = 0;
+// Set by edit_form for the next edit: Esc then hands back what was typed, as
+// Enter would, since the form ends and stores the record. Only the first
+// edit a handler starts sees it, not the pop-ups the handler may open.
+bool g_esc_takes_field = false;
+EscEnd g_esc_end = EscEnd::kNone;
 
 constexpr int kCursorBlock = 0;
 constexpr int kCursorUnderline = 1;
@@ -88,7 +94,18 @@ int edit_text_end_key() {
   return g_text_end_key;
 }
 
+void editor_esc_takes_field() {
+  g_esc_takes_field = true;
+  g_esc_end = EscEnd::kNone;
+}
+
+EscEnd editor_esc_end() {
+  g_esc_takes_field = false;
+  return g_esc_end;
+}
+
 const char* edit_text(const FieldEntry& e, TextLookup lookup) {
+  const bool esc_takes = std::exchange(g_esc_takes_field, false);
   const int max_len = std::clamp<int>(e.width, 0, kMaxText);
   const bool accepts_space = char_accepted(' ', e.flags) != 0;
   int len = 0;
@@ -116,9 +133,12 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
         break;
       case key::Esc:
         g_text_end_key = key::Esc;
-        return finish(nullptr);
+        if (!esc_takes) return finish(nullptr);
+        g_esc_end = typed ? EscEnd::kTook : EscEnd::kNothing;
+        if (!typed) return finish(nullptr);
+        [[fallthrough]];
       case key::Enter:
-        g_text_end_key = key::Enter;
+        if (key == key::Enter) g_text_end_key = key::Enter;
         while (len > 0 && static_cast<unsigned char>(g_text[len - 1]) <= ' ') g_text[--len] = '\0';
         draw_buffer(e, g_text, len, pos);
         return finish(typed ? g_text : nullptr);
@@ -236,6 +256,8 @@ bool separator_at(const PatternEdit& p, int i) {
 }
 
 uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
+  const bool esc_takes = std::exchange(g_esc_takes_field, false);
+  bool esc_refused = false;  // the last key was an Esc whose value was refused
   int len = 0;
   p.buf[0] = '\0';
   fill_chars(e.column, e.row, std::max<int>(e.width, 1), ' ');
@@ -243,11 +265,21 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
     draw_buffer(e, p.buf, len, len);
     int key = get_key();
     if (key == 0) continue;
-    if (key == key::Esc) {
+    // The form is about to end: what was typed is taken first, or refused
+    // as Enter would refuse it, and the edit goes on. Esc again at once
+    // drops it and the form stays; so does every Esc while the program
+    // shuts down, when every screen must be left.
+    const bool refused_before = std::exchange(esc_refused, false);
+    if (key == key::Esc && esc_takes && len > 0 && !refused_before && !shutdown_requested()) {
+      g_esc_end = EscEnd::kTook;
+      esc_refused = true;
+    } else if (key == key::Esc) {
+      if (esc_takes) g_esc_end = len == 0 ? EscEnd::kNothing : EscEnd::kNone;
       fill_chars(e.column, e.row, std::max<int>(e.width, 1), ' ');
       return 0;
     }
-    if (key == key::Enter) {
+    if (key == key::Enter || key == key::Esc) {
+      if (key == key::Enter) g_esc_end = EscEnd::kNone;
       if (len == p.length) {
         uint16_t v = p.parse(std::string_view(p.buf, len));
         if (v != 0) return v;
@@ -308,6 +340,8 @@ void editors_reset() {
   g_time[0] = '\0';
   g_insert = false;
   g_text_end_key = 0;
+  g_esc_takes_field = false;
+  g_esc_end = EscEnd::kNone;
 }
 
 }  // namespace kv

@@ -330,7 +330,17 @@ int edit_form(const FieldEntry* t, FormOtherKey other_key, FormLookup lookup) {
       default:
         if (!action && char_accepted(key, e.flags) != 0) {
           push_key(key);
-          if (e.handler(e, key) != 0) next = after;
+          editor_esc_takes_field();
+          const int taken = e.handler(e, key);
+          const EscEnd esc = editor_esc_end();
+          // Esc in the field: stored first when the handler took it; a
+          // value it refused has had its message and the form stays.
+          if ((esc == EscEnd::kTook && taken != 0) || esc == EscEnd::kNothing) {
+            show_fields(t);
+            unhighlight(t[cur]);
+            return 1;
+          }
+          if (taken != 0) next = after;
         } else if (other_key != nullptr) {
           const int r = other_key(e, key);
           if (r > 0) {
