@@ -222,6 +222,24 @@ bool reload_draw() {
   return draw_decode(g_event->event, g_event->draw, g_draw);
 }
 
+// A changed winner is carried into the later matches already played: the
+// user names them and agrees first (Y). True when there are none.
+bool later_changes_agreed(const std::vector<MatchKey>& later) {
+  if (later.empty()) return true;
+  constexpr size_t kNamed = 6;
+  std::string names;
+  for (size_t i = 0; i < later.size() && i < kNamed; ++i) {
+    if (i > 0) names += i + 1 == later.size() ? " and " : ", ";
+    if (later[i].fic) names += 'F';
+    names += std::to_string(later[i].number);
+  }
+  if (later.size() > kNamed) names += ", ...";
+  const std::string question =
+      std::string(later.size() == 1 ? "Changes played match " : "Changes played matches ") + names +
+      " (Y/N) ?";
+  return ask(question, "\33NY") == 2;
+}
+
 // Edits and stores the result of match number until it is stored, erased,
 // left as it was, or the user gives up on a refused erase.
 void run_result(int number) {
@@ -251,6 +269,12 @@ void run_result(int number) {
       }
       show_result(ed);
       if (step == ResultEditor::Step::kDone) break;
+    }
+    if (!later_changes_agreed(played_matches_changed_by(g_draw, k, top, ed.result()))) {
+      // The match as it was, to be edited again.
+      ed = ResultEditor(v.result);
+      top = v.played ? v.winner : 0;
+      continue;
     }
     const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
     if (!w.written) {
