@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "data/bytes.h"
+#include "data/clashes.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
@@ -185,23 +186,12 @@ struct VenueCounts {
   int unplayed[kVenueCount + 1] = {};
 };
 
-// A match given a day and time, for the clashes of a tournament's schedule.
-struct Booking {
-  std::string file;
-  std::string where;
-  int event = 0;
-  int match = 0;
-  int venue = 0;
-  uint16_t date = 0;
-  uint16_t time = 0;
-  uint16_t court = 0;
-  bool played = false;
-  std::vector<int> players;  // of both sides
-};
-
 // What a tournament's event files add up to.
 struct EventTotals {
+  // Matches given a day and time, for the clashes of the schedule, with
+  // the file and the record each was read from.
   std::vector<Booking> bookings;
+  std::vector<std::pair<std::string, std::string>> booked_at;
   bool complete = true;  // every event file was read and its blocks judged
   long entries = 0;
   long matches = 0;
@@ -689,7 +679,7 @@ class Checker {
       }
     }
     known_[t] = totals.complete;
-    check_bookings(totals.bookings);
+    check_bookings(totals);
     CountedTournament& counted = out_.counted[size_t(t)];
     counted.venues_counted = venues.known;
     for (int v = 1; v <= kVenueCount; ++v) {
@@ -974,40 +964,36 @@ class Checker {
     set_add(c.totals->holders[number], c.k);
   }
 
-  void book(const EventContext& c, const std::string& where, int match, int venue, uint16_t date,
-            uint16_t time, uint16_t court, bool played, std::vector<int> players) {
+  void book(const EventContext& c, const std::string& where, bool fic, int match, int venue,
+            uint16_t date, uint16_t time, uint16_t court, bool played, std::vector<int> players) {
     if (date == 0 || time == 0) return;
     c.totals->bookings.push_back(
-        {c.name, where, c.k, match, venue, date, time, court, played, std::move(players)});
+        {c.k, fic, match, venue, date, time, court, played, std::move(players)});
+    c.totals->booked_at.emplace_back(c.name, where);
   }
 
-  // Warnings, for a schedule the program accepts all the same: two matches
-  // on one court of a venue at the same day and time, and a player due in
-  // two unplayed matches at the same day and time.
-  void check_bookings(const std::vector<Booking>& bookings) {
-    std::map<std::tuple<int, int, int, int>, const Booking*> courts;
-    std::map<std::tuple<int, int, int>, const Booking*> due;
-    for (const Booking& b : bookings) {
-      if (b.venue >= 1 && b.venue <= kVenueCount && b.court != 0) {
-        const auto [it, added] = courts.emplace(std::tuple{b.venue, b.date, b.time, b.court}, &b);
-        if (!added)
-          warning(b.file, b.where,
-                  text_printf(
-                      "match %d is on court %u of venue %d at the same day and time as match %d "
-                      "of event %d",
-                      b.match, b.court, b.venue, it->second->match, it->second->event),
-                  CheckFault::kValue);
-      }
-      if (b.played) continue;
-      for (int p : b.players) {
-        const auto [it, added] = due.emplace(std::tuple{p, int{b.date}, int{b.time}}, &b);
-        if (!added && it->second != &b)
-          warning(b.file, b.where,
-                  text_printf(
-                      "player %d is due in match %d and in match %d of event %d at the same day "
-                      "and time",
-                      p, b.match, it->second->match, it->second->event),
-                  CheckFault::kValue);
+  // Warnings, for a schedule the program accepts all the same (the rules
+  // are those match allocation asks about, data/clashes.h).
+  void check_bookings(const EventTotals& totals) {
+    const std::vector<Booking>& bookings = totals.bookings;
+    for (const Clash& clash : find_clashes(bookings)) {
+      const Booking& b = bookings[clash.booking];
+      const Booking& first = bookings[clash.earlier];
+      const auto& [file, where] = totals.booked_at[clash.booking];
+      if (clash.kind == ClashKind::kCourt) {
+        warning(
+            file, where,
+            text_printf("match %d is on court %u of venue %d at the same day and time as match %d "
+                        "of event %d",
+                        b.match, b.court, b.venue, first.match, first.event),
+            CheckFault::kValue);
+      } else {
+        warning(
+            file, where,
+            text_printf("player %d is due in match %d and in match %d of event %d at the same day "
+                        "and time",
+                        clash.player, b.match, first.match, first.event),
+            CheckFault::kValue);
       }
     }
   }
@@ -1380,8 +1366,8 @@ class Checker {
         for (int p : {int{n.player}, int{n.partner}})
           if (p > 0) players.push_back(p);
       }
-      book(c, where, node.match, node.venue, node.date, node.time, node.court, played,
-           std::move(players));
+      book(c, where, std::string_view(noun) == "FIC node", node.match, node.venue, node.date,
+           node.time, node.court, played, std::move(players));
     }
     return counts;
   }
@@ -1506,7 +1492,7 @@ class Checker {
           for (int p : {int{en.player}, int{en.partner}})
             if (p > 0) sides.push_back(p);
         }
-        book(c, at, number, mr.venue, mr.day, mr.time, mr.court, played, std::move(sides));
+        book(c, at, false, number, mr.venue, mr.day, mr.time, mr.court, played, std::move(sides));
       }
     }
     if (matches != e.main_matches)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "admin/field_values.h"
 #include "admin/pick_lists.h"
@@ -22,6 +23,7 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
+#include "logic/clashes.h"
 #include "logic/draw_matches.h"
 #include "match/event_choice.h"
 #include "platform/keys.h"
@@ -44,6 +46,7 @@ constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
 
 // The event being worked on and its loaded draw.
 struct Current {
+  bool fic = false;
   EventRecord event;
   DrawData draw;
   std::optional<DrawMatches> matches;
@@ -364,9 +367,26 @@ void open_match(const MatchPlace& p) {
   set_day_text();
 }
 
+// A changed schedule that clashes with another match (the court taken at
+// that day and time, a player due elsewhere at once) is named first; the
+// user keeps it (K) or goes back to change it. True when it is to be stored.
+bool clashes_kept() {
+  if (!g_place || !g_cur.matches || g_cur.matches->schedule(*g_place) == g_work) return true;
+  const std::vector<ScheduleClash> clashes = schedule_clashes(
+      tournament_bookings(), g_cur.event.number, *g_cur.matches, g_cur.fic, *g_place, g_work);
+  for (const ScheduleClash& c : clashes) {
+    const PlayerRecord* p = c.player > 0 ? player_get(c.player) : nullptr;
+    const std::string text = clash_text(c, p != nullptr ? std::string(p->sname) : "");
+    if (ask(text + "; Keep or Change (K/C) ?", "\33CK") != 2) return false;
+  }
+  return true;
+}
+
 void run_schedule() {
   show_all();
-  (void)edit_form(kScheduleForm, schedule_other_key, venue_lookup);
+  do {
+    (void)edit_form(kScheduleForm, schedule_other_key, venue_lookup);
+  } while (!clashes_kept() && !shutdown_requested());
   store_match();
   g_place.reset();
   g_work = MatchSchedule{};
@@ -490,6 +510,7 @@ int choose_event(int n, bool fic) {
   g_cur.matches.reset();
   g_cur.draw = std::move(c.draw);
   g_cur.event = c.event;
+  g_cur.fic = fic;
   g_cur.matches.emplace(g_cur.event, g_cur.draw, fic);
   if (!g_cur.matches->ok()) {
     g_cur.matches.reset();
