@@ -42,6 +42,12 @@ constexpr std::string_view kHeading =
     "*************  Court   Results";
 constexpr std::string_view kCourtAndResult = "  .....   .................";
 
+// The court and result spaces; an allocated court stands in its space.
+std::string court_and_result(uint16_t court) {
+  if (court == 0) return std::string(kCourtAndResult);
+  return text_printf("  %-5u   .................", unsigned(court));
+}
+
 // ---------------------------------------------------------------- the draws
 
 // One block of draw nodes with the tree each node belongs to.
@@ -107,6 +113,7 @@ void collect(LoadedEvent& le, int v, PackedDate d, std::vector<SheetItem>& items
       it.where = static_cast<uint16_t>(p.slot < 0 ? p.record : p.record * 256 + p.slot);
       it.match = static_cast<uint16_t>(p.number);
       it.time = s.time;
+      it.court = s.court;
       items.push_back(it);
     }
   };
@@ -201,7 +208,7 @@ class ScoreSheets {
   }
   void match(const SheetItem& it, const LoadedEvent& le);
   void rows(const std::string& prefix, const std::vector<Entry>& a, const std::vector<Entry>& b,
-            bool doubles);
+            bool doubles, uint16_t court);
 
   const ListSection& group_;
   int day_;
@@ -247,7 +254,7 @@ void ScoreSheets::fill_page() {
 }
 
 void ScoreSheets::rows(const std::string& prefix, const std::vector<Entry>& a,
-                       const std::vector<Entry>& b, bool doubles) {
+                       const std::vector<Entry>& b, bool doubles, uint16_t court) {
   const size_t count = std::max({a.size(), b.size(), size_t{1}});
   // The shorter list stands on the last rows.
   auto at = [&](const std::vector<Entry>& v, size_t row) -> Entry {
@@ -262,11 +269,11 @@ void ScoreSheets::rows(const std::string& prefix, const std::vector<Entry>& a,
     if (doubles) {
       text("\n" + head + side_text(ea.player) + "   " + side_text(eb.player));
       text("\n" + indent + side_text(ea.partner) + (last ? " v " : "   ") + side_text(eb.partner) +
-           (last ? std::string(kCourtAndResult) : ""));
+           (last ? court_and_result(court) : ""));
       if (!last) text("\n");
     } else {
       text("\n" + head + side_text(ea.player) + (last ? " v " : "   ") + side_text(eb.player) +
-           (last ? std::string(kCourtAndResult) : ""));
+           (last ? court_and_result(court) : ""));
     }
   }
 }
@@ -304,7 +311,7 @@ void ScoreSheets::match(const SheetItem& it, const LoadedEvent& le) {
     fill_page();
     begin_page(false);
   }
-  rows(prefix, a, b, doubles);
+  rows(prefix, a, b, doubles, it.court);
   page_has_matches_ = true;
 }
 
