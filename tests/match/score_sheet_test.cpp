@@ -305,7 +305,10 @@ TEST_F(ScoreSheetSessionTest, TheCourtAllocatedIsPrintedInItsSpace) {
   keys.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv({"-i"}), 0);
 
-  const std::vector<std::string> m = match_lines(file_text("FILE.001"));
+  // The job said where it went.
+  const std::string sheet = file_text("FILE.001");
+  EXPECT_TRUE(keys.saw("FILE.001, " + std::to_string(count_of(sheet, "\n")) + " lines"));
+  const std::vector<std::string> m = match_lines(sheet);
   ASSERT_GE(m.size(), 2u);
   EXPECT_EQ(m[0].substr(0, 26), "10:00  MS         1/  7   ");
   EXPECT_TRUE(m[0].ends_with("  .....   .................")) << m[0];
