@@ -7,6 +7,8 @@
 
 #include "config/settings.h"
 #include "data/app_error.h"
+#include "data/bytes.h"
+#include "data/home_state.h"
 #include "data/player_file.h"
 #include "data/section_list.h"
 #include "data/tourn_file.h"
@@ -238,19 +240,21 @@ void print_block(ListPages& pages, const ResultDraw& d, const TreeMap& trees,
     const DrawNode& o = m.opponent >= 0 ? nodes[static_cast<size_t>(m.opponent)] : none;
     const bool lost = (nodes[static_cast<size_t>(i)].state & kNodeLost) != 0;
     const Person them = person_of(o.player);
+    const std::string home = std::string(text_of(tourn_working().state));
     std::string line = round_text(nodes, trees, d.kind, m);
     line += text_printf("  %3u ", unsigned(static_cast<uint16_t>(match.match)));
     line += o.seed != 0 ? text_printf("  %3u", unsigned(o.seed)) : std::string(5, ' ');
-    line += text_printf(
-        "  %c%-3s  %s %-*s ", lost ? '*' : ' ', them.state.c_str(), them.surname.c_str(),
-        std::max(kNameRoom - static_cast<int>(them.surname.size()), 0), them.given.c_str());
+    line += text_printf("  %c%-3s  %s %-*s ", lost ? '*' : ' ',
+                        visitor_state(them.state, home).c_str(), them.surname.c_str(),
+                        std::max(kNameRoom - static_cast<int>(them.surname.size()), 0),
+                        them.given.c_str());
     line += result_score_text(match.result, lost);
     pages.line(line);
     if (doubles) {
       const Person pair = person_of(o.partner);
       if (pair.known) {
-        pages.line(text_printf("%23s %-3s  %s %s", "", pair.state.c_str(), pair.surname.c_str(),
-                               pair.given.c_str()));
+        pages.line(text_printf("%23s %-3s  %s %s", "", visitor_state(pair.state, home).c_str(),
+                               pair.surname.c_str(), pair.given.c_str()));
         pages.line("");
       }
     }

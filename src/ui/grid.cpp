@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "data/bytes.h"
+#include "data/home_state.h"
 #include "data/player_file.h"
+#include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/field.h"
 #include "ui/message.h"
@@ -55,7 +58,8 @@ std::string entry_text(const GridRow& r) {
                       : std::snprintf(text, sizeof text, "    ");
   const PlayerRecord* p = r.player > 0 ? player_get(r.player) : nullptr;
   if (p != nullptr && n >= 0 && n < static_cast<int>(sizeof text))
-    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%-3.3s %s %s", p->state,
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%-3.3s %s %s",
+                  visitor_state(text_of(p->state), text_of(tourn_working().state)).c_str(),
                   p->sname, p->gname);
   return text;
 }
