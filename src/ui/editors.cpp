@@ -251,6 +251,11 @@ struct PatternEdit {
   uint16_t (*parse)(std::string_view);
 };
 
+// The keys that may stand between the parts of a typed date or time.
+bool is_separator_key(int key) {
+  return key == '-' || key == '/' || key == '.' || key == ':';
+}
+
 bool separator_at(const PatternEdit& p, int i) {
   return i == 2 || (p.length == 8 && i == 5);
 }
@@ -306,11 +311,26 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
       p.buf[len] = '\0';
       continue;
     }
+    const bool after_lone_letter = p.lone_letter != 0 && len == 1 && p.buf[0] == p.lone_letter;
+    if (is_separator_key(key) && !after_lone_letter && len > 0 && len < p.length) {
+      // A date or time typed as it is shown: the separator ends the part
+      // being typed (a lone digit gets its leading zero) and moves to the
+      // next; right after a separator already written it changes nothing.
+      if (p.buf[len - 1] == p.separator) continue;
+      const int last_part = p.length - 2;  // where the last part begins
+      if (len - 1 < last_part && (len == 1 || p.buf[len - 2] == p.separator)) {
+        p.buf[len] = p.buf[len - 1];
+        p.buf[len - 1] = '0';
+        ++len;
+        p.buf[len++] = p.separator;
+        p.buf[len] = '\0';
+        continue;
+      }
+    }
     if (!digit) {
       show_error(kInvalidKey);
       continue;
     }
-    const bool after_lone_letter = p.lone_letter != 0 && len == 1 && p.buf[0] == p.lone_letter;
     if (len >= p.length || after_lone_letter) {
       beep(kRefuseBeepMs);
       continue;

@@ -76,7 +76,7 @@ int show_message(std::string_view text) {
   wait_ms(static_cast<int>(g_message_delay) * 50);
   update_clock();
   close_popup();
-  flush_keys();
+  // Keys typed while the message stood are kept for what comes next.
   return 0;
 }
 
