@@ -333,7 +333,50 @@ void print_draw_results(const ResultDraw& d) {
   pages.finish();
 }
 
+namespace {
+
+// True when the part's report names anybody: a final played, or the
+// losers of the rounds before it.
+bool part_reports(const EventRecord& e, const DrawData& d, bool fic) {
+  if (!fic && !knockout_kind(e.draw_kind)) return false;
+  const std::vector<DrawNode> nodes =
+      fic ? draw_nodes_of(d.fic, d.fic_count) : draw_nodes_of(d.main, d.main_count);
+  const DrawKind kind = fic ? DrawKind::kFic : static_cast<DrawKind>(e.draw_kind);
+  return !nodes.empty() && !reported_nodes(nodes, TreeMap(nodes, kind), kind).empty();
+}
+
+// Nothing to print starts no job: the user is told why.
+bool anything_to_report(int n, bool fic) {
+  bool any = false;
+  walk_drawn_parts(n, fic, [&](const EventRecord& e, const DrawData& d, bool part_fic) {
+    any = part_reports(e, d, part_fic);
+    return !any;
+  });
+  if (any) return true;
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (n != 0 && !fic && event_get(e) != 0 && e.draw_kind == to_int(DrawKind::kRoundRobin)) {
+    show_message("Nothing to print: round robin events have no result report");
+  } else if (n != 0) {
+    show_message(text_printf("Nothing to print: no final played in %s %d",
+                             fic ? "the FIC of event" : "event", n));
+  } else {
+    show_message("Nothing to print: no event has a final played");
+  }
+  return false;
+}
+
+}  // namespace
+
 int print_event_results(int n, bool fic, PrintJobStart start) {
+  if (n != 0) {
+    // A single event not drawn is refused as every print of a draw is.
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    if (event_get(e) != 0 && event_is_drawn(e) && !anything_to_report(n, fic)) return 0;
+  } else if (!anything_to_report(0, false)) {
+    return 0;
+  }
   return print_drawn_events(
       n, fic, start, [](const EventRecord& e, const DrawData& d, bool part_fic) {
         if (part_fic) {

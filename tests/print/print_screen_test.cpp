@@ -398,6 +398,31 @@ TEST_F(PrintScreenTest, IndicateStateNamesOnlyTheVisitorsState) {
   EXPECT_EQ(text.find("VIC"), std::string::npos);
 }
 
+TEST_F(PrintScreenTest, EventResultsWithNoFinalPlayedSaysSoAndPrintsNothing) {
+  constexpr int kEventResults = 6;
+  keys.then([] {
+    open_tournament();
+    add_event(1, 5);
+    add_event(2, 4);
+    test::draw_event_ta(1);
+    test::draw_event(2, DrawKind::kRoundRobin, 4);
+  });
+  open_screen();
+  keys.type("1").key(key::Enter);
+  item(kEventResults);
+  keys.then([this] {
+    EXPECT_TRUE(saw("Nothing to print: no final played in event 1"));
+    EXPECT_FALSE(test::screen_contains("Select Device"));
+  });
+  keys.key(key::Esc).type("2").key(key::Enter);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 6, 14), "Open Singles 2"); });
+  item(kEventResults);
+  keys.then([this] { EXPECT_TRUE(saw("round robin events have no result report")); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+}
+
 TEST_F(PrintScreenTest, TheScreenNeedsATournament) {
   open_screen();
   keys.then([this] { EXPECT_TRUE(saw("No Tournament selected")); });

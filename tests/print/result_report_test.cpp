@@ -410,16 +410,32 @@ TEST_F(ResultReportTest, CompassFollowsAFirstRoundLoserThroughTheSections) {
 
 // ------------------------------------------------------------ what prints nothing
 
-TEST_F(ResultReportTest, RoundRobinAndUndecidedDrawsPrintNothing) {
+TEST_F(ResultReportTest, NothingToPrintStartsNoJobAndSaysWhy) {
   make_event(1, "S", 6, 0);
   test::draw_event(1, DrawKind::kRoundRobin, 3);
   test::play_event(1, false);
   make_event(2, "S", 8, 2);
   ASSERT_FALSE(test::draw_event_ta(2).empty());
-  for (int n : {1, 2, 0}) {
-    EXPECT_EQ(results(n, false), "") << n;
-    EXPECT_TRUE(log.finished) << n;  // the job ran and ended
+  const struct {
+    int n;
+    const char* said;
+  } cases[] = {
+      {1, "Nothing to print: round robin events have no result report"},
+      {2, "Nothing to print: no final played in event 2"},
+      {0, "Nothing to print: no event has a final played"},
+  };
+  for (const auto& c : cases) {
+    bool shown = false;
+    term.on_present = [&](const ScreenImage&) { shown = shown || test::screen_contains(c.said); };
+    EXPECT_EQ(results(c.n, false, 0), "") << c.n;
+    EXPECT_TRUE(shown) << c.said;
+    EXPECT_FALSE(log.finished) << c.n;  // no job was started
   }
+  term.on_present = nullptr;
+  // Once the final of event 2 is played, there is something to print.
+  test::play_event(2, false);
+  EXPECT_NE(results(0, false), "");
+  EXPECT_TRUE(log.finished);
 }
 
 TEST_F(ResultReportTest, ASingleUndrawnEventIsRefused) {
@@ -431,10 +447,16 @@ TEST_F(ResultReportTest, ASingleUndrawnEventIsRefused) {
   EXPECT_EQ(results(1, false, 0), "");
   EXPECT_TRUE(shown);
   EXPECT_FALSE(log.finished);  // no job was started
+  // With every event asked for, the undrawn one is passed over: nothing
+  // to print.
+  shown = false;
+  term.on_present = [&](const ScreenImage&) {
+    shown = shown || test::screen_contains("Nothing to print: no event has a final played");
+  };
+  EXPECT_EQ(results(0, false, 0), "");
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(log.finished);
   term.on_present = nullptr;
-  // With every event asked for, the undrawn one is passed over.
-  EXPECT_EQ(results(0, false), "");
-  EXPECT_TRUE(log.finished);
 }
 
 // ------------------------------------------------------------ pages
