@@ -15,6 +15,7 @@
 #include "admin/pick_lists.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
+#include "data/bytes.h"
 #include "data/change.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -389,6 +390,41 @@ int key_lookup(const FieldEntry&, int) {
   return pick_from_list(g_edit.sname);
 }
 
+// A key that would make a new record while players of that surname and
+// given name exist (born another day, or of the other sex): they are
+// offered first. kNew when a new record is wanted (N), kChosen when one of
+// them was chosen, kStay when the list was left without a choice.
+enum class SameName { kNew, kChosen, kStay };
+SameName offer_same_name() {
+  const int count = count_same_name(g_edit);
+  if (count == 0) return SameName::kNew;
+  const std::string question =
+      (count == 1 ? std::string("A player named ") : std::to_string(count) + " players named ") +
+      std::string(text_of(g_edit.sname)) + " " + std::string(text_of(g_edit.gname)) +
+      (count == 1 ? " exists" : " exist") + ": list (Y/N) ?";
+  const int answer = ask(question, "\33NY");
+  if (answer == 1) return SameName::kNew;
+  if (answer == 0) return SameName::kStay;
+  const int chosen = pick_same_name(g_edit, player_line);
+  if (chosen == 0) return SameName::kStay;
+  const PlayerRecord* p = player_get(chosen);
+  if (p == nullptr) return SameName::kStay;
+  if (g_pick.active) {
+    if (const int rc = pick_check(*p); rc != kOk) {
+      show_error(rc);
+      return SameName::kStay;
+    }
+  }
+  return choose_player(chosen) ? SameName::kChosen : SameName::kStay;
+}
+
+// F4: the find pop-up; a player chosen there is the one shown.
+int key_other(const FieldEntry&, int key) {
+  if (key != key::F4) return -1;
+  static_cast<void>(choose_player(find_player(player_line)));
+  return 0;
+}
+
 // Leaving the sex field finds the player with the typed key, or adds one.
 int key_done(const FieldEntry& e) {
   if (e.data != g_edit.sex) return 1;
@@ -410,6 +446,14 @@ int key_done(const FieldEntry& e) {
     compute_sets();
     g_found = 1;
     return 1;
+  }
+  switch (offer_same_name()) {
+    case SameName::kChosen:
+      return 1;
+    case SameName::kStay:
+      return 0;
+    case SameName::kNew:
+      break;
   }
   if (g_pick.active) {
     if (const int rc = pick_check(g_edit); rc != kOk) {
@@ -665,7 +709,9 @@ std::optional<PlayerRecord> player_screen(const EventRecord* event, const Player
   draw_player_screen();
   for (;;) {
     clear_edit();
-    if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help) == 0) break;
+    if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help, key_other) ==
+        0)
+      break;
     if (edit_form(&kPlayerForm[kDetailStart], detail_other_key, detail_lookup) == 1 &&
         player_update(g_edit) == 0)
       show_error(kUndefinedError);

@@ -155,7 +155,7 @@ int select_backward(const FieldEntry* t, int cur, int key) {
 }  // namespace
 
 int select_form(const FieldEntry* t, int* result, FormReset reset, FormLookup lookup,
-                FormFieldDone field_done, FormHelp help) {
+                FormFieldDone field_done, FormHelp help, FormOtherKey other_key) {
   if (reset != nullptr) reset();
   *result = 0;
   int cur = 0;
@@ -216,6 +216,8 @@ int select_form(const FieldEntry* t, int* result, FormReset reset, FormLookup lo
           if (e.handler(e, key) != 0 && (field_done == nullptr || field_done(e) != 0)) {
             next = select_forward(t, cur, key::Tab);
           }
+        } else if (other_key != nullptr) {
+          if (other_key(e, key) < 0) show_error(kInvalidKey);
         } else {
           show_error(kInvalidKey);
         }

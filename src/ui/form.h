@@ -49,9 +49,11 @@ PackedTime edit_time(const FieldEntry& entry);
 
 // Runs until *result becomes non-zero (returns 1) or the user leaves with
 // Esc (returns 0). Any callback may be null.
+// A key the loop has no use for goes to other_key when given (which may
+// set *result); a result below 0 shows "Invalid key for this field".
 int select_form(const FieldEntry* table, int* result, FormReset reset = nullptr,
                 FormLookup lookup = nullptr, FormFieldDone field_done = nullptr,
-                FormHelp help = nullptr);
+                FormHelp help = nullptr, FormOtherKey other_key = nullptr);
 // Returns 1 on Esc (the caller stores the record), 0 when the other-key
 // callback ended the form.
 int edit_form(const FieldEntry* table, FormOtherKey other_key = nullptr,
