@@ -18,6 +18,7 @@
 #include "logic/player_find.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -489,6 +490,10 @@ class PlayerPicker {
         case key::Esc:
           pop_window();
           return 0;
+        case key::Help:
+          list_.unpaint_bar();
+          show_help(kListKeys, nullptr);
+          break;
         case key::F4:
           if (!choosing_) break;
           list_.unpaint_bar();

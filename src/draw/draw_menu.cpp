@@ -35,6 +35,7 @@
 #include "platform/keys.h"
 #include "ui/field.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -416,12 +417,13 @@ constexpr LabelEntry kDrawLabels[] = {
 const ScreenLayout kDrawScreen{kDrawLabels, kDrawBoxes};
 
 const FieldEntry kEventFields[] = {
-    {event_number_field, &g_event.number, 13, 5, 3,  ff::Digits | ff::U16 | ff::Required},
+    {event_number_field, &g_event.number, 13, 5, 3,  ff::Digits | ff::U16 | ff::Required, "The event's number; F2 lists the events"},
     {nullptr,            g_event.name1,   20, 5, 25, 0},
     {nullptr,            g_event.name2,   20, 6, 25, 0},
     {nullptr,            nullptr,         0,  0, 0,  0},
 };
 
+const FormTableRegistration k_help_kEventFields("draw_menu kEventFields", kEventFields);
 const FieldEntry kStatusValues[] = {
     {nullptr, &g_event.draw_size,     42, 10, 5, ff::U16},
     {nullptr, &g_event.group_size,    42, 11, 5, ff::U8},
@@ -434,18 +436,19 @@ const FieldEntry kStatusValues[] = {
 };
 
 const FieldEntry kOperations[] = {
-    {ta_item,         nullptr, 15, 10, 19, 0},
-    {masters_item,    nullptr, 15, 11, 19, 0},
-    {compass_item,    nullptr, 15, 12, 19, 0},
-    {rrobin_item,     nullptr, 15, 13, 19, 0},
-    {kel_item,        nullptr, 15, 14, 19, 0},
-    {add_fic_item,    nullptr, 15, 15, 19, 0},
-    {delete_fic_item, nullptr, 15, 16, 19, 0},
-    {undraw_item,     nullptr, 15, 17, 19, 0},
-    {edit_item,       nullptr, 15, 18, 19, 0},
+    {ta_item,         nullptr, 15, 10, 19, 0, "Make a TA knockout draw of the entries"},
+    {masters_item,    nullptr, 15, 11, 19, 0, "Make a Masters draw: the best entries placed into a later round"},
+    {compass_item,    nullptr, 15, 12, 19, 0, "Make a Compass draw: a main draw and seven consolation sections"},
+    {rrobin_item,     nullptr, 15, 13, 19, 0, "Make round robin groups"},
+    {kel_item,        nullptr, 15, 14, 19, 0, "Make a KEL draw with the sections chosen"},
+    {add_fic_item,    nullptr, 15, 15, 19, 0, "Add a feed-in consolation to a TA or Masters draw of 32 lines or more"},
+    {delete_fic_item, nullptr, 15, 16, 19, 0, "Delete the feed-in consolation while it has no results"},
+    {undraw_item,     nullptr, 15, 17, 19, 0, "Undo the draw: the entries come back"},
+    {edit_item,       nullptr, 15, 18, 19, 0, "Move entries in the drawn event by hand"},
     {nullptr,         nullptr, 0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kOperations("draw_menu kOperations", kOperations);  // clang-format on
 
 void show_current() {
   show_fields(kEventFields);

@@ -22,6 +22,7 @@
 #include "print/printer.h"
 #include "ui/field.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -455,11 +456,12 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kScreen{kLabels, kBoxes};
 
 const FieldEntry kFields[] = {
-    {day_field,   g_day_text,   13, 8,  2, ff::Digits},
-    {venue_field, g_venue_text, 13, 10, 2, ff::Digits},
+    {day_field,   g_day_text,   13, 8,  2, ff::Digits, "The day, 1 to 99, counted from the tournament's first day"},
+    {venue_field, g_venue_text, 13, 10, 2, ff::Digits, "The venue's number; empty or 0 for every venue; F2 lists them"},
     {nullptr,     nullptr,      0,  0,  0, 0},
 };
 
+const FormTableRegistration k_help_kFields("score_sheet kFields", kFields);
 const FieldEntry kShown[] = {
     {nullptr, g_weekday,    20, 8,  3,  0},
     {nullptr, g_date,       25, 8,  8,  0},
@@ -468,10 +470,11 @@ const FieldEntry kShown[] = {
 };
 
 const FieldEntry kMenu[] = {
-    {print_item, nullptr, 15, 14, 5, 0},
+    {print_item, nullptr, 15, 14, 5, 0, "Print the score sheets"},
     {nullptr,    nullptr, 0,  0,  0, 0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kMenu("score_sheet kMenu", kMenu);  // clang-format on
 
 void show_shown() {
   show_fields(kShown);

@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -200,6 +201,9 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
         set_cursor_shape(kCursorUnderline);
         typed = true;
         break;
+      case key::Help:
+        show_help(kTextEditKeys, &e);
+        break;
       case key::F2:
         if (lookup == nullptr) {
           show_error(kInvalidKey);
@@ -270,6 +274,10 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
     draw_buffer(e, p.buf, len, len);
     int key = get_key();
     if (key == 0) continue;
+    if (key == key::Help) {
+      show_help(kPatternEditKeys, &e);
+      continue;
+    }
     // The form is about to end: what was typed is taken first, or refused
     // as Enter would refuse it, and the edit goes on. Esc again at once
     // drops it and the form stays; so does every Esc while the program

@@ -8,6 +8,7 @@
 
 #include "data/app_error.h"
 #include "platform/keys.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -201,7 +202,15 @@ int select_form(const FieldEntry* t, int* result, FormReset reset, FormLookup lo
         if (*result == 0) next = select_forward(t, cur, key::Tab);
         break;
       case key::F1:
-        if (help != nullptr && tournament_selected()) help();
+        // The event list with a tournament chosen; else F1 has no other use.
+        if (help != nullptr && tournament_selected()) {
+          help();
+        } else {
+          show_help(kSelectFormKeys, &e);
+        }
+        break;
+      case key::Help:
+        show_help(kSelectFormKeys, &e);
         break;
       case key::Esc:
         if (reset != nullptr && reset() != 0) {
@@ -317,7 +326,14 @@ int edit_form(const FieldEntry* t, FormOtherKey other_key, FormLookup lookup) {
         }
         break;
       case key::F1:
-        if (g_edit_form_help != nullptr && tournament_selected()) g_edit_form_help();
+        if (g_edit_form_help != nullptr && tournament_selected()) {
+          g_edit_form_help();
+        } else {
+          show_help(kEditFormKeys, &e);
+        }
+        break;
+      case key::Help:
+        show_help(kEditFormKeys, &e);
         break;
       case key::F2:
         if (lookup != nullptr) {

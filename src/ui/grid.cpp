@@ -13,11 +13,26 @@
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/field.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
+
+namespace {
+
+// The keys of the draw editor, for its help.
+const LoopKey kGridKeys[] = {
+    {key::Enter, "pick the entry up; on another row: exchange the two"},
+    {key::Up, "row above (Down: below; Page Up, Page Down: a page)"},
+    {key::F1, "the player's details"},
+    {key::Esc, "put the entry down, or leave (Save or Abandon)"},
+    {key::Help, "this help (Esc then ?)"},
+    {},
+};
+
+}  // namespace
 
 namespace {
 
@@ -221,6 +236,9 @@ class GridEditor {
       // A shut-down unwinds every screen with Esc: nothing is saved.
       if (shutdown_requested()) return -1;
       switch (k) {
+        case key::Help:
+          show_help(kGridKeys, nullptr);
+          break;
         case key::Up:
           move_to(cur_ - 1);
           break;

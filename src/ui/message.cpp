@@ -7,6 +7,7 @@
 
 #include "data/app_error.h"
 #include "platform/keys.h"
+#include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -221,6 +222,10 @@ int run_menu(const FieldEntry* table, int start, bool esc_allowed) {
         if (i < count) next = i;
         break;
       }
+      case key::F1:
+      case key::Help:
+        show_help(kMenuKeys, &table[cur]);
+        break;
       default:
         show_message("Press Enter to select");
         break;

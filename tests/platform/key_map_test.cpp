@@ -125,6 +125,7 @@ TEST(KeyMap, SequencesOfEveryTerminalFamily) {
       {"any", "\0332", key::F2},
       {"any", "\0333", key::F3},
       {"any", "\0334", key::F4},
+      {"any", "\033?", key::Help},
       {"any", "\0330", key::F10},
   };
   for (const auto& c : cases) {
@@ -213,7 +214,7 @@ TEST(KeyMap, EveryStandInInTheTableIsDecoded) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, 12);
+  EXPECT_EQ(checked, 13);
   // F12 is the spare key of Ctrl-F10.
   EXPECT_EQ(decode("\033[24~"), std::vector<int>{key::CtrlF10});
 }

@@ -487,8 +487,15 @@ TEST_F(SelectFormTest, EscWithACurrentRecordStartsAgain) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"reset", "done 0", "reset", "reset"}));
 }
 
-TEST_F(SelectFormTest, HelpOnlyWithATournament) {
-  keys.key(key::F1).then([] { g_tournament = true; }).key(key::F1).key(key::Esc);
+TEST_F(SelectFormTest, F1IsTheEventListWithATournamentAndElseTheHelp) {
+  // Without a tournament F1 has no other use: the help pop-up, which any
+  // key closes.
+  keys.key(key::F1).then([] { EXPECT_TRUE(test::screen_contains("Keys")); });
+  keys.key(key::Esc).then([] {
+    EXPECT_FALSE(test::screen_contains("Keys"));
+    g_tournament = true;
+  });
+  keys.key(key::F1).key(key::Esc);
   select(kKeyForm);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"reset", "help", "reset"}));
 }
