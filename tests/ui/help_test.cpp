@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,43 @@ TEST_F(HelpSession, EscThenQuestionMarkInTheRankFieldSaysWhatItTakes) {
   keys.type("5\r");
   expect_message("Field invalid or not complete");
   keys.type("N5\r").key(key::Esc).key(key::Esc);
+  quit();
+  ASSERT_EQ(run_kv(), 0);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+class EntriesHelp : public test::AdminSession {
+ protected:
+  EntriesHelp() {
+    quit();
+    EXPECT_EQ(run_kv({"-i"}), 0);
+    EXPECT_TRUE(data_files_open());
+    TournamentRecord r;
+    r.number = 1;
+    std::strcpy(r.title, "Club Champs");
+    EXPECT_EQ(tourn_add(r), 1);
+    data_files_close();
+  }
+};
+
+// The entries pop-up opens on its empty line: the help says an event
+// number is wanted there, and names the pop-up's keys.
+TEST_F(EntriesHelp, TheEntriesPopUpSaysAnEventNumberIsWanted) {
+  keys.key(key::Home).key(key::Enter).type("1\r").key(key::Esc).key(key::Esc);
+  keys.key(key::Down).key(key::Down).key(key::Down).key(key::Enter);
+  keys.type("smith\rJohn\r").key(key::Tab).type("M\r");
+  keys.key(key::End).key(key::Enter);  // the Singles line
+  keys.send("\x1b?").then([] {
+    EXPECT_TRUE(test::screen_contains("The number of an event to enter the player in"))
+        << test::screen_dump();
+    EXPECT_TRUE(test::screen_contains("Ctrl-F10    withdraw the player"));
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc);
   quit();
   ASSERT_EQ(run_kv(), 0);
 }
