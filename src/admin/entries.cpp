@@ -18,6 +18,7 @@
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -109,6 +110,10 @@ FieldEntry cursor_entry(const EntriesList& l) {
   f.row = static_cast<uint8_t>(row);
   f.width = 2;
   f.flags = 0x0404;  // digits, a 16-bit number
+  f.help = l.on_item() ? "An event the player is entered in: Ctrl-F10 withdraws, Enter changes "
+                         "the partner (doubles) or puts another player in (singles)"
+                       : "The number of an event to enter the player in (F2 lists the events "
+                         "the player may enter)";
   return f;
 }
 
@@ -408,20 +413,36 @@ Next on_other(EntriesList& l, int key) {
 struct ListKey {
   int key;  // 0 ends the table
   Next (*handler)(EntriesList& l, int key);
+  const char* help;
 };
+
+Next on_keys_help(EntriesList& l, int);
 
 // clang-format off
 constexpr ListKey kListKeys[] = {
-    {key::Enter,   on_enter},
-    {key::F2,      on_f2},
-    {key::Up,      on_up},
-    {key::Down,    on_down},
-    {key::CtrlF10, on_withdraw},
-    {key::F1,      on_help},
-    {key::Esc,     on_esc},
-    {0,            on_other},
+    {key::Enter,   on_enter,     "on an entry: another partner (doubles) or player (singles); on the empty line: the list"},
+    {key::F2,      on_f2,        "the events the player may enter"},
+    {key::Up,      on_up,        "entry above (Down: below)"},
+    {key::Down,    on_down,      "entry below"},
+    {key::CtrlF10, on_withdraw,  "withdraw the player from the entry's event"},
+    {key::F1,      on_help,      "the tournament's events"},
+    {key::Esc,     on_esc,       "back to the player"},
+    {key::Help,    on_keys_help, "this help (Esc then ?)"},
+    {0,            on_other,     "a digit on the empty line: an event number"},
 };
 // clang-format on
+
+// The help names the keys of the table above and what the line under the
+// cursor takes.
+Next on_keys_help(EntriesList& l, int) {
+  std::vector<LoopKey> keys;
+  for (const ListKey* k = kListKeys; k->key != 0; ++k) keys.push_back({k->key, k->help});
+  keys.push_back({});
+  const FieldEntry cursor = cursor_entry(l);
+  show_help(keys.data(), &cursor);
+  draw_all(l);
+  return Next::Stay;
+}
 
 int run_entries(const ListKind& kind, PlayerRecord player, PlayerRedraw redraw) {
   if (tourn_current() == 0) {

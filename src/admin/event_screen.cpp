@@ -13,6 +13,7 @@
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -155,12 +156,13 @@ int limit_done(const FieldEntry& e);
 
 // clang-format off
 const FieldEntry kLimitForm[] = {
-    {sex_handler, g_edit.sex,      23, 7, 1, 0x4001},
-    {age_handler, &g_edit.max_age, 28, 7, 2, 0x0804},
-    {age_handler, &g_edit.min_age, 32, 7, 2, 0x0804},
+    {sex_handler, g_edit.sex,      23, 7, 1, 0x4001, "The sex: F, M or X (mixed); H (any) for doubles"},
+    {age_handler, &g_edit.max_age, 28, 7, 2, 0x0804, "The oldest age allowed, 0 to 99 (0: none)"},
+    {age_handler, &g_edit.min_age, 32, 7, 2, 0x0804, "The youngest age allowed, 0 to 99 (0: none)"},
     {nullptr,     nullptr,         0,  0, 0, 0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kLimitForm("event_screen kLimitForm", kLimitForm);  // clang-format on
 
 int limit_done(const FieldEntry& e) {
   if (g_edit.number == 0) return 0;
@@ -218,12 +220,18 @@ int delete_fic() {
   return 0;
 }
 
-int event_other_key(const FieldEntry& e, int key) {
-  if (key == key::CtrlHome) return change_limits();
-  if (key == key::CtrlF10 && e.data == g_edit.name1) return delete_event();
-  if (key == key::CtrlF10 && e.data == g_edit.fic_name1) return delete_fic();
-  return -1;
-}
+constexpr ScreenKey kDetailKeys[] = {
+    {key::CtrlHome, [](const FieldEntry&, int) { return change_limits(); },
+     "change the sex and the ages"},
+    {key::CtrlF10,
+     [](const FieldEntry& e, int) {
+       if (e.data == g_edit.name1) return delete_event();
+       if (e.data == g_edit.fic_name1) return delete_fic();
+       return -1;
+     },
+     "on the first name line: delete the event; on the FIC's: delete the FIC"},
+    {},
+};
 
 // ---------------------------------------------------------------- tables
 
@@ -262,18 +270,18 @@ const ScreenLayout kLayout{kLabels, kBoxes};
 
 // select_form runs from the first entry, edit_form from the main name.
 const FieldEntry kEventForm[] = {
-    {number_handler,      &g_edit.number,        13, 7,  2,  0x4404},
-    {type_handler,        g_edit.type,           18, 7,  1,  0x4001},
-    {sex_handler,         g_edit.sex,            23, 7,  1,  0x4001},
-    {age_handler,         &g_edit.max_age,       28, 7,  2,  0x0804},
-    {age_handler,         &g_edit.min_age,       32, 7,  2,  0x0804},
-    {text_handler,        g_edit.name1,          13, 10, 25, 0x001F},
-    {text_handler,        g_edit.abbrev,         40, 10, 6,  0x001F},
-    {max_entries_handler, &g_edit.max_entries,   52, 10, 4,  0x0404},
-    {text_handler,        g_edit.name2,          13, 11, 25, 0x001F},
-    {text_handler,        g_edit.fic_name1,      13, 13, 25, 0x001F},
-    {text_handler,        g_edit.fic_abbrev,     40, 13, 6,  0x001D},
-    {text_handler,        g_edit.fic_name2,      13, 14, 25, 0x001F},
+    {number_handler,      &g_edit.number,        13, 7,  2,  0x4404, "The event's number, 1 to 64; a new number adds it. F2 lists them"},
+    {type_handler,        g_edit.type,           18, 7,  1,  0x4001, "S for singles or D for doubles"},
+    {sex_handler,         g_edit.sex,            23, 7,  1,  0x4001, "The sex: F, M or X (mixed); H (any) for doubles"},
+    {age_handler,         &g_edit.max_age,       28, 7,  2,  0x0804, "The oldest age allowed, 0 to 99 (0: none)"},
+    {age_handler,         &g_edit.min_age,       32, 7,  2,  0x0804, "The youngest age allowed, 0 to 99 (0: none)"},
+    {text_handler,        g_edit.name1,          13, 10, 25, 0x001F, "The event's name, first line"},
+    {text_handler,        g_edit.abbrev,         40, 10, 6,  0x001F, "The event's abbreviation, up to 6 characters, on the sheets"},
+    {max_entries_handler, &g_edit.max_entries,   52, 10, 4,  0x0404, "The most entries taken, 0 for no limit"},
+    {text_handler,        g_edit.name2,          13, 11, 25, 0x001F, "The event's name, second line"},
+    {text_handler,        g_edit.fic_name1,      13, 13, 25, 0x001F, "The feed-in consolation's name, first line"},
+    {text_handler,        g_edit.fic_abbrev,     40, 13, 6,  0x001D, "The feed-in consolation's abbreviation, up to 6 characters"},
+    {text_handler,        g_edit.fic_name2,      13, 14, 25, 0x001F, "The feed-in consolation's name, second line"},
     {nullptr,             &g_edit.draw_size,     13, 17, 4,  0x0404},
     {nullptr,             &g_edit.seeds,         19, 17, 3,  0x0404},
     {nullptr,             &g_edit.main_matches,  25, 17, 5,  0x0404},
@@ -283,7 +291,8 @@ const FieldEntry kEventForm[] = {
     {nullptr,             &g_edit.fic_unplayed,  34, 18, 5,  0x0404},
     {nullptr,             nullptr,               0,  0,  0,  0},
 };
-constexpr int kDetailStart = 5;
+
+const FormTableRegistration k_help_kEventForm("event_screen kEventForm", kEventForm);constexpr int kDetailStart = 5;
 // clang-format on
 
 }  // namespace
@@ -297,7 +306,8 @@ int event_screen() {
   draw_screen(kLayout);
   while (select_form(kEventForm, &g_found, event_reset, event_lookup, event_done, event_help) ==
          1) {
-    if (edit_form(&kEventForm[kDetailStart], event_other_key) == 1 &&
+    const ScreenKeysInHelp keys(kDetailKeys);
+    if (edit_form(&kEventForm[kDetailStart], screen_keys<kDetailKeys>) == 1 &&
         event_save_header(g_edit) == 0)
       show_error(kUndefinedError);
     g_edit = EventRecord{};

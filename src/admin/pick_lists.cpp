@@ -16,8 +16,11 @@
 #include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
+#include "logic/player_find.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
+#include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -433,6 +436,7 @@ class PlayerPicker {
  public:
   PlayerPicker(const char* prefix, PlayerLine line)
       : choosing_(prefix != nullptr),
+        line_(line),
         prefix_(prefix != nullptr ? std::string(prefix).substr(0, kPrefixMax) : std::string()),
         source_(line != nullptr ? line : player_line_by_name, prefix_),
         list_(kPlayerBox, source_,
@@ -465,6 +469,18 @@ class PlayerPicker {
         case key::Esc:
           pop_window();
           return 0;
+        case key::Help:
+          list_.unpaint_bar();
+          show_help(kListKeys, nullptr);
+          break;
+        case key::F4:
+          if (!choosing_) break;
+          list_.unpaint_bar();
+          if (const int found = find_player(line_); found != 0) {
+            pop_window();
+            return found;
+          }
+          break;
         case key::Backspace:
           if (!prefix_.empty()) retype(prefix_.substr(0, prefix_.size() - 1));
           break;
@@ -495,6 +511,7 @@ class PlayerPicker {
   }
 
   bool choosing_;
+  PlayerLine line_;
   std::string prefix_;
   PlayerSource source_;
   PagedList list_;
@@ -504,6 +521,111 @@ class PlayerPicker {
 
 int pick_player(const char* prefix, PlayerLine line) {
   return PlayerPicker(prefix, line).run();
+}
+
+// ---------------------------------------------------------------- found players
+
+namespace {
+
+constexpr BoxEntry kFoundBox{13, 9, 59, 12 | kFrame};
+constexpr int kFindWidth = 24;
+
+// The players a list shows, and the line they are shown with.
+struct Found {
+  PlayerLine line;
+  std::vector<int> numbers;
+};
+
+bool load_found(ListDescriptor& d) {
+  for (const int n : static_cast<Found*>(d.record)->numbers) d.add(n);
+  return d.count > 0;
+}
+
+const char* format_found(ListDescriptor& d, char* line, const void* item) {
+  line[0] = '\0';
+  if (item == nullptr) return line;
+  const PlayerRecord* p = player_get(list_item<int>(item));
+  if (p == nullptr) return line;
+  const PlayerRecord copy = *p;
+  static_cast<void>(static_cast<Found*>(d.record)->line("", line, copy, copy.rec_no));
+  return line;
+}
+
+int f1_details(ListDescriptor& d, int) {
+  static_cast<void>(show_player_details(list_item<int>(d.chosen), 0, browse_colour()));
+  return 0;
+}
+constexpr ListKeyEntry kFoundKeys[] = {{key::F1, f1_details}, {}};
+
+// The players, in name order, for whom keep answers true and the line shows.
+int choose_found(PlayerLine line, bool (*keep)(const PlayerRecord&, const void*),
+                 const void* context) {
+  Found found{line != nullptr ? line : player_line_by_name, {}};
+  for (const IndexEntry& ix : player_index()) {
+    const PlayerRecord* p = player_get(ix.number);
+    if (p == nullptr) continue;
+    const PlayerRecord copy = *p;
+    char text[kListLineSize] = {};
+    if (keep(copy, context) && found.line("", text, copy, ix.number) == kLineShown)
+      found.numbers.push_back(ix.number);
+  }
+  if (found.numbers.empty()) return -1;
+  ListDescriptor d;
+  d.colour = fields_colour();
+  d.box = kFoundBox;
+  d.record = &found;
+  d.load = load_found;
+  d.format = format_found;
+  d.keys = kFoundKeys;
+  if (run_list(d) != 1) return 0;
+  return list_item<int>(d.chosen);
+}
+
+}  // namespace
+
+int find_player(PlayerLine line) {
+  const FieldEntry field{
+      nullptr,    nullptr,
+      0,          0,
+      kFindWidth, ff::Upper | ff::Lower | ff::Digits | ff::Space | ff::Punct | ff::AnyChar};
+  const char* typed = ask_text("Find (name, ID or phone): ", field);
+  if (typed == nullptr || typed[0] == '\0') return 0;
+  const std::string query = typed;
+  const int n = choose_found(
+      line,
+      [](const PlayerRecord& p, const void* q) {
+        return player_matches(p, *static_cast<const std::string*>(q));
+      },
+      &query);
+  if (n < 0) {
+    show_message("No player found for \"" + query + "\"");
+    return 0;
+  }
+  return n;
+}
+
+int pick_same_name(const PlayerRecord& named, PlayerLine line) {
+  const int n = choose_found(
+      line,
+      [](const PlayerRecord& p, const void* q) {
+        return same_name(p, *static_cast<const PlayerRecord*>(q));
+      },
+      &named);
+  return n < 0 ? 0 : n;
+}
+
+int count_same_name(const PlayerRecord& named) {
+  int count = 0;
+  // The index is in name order: the surname's players stand together.
+  const auto index = player_index();
+  for (size_t i = static_cast<size_t>(std::max(player_find_prefix(named.sname), 0));
+       i < index.size(); ++i) {
+    const PlayerRecord* p = player_get(index[i].number);
+    if (p == nullptr) continue;
+    if (compare_folded(p->sname, named.sname) != 0) break;
+    if (same_name(*p, named)) ++count;
+  }
+  return count;
 }
 
 // ---------------------------------------------------------------- hooks

@@ -52,6 +52,16 @@ int player_line_by_name(const char* prefix, char* line, const PlayerRecord& p, i
 // the highlighted player, whose record number is returned; without one
 // (nullptr) the list is for looking only and Enter shows the details.
 int pick_player(const char* prefix, PlayerLine line);
+// F4 there, and in the player screen: asks for any part of a name, an ID
+// number or a telephone number and lists the players it finds as line
+// shows them (those it skips left out): the chosen record number, or 0
+// ("No player found" when none is).
+int find_player(PlayerLine line);
+// The players of p's surname and given name, as line shows them: the
+// chosen record number, or 0.
+int pick_same_name(const PlayerRecord& p, PlayerLine line);
+// How many players have p's surname and given name.
+int count_same_name(const PlayerRecord& p);
 
 // The details pop-up of a player (and of the partner, when one can be read):
 // waits for a key and answers it.

@@ -16,6 +16,7 @@
 #include "admin/player_matches.h"
 #include "admin/postcode_lookup.h"
 #include "data/app_error.h"
+#include "data/bytes.h"
 #include "data/change.h"
 #include "data/event_file.h"
 #include "data/player_file.h"
@@ -27,6 +28,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -328,27 +330,28 @@ const ScreenLayout kLayout{kLabels, kBoxes};
 
 // select_form runs from the surname, edit_form from address line 1.
 const FieldEntry kPlayerForm[] = {
-    {surname_handler,    g_edit.sname,      13, 8,  20, 0x4029},
-    {given_name_handler, g_edit.gname,      35, 8,  12, 0x402B},
-    {born_handler,       &g_edit.born,      49, 8,  8,  0x0105},
-    {sex_handler,        g_edit.sex,        59, 8,  1,  0x4001},
-    {address_handler,    g_edit.addr1,      13, 10, 25, 0x001F},
-    {address_handler,    g_edit.addr2,      13, 11, 25, 0x001F},
-    {address_handler,    g_edit.addr3,      13, 12, 25, 0x001F},
-    {code_handler,       &g_edit.pcode,     40, 12, 4,  0x0404},
-    {text_handler,       g_edit.state,      46, 12, 3,  0x0001},
-    {id_handler,         &g_edit.player_id, 51, 12, 7,  0x1004},
-    {rank_handler,       g_edit.rank,       60, 12, 3,  0x000D},
-    {text_handler,       g_edit.phone_ah,   13, 14, 15, 0x001F},
-    {text_handler,       g_edit.contact1,   40, 14, 15, 0x001F},
-    {text_handler,       g_edit.phone_bh,   13, 15, 15, 0x001F},
-    {text_handler,       g_edit.contact2,   40, 15, 15, 0x001F},
-    {entries_handler,    &g_doubles,        13, 17, 42, 0x2080},
-    {entries_handler,    &g_singles,        13, 18, 42, 0x2080},
+    {surname_handler,    g_edit.sname,      13, 8,  20, 0x4029, "Last name (required); F2 lists the players from what is typed, F4 finds by any part of a name, an ID or a phone"},
+    {given_name_handler, g_edit.gname,      35, 8,  12, 0x402B, "First name (required): j r becomes J.R."},
+    {born_handler,       &g_edit.born,      49, 8,  8,  0x0105, "Date of birth, DD-MM-YY; A when not known"},
+    {sex_handler,        g_edit.sex,        59, 8,  1,  0x4001, "M or F (required); leaving it finds the player, or adds a new one"},
+    {address_handler,    g_edit.addr1,      13, 10, 25, 0x001F, "Address, first line; F2 (or Enter on an empty line) looks the locality up"},
+    {address_handler,    g_edit.addr2,      13, 11, 25, 0x001F, "Address, second line; F2 looks the locality up"},
+    {address_handler,    g_edit.addr3,      13, 12, 25, 0x001F, "Address, third line; F2 looks the locality up"},
+    {code_handler,       &g_edit.pcode,     40, 12, 4,  0x0404, "The postcode, 4 digits; it sets the state"},
+    {text_handler,       g_edit.state,      46, 12, 3,  0x0001, "The state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA)"},
+    {id_handler,         &g_edit.player_id, 51, 12, 7,  0x1004, "The player's ID number, up to 7 digits; 0 for none"},
+    {rank_handler,       g_edit.rank,       60, 12, 3,  0x000D, "The rank: I1 or I2 (international), N1 to N20 (national); empty for none"},
+    {text_handler,       g_edit.phone_ah,   13, 14, 15, 0x001F, "The phone after hours"},
+    {text_handler,       g_edit.contact1,   40, 14, 15, 0x001F, "Who to ask for after hours"},
+    {text_handler,       g_edit.phone_bh,   13, 15, 15, 0x001F, "The phone in business hours"},
+    {text_handler,       g_edit.contact2,   40, 15, 15, 0x001F, "Who to ask for in business hours"},
+    {entries_handler,    &g_doubles,        13, 17, 42, 0x2080, "The doubles events the player is entered in: Enter to enter or withdraw"},
+    {entries_handler,    &g_singles,        13, 18, 42, 0x2080, "The singles events the player is entered in: Enter to enter or withdraw"},
     {nullptr,            &g_edit.tourns,    13, 20, 42, 0x0080},
     {nullptr,            nullptr,           0,  0,  0,  0},
 };
-constexpr int kDetailStart = 4;
+
+const FormTableRegistration k_help_kPlayerForm("player_screen kPlayerForm", kPlayerForm);constexpr int kDetailStart = 4;
 
 // The key fields alone, for changing the key with Ctrl-Home.
 const FieldEntry kKeyForm[] = {
@@ -390,6 +393,41 @@ int key_lookup(const FieldEntry&, int) {
   return pick_from_list(g_edit.sname);
 }
 
+// A key that would make a new record while players of that surname and
+// given name exist (born another day, or of the other sex): they are
+// offered first. kNew when a new record is wanted (N), kChosen when one of
+// them was chosen, kStay when the list was left without a choice.
+enum class SameName { kNew, kChosen, kStay };
+SameName offer_same_name() {
+  const int count = count_same_name(g_edit);
+  if (count == 0) return SameName::kNew;
+  const std::string question =
+      (count == 1 ? std::string("A player named ") : std::to_string(count) + " players named ") +
+      std::string(text_of(g_edit.sname)) + " " + std::string(text_of(g_edit.gname)) +
+      (count == 1 ? " exists" : " exist") + ": list (Y/N) ?";
+  const int answer = ask(question, "\33NY");
+  if (answer == 1) return SameName::kNew;
+  if (answer == 0) return SameName::kStay;
+  const int chosen = pick_same_name(g_edit, player_line);
+  if (chosen == 0) return SameName::kStay;
+  const PlayerRecord* p = player_get(chosen);
+  if (p == nullptr) return SameName::kStay;
+  if (g_pick.active) {
+    if (const int rc = pick_check(*p); rc != kOk) {
+      show_error(rc);
+      return SameName::kStay;
+    }
+  }
+  return choose_player(chosen) ? SameName::kChosen : SameName::kStay;
+}
+
+// F4: the find pop-up; a player chosen there is the one shown.
+int key_other(const FieldEntry&, int key) {
+  if (key != key::F4) return -1;
+  static_cast<void>(choose_player(find_player(player_line)));
+  return 0;
+}
+
 // Leaving the sex field finds the player with the typed key, or adds one.
 int key_done(const FieldEntry& e) {
   if (e.data != g_edit.sex) return 1;
@@ -411,6 +449,14 @@ int key_done(const FieldEntry& e) {
     compute_sets();
     g_found = 1;
     return 1;
+  }
+  switch (offer_same_name()) {
+    case SameName::kChosen:
+      return 1;
+    case SameName::kStay:
+      return 0;
+    case SameName::kNew:
+      break;
   }
   if (g_pick.active) {
     if (const int rc = pick_check(g_edit); rc != kOk) {
@@ -620,28 +666,36 @@ int delete_player() {
   return 1;
 }
 
-int detail_other_key(const FieldEntry& e, int key) {
-  switch (key) {
-    case key::CtrlHome:
-      return change_key();
-    case key::Enter:
-      if (!g_pick.active && (e.data == &g_doubles || e.data == &g_singles)) return open_entries(e);
-      break;
-    case key::CtrlF10:
-      if (!g_pick.active) return delete_player();
-      break;
-    case key::F3:
-      if (tourn_current() != 0) {
-        match_list();
-      } else {
-        show_error(kNoTournament);
-      }
-      return 0;
-    default:
-      break;
-  }
-  return -1;
-}
+constexpr ScreenKey kDetailKeys[] = {
+    {key::CtrlHome, [](const FieldEntry&, int) { return change_key(); },
+     "change the last name, first name, birth date or sex"},
+    {key::Enter,
+     [](const FieldEntry& e, int) {
+       if (!g_pick.active && (e.data == &g_doubles || e.data == &g_singles)) return open_entries(e);
+       return -1;
+     },
+     "on Doubles or Singles: the entries of the player"},
+    {key::CtrlF10, [](const FieldEntry&, int) { return g_pick.active ? -1 : delete_player(); },
+     "delete the player (withdrawn from this tournament's events)"},
+    {key::F3,
+     [](const FieldEntry&, int) {
+       if (tourn_current() != 0) {
+         match_list();
+       } else {
+         show_error(kNoTournament);
+       }
+       return 0;
+     },
+     "the player's next match in each event"},
+    {},
+};
+
+// The key form's own keys.
+constexpr ScreenKey kKeyFormKeys[] = {
+    {key::F4, [](const FieldEntry& e, int k) { return key_other(e, k); },
+     "find a player by any part of the name, the ID number or a phone"},
+    {},
+};
 
 void enter_pick_mode(const EventRecord* event, const PlayerRecord* other) {
   g_pick = PickMode{};
@@ -671,8 +725,14 @@ std::optional<PlayerRecord> player_screen(const EventRecord* event, const Player
   draw_player_screen();
   for (;;) {
     clear_edit();
-    if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help) == 0) break;
-    if (edit_form(&kPlayerForm[kDetailStart], detail_other_key, detail_lookup) == 1 &&
+    {
+      const ScreenKeysInHelp keys(kKeyFormKeys);
+      if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help,
+                      screen_keys<kKeyFormKeys>) == 0)
+        break;
+    }
+    const ScreenKeysInHelp keys(kDetailKeys);
+    if (edit_form(&kPlayerForm[kDetailStart], screen_keys<kDetailKeys>, detail_lookup) == 1 &&
         player_update(g_edit) == 0)
       show_error(kUndefinedError);
     if (g_pick.active) break;

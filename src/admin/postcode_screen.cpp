@@ -13,6 +13,7 @@
 #include "data/values.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -93,12 +94,13 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kForm[] = {
-    {locality_handler, g_edit.locality,  13, 8, 25, 0x401F},
-    {state_handler,    g_edit.state,     41, 8, 3,  0x4001},
-    {code_handler,     &g_edit.postcode, 46, 8, 4,  0x4404},
+    {locality_handler, g_edit.locality,  13, 8, 25, 0x401F, "The locality (required); F2, or Enter on an empty field, finds one"},
+    {state_handler,    g_edit.state,     41, 8, 3,  0x4001, "The state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA)"},
+    {code_handler,     &g_edit.postcode, 46, 8, 4,  0x4404, "The postcode, 4 digits"},
     {nullptr,          nullptr,          0,  0, 0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kForm("postcode_screen kForm", kForm);  // clang-format on
 
 // ---------------------------------------------------------------- select_form callbacks
 
@@ -125,13 +127,17 @@ int form_field_done(const FieldEntry& e) {
 
 // ---------------------------------------------------------------- edit_form callback
 
-int form_other_key(const FieldEntry&, int key) {
-  if (key != key::CtrlF10) return -1;
+int delete_postcode(const FieldEntry&, int) {
   if (ask(kDeleteQuestion, kEscNoYes) != kAnswerYes) return 0;
   if (postcode_delete(g_edit) == 0) return 0;
   g_edit = PostcodeRecord{};
   return 1;
 }
+
+constexpr ScreenKey kEditKeys[] = {
+    {key::CtrlF10, delete_postcode, "delete the locality"},
+    {},
+};
 
 // Esc at the end of the correction form. A key that compares as before
 // (letter case aside) is written in place; a changed key moves the record in
@@ -157,11 +163,17 @@ int postcodes_screen() {
     g_edit = PostcodeRecord{};
     if (select_form(kForm, &g_found, form_reset_copy, form_lookup, form_field_done) == 0) break;
     show_fields(kForm);
-    if (edit_form(kForm, form_other_key) == 1) store_edit();
+    const ScreenKeysInHelp keys(kEditKeys);
+    if (edit_form(kForm, screen_keys<kEditKeys>) == 1) store_edit();
   }
   g_edit = PostcodeRecord{};
   return 1;
 }
+
+constexpr ScreenKey kEditKeys[] = {
+    {key::CtrlF10, delete_postcode, "delete the locality"},
+    {},
+};
 
 std::string tidy_locality(std::string_view text) {
   std::string out;

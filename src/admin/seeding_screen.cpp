@@ -18,6 +18,7 @@
 #include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -302,12 +303,16 @@ int player_lookup(const FieldEntry& e, int key) {
 }
 
 // Ctrl-F10 takes the seed from its holder; without one it does nothing.
-int player_other_key(const FieldEntry&, int key) {
-  if (key != key::CtrlF10) return -1;
+int remove_seed(const FieldEntry&, int) {
   if (g_holder < 0 || entry(g_holder).seed == 0) return 0;
   entry(g_holder).seed = 0;
   return 1;
 }
+
+constexpr ScreenKey kPlayerKeys[] = {
+    {key::CtrlF10, remove_seed, "take the seed away"},
+    {},
+};
 
 // ---------------------------------------------------------------- tables
 
@@ -339,7 +344,7 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kEventForm[] = {
-    {event_handler, &g_event.number,  13, 6, 3,  0x4404},
+    {event_handler, &g_event.number,  13, 6, 3,  0x4404, "The event's number; F2 lists the events"},
     {nullptr,       g_event.name1,    20, 6, 25, 0},
     {nullptr,       g_event.name2,    20, 7, 25, 0},
     {nullptr,       &g_event.entries, 47, 6, 3,  0x0404},
@@ -347,19 +352,22 @@ const FieldEntry kEventForm[] = {
     {nullptr,       nullptr,          0,  0, 0,  0},
 };
 
+const FormTableRegistration k_help_kEventForm("seeding_screen kEventForm", kEventForm);
 const FieldEntry kSeedForm[] = {
-    {seed_handler, &g_seed, 13, 7, 3, 0x4404},
+    {seed_handler, &g_seed, 13, 7, 3, 0x4404, "The seed, 1 to 16; F2 lists the seeds given"},
     {nullptr,      nullptr, 0,  0, 0, 0},
 };
 
+const FormTableRegistration k_help_kSeedForm("seeding_screen kSeedForm", kSeedForm);
 const FieldEntry kPlayerForm[] = {
-    {surname_handler, g_shown.sname, 13, 10, 20, 0x0029},
-    {text_handler,    g_shown.gname, 35, 10, 12, 0x002B},
-    {born_handler,    &g_shown.born, 49, 10, 8,  0x0105},
-    {text_handler,    g_shown.sex,   59, 10, 2,  0x0001},
+    {surname_handler, g_shown.sname, 13, 10, 20, 0x0029, "The seeded player's last name; F2 lists the event's entries"},
+    {text_handler,    g_shown.gname, 35, 10, 12, 0x002B, "First name"},
+    {born_handler,    &g_shown.born, 49, 10, 8,  0x0105, "Date of birth, DD-MM-YY"},
+    {text_handler,    g_shown.sex,   59, 10, 2,  0x0001, "M or F"},
     {nullptr,         nullptr,       0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kPlayerForm("seeding_screen kPlayerForm", kPlayerForm);  // clang-format on
 
 void show_all() {
   show_fields(kEventForm);
@@ -370,7 +378,8 @@ void show_all() {
 // The seed is given (Esc) or taken away (Ctrl-F10) as the player fields end.
 void edit_candidate() {
   show_fields(kPlayerForm);
-  if (edit_form(kPlayerForm, player_other_key, player_lookup) == 1) {
+  const ScreenKeysInHelp keys(kPlayerKeys);
+  if (edit_form(kPlayerForm, screen_keys<kPlayerKeys>, player_lookup) == 1) {
     if (g_holder >= 0 && g_holder != g_candidate) entry(g_holder).seed = 0;
     if (g_candidate >= 0 && entry(g_candidate).seed != g_seed) {
       entry(g_candidate).seed = static_cast<int16_t>(g_seed);

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -197,8 +198,7 @@ int state_handler(const FieldEntry& e, int) {
   return 1;
 }
 
-int detail_other_key(const FieldEntry&, int key) {
-  if (key != key::CtrlF10) return -1;
+int delete_tournament(const FieldEntry&, int) {
   if (ask("Delete Tournament (Y/N) ?", "\33NY") != 2) return 0;
   const bool shown = open_popup(BoxEntry{14, 12, 47, 3 | kFrame}) != 0;
   if (shown) {
@@ -214,6 +214,11 @@ int detail_other_key(const FieldEntry&, int key) {
   g_edit = TournamentRecord{};
   return 1;
 }
+
+constexpr ScreenKey kDetailKeys[] = {
+    {key::CtrlF10, delete_tournament, "delete the tournament, its events and venues"},
+    {},
+};
 
 // clang-format off
 const LabelEntry kLabels[] = {
@@ -246,19 +251,20 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kKeyForm[] = {
-    {number_handler, &g_edit.number, 13, 7, 2, 0x4404},
+    {number_handler, &g_edit.number, 13, 7, 2, 0x4404, "The tournament's number, 1 to 16; a new number asks to add it. F2 lists them"},
     {nullptr, nullptr, 0, 0, 0, 0},
 };
 
+const FormTableRegistration k_help_kKeyForm("tourn_screen kKeyForm", kKeyForm);
 const FieldEntry kDetailForm[] = {
-    {title_handler,   g_edit.title,       17, 7,  40, 0x401F},
-    {date_handler,    &g_edit.start_date, 18, 10, 8,  0x4104},
-    {date_handler,    &g_edit.end_date,   18, 11, 8,  0x0104},
-    {max_age_handler, &g_edit.max_age,    23, 12, 2,  0x0404},
-    {min_age_handler, &g_edit.min_age,    23, 13, 2,  0x0404},
-    {date_handler,    &g_edit.age_date,   18, 14, 8,  0x0104},
-    {group_handler,   &g_edit.group,      23, 15, 2,  0x0404},
-    {state_handler,   g_edit.state,       22, 16, 3,  0x0005},
+    {title_handler,   g_edit.title,       17, 7,  40, 0x401F, "The tournament's title (required)"},
+    {date_handler,    &g_edit.start_date, 18, 10, 8,  0x4104, "The first day, DD-MM-YY (required); the days of the matches count from it"},
+    {date_handler,    &g_edit.end_date,   18, 11, 8,  0x0104, "The last day, DD-MM-YY"},
+    {max_age_handler, &g_edit.max_age,    23, 12, 2,  0x0404, "The oldest age allowed, 0 to 99 (0: none)"},
+    {min_age_handler, &g_edit.min_age,    23, 13, 2,  0x0404, "The youngest age allowed, 0 to 99 (0: none)"},
+    {date_handler,    &g_edit.age_date,   18, 14, 8,  0x0104, "The day ages are reckoned at, DD-MM-YY; empty: 31 December of the first day's year"},
+    {group_handler,   &g_edit.group,      23, 15, 2,  0x0404, "The points category (group), 0 to 9"},
+    {state_handler,   g_edit.state,       22, 16, 3,  0x0005, "The tournament's state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA); 0 clears it. Its players show no state on the sheets"},
     {nullptr,         &g_edit.players,    57, 10, 5,  0x0404},
     {nullptr,         &g_edit.entries,    57, 11, 5,  0x0404},
     {nullptr,         &g_edit.events,     57, 12, 5,  0x0404},
@@ -266,7 +272,8 @@ const FieldEntry kDetailForm[] = {
     {nullptr,         &g_edit.unplayed,   57, 14, 5,  0x0404},
     {nullptr,         nullptr,            0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kDetailForm("tourn_screen kDetailForm", kDetailForm);  // clang-format on
 
 // Opens the current tournament's venue file and loads its event headers;
 // when either fails, says so and leaves no tournament current.
@@ -315,7 +322,8 @@ int tournament_screen() {
     if (make_chosen_current()) {
       update_header();
       show_fields(kKeyForm);
-      if (edit_form(kDetailForm, detail_other_key) == 1) {
+      const ScreenKeysInHelp keys(kDetailKeys);
+      if (edit_form(kDetailForm, screen_keys<kDetailKeys>) == 1) {
         g_edit.work_seconds = working_seconds();
         if (!tourn_save(-1, 0, &g_edit)) show_error(kUndefinedError);
         tourn_working() = g_edit;
@@ -330,5 +338,10 @@ int tournament_screen() {
   g_edit = TournamentRecord{};
   return 1;
 }
+
+constexpr ScreenKey kDetailKeys[] = {
+    {key::CtrlF10, delete_tournament, "delete the tournament, its events and venues"},
+    {},
+};
 
 }  // namespace kv

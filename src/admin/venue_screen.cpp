@@ -10,6 +10,7 @@
 #include "data/venue_file.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -80,8 +81,7 @@ int venue_done(const FieldEntry&) {
 
 // ---------------------------------------------------------------- detail form keys
 
-int venue_other_key(const FieldEntry&, int key) {
-  if (key != key::CtrlF10) return -1;
+int delete_venue(const FieldEntry&, int) {
   if (g_edit.matches != 0) {
     show_message("Matches are Scheduled");
     return 0;
@@ -91,6 +91,11 @@ int venue_other_key(const FieldEntry&, int key) {
   g_edit = VenueRecord{};
   return 1;
 }
+
+constexpr ScreenKey kDetailKeys[] = {
+    {key::CtrlF10, delete_venue, "delete the venue (not while it holds matches)"},
+    {},
+};
 
 // Stores the names typed. The match counters are kept by allocation and
 // results alone, so the stored ones are kept rather than the edit copy's.
@@ -133,23 +138,25 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kKeyForm[] = {
-    {number_handler, &g_edit.number, 13, 7, 2, 0x4404},
+    {number_handler, &g_edit.number, 13, 7, 2, 0x4404, "The venue's number, 1 to 40; a new number adds it. F2 lists them"},
     {nullptr,        nullptr,        0,  0, 0, 0},
 };
 
+const FormTableRegistration k_help_kKeyForm("venue_screen kKeyForm", kKeyForm);
 const FieldEntry kDetailForm[] = {
-    {text_handler, g_edit.name,      13, 9,  25, 0x401F},
-    {text_handler, g_edit.abbrev,    40, 9,  6,  0x401F},
-    {text_handler, g_edit.location,  13, 11, 40, 0x001F},
-    {text_handler, g_edit.address1,  13, 14, 25, 0x001F},
-    {text_handler, g_edit.contact1,  40, 14, 16, 0x001F},
-    {text_handler, g_edit.address2,  13, 15, 25, 0x001F},
-    {text_handler, g_edit.contact2,  40, 15, 16, 0x001F},
+    {text_handler, g_edit.name,      13, 9,  25, 0x401F, "The venue's name (required)"},
+    {text_handler, g_edit.abbrev,    40, 9,  6,  0x401F, "The venue's abbreviation, up to 6 characters (required), on the sheets"},
+    {text_handler, g_edit.location,  13, 11, 40, 0x001F, "Where the venue is"},
+    {text_handler, g_edit.address1,  13, 14, 25, 0x001F, "Address, first line"},
+    {text_handler, g_edit.contact1,  40, 14, 16, 0x001F, "The first contact's phone"},
+    {text_handler, g_edit.address2,  13, 15, 25, 0x001F, "Address, second line"},
+    {text_handler, g_edit.contact2,  40, 15, 16, 0x001F, "The second contact's phone"},
     {nullptr,      &g_edit.matches,   13, 17, 5,  0x0404},
     {nullptr,      &g_edit.remaining, 13, 18, 5,  0x0404},
     {nullptr,      nullptr,           0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kDetailForm("venue_screen kDetailForm", kDetailForm);  // clang-format on
 
 }  // namespace
 
@@ -163,7 +170,8 @@ int venue_screen() {
   draw_screen(kLayout);
   while (select_form(kKeyForm, &g_found, venue_reset_edit, venue_lookup, venue_done,
                      event_list_help) == 1) {
-    if (edit_form(kDetailForm, venue_other_key) == 1) store_edit();
+    const ScreenKeysInHelp keys(kDetailKeys);
+    if (edit_form(kDetailForm, screen_keys<kDetailKeys>) == 1) store_edit();
     g_edit = VenueRecord{};
     show_fields(kDetailForm);
   }

@@ -233,6 +233,7 @@ bool name_prefix_of(const char* name, std::string_view text) {
 }
 
 ConfigPopup g_popup = nullptr;
+int g_open_error = 0;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -660,7 +661,7 @@ int parse_config(std::string_view file_name, std::string_view text,
 int read_config(std::string_view file_name, std::span<const KeywordEntry> table, int mode,
                 ErrorStream out) {
   std::string text;
-  switch (read_text_file(std::string(file_name), text, kConfigMaxBytes)) {
+  switch (read_text_file(std::string(file_name), text, kConfigMaxBytes, &g_open_error)) {
     case TextFileResult::CannotOpen:
       return -1;
     case TextFileResult::TooLarge: {
@@ -673,6 +674,10 @@ int read_config(std::string_view file_name, std::span<const KeywordEntry> table,
       break;
   }
   return parse_config(file_name, text, table, mode, out);
+}
+
+int config_open_error() {
+  return g_open_error;
 }
 
 int write_config(std::string_view, std::span<const KeywordEntry>) {

@@ -80,6 +80,9 @@ constexpr size_t kConfigMaxBytes = size_t{4} << 20;
 // even when other lines are in error.
 int read_config(std::string_view file_name, std::span<const KeywordEntry> table, int mode,
                 ErrorStream out = {});
+// The DOS extended error code of why the last read_config answered -1 (2
+// file not found, 5 access denied, ...).
+int config_open_error();
 // As read_config on text already in memory; file_name is used in messages.
 int parse_config(std::string_view file_name, std::string_view text,
                  std::span<const KeywordEntry> table, int mode, ErrorStream out = {});

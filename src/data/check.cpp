@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "data/bytes.h"
+#include "data/clashes.h"
 #include "data/draw.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
@@ -21,7 +22,6 @@
 #include "data/player_file.h"
 #include "data/postcode_file.h"
 #include "data/record_index.h"
-#include "data/schedule_clash.h"
 #include "data/section_list.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
@@ -188,16 +188,12 @@ struct VenueCounts {
   int unplayed[kVenueCount + 1] = {};
 };
 
-// Where a booked match is stored, for the clash warnings.
-struct BookingPlace {
-  std::string file;
-  std::string where;
-};
-
 // What a tournament's event files add up to.
 struct EventTotals {
-  std::vector<Booking> bookings;  // matches given a day and time
-  std::vector<BookingPlace> booked_at;
+  // Matches given a day and time, for the clashes of the schedule, with
+  // the file and the record each was read from.
+  std::vector<Booking> bookings;
+  std::vector<std::pair<std::string, std::string>> booked_at;
   bool complete = true;  // every event file was read and its blocks judged
   long entries = 0;
   long matches = 0;
@@ -977,36 +973,37 @@ class Checker {
     set_add(c.totals->holders[number], c.k);
   }
 
-  void book(const EventContext& c, const std::string& where, int match, int venue, uint16_t date,
-            uint16_t time, uint16_t court, bool played, std::vector<int> players) {
+  void book(const EventContext& c, const std::string& where, bool fic, int match, int venue,
+            uint16_t date, uint16_t time, uint16_t court, bool played, std::vector<int> players) {
     if (date == 0 || time == 0) return;
     c.totals->bookings.push_back(
-        {c.k, match, venue, date, time, court, played, std::move(players)});
-    c.totals->booked_at.push_back({c.name, where});
+        {c.k, fic, match, venue, date, time, court, played, std::move(players)});
+    c.totals->booked_at.emplace_back(c.name, where);
   }
 
-  // Warnings, for a schedule the program accepts all the same: two matches
-  // on one court of a venue at the same day and time, and a player due in
-  // two unplayed matches at the same day and time.
+  // Warnings, for a schedule the program accepts all the same (the rules
+  // are those match allocation asks about, data/clashes.h).
   void check_bookings(const EventTotals& totals) {
-    for (const Clash& clash : schedule_clashes(totals.bookings)) {
-      const Booking& b = totals.bookings[size_t(clash.booking)];
-      const Booking& e = totals.bookings[size_t(clash.earlier)];
-      const BookingPlace& at = totals.booked_at[size_t(clash.booking)];
-      if (clash.kind == ClashKind::kCourt)
+    const std::vector<Booking>& bookings = totals.bookings;
+    for (const Clash& clash : find_clashes(bookings)) {
+      const Booking& b = bookings[clash.booking];
+      const Booking& first = bookings[clash.earlier];
+      const auto& [file, where] = totals.booked_at[clash.booking];
+      if (clash.kind == ClashKind::kCourt) {
         warning(
-            at.file, at.where,
+            file, where,
             text_printf("match %d is on court %u of venue %d at the same day and time as match %d "
                         "of event %d",
-                        b.match, b.court, b.venue, e.match, e.event),
+                        b.match, b.court, b.venue, first.match, first.event),
             CheckFault::kValue);
-      else
+      } else {
         warning(
-            at.file, at.where,
+            file, where,
             text_printf("player %d is due in match %d and in match %d of event %d at the same day "
                         "and time",
-                        clash.player, b.match, e.match, e.event),
+                        clash.player, b.match, first.match, first.event),
             CheckFault::kValue);
+      }
     }
   }
 
@@ -1367,8 +1364,8 @@ class Checker {
         for (int p : {int{n.player}, int{n.partner}})
           if (p > 0) players.push_back(p);
       }
-      book(c, where, node.match, node.venue, node.date, node.time, node.court, played,
-           std::move(players));
+      book(c, where, std::string_view(noun) == "FIC node", node.match, node.venue, node.date,
+           node.time, node.court, played, std::move(players));
     }
     return counts;
   }
@@ -1492,7 +1489,7 @@ class Checker {
           for (int p : {int{en.player}, int{en.partner}})
             if (p > 0) sides.push_back(p);
         }
-        book(c, at, number, mr.venue, mr.day, mr.time, mr.court, played, std::move(sides));
+        book(c, at, false, number, mr.venue, mr.day, mr.time, mr.court, played, std::move(sides));
       }
     }
     if (matches != e.main_matches)

@@ -37,6 +37,7 @@
 #include "platform/keys.h"
 #include "ui/field.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -419,12 +420,13 @@ constexpr LabelEntry kDrawLabels[] = {
 const ScreenLayout kDrawScreen{kDrawLabels, kDrawBoxes};
 
 const FieldEntry kEventFields[] = {
-    {event_number_field, &g_event.number, 13, 5, 3,  ff::Digits | ff::U16 | ff::Required},
+    {event_number_field, &g_event.number, 13, 5, 3,  ff::Digits | ff::U16 | ff::Required, "The event's number; F2 lists the events"},
     {nullptr,            g_event.name1,   20, 5, 25, 0},
     {nullptr,            g_event.name2,   20, 6, 25, 0},
     {nullptr,            nullptr,         0,  0, 0,  0},
 };
 
+const FormTableRegistration k_help_kEventFields("draw_menu kEventFields", kEventFields);
 const FieldEntry kStatusValues[] = {
     {nullptr, &g_event.draw_size,     42, 10, 5, ff::U16},
     {nullptr, &g_event.group_size,    42, 11, 5, ff::U8},
@@ -443,15 +445,16 @@ struct KindItem {
   DrawKind kind;
   FieldHandler handler;
   uint8_t row;
+  const char* help;  // what the line does, for the help pop-up
 };
 constexpr KindItem kKindItems[] = {
-    {DrawKind::kNotDrawn,   nullptr,      0},
-    {DrawKind::kTa,         ta_item,      10},
-    {DrawKind::kFic,        add_fic_item, 15},
-    {DrawKind::kMasters,    masters_item, 11},
-    {DrawKind::kCompass,    compass_item, 12},
-    {DrawKind::kRoundRobin, rrobin_item,  13},
-    {DrawKind::kKel,        kel_item,     14},
+    {DrawKind::kNotDrawn,   nullptr,      0,  nullptr},
+    {DrawKind::kTa,         ta_item,      10, "Make a TA knockout draw of the entries"},
+    {DrawKind::kFic,        add_fic_item, 15, "Add a feed-in consolation to a TA or Masters draw of 32 lines or more"},
+    {DrawKind::kMasters,    masters_item, 11, "Make a Masters draw: the best entries placed into a later round"},
+    {DrawKind::kCompass,    compass_item, 12, "Make a Compass draw: a main draw and seven consolation sections"},
+    {DrawKind::kRoundRobin, rrobin_item,  13, "Make round robin groups"},
+    {DrawKind::kKel,        kel_item,     14, "Make a KEL draw with the sections chosen"},
 };
 // clang-format on
 static_assert(draw_kind_rows_in_order(kKindItems), "a menu row for each kind, in kind order");
@@ -467,7 +470,7 @@ static_assert(every_drawn_kind_has_a_line(), "each kind that is drawn has its me
 
 constexpr FieldEntry kind_line(DrawKind kind) {
   const KindItem& k = kKindItems[static_cast<size_t>(kind)];
-  return {k.handler, nullptr, 15, k.row, 19, 0};
+  return {k.handler, nullptr, 15, k.row, 19, 0, k.help};
 }
 
 // clang-format off
@@ -478,13 +481,14 @@ const FieldEntry kOperations[] = {
     kind_line(DrawKind::kRoundRobin),
     kind_line(DrawKind::kKel),
     kind_line(DrawKind::kFic),
-    {delete_fic_item, nullptr, 15, 16, 19, 0},
-    {undraw_item,     nullptr, 15, 17, 19, 0},
-    {edit_item,       nullptr, 15, 18, 19, 0},
-    {view_item,       nullptr, 15, 19, 19, 0},
+    {delete_fic_item, nullptr, 15, 16, 19, 0, "Delete the feed-in consolation while it has no results"},
+    {undraw_item,     nullptr, 15, 17, 19, 0, "Undo the draw: the entries come back"},
+    {edit_item,       nullptr, 15, 18, 19, 0, "Move entries in the drawn event by hand"},
+    {view_item,       nullptr, 15, 19, 19, 0, "See the draw as a bracket, with its results and schedule"},
     {nullptr,         nullptr, 0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kOperations("draw_menu kOperations", kOperations);  // clang-format on
 
 void show_current() {
   show_fields(kEventFields);

@@ -106,12 +106,12 @@ OrderOfPlay order_of_play(std::span<const PlayEvent> events, PackedDate date, in
   std::vector<Booking> bookings;
   bookings.reserve(day.size());
   for (const PlayMatch& m : day) {
-    Booking b{m.event, m.number, m.venue, m.date, m.time, m.court, m.played, {}};
+    Booking b{m.event, m.fic, m.number, m.venue, m.date, m.time, m.court, m.played, {}};
     add_players(m.side[0], b.players);
     add_players(m.side[1], b.players);
     bookings.push_back(std::move(b));
   }
-  const std::vector<Clash> clashes = schedule_clashes(bookings);
+  const std::vector<Clash> clashes = find_clashes(bookings);
 
   // The matches shown, and where each of the day's matches went.
   std::vector<int> shown(day.size(), -1);

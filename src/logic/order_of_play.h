@@ -3,7 +3,7 @@
 // times as rows, the matches of a court without a time following in court
 // order below its column, and the schedule's clashes (two matches on one
 // court at one time, a player due in two matches at once) marked on the
-// matches they concern, by the checker's own rule (data/schedule_clash.h).
+// matches they concern, by the checker's own rule (data/clashes.h).
 // The screen, the printed sheet and the web pages all show this table.
 #pragma once
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/clashes.h"
 #include "data/event_file.h"
-#include "data/schedule_clash.h"
 #include "data/values.h"
 #include "logic/bracket_layout.h"
 

@@ -309,6 +309,33 @@ ResultStep apply_result(Draw& m, const MatchKey& k, int winner, const MatchResul
   return step;
 }
 
+std::vector<MatchKey> played_matches_changed_by(const Draw& m, const MatchKey& k, int winner,
+                                                const MatchResult& r) {
+  std::vector<MatchKey> out;
+  Draw after = m;
+  if (apply_result(after, k, winner, r).answer != ResultAnswer::kStored) return out;
+  auto same = [](const EntryRecord& a, const EntryRecord& b) {
+    return a.player == b.player && a.partner == b.partner;
+  };
+  for (const bool fic : {false, true}) {
+    if (m.groups && !fic) continue;  // a group result moves nobody
+    std::vector<int> numbers;
+    for (const DrawNode& n : fic ? m.fic : m.main)
+      if (n.match > 0 && (n.state & kNodePlayed) != 0) numbers.push_back(n.match);
+    std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    for (const int number : numbers) {
+      const MatchKey other{fic, number};
+      if (other == k) continue;
+      MatchView before;
+      MatchView now;
+      if (!match_view(m, other, before) || !match_view(after, other, now)) continue;
+      if (!same(before.side[0], now.side[0]) || !same(before.side[1], now.side[1]))
+        out.push_back(other);
+    }
+  }
+  return out;
+}
+
 ResultWrite store_result(EventRecord& ev, DrawData& d, const MatchKey& k, int winner,
                          const MatchResult& r) {
   ResultWrite out;

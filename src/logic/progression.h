@@ -71,6 +71,14 @@ struct ResultStep {
 // kErased.
 ResultStep apply_result(Draw& m, const MatchKey& k, int winner, const MatchResult& r);
 
+// The played matches other than k whose sides the result r with `winner`
+// as the winner of k would change: a changed winner is carried into the
+// later matches it had reached, the changed loser into the place that waits
+// for him. Highest number first, the main draw before the FIC; empty when
+// no played match changes (or the result would be refused).
+std::vector<MatchKey> played_matches_changed_by(const Draw& m, const MatchKey& k, int winner,
+                                                const MatchResult& r);
+
 struct ResultWrite {
   ResultAnswer answer = ResultAnswer::kNoResult;
   bool written = true;  // false: the event could not be written; nothing changed

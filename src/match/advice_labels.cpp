@@ -19,6 +19,7 @@
 #include "print/printer.h"
 #include "ui/field.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -241,17 +242,19 @@ const ScreenLayout kScreen{kLabels, kBoxes};
 constexpr FieldFlags kNameFlags = ff::Upper | ff::Lower | ff::Space | ff::Punct | ff::Digits;
 
 const FieldEntry kFields[] = {
-    {start_field, g_start, 13, 6, 33, kNameFlags},
-    {end_field,   g_end,   13, 7, 33, kNameFlags},
+    {start_field, g_start, 13, 6, 33, kNameFlags, "The first last name of the range (alone: the names beginning with it)"},
+    {end_field,   g_end,   13, 7, 33, kNameFlags, "The last last name of the range"},
     {nullptr,     nullptr, 0,  0, 0,  0},
 };
 
+const FormTableRegistration k_help_kFields("advice_labels kFields", kFields);
 const FieldEntry kMenu[] = {
-    {print_item, nullptr, 15, 10, 5, 0},
-    {check_item, nullptr, 15, 11, 5, 0},
+    {print_item, nullptr, 15, 10, 5, 0, "Print the advice labels"},
+    {check_item, nullptr, 15, 11, 5, 0, "Count the labels and name the matches without a day or time"},
     {nullptr,    nullptr, 0,  0,  0, 0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kMenu("advice_labels kMenu", kMenu);  // clang-format on
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "admin/field_values.h"
 #include "admin/pick_lists.h"
@@ -23,11 +24,13 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "draw/view_draw.h"
+#include "logic/clashes.h"
 #include "logic/draw_matches.h"
 #include "match/day_schedule.h"
 #include "match/event_choice.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -172,23 +175,26 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kEventForm[] = {
-    {event_handler, g_event_text, 13, 6, 3, 0x4005},
+    {event_handler, g_event_text, 13, 6, 3, 0x4005, "The event's number, or F and the number for its feed-in consolation; F2 lists them"},
     {nullptr,       nullptr,      0,  0, 0, 0},
 };
 
+const FormTableRegistration k_help_kEventForm("allocation kEventForm", kEventForm);
 const FieldEntry kMatchForm[] = {
-    {match_handler, &g_match, 13, 7, 3, 0x4404},
+    {match_handler, &g_match, 13, 7, 3, 0x4404, "The match number; F2 lists every match, Enter on the empty field those still to schedule"},
     {nullptr,       nullptr,  0,  0, 0, 0},
 };
 
+const FormTableRegistration k_help_kMatchForm("allocation kMatchForm", kMatchForm);
 const FieldEntry kScheduleForm[] = {
-    {venue_handler, &g_work.venue, 13, 9,  2, 0x0404},
-    {time_handler,  &g_work.time,  13, 11, 5, 0x0204},
-    {day_handler,   g_day_text,    24, 11, 3, 0x0004},
-    {court_handler, &g_work.court, 45, 11, 2, 0x0404},
+    {venue_handler, &g_work.venue, 13, 9,  2, 0x0404, "The venue's number; F2 lists the venues; Delete clears it"},
+    {time_handler,  &g_work.time,  13, 11, 5, 0x0204, "The time, HH:MM (9:30 or 0930); Delete clears it"},
+    {day_handler,   g_day_text,    24, 11, 3, 0x0004, "The day, 1 to 99 from the tournament's first day; 0 or Delete clears it"},
+    {court_handler, &g_work.court, 45, 11, 2, 0x0404, "The court, 1 to 99; 0 for none"},
     {nullptr,       nullptr,       0,  0,  0, 0},
 };
 
+const FormTableRegistration k_help_kScheduleForm("allocation kScheduleForm", kScheduleForm);
 // What the screen shows beside the fields.
 const FieldEntry kShown[] = {
     {nullptr, g_name1,        21, 6,  kNameWidth, 0},
@@ -319,7 +325,7 @@ int court_handler(const FieldEntry& e, int) {
   return 1;
 }
 
-int schedule_other_key(const FieldEntry& e, int key) {
+int clear_schedule(const FieldEntry& e, int key) {
   if (key == key::Del) {
     if (e.data == &g_work.venue) {
       g_work.venue = 0;
@@ -347,6 +353,12 @@ int schedule_other_key(const FieldEntry& e, int key) {
   return 0;
 }
 
+constexpr ScreenKey kScheduleKeys[] = {
+    {key::Del, clear_schedule, "clear the venue, day or time under the cursor"},
+    {key::CtrlF10, clear_schedule, "clear venue, day and time together"},
+    {},
+};
+
 // Opens the match: shows its round or group and sides, and offers the
 // carried values for what it does not have yet.
 void open_match(const MatchPlace& p) {
@@ -371,9 +383,27 @@ void open_match(const MatchPlace& p) {
   set_day_text();
 }
 
+// A changed schedule that clashes with another match (the court taken at
+// that day and time, a player due elsewhere at once) is named first; the
+// user keeps it (K) or goes back to change it. True when it is to be stored.
+bool clashes_kept() {
+  if (!g_place || !g_cur.matches || g_cur.matches->schedule(*g_place) == g_work) return true;
+  const std::vector<ScheduleClash> clashes = schedule_clashes(
+      tournament_bookings(), g_cur.event.number, *g_cur.matches, g_cur.fic, *g_place, g_work);
+  for (const ScheduleClash& c : clashes) {
+    const PlayerRecord* p = c.player > 0 ? player_get(c.player) : nullptr;
+    const std::string text = clash_text(c, p != nullptr ? std::string(p->sname) : "");
+    if (ask(text + "; Keep or Change (K/C) ?", "\33CK") != 2) return false;
+  }
+  return true;
+}
+
 void run_schedule() {
   show_all();
-  (void)edit_form(kScheduleForm, schedule_other_key, venue_lookup);
+  do {
+    const ScreenKeysInHelp keys(kScheduleKeys);
+    (void)edit_form(kScheduleForm, screen_keys<kScheduleKeys>, venue_lookup);
+  } while (!clashes_kept() && !shutdown_requested());
   store_match();
   g_place.reset();
   g_work = MatchSchedule{};

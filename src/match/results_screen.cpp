@@ -22,6 +22,7 @@
 #include "match/result_editor.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -128,15 +129,17 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kEventForm[] = {
-    {event_handler, g_event_text, 13, 6, 3, 0x4005},
+    {event_handler, g_event_text, 13, 6, 3, 0x4005, "The event's number, or F and the number for its feed-in consolation; F2 lists them"},
     {nullptr,       nullptr,      0,  0, 0, 0},
 };
 
+const FormTableRegistration k_help_kEventForm("results_screen kEventForm", kEventForm);
 const FieldEntry kMatchForm[] = {
-    {match_handler, &g_match, 13, 7, 3, 0x4404},
+    {match_handler, &g_match, 13, 7, 3, 0x4404, "The match number; F2 lists the matches ready, Enter on the empty field those without a result"},
     {nullptr,       nullptr,  0,  0, 0, 0},
 };
 
+const FormTableRegistration k_help_kMatchForm("results_screen kMatchForm", kMatchForm);
 const FieldEntry kShown[] = {
     {nullptr, g_name1,      21, 6,  kEventNameWidth, 0},
     {nullptr, g_name2,      21, 7,  kEventNameWidth, 0},
@@ -226,6 +229,36 @@ bool reload_draw() {
   return draw_decode(g_event->event, g_event->draw, g_draw);
 }
 
+// The keys of the result editor, for its help.
+const LoopKey kResultKeys[] = {
+    {key::Tab, "next game field (Enter, Right too; Shift-Tab, Left: back)"},
+    {key::PgUp, "the other side becomes the winner (Page Down too)"},
+    {'F', "after the loser's games: a retirement"},
+    {'W', "on the loser's field: a walk-over"},
+    {key::CtrlF10, "clear the result (Esc then erases it)"},
+    {key::Esc, "store the result and leave"},
+    {key::Help, "this help (Esc then ?)"},
+    {},
+};
+
+// A changed winner is carried into the later matches already played: the
+// user names them and agrees first (Y). True when there are none.
+bool later_changes_agreed(const std::vector<MatchKey>& later) {
+  if (later.empty()) return true;
+  constexpr size_t kNamed = 6;
+  std::string names;
+  for (size_t i = 0; i < later.size() && i < kNamed; ++i) {
+    if (i > 0) names += i + 1 == later.size() ? " and " : ", ";
+    if (later[i].fic) names += 'F';
+    names += std::to_string(later[i].number);
+  }
+  if (later.size() > kNamed) names += ", ...";
+  const std::string question =
+      std::string(later.size() == 1 ? "Changes played match " : "Changes played matches ") + names +
+      " (Y/N) ?";
+  return ask(question, "\33NY") == 2;
+}
+
 // Edits and stores the result of match number until it is stored, erased,
 // left as it was, or the user gives up on a refused erase.
 void run_result(int number) {
@@ -245,6 +278,10 @@ void run_result(int number) {
     for (;;) {
       highlight(result_field(ed.field()));
       const int key = get_key();
+      if (key == key::Help) {
+        show_help(kResultKeys, nullptr);
+        continue;
+      }
       unhighlight(result_field(ed.field()));
       const ResultEditor::Step step = ed.key(key);
       if (!ed.message().empty()) show_message(ed.message());
@@ -258,6 +295,12 @@ void run_result(int number) {
       // Shutting down, a result that cannot be stored is given up: the
       // stored one stays.
       if (shutdown_requested()) return;
+    }
+    if (!later_changes_agreed(played_matches_changed_by(g_draw, k, top, ed.result()))) {
+      // The match as it was, to be edited again.
+      ed = ResultEditor(v.result);
+      top = v.played ? v.winner : 0;
+      continue;
     }
     const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
     if (!w.written) {

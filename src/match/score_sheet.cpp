@@ -23,6 +23,7 @@
 #include "print/printer.h"
 #include "ui/field.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -42,6 +43,12 @@ constexpr std::string_view kHeading =
     "Time    Event     Match   *************  P L E A S E   C I R C L E   W I N N E R  "
     "*************  Court   Results";
 constexpr std::string_view kCourtAndResult = "  .....   .................";
+
+// The court and result spaces; an allocated court stands in its space.
+std::string court_and_result(uint16_t court) {
+  if (court == 0) return std::string(kCourtAndResult);
+  return text_printf("  %-5u   .................", unsigned(court));
+}
 
 // ---------------------------------------------------------------- the draws
 
@@ -79,6 +86,7 @@ void collect(LoadedEvent& le, int v, PackedDate d, std::vector<SheetItem>& items
       it.where = static_cast<uint16_t>(p.slot < 0 ? p.record : p.record * 256 + p.slot);
       it.match = static_cast<uint16_t>(p.number);
       it.time = s.time;
+      it.court = s.court;
       items.push_back(it);
     }
   };
@@ -145,7 +153,7 @@ class ScoreSheets {
   }
   void match(const SheetItem& it, const LoadedEvent& le);
   void rows(const std::string& prefix, const std::vector<Entry>& a, const std::vector<Entry>& b,
-            bool doubles);
+            bool doubles, uint16_t court);
 
   const ListSection& group_;
   int day_;
@@ -191,7 +199,7 @@ void ScoreSheets::fill_page() {
 }
 
 void ScoreSheets::rows(const std::string& prefix, const std::vector<Entry>& a,
-                       const std::vector<Entry>& b, bool doubles) {
+                       const std::vector<Entry>& b, bool doubles, uint16_t court) {
   const size_t count = std::max({a.size(), b.size(), size_t{1}});
   // The shorter list stands on the last rows.
   auto at = [&](const std::vector<Entry>& v, size_t row) -> Entry {
@@ -206,11 +214,11 @@ void ScoreSheets::rows(const std::string& prefix, const std::vector<Entry>& a,
     if (doubles) {
       text("\n" + head + side_text(ea.player) + "   " + side_text(eb.player));
       text("\n" + indent + side_text(ea.partner) + (last ? " v " : "   ") + side_text(eb.partner) +
-           (last ? std::string(kCourtAndResult) : ""));
+           (last ? court_and_result(court) : ""));
       if (!last) text("\n");
     } else {
       text("\n" + head + side_text(ea.player) + (last ? " v " : "   ") + side_text(eb.player) +
-           (last ? std::string(kCourtAndResult) : ""));
+           (last ? court_and_result(court) : ""));
     }
   }
 }
@@ -249,7 +257,7 @@ void ScoreSheets::match(const SheetItem& it, const LoadedEvent& le) {
     fill_page();
     begin_page(false);
   }
-  rows(prefix, a, b, doubles);
+  rows(prefix, a, b, doubles, it.court);
   page_has_matches_ = true;
 }
 
@@ -393,11 +401,12 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kScreen{kLabels, kBoxes};
 
 const FieldEntry kFields[] = {
-    {day_field,   g_day_text,   13, 8,  2, ff::Digits},
-    {venue_field, g_venue_text, 13, 10, 2, ff::Digits},
+    {day_field,   g_day_text,   13, 8,  2, ff::Digits, "The day, 1 to 99, counted from the tournament's first day"},
+    {venue_field, g_venue_text, 13, 10, 2, ff::Digits, "The venue's number; empty or 0 for every venue; F2 lists them"},
     {nullptr,     nullptr,      0,  0,  0, 0},
 };
 
+const FormTableRegistration k_help_kFields("score_sheet kFields", kFields);
 const FieldEntry kShown[] = {
     {nullptr, g_weekday,    20, 8,  3,  0},
     {nullptr, g_date,       25, 8,  8,  0},
@@ -406,10 +415,11 @@ const FieldEntry kShown[] = {
 };
 
 const FieldEntry kMenu[] = {
-    {print_item, nullptr, 15, 14, 5, 0},
+    {print_item, nullptr, 15, 14, 5, 0, "Print the score sheets"},
     {nullptr,    nullptr, 0,  0,  0, 0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kMenu("score_sheet kMenu", kMenu);  // clang-format on
 
 void show_shown() {
   show_fields(kShown);

@@ -26,6 +26,7 @@ struct SheetItem {
   uint16_t where = 0;  // node index; FIC node; group index * 256 + match index
   uint16_t match = 0;  // match number
   uint16_t time = 0;   // PackedTime
+  uint16_t court = 0;  // the court allocated, 0 when none
 };
 // The order the sheet lists its matches in: by time, event and kind; round
 // robin matches by number upwards, knockout matches by number downwards.

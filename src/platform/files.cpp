@@ -279,6 +279,10 @@ DirectorySync directory_sync() {
 
 }  // namespace
 
+int dos_open_error(int err, const std::string& path) {
+  return dos_code(err, FileOp::kOpen, path);
+}
+
 bool sync_directory(const std::string& dir) {
   int fd;
   do {

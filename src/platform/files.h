@@ -129,6 +129,9 @@ FileSystem& posix_files();
 using DirectorySync = bool (*)(const std::string& dir);
 DirectorySync set_directory_sync(DirectorySync sync);
 
+// The DOS extended error code for a host errno of a failed open of path.
+int dos_open_error(int err, const std::string& path);
+
 // dir + "/" + name, or name alone when dir is empty.
 std::string join_path(const std::string& dir, const std::string& name);
 

@@ -37,5 +37,8 @@ constexpr int CtrlLeft = 371;
 constexpr int CtrlRight = 372;
 constexpr int CtrlEnd = 373;
 constexpr int CtrlHome = 375;
+// The help pop-up: Esc then "?" everywhere (F1 too where F1 has no other
+// use). No PC key has this code.
+constexpr int Help = 600;
 
 }  // namespace kv::key

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace kv {
 
 namespace {
@@ -43,17 +45,25 @@ std::string find_without_case(const std::string& path) {
 
 }  // namespace
 
-TextFileResult read_text_file(const std::string& path, std::string& text, size_t max_bytes) {
+TextFileResult read_text_file(const std::string& path, std::string& text, size_t max_bytes,
+                              int* error) {
   text.clear();
+  int ignored = 0;
+  int& reason = error != nullptr ? *error : ignored;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f && errno == ENOENT) {
     const std::string other = find_without_case(path);
     if (!other.empty()) f = std::fopen(other.c_str(), "rb");
+    if (!f && other.empty()) errno = ENOENT;
   }
-  if (!f) return TextFileResult::CannotOpen;
+  if (!f) {
+    reason = dos_open_error(errno, path);
+    return TextFileResult::CannotOpen;
+  }
   struct stat st {};
   if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fclose(f);
+    reason = dos::kAccessDenied;
     return TextFileResult::CannotOpen;
   }
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
@@ -81,6 +91,7 @@ TextFileResult read_text_file(const std::string& path, std::string& text, size_t
   std::fclose(f);
   if (failed) {
     text.clear();
+    reason = dos::kReadFault;
     return TextFileResult::CannotOpen;
   }
   return TextFileResult::Ok;

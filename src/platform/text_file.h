@@ -16,6 +16,9 @@ enum class TextFileResult {
 // caller). Nothing is read from a file larger than max_bytes. When no file
 // has the exact name, a file in the same folder whose name differs only in
 // letter case is taken, as option files name each other in any case.
-TextFileResult read_text_file(const std::string& path, std::string& text, size_t max_bytes);
+// A file that cannot be opened leaves the DOS extended error code of the
+// reason in *error (2 file not found, 5 access denied, ...) when given.
+TextFileResult read_text_file(const std::string& path, std::string& text, size_t max_bytes,
+                              int* error = nullptr);
 
 }  // namespace kv

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "data/bytes.h"
+#include "data/home_state.h"
 #include "data/player_file.h"
+#include "data/tourn_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "print/printer.h"
@@ -324,7 +327,10 @@ std::string DrawSheets::slot_text(int p, int room) const {
   if (p == 0) return {};
   const SheetPlayer* pl = player(p);
   if (pl == nullptr) return {};
-  std::string t = event_.indicate_state ? text_printf("%-3.3s ", pl->state.c_str()) : std::string();
+  std::string t =
+      event_.indicate_state
+          ? text_printf("%-3.3s ", visitor_state(pl->state, text_of(tourn_working().state)).c_str())
+          : std::string();
   t += pl->surname;
   // The given name when the whole text fits before the corner (the name
   // column is as wide as the longest such text).

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "data/bytes.h"
 #include "data/draw.h"
 #include "data/entry_record.h"
 #include "data/event_file.h"
+#include "data/home_state.h"
 #include "data/player_file.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
@@ -56,11 +58,10 @@ void entry_line(ListPages& pages, int player, int seed) {
   if (const PlayerRecord* p = player > 0 ? player_get(player) : nullptr) {
     surname = stored_text(p->sname, sizeof p->sname);
     given = stored_text(p->gname, sizeof p->gname);
-    state = stored_text(p->state, sizeof p->state);
+    state = visitor_state(text_of(p->state), text_of(t.state));
     id = p->player_id;
     const int n = tourn_current();
     if (n >= 1 && n <= kTournamentCount) events = set_text(p->tourn_events[n - 1]);
-    if (strncmp(p->state, t.state, sizeof t.state) == 0) state.clear();
   }
   line += id != 0 ? text_printf("%07lu", static_cast<unsigned long>(id)) : std::string(7, ' ');
   line += state.empty() ? std::string(5, ' ') : text_printf("  %-3s", state.c_str());

@@ -17,7 +17,18 @@ int print_drawn_events(int n, bool fic, PrintJobStart start, const DrawnPart& pa
     }
   }
   if (start() != 0) return 0;
-  for (int k = n != 0 ? n : 1; k <= kEventCount && !printer_stopped(); ++k) {
+  walk_drawn_parts(n, fic, [&](const EventRecord& e, const Draw& d, bool part_fic) {
+    part(e, d, part_fic);
+    return !printer_stopped();
+  });
+  printer_stop(printer_stopped() ? -1 : 0);
+  return 1;
+}
+
+void walk_drawn_parts(
+    int n, bool fic,
+    const std::function<bool(const EventRecord& e, const Draw& d, bool fic)>& part) {
+  for (int k = n != 0 ? n : 1; k <= kEventCount; ++k) {
     EventRecord e;
     e.number = static_cast<int16_t>(k);
     if (event_get(e) != 0 && event_is_drawn(e)) {
@@ -25,15 +36,13 @@ int print_drawn_events(int n, bool fic, PrintJobStart start, const DrawnPart& pa
       if (event_load_draw(e, d) != 0) {
         Draw m;
         if (!draw_decode(e, d, m)) m = Draw{};
-        if (!(n != 0 && fic)) part(e, m, false);
-        if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !printer_stopped())
-          part(e, m, true);
+        if (!(n != 0 && fic) && !part(e, m, false)) return;
+        if ((e.status & kStatusFic) && d.fic_count > 0 && (n == 0 || fic) && !part(e, m, true))
+          return;
       }
     }
     if (n != 0) break;
   }
-  printer_stop(printer_stopped() ? -1 : 0);
-  return 1;
 }
 
 }  // namespace kv

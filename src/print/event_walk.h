@@ -18,6 +18,12 @@ namespace kv {
 // A draw that does not decode is handed over empty.
 using DrawnPart = std::function<void(const EventRecord& e, const Draw& d, bool fic)>;
 
+// Hands each part the job over event n (fic: its FIC alone) covers to
+// part, without printing; stops early once part answers false.
+void walk_drawn_parts(
+    int n, bool fic,
+    const std::function<bool(const EventRecord& e, const Draw& d, bool fic)>& part);
+
 // A single event n that is not drawn shows "Event has not been drawn" and
 // starts nothing (0). Otherwise the job is started through start
 // (printer_start when null), and ended, as stopped when the user stopped

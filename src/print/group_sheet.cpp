@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "data/bytes.h"
+#include "data/home_state.h"
+#include "data/tourn_file.h"
 #include "data/values.h"
 #include "logic/scoring.h"
 #include "print/printer.h"
@@ -225,7 +228,8 @@ int GroupSheet::standings() {
     std::string s;
     if (e.indicate_state) {
       const SheetPlayer* p = sheets_.player(number);
-      s = text_printf("%-3.3s  ", p ? p->state.c_str() : "");
+      s = text_printf("%-3.3s  ",
+                      p ? visitor_state(p->state, text_of(tourn_working().state)).c_str() : "");
     }
     return s + padded(name_text(number, -1), width + 2);
   };

@@ -37,6 +37,7 @@ class PdfPages final : public PageDevice {
   // Writes the document (nothing is kept when no page holds anything).
   bool finish(bool discard) override;
   int last_error() const override { return render_error_ ? render_error_ : file_.last_error(); }
+  int page_count() const override { return static_cast<int>(filled_pages()); }
 
   // The document as it stands (tests, benchmarks).
   std::string document() const;

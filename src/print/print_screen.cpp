@@ -26,6 +26,7 @@
 #include "print/section_sheet.h"
 #include "ui/field.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -249,12 +250,13 @@ constexpr LabelEntry kLabels[] = {
 const ScreenLayout kScreen{kLabels, kBoxes};
 
 const FieldEntry kEventFields[] = {
-    {event_field, g_event_text, 13, 6, 3,  ff::Upper | ff::Digits},
+    {event_field, g_event_text, 13, 6, 3,  ff::Upper | ff::Digits, "The event's number, F and the number for its feed-in consolation, or empty for every event; F2 lists them"},
     {nullptr,     g_name1,      20, 6, 25, 0},
     {nullptr,     g_name2,      20, 7, 25, 0},
     {nullptr,     nullptr,      0,  0, 0,  0},
 };
 
+const FormTableRegistration k_help_kEventFields("print_screen kEventFields", kEventFields);
 const FieldEntry kOptionValues[] = {
     {nullptr, g_seeds_value, 10, 10, 1, 0},
     {nullptr, g_state_value, 10, 11, 1, 0},
@@ -263,17 +265,18 @@ const FieldEntry kOptionValues[] = {
 };
 
 const FieldEntry kMenu[] = {
-    {seeds_item, nullptr, 15, 10, 16, 0},
-    {state_item, nullptr, 15, 11, 16, 0},
-    {prune_item, nullptr, 15, 12, 16, 0},
-    {draws_item, nullptr, 15, 13, 16, 0},
-    {entries_item, nullptr, 15, 14, 16, 0},
-    {listing_item, nullptr, 15, 15, 16, 0},
-    {results_item, nullptr, 15, 16, 16, 0},
-    {sheets_item, nullptr, 15, 17, 16, 0},
+    {seeds_item, nullptr, 15, 10, 16, 0, "Show the seeds on the draw sheets: Y or N"},
+    {state_item, nullptr, 15, 11, 16, 0, "Show a visitor's state before the name: Y or N"},
+    {prune_item, nullptr, 15, 12, 16, 0, "Leave decided matches out of the draw sheets: Y or N"},
+    {draws_item, nullptr, 15, 13, 16, 0, "Print the draw sheets"},
+    {entries_item, nullptr, 15, 14, 16, 0, "Print the entry lists"},
+    {listing_item, nullptr, 15, 15, 16, 0, "Print a line per event"},
+    {results_item, nullptr, 15, 16, 16, 0, "Print the result report of the decided draws"},
+    {sheets_item, nullptr, 15, 17, 16, 0, "Print the event report sheets"},
     {nullptr,    nullptr, 0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kMenu("print_screen kMenu", kMenu);  // clang-format on
 
 void show_all() {
   show_options();

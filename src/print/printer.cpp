@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "data/file_error.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -76,6 +77,8 @@ struct DeviceItem {
 struct Job {
   std::unique_ptr<PrinterDevice> device;
   std::unique_ptr<PageDevice> pages;  // instead of device
+  std::string name;                   // where the job goes, as the status pop-up names it
+  long lines = 0;                     // line feeds sent
   bool is_file = false;
   bool active = false;
   int state = 0;
@@ -296,20 +299,38 @@ std::string data_text(std::string_view stored) {
 
 namespace {
 
-// The first numbered name with the suffix that does not exist yet.
-std::string next_numbered_name(const char* suffix) {
-  char name[24];
-  std::snprintf(name, sizeof name, "FILE.999%s", suffix);
-  for (unsigned n = 1; n <= 999; ++n) {
-    std::snprintf(name, sizeof name, "FILE.%03u%s", n, suffix);
-    const FileHandle h = files().open_read(name);
-    if (h != kNoFile) {
-      files().close(h);
-      continue;
-    }
-    if (files().last_error() == dos::kFileNotFound) return name;
+// True when no file has the name (an open that fails otherwise counts as
+// taken).
+bool name_free(const std::string& name) {
+  const FileHandle h = files().open_read(name);
+  if (h != kNoFile) {
+    files().close(h);
+    return false;
   }
-  return name;
+  return files().last_error() == dos::kFileNotFound;
+}
+
+// The first numbered name with the suffix whose number neither a plain nor
+// a PDF file has taken: the two kinds share one sequence.
+std::string next_numbered_name(const char* suffix) {
+  char plain[24];
+  char pdf[24];
+  for (unsigned n = 1; n <= 999; ++n) {
+    std::snprintf(plain, sizeof plain, "FILE.%03u", n);
+    std::snprintf(pdf, sizeof pdf, "FILE.%03u.pdf", n);
+    if (name_free(plain) && name_free(pdf)) break;
+  }
+  return std::string(plain) + suffix;
+}
+
+// Where a delivered job went, for the message that closes it.
+std::string delivery_text(const Job& job) {
+  auto counted = [](long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  if (job.pages) return job.name + ", " + counted(job.pages->page_count(), "page", "pages");
+  if (job.is_file) return job.name + ", " + counted(job.lines, "line", "lines");
+  return "Sent to " + job.name;
 }
 
 }  // namespace
@@ -333,7 +354,8 @@ int printer_start() {
 
   const std::string& definition = settings().pdf[static_cast<size_t>(g_choice.definition)];
   if (!definition.empty() && read_config(definition, printer_keywords(), kReportPopup) == -1) {
-    message_printf("", "ERROR in %s: %d", definition.c_str(), -1);
+    // Named with the system's reason, as the data files are.
+    message_printf("", "ERROR in %s: %s", definition.c_str(), dos_error_text(config_open_error()));
     return -1;
   }
 
@@ -373,6 +395,7 @@ namespace {
 // waits for Space. 0 when printing has started.
 int begin_job(Job job, const std::string& name) {
   job.active = true;
+  job.name = name;
   job.init_pending = true;
   g_job = std::move(job);
   Settings& s = settings();
@@ -451,8 +474,12 @@ bool printer_stop(int flag) {
     delivered = false;
     break;
   }
+  const bool written =
+      g_job.pages ? g_job.pages->page_count() > 0 : g_job.device->bytes_taken() > 0;
+  const std::string went = delivery_text(g_job);
   g_job = Job{};
   close_popup();
+  if (delivered && !discard && written) show_message(went);
   return delivered;
 }
 
@@ -522,6 +549,7 @@ int printer_text(std::string_view text) {
     if (g_job.pages) {
       // The characters as the report wrote them; the counting is the same.
       if (ch == '\n') {
+        g_job.lines += s.line_height;
         g_job.pages->new_line(s.line_height);
         s.column = 0;
         s.line += s.line_height;
@@ -549,6 +577,7 @@ int printer_text(std::string_view text) {
       for (uint32_t i = 0; ok && i < s.line_height; ++i) {
         ok = printer_byte('\n');
         ++s.line;
+        ++g_job.lines;
       }
     } else {
       ok = printer_byte(ch);

@@ -65,12 +65,16 @@ class PageDevice {
   // As PrinterDevice::finish.
   [[nodiscard]] virtual bool finish(bool discard) = 0;
   virtual int last_error() const = 0;
+  // The pages that hold anything so far.
+  virtual int page_count() const = 0;
 };
 // Starts a job on a page device (no Space to wait for).
 [[nodiscard]] int printer_start_on_pages(std::unique_ptr<PageDevice> device,
                                          const std::string& name);
 // Ends the job: closes the device and the status pop-up. A file is removed
-// when nothing was written or the flag is non-zero. Answers false when the
+// when nothing was written or the flag is non-zero. A job delivered is
+// named in a message: the file with its pages or lines ("FILE.003.pdf, 4
+// pages", "FILE.002, 132 lines"), or the printer it went to. Answers false when the
 // output could not be delivered (the user failed a device error).
 bool printer_stop(int flag);
 // True once the user has stopped the job in progress.

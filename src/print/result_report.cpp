@@ -7,6 +7,8 @@
 
 #include "config/settings.h"
 #include "data/app_error.h"
+#include "data/bytes.h"
+#include "data/home_state.h"
 #include "data/player_file.h"
 #include "data/section_list.h"
 #include "data/tourn_file.h"
@@ -238,19 +240,21 @@ void print_block(ListPages& pages, const ResultDraw& d, const TreeMap& trees,
     const DrawNode& o = m.opponent >= 0 ? nodes[static_cast<size_t>(m.opponent)] : none;
     const bool lost = (nodes[static_cast<size_t>(i)].state & kNodeLost) != 0;
     const Person them = person_of(o.player);
+    const std::string home = std::string(text_of(tourn_working().state));
     std::string line = round_text(nodes, trees, d.kind, m);
     line += text_printf("  %3u ", unsigned(static_cast<uint16_t>(match.match)));
     line += o.seed != 0 ? text_printf("  %3u", unsigned(o.seed)) : std::string(5, ' ');
-    line += text_printf(
-        "  %c%-3s  %s %-*s ", lost ? '*' : ' ', them.state.c_str(), them.surname.c_str(),
-        std::max(kNameRoom - static_cast<int>(them.surname.size()), 0), them.given.c_str());
+    line += text_printf("  %c%-3s  %s %-*s ", lost ? '*' : ' ',
+                        visitor_state(them.state, home).c_str(), them.surname.c_str(),
+                        std::max(kNameRoom - static_cast<int>(them.surname.size()), 0),
+                        them.given.c_str());
     line += result_score_text(match.result, lost);
     pages.line(line);
     if (doubles) {
       const Person pair = person_of(o.partner);
       if (pair.known) {
-        pages.line(text_printf("%23s %-3s  %s %s", "", pair.state.c_str(), pair.surname.c_str(),
-                               pair.given.c_str()));
+        pages.line(text_printf("%23s %-3s  %s %s", "", visitor_state(pair.state, home).c_str(),
+                               pair.surname.c_str(), pair.given.c_str()));
         pages.line("");
       }
     }
@@ -311,7 +315,49 @@ void print_draw_results(const ResultDraw& d) {
   pages.finish();
 }
 
+namespace {
+
+// True when the part's report names anybody: a final played, or the
+// losers of the rounds before it.
+bool part_reports(const EventRecord& e, const Draw& d, bool fic) {
+  if (!fic && !knockout_kind(e.draw_kind)) return false;
+  const std::vector<DrawNode>& nodes = fic ? d.fic : d.main;
+  const DrawKind kind = fic ? DrawKind::kFic : static_cast<DrawKind>(e.draw_kind);
+  return !nodes.empty() && !reported_nodes(nodes, TreeMap(nodes, kind), kind).empty();
+}
+
+// Nothing to print starts no job: the user is told why.
+bool anything_to_report(int n, bool fic) {
+  bool any = false;
+  walk_drawn_parts(n, fic, [&](const EventRecord& e, const Draw& d, bool part_fic) {
+    any = part_reports(e, d, part_fic);
+    return !any;
+  });
+  if (any) return true;
+  EventRecord e;
+  e.number = static_cast<int16_t>(n);
+  if (n != 0 && !fic && event_get(e) != 0 && e.draw_kind == to_int(DrawKind::kRoundRobin)) {
+    show_message("Nothing to print: round robin events have no result report");
+  } else if (n != 0) {
+    show_message(text_printf("Nothing to print: no final played in %s %d",
+                             fic ? "the FIC of event" : "event", n));
+  } else {
+    show_message("Nothing to print: no event has a final played");
+  }
+  return false;
+}
+
+}  // namespace
+
 int print_event_results(int n, bool fic, PrintJobStart start) {
+  if (n != 0) {
+    // A single event not drawn is refused as every print of a draw is.
+    EventRecord e;
+    e.number = static_cast<int16_t>(n);
+    if (event_get(e) != 0 && event_is_drawn(e) && !anything_to_report(n, fic)) return 0;
+  } else if (!anything_to_report(0, false)) {
+    return 0;
+  }
   return print_drawn_events(n, fic, start, [](const EventRecord& e, const Draw& d, bool part_fic) {
     if (part_fic) {
       print_part(e, true, DrawKind::kFic, d.fic);

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "query/select_players.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -78,18 +79,19 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kForm[] = {
-    {query_line_handler, g_lines[0], 8, 6, 60, kLineFlags},
-    {query_line_handler, g_lines[1], 8, 7, 60, kLineFlags},
-    {query_line_handler, g_lines[2], 8, 8, 60, kLineFlags},
-    {query_line_handler, g_lines[3], 8, 9, 60, kLineFlags},
-    {build_data_set, const_cast<char*>("Build data set"), 10, 13, 16, ff::Action},
-    {player_listing, const_cast<char*>("Player Listing"), 10, 14, 16, ff::Action},
-    {mailing_labels, const_cast<char*>("Mailing Labels"), 10, 15, 16, ff::Action},
-    {export_data,    const_cast<char*>("Export Data"),    10, 16, 16, ff::Action},
+    {query_line_handler, g_lines[0], 8, 6, 60, kLineFlags, "A query line: SELECT, EXCLUDE or SORT, e.g. SELECT SEX = F & T = 3, SORT PCODE DESC SURNAME"},
+    {query_line_handler, g_lines[1], 8, 7, 60, kLineFlags, "A query line: SELECT, EXCLUDE or SORT, e.g. SELECT SEX = F & T = 3, SORT PCODE DESC SURNAME"},
+    {query_line_handler, g_lines[2], 8, 8, 60, kLineFlags, "A query line: SELECT, EXCLUDE or SORT, e.g. SELECT SEX = F & T = 3, SORT PCODE DESC SURNAME"},
+    {query_line_handler, g_lines[3], 8, 9, 60, kLineFlags, "A query line: SELECT, EXCLUDE or SORT, e.g. SELECT SEX = F & T = 3, SORT PCODE DESC SURNAME"},
+    {build_data_set, const_cast<char*>("Build data set"), 10, 13, 16, ff::Action, "Run the query lines and count the players selected"},
+    {player_listing, const_cast<char*>("Player Listing"), 10, 14, 16, ff::Action, "Print one line per player selected"},
+    {mailing_labels, const_cast<char*>("Mailing Labels"), 10, 15, 16, ff::Action, "Print name and address labels"},
+    {export_data,    const_cast<char*>("Export Data"),    10, 16, 16, ff::Action, "Write export.txt for other programs"},
     {nullptr,        &g_count,                            33, 12, 5,  ff::U16},
     {nullptr,        nullptr,                             0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kForm("player_list_screen kForm", kForm);  // clang-format on
 
 void drop_data_set() {
   drop_selection();

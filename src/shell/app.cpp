@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "admin/postcode_lookup.h"
 #include "config/config.h"
@@ -18,6 +19,7 @@
 #include "platform/real_host.h"
 #include "platform/sysinfo.h"
 #include "print/critical_error.h"
+#include "shell/example_files.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "ui/message.h"
@@ -30,7 +32,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kv [-i] [-m] [-u]\n"
     "Runs the tournament program on the data files in the current directory.\n"
-    "  -i  create new, empty data files (never overwrites existing ones)\n"
+    "  -i  create new, empty data files and, where the folder has none, the example\n"
+    "      KV.PRM and printer definition (never overwrites existing ones)\n"
     "  -m  diagnostic mode (F10 shows stack and memory figures)\n"
     "  -u  call the configuration writer\n"
     "Options may also start with '/', and letters may be grouped (-mu).\n";
@@ -47,6 +50,21 @@ struct ScreenGuard {
   }
 };
 
+// A new folder gets the example configuration and printer definitions,
+// so the first print finds the definition KV.PRM names. A configuration
+// written here is read at once, as if kv had started with it.
+void install_examples() {
+  const std::vector<std::string> written = install_example_files();
+  for (const std::string& name : written) {
+    if (name != "KV.PRM") continue;
+    static_cast<void>(read_config(name, main_keywords(), kReportPopup));
+    Terminal* term = host().terminal;
+    apply_display_mode(term != nullptr && term->has_colour());
+    apply_settings_to_ui();
+    draw_screen(kMainScreen);
+  }
+}
+
 enum class OptionsResult { Continue, Fail };
 
 OptionsResult run_options(int argc, char** argv) {
@@ -61,6 +79,7 @@ OptionsResult run_options(int argc, char** argv) {
             ask("Failed to create data files");
             return OptionsResult::Fail;
           }
+          install_examples();
           show_message("New data Files Created");
           break;
         case 'm':

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -324,19 +325,49 @@ std::string format(const char* f, int a, int b = 0, int c = 0) {
   return buf;
 }
 
+// The sample is dated from the day it is made: its tournament starts that
+// day, and the players' birth years move with it, so juniors stay juniors.
+// Without a clock it is the day the sample was first written for.
+struct SampleDay {
+  int year = 2026;
+  int month = 1;
+  int day = 10;
+};
+constexpr int kSampleYear = 2026;  // the year the birth years below are written for
+SampleDay g_sample_day;
+
+SampleDay today() {
+  SampleDay out;
+  Clock* clock = host().clock;
+  if (clock == nullptr) return out;
+  const int64_t wall = clock->wall_seconds();
+  const std::time_t t = static_cast<std::time_t>(wall + clock->utc_offset(wall));
+  std::tm tm{};
+  if (gmtime_r(&t, &tm) == nullptr) return out;
+  out.year = tm.tm_year + 1900;
+  out.month = tm.tm_mon + 1;
+  out.day = tm.tm_mday;
+  return out;
+}
+
+int year_shift() {
+  return g_sample_day.year - kSampleYear;
+}
+
 PackedDate random_birth(DemoRandom& rng) {
   // Juniors, open players and veterans, as a club's register has them.
   const int band = rng.below(10);
-  const int year = band < 3   ? rng.between(2005, 2014)
-                   : band < 8 ? rng.between(1970, 2004)
-                              : rng.between(1946, 1969);
+  const int year = year_shift() + (band < 3   ? rng.between(2005, 2014)
+                                   : band < 8 ? rng.between(1970, 2004)
+                                              : rng.between(1946, 1969));
   const int month = rng.between(1, 12);
   const int day = rng.between(1, month_length(month, year % 100));
   return make_date(year % 100, month, day);
 }
 
 bool is_junior(PackedDate born) {
-  const int yy = date_year(born);
+  // Born 2005 to 2014 in the sample's own year.
+  const int yy = ((date_year(born) - year_shift()) % 100 + 100) % 100;
   return yy >= 5 && yy <= 14;
 }
 
@@ -503,8 +534,8 @@ class DemoBuilder {
     TournamentRecord t;
     t.number = 1;
     put(t.title, "Capital Summer Open");
-    t.start_date = make_date(26, 1, 10);
-    t.end_date = make_date(26, 1, 18);
+    t.start_date = make_date(g_sample_day.year % 100, g_sample_day.month, g_sample_day.day);
+    t.end_date = add_days(t.start_date, 8);
     put(t.state, "ACT");
     t.group = 3;
     t.print_flags = kPrintIndicateState | kPrintIndicateSeeds;
@@ -714,6 +745,7 @@ DemoResult make_demo_data(const std::string& dir) {
   set_data_message_sink([&out](std::string_view text) { out.messages.emplace_back(text); });
   set_data_dir(folder);
 
+  g_sample_day = today();
   const int present = existing_data_files(folder);
   if (present == 0 && !data_files_create()) {
     out.failure = "could not create the data files";

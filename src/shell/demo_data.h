@@ -1,7 +1,9 @@
 // Demo data: fills empty data files with a believable sample through the
 // ordinary data operations, so that a new user sees players, localities and
 // a tournament on the first start. The sample is the same on every run (a
-// fixed seed); only the stamps follow the clock.
+// fixed seed) but for what follows the clock: the stamps, the tournament's
+// days (from the day it is made) and the birth dates, moved by as many
+// years as that day is past the sample's own year.
 #pragma once
 
 #include <iosfwd>

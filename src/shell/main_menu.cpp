@@ -14,6 +14,7 @@
 #include "match/score_sheet.h"
 #include "print/print_screen.h"
 #include "query/player_list_screen.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -102,24 +103,25 @@ const ScreenLayout kMainScreen{kMainLabels, kMainBoxes};
 
 // clang-format off
 const FieldEntry kMainMenu[] = {
-    {tournament_details,  nullptr, 16, 9,  20, 0},
-    {event_details,       nullptr, 16, 10, 20, 0},
-    {venue_details,       nullptr, 16, 11, 20, 0},
-    {player_details,      nullptr, 16, 13, 20, 0},
-    {player_seeding,      nullptr, 16, 14, 20, 0},
-    {match_allocation,    nullptr, 16, 16, 20, 0},
-    {match_results,       nullptr, 16, 17, 20, 0},
-    {order_of_play,       nullptr, 16, 18, 20, 0},
-    {player_mailing_list, nullptr, 42, 9,  20, 0},
-    {draw_events,         nullptr, 42, 10, 20, 0},
-    {print_event_data,    nullptr, 42, 11, 20, 0},
-    {print_advice_labels, nullptr, 42, 12, 20, 0},
-    {print_score_sheets,  nullptr, 42, 13, 20, 0},
-    {postcodes,           nullptr, 42, 14, 20, 0},
-    {quit,                nullptr, 42, 17, 20, 0},
+    {tournament_details,  nullptr, 16, 9,  20, 0, "Choose the tournament, add or change one"},
+    {event_details,       nullptr, 16, 10, 20, 0, "The tournament's events"},
+    {venue_details,       nullptr, 16, 11, 20, 0, "The tournament's venues"},
+    {player_details,      nullptr, 16, 13, 20, 0, "The player register, and the entries into events"},
+    {player_seeding,      nullptr, 16, 14, 20, 0, "Seeds 1 to 16 of an event"},
+    {match_allocation,    nullptr, 16, 16, 20, 0, "Give matches a venue, day, time and court"},
+    {match_results,       nullptr, 16, 17, 20, 0, "Enter the results of matches"},
+    {order_of_play,       nullptr, 16, 18, 20, 0, "A day's matches by venue, court and time"},
+    {player_mailing_list, nullptr, 42, 9,  20, 0, "Select players and print lists, labels and the export file"},
+    {draw_events,         nullptr, 42, 10, 20, 0, "Make and undo draws, and change them by hand"},
+    {print_event_data,    nullptr, 42, 11, 20, 0, "Print draw sheets, entry lists, results and report sheets"},
+    {print_advice_labels, nullptr, 42, 12, 20, 0, "Print the labels that tell players when they play next"},
+    {print_score_sheets,  nullptr, 42, 13, 20, 0, "Print the score sheets of a day's matches at a venue"},
+    {postcodes,           nullptr, 42, 14, 20, 0, "The localities and their postcodes"},
+    {quit,                nullptr, 42, 17, 20, 0, "Leave the program"},
     {nullptr,             nullptr, 0,  0,  0,  0},
 };
-// clang-format on
+
+const FormTableRegistration k_help_kMainMenu("main_menu kMainMenu", kMainMenu);  // clang-format on
 
 void run_main_loop() {
   int index = 0;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "data/app_error.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -30,6 +32,11 @@ bool g_insert = false;
 // The key that ended the last edit_text: Enter, Esc, or 0 when its lookup
 // dealt with the field.
 int g_text_end_key = 0;
+// Set by edit_form for the next edit: Esc then hands back what was typed, as
+// Enter would, since the form ends and stores the record. Only the first
+// edit a handler starts sees it, not the pop-ups the handler may open.
+bool g_esc_takes_field = false;
+EscEnd g_esc_end = EscEnd::kNone;
 
 constexpr int kCursorBlock = 0;
 constexpr int kCursorUnderline = 1;
@@ -88,7 +95,18 @@ int edit_text_end_key() {
   return g_text_end_key;
 }
 
+void editor_esc_takes_field() {
+  g_esc_takes_field = true;
+  g_esc_end = EscEnd::kNone;
+}
+
+EscEnd editor_esc_end() {
+  g_esc_takes_field = false;
+  return g_esc_end;
+}
+
 const char* edit_text(const FieldEntry& e, TextLookup lookup) {
+  const bool esc_takes = std::exchange(g_esc_takes_field, false);
   const int max_len = std::clamp<int>(e.width, 0, kMaxText);
   const bool accepts_space = char_accepted(' ', e.flags) != 0;
   int len = 0;
@@ -116,9 +134,12 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
         break;
       case key::Esc:
         g_text_end_key = key::Esc;
-        return finish(nullptr);
+        if (!esc_takes) return finish(nullptr);
+        g_esc_end = typed ? EscEnd::kTook : EscEnd::kNothing;
+        if (!typed) return finish(nullptr);
+        [[fallthrough]];
       case key::Enter:
-        g_text_end_key = key::Enter;
+        if (key == key::Enter) g_text_end_key = key::Enter;
         while (len > 0 && static_cast<unsigned char>(g_text[len - 1]) <= ' ') g_text[--len] = '\0';
         draw_buffer(e, g_text, len, pos);
         return finish(typed ? g_text : nullptr);
@@ -180,6 +201,9 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
         set_cursor_shape(kCursorUnderline);
         typed = true;
         break;
+      case key::Help:
+        show_help(kTextEditKeys, &e);
+        break;
       case key::F2:
         if (lookup == nullptr) {
           show_error(kInvalidKey);
@@ -231,11 +255,18 @@ struct PatternEdit {
   uint16_t (*parse)(std::string_view);
 };
 
+// The keys that may stand between the parts of a typed date or time.
+bool is_separator_key(int key) {
+  return key == '-' || key == '/' || key == '.' || key == ':';
+}
+
 bool separator_at(const PatternEdit& p, int i) {
   return i == 2 || (p.length == 8 && i == 5);
 }
 
 uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
+  const bool esc_takes = std::exchange(g_esc_takes_field, false);
+  bool esc_refused = false;  // the last key was an Esc whose value was refused
   int len = 0;
   p.buf[0] = '\0';
   fill_chars(e.column, e.row, std::max<int>(e.width, 1), ' ');
@@ -243,11 +274,25 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
     draw_buffer(e, p.buf, len, len);
     int key = get_key();
     if (key == 0) continue;
-    if (key == key::Esc) {
+    if (key == key::Help) {
+      show_help(kPatternEditKeys, &e);
+      continue;
+    }
+    // The form is about to end: what was typed is taken first, or refused
+    // as Enter would refuse it, and the edit goes on. Esc again at once
+    // drops it and the form stays; so does every Esc while the program
+    // shuts down, when every screen must be left.
+    const bool refused_before = std::exchange(esc_refused, false);
+    if (key == key::Esc && esc_takes && len > 0 && !refused_before && !shutdown_requested()) {
+      g_esc_end = EscEnd::kTook;
+      esc_refused = true;
+    } else if (key == key::Esc) {
+      if (esc_takes) g_esc_end = len == 0 ? EscEnd::kNothing : EscEnd::kNone;
       fill_chars(e.column, e.row, std::max<int>(e.width, 1), ' ');
       return 0;
     }
-    if (key == key::Enter) {
+    if (key == key::Enter || key == key::Esc) {
+      if (key == key::Enter) g_esc_end = EscEnd::kNone;
       if (len == p.length) {
         uint16_t v = p.parse(std::string_view(p.buf, len));
         if (v != 0) return v;
@@ -274,11 +319,26 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
       p.buf[len] = '\0';
       continue;
     }
+    const bool after_lone_letter = p.lone_letter != 0 && len == 1 && p.buf[0] == p.lone_letter;
+    if (is_separator_key(key) && !after_lone_letter && len > 0 && len < p.length) {
+      // A date or time typed as it is shown: the separator ends the part
+      // being typed (a lone digit gets its leading zero) and moves to the
+      // next; right after a separator already written it changes nothing.
+      if (p.buf[len - 1] == p.separator) continue;
+      const int last_part = p.length - 2;  // where the last part begins
+      if (len - 1 < last_part && (len == 1 || p.buf[len - 2] == p.separator)) {
+        p.buf[len] = p.buf[len - 1];
+        p.buf[len - 1] = '0';
+        ++len;
+        p.buf[len++] = p.separator;
+        p.buf[len] = '\0';
+        continue;
+      }
+    }
     if (!digit) {
       show_error(kInvalidKey);
       continue;
     }
-    const bool after_lone_letter = p.lone_letter != 0 && len == 1 && p.buf[0] == p.lone_letter;
     if (len >= p.length || after_lone_letter) {
       beep(kRefuseBeepMs);
       continue;
@@ -308,6 +368,8 @@ void editors_reset() {
   g_time[0] = '\0';
   g_insert = false;
   g_text_end_key = 0;
+  g_esc_takes_field = false;
+  g_esc_end = EscEnd::kNone;
 }
 
 }  // namespace kv

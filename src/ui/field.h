@@ -37,6 +37,20 @@ struct FieldEntry {
   uint8_t row = 0;
   int16_t width = 0;
   FieldFlags flags = 0;
+  // What the field takes (a menu item: what it does), for the help pop-up.
+  // Every entry with a handler has one.
+  const char* help = nullptr;
+};
+
+// One key a screen handles itself, with what it does there; a table of
+// them ends at key 0. The screen's key callback runs the entry of the key
+// pressed (run_screen_key), and the help pop-up names them all, so what
+// the help says and what the key does come from the same table.
+using ScreenKeyRun = int (*)(const FieldEntry& entry, int key);
+struct ScreenKey {
+  int key = 0;
+  ScreenKeyRun run = nullptr;
+  const char* help = nullptr;
 };
 
 // A box: column, row, width, and the height in the low 6 bits of hf with

@@ -8,6 +8,7 @@
 
 #include "data/app_error.h"
 #include "platform/keys.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
 
@@ -201,7 +202,15 @@ int select_form(const FieldEntry* t, int* result, FormReset reset, FormLookup lo
         if (*result == 0) next = select_forward(t, cur, key::Tab);
         break;
       case key::F1:
-        if (help != nullptr && tournament_selected()) help();
+        // The event list with a tournament chosen; else F1 has no other use.
+        if (help != nullptr && tournament_selected()) {
+          help();
+        } else {
+          show_help(kSelectFormKeys, &e);
+        }
+        break;
+      case key::Help:
+        show_help(kSelectFormKeys, &e);
         break;
       case key::Esc:
         if (reset != nullptr && reset() != 0) {
@@ -315,7 +324,14 @@ int edit_form(const FieldEntry* t, FormOtherKey other_key, FormLookup lookup) {
         }
         break;
       case key::F1:
-        if (g_edit_form_help != nullptr && tournament_selected()) g_edit_form_help();
+        if (g_edit_form_help != nullptr && tournament_selected()) {
+          g_edit_form_help();
+        } else {
+          show_help(kEditFormKeys, &e);
+        }
+        break;
+      case key::Help:
+        show_help(kEditFormKeys, &e);
         break;
       case key::F2:
         if (lookup != nullptr) {
@@ -330,7 +346,17 @@ int edit_form(const FieldEntry* t, FormOtherKey other_key, FormLookup lookup) {
       default:
         if (!action && char_accepted(key, e.flags) != 0) {
           push_key(key);
-          if (e.handler(e, key) != 0) next = after;
+          editor_esc_takes_field();
+          const int taken = e.handler(e, key);
+          const EscEnd esc = editor_esc_end();
+          // Esc in the field: stored first when the handler took it; a
+          // value it refused has had its message and the form stays.
+          if ((esc == EscEnd::kTook && taken != 0) || esc == EscEnd::kNothing) {
+            show_fields(t);
+            unhighlight(t[cur]);
+            return 1;
+          }
+          if (taken != 0) next = after;
         } else if (other_key != nullptr) {
           const int r = other_key(e, key);
           if (r > 0) {

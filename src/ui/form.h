@@ -73,6 +73,20 @@ const char* ask_text(std::string_view prompt, const FieldEntry& field);
 // room for the pop-up (null, cancelled true).
 const char* ask_text(std::string_view prompt, const FieldEntry& field, bool& cancelled);
 
+// Esc in edit_form ends the form and stores the record, so what was typed
+// into the field under the cursor is taken first. edit_form arms the next
+// edit before it calls a field handler; that edit then treats Esc as Enter
+// (a date or time that is not complete is refused with its message and the
+// edit goes on) and tells how it met Esc.
+enum class EscEnd {
+  kNone,     // the edit did not end on Esc
+  kTook,     // Esc handed back what was typed
+  kNothing,  // Esc with nothing typed
+};
+void editor_esc_takes_field();
+// How the armed edit met Esc; disarms it.
+EscEnd editor_esc_end();
+
 // Puts the engine back to its state at start (tests).
 void form_reset();
 

@@ -7,14 +7,32 @@
 #include <cstdio>
 #include <string_view>
 
+#include "data/bytes.h"
+#include "data/home_state.h"
 #include "data/player_file.h"
+#include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/field.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace kv {
+
+namespace {
+
+// The keys of the draw editor, for its help.
+const LoopKey kGridKeys[] = {
+    {key::Enter, "pick the entry up; on another row: exchange the two"},
+    {key::Up, "row above (Down: below; Page Up, Page Down: a page)"},
+    {key::F1, "the player's details"},
+    {key::Esc, "put the entry down, or leave (Save or Abandon)"},
+    {key::Help, "this help (Esc then ?)"},
+    {},
+};
+
+}  // namespace
 
 namespace {
 
@@ -55,7 +73,8 @@ std::string entry_text(const GridRow& r) {
                       : std::snprintf(text, sizeof text, "    ");
   const PlayerRecord* p = r.player > 0 ? player_get(r.player) : nullptr;
   if (p != nullptr && n >= 0 && n < static_cast<int>(sizeof text))
-    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%-3.3s %s %s", p->state,
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%-3.3s %s %s",
+                  visitor_state(text_of(p->state), text_of(tourn_working().state)).c_str(),
                   p->sname, p->gname);
   return text;
 }
@@ -217,6 +236,9 @@ class GridEditor {
       // A shut-down unwinds every screen with Esc: nothing is saved.
       if (shutdown_requested()) return -1;
       switch (k) {
+        case key::Help:
+          show_help(kGridKeys, nullptr);
+          break;
         case key::Up:
           move_to(cur_ - 1);
           break;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/keys.h"
+#include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -247,6 +248,10 @@ int run_list(ListDescriptor& d) {
         case key::Esc:
           pop_window();
           return 0;
+        case key::Help:
+          list.unpaint_bar();
+          show_help(kListKeys, nullptr);
+          break;
         default: {
           const ListKeyEntry* entry = find_key(d.keys, key);
           if (entry == nullptr || entry->handler == nullptr) break;

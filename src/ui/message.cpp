@@ -7,6 +7,7 @@
 
 #include "data/app_error.h"
 #include "platform/keys.h"
+#include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -76,7 +77,7 @@ int show_message(std::string_view text) {
   wait_ms(static_cast<int>(g_message_delay) * 50);
   update_clock();
   close_popup();
-  flush_keys();
+  // Keys typed while the message stood are kept for what comes next.
   return 0;
 }
 
@@ -221,6 +222,10 @@ int run_menu(const FieldEntry* table, int start, bool esc_allowed) {
         if (i < count) next = i;
         break;
       }
+      case key::F1:
+      case key::Help:
+        show_help(kMenuKeys, &table[cur]);
+        break;
       default:
         show_message("Press Enter to select");
         break;

@@ -10,6 +10,7 @@
 #include "data/tourn_fixture.h"
 #include "data/venue_file.h"
 #include "shell/demo_data.h"
+#include "support/sample.h"
 
 namespace kv {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class OrderOfPlayTest : public test::TournFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(make_demo_data(dir_.str()).ok);
+    ASSERT_TRUE(test::make_sample(dir_.str()).ok);
     ASSERT_TRUE(data_files_open());
     make_current(1);
     ASSERT_TRUE(load_play_events(events_));

@@ -377,11 +377,19 @@ TEST_F(AllocationTest, VenueHoldingMatchesIsNotDeleted) {
 TEST_F(AllocationTest, ScheduleClashesAreWarnings) {
   open_allocation();
   keys.type("1\r7\r2\r0900\r1\r3\r").key(key::Esc);
+  // Each clash is named when it is stored; K keeps it.
   keys.type("6\r\r\r\r3\r").key(key::Esc);
-  keys.type("5\r\r\r\r4\r").key(key::Esc).key(key::Esc);
+  expect_on_screen("Court 3 is taken by match 7 of event 1; Keep or Change (K/C) ?");
+  keys.type("k");
+  keys.type("5\r\r\r\r4\r").key(key::Esc).then([] {
+    EXPECT_FALSE(test::screen_contains("(K/C)"));  // court 4 is free
+  });
+  keys.key(key::Esc);
   // Round robin matches 1 and 2 share a player: courts 1 and 2 at 09:00.
   keys.type("2\r1\r5\r0900\r1\r1\r").key(key::Esc);
   keys.type("2\r\r\r\r2\r").key(key::Esc);
+  expect_on_screen("is also due in match 1 of event 2; Keep or Change (K/C) ?");
+  keys.type("k");
   keys.key(key::Esc).key(key::Esc).key(key::Esc);
   quit();
   EXPECT_EQ(run_kv(), 0);
@@ -401,6 +409,33 @@ TEST_F(AllocationTest, ScheduleClashesAreWarnings) {
                 "T01/E02.DTA group 1 match 2: warning: player " + std::to_string(shared) +
                     " is due in match 2 and in match 1 of event 2 at the same day and time",
             }));
+}
+
+TEST_F(AllocationTest, AClashCanBeChangedBeforeItIsStored) {
+  open_allocation();
+  keys.type("1\r7\r2\r0900\r1\r3\r").key(key::Esc);
+  // Match 6 on the same court at the same time: C goes back to its fields.
+  keys.type("6\r\r\r\r3\r").key(key::Esc);
+  expect_on_screen("Court 3 is taken by match 7 of event 1; Keep or Change (K/C) ?");
+  keys.type("c").then([] {
+    EXPECT_FALSE(test::screen_contains("(K/C)"));
+    EXPECT_EQ(node_at(draw_bytes(1), 4).court, 0);  // nothing stored yet
+  });
+  // Court 5 is free: stored without a question.
+  keys.key(key::End).type("5\r").key(key::Esc).then([] {
+    EXPECT_FALSE(test::screen_contains("(K/C)"));
+    EXPECT_EQ(node_at(draw_bytes(1), 4).court, 5);
+  });
+  // Esc at the question is Change too.
+  keys.type("6\r").key(key::End).type("3\r").key(key::Esc);
+  expect_on_screen("Court 3 is taken by match 7 of event 1; Keep or Change (K/C) ?");
+  keys.key(key::Esc).key(key::End).type("6\r").key(key::Esc);
+  keys.key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
+  EXPECT_EQ(node_at(draw_bytes(1), 4).court, 6);
+  for (const CheckFinding& f : check_data_folder(dir.str()).findings)
+    EXPECT_NE(f.severity, CheckSeverity::kWarning) << check_finding_line(f);
 }
 
 }  // namespace

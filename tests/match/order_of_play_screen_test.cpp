@@ -21,6 +21,7 @@
 #include "print/pdf_tools.h"
 #include "print/report_fixture.h"
 #include "shell/demo_data.h"
+#include "support/sample.h"
 #include "support/session.h"
 #include "ui/screen.h"
 
@@ -32,7 +33,7 @@ using test::text_at;
 class OrderOfPlayDemo : public test::ReportTest {
  protected:
   OrderOfPlayDemo() {
-    EXPECT_TRUE(make_demo_data(dir.str()).ok);
+    EXPECT_TRUE(test::make_sample(dir.str()).ok);
     set_data_dir(dir.str());
     EXPECT_TRUE(data_files_open());
     EXPECT_TRUE(tourn_make_current(*tourn_get(1)));

@@ -153,6 +153,47 @@ TEST_F(ResultsScreen, TaWithFicEnteredCorrectedAndErased) {
   EXPECT_EQ(run_kv(), 0);
 }
 
+TEST_F(ResultsScreen, ChangingAWinnerWhoseLaterMatchIsPlayedAsksFirst) {
+  open_results();
+  // Matches 31 and 30 meet in match 15 (node 7); all three are played.
+  keys.type("1\r31\r6\t4\t6\t3").key(key::Esc);
+  keys.type("30\r6\t0\t6\t0").key(key::Esc);
+  keys.type("15\r6\t1\t6\t1").key(key::Esc);
+  std::vector<uint8_t> before;
+  keys.then([&] {
+    before = draw_bytes(1);
+    EXPECT_EQ(node_at(before, 7).player, a_);
+  });
+  // Page Down makes b the winner of 31: match 15 would change.
+  keys.type("31\r").key(key::PgDn).key(key::Esc);
+  expect_on_screen("Changes played match 15 (Y/N) ?");
+  keys.type("n").then([&] {
+    EXPECT_EQ(draw_bytes(1), before);            // nothing written
+    EXPECT_EQ(row_at(14, 12, 35), name_of(a_));  // the match as it was
+  });
+  keys.key(key::Esc).then([&] {
+    EXPECT_TRUE(barred(13, 7));
+    EXPECT_EQ(draw_bytes(1), before);
+  });
+  // Asked again, Y carries b through match 15.
+  keys.type("31\r").key(key::PgDn).key(key::Esc);
+  expect_on_screen("Changes played match 15 (Y/N) ?");
+  keys.type("y").then([this] {
+    const auto d = draw_bytes(1);
+    EXPECT_EQ(node_at(d, 15).player, b_);
+    EXPECT_EQ(node_at(d, 7).player, b_);
+    EXPECT_EQ(fic_at(d, 63, 31).player, a_);
+  });
+  // A new score with the same winner changes no later match: no question.
+  keys.type("31\r7\t5").key(key::Esc).then([this] {
+    EXPECT_FALSE(test::screen_contains("(Y/N)"));
+    EXPECT_EQ(node_at(draw_bytes(1), 15).result, (MatchResult{7, 5, 6, 3}));
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::Esc);
+  quit();
+  EXPECT_EQ(run_kv(), 0);
+}
+
 TEST_F(ResultsScreen, MatchListsReadyMatchesAndThoseWithoutAResult) {
   open_results();
   keys.type("1\r31\r6\t0\t6\t0").key(key::Esc);

@@ -288,6 +288,36 @@ TEST_F(ScoreSheetSessionTest, TheScreenChoosesADayAndAVenueAndPrintsToTheNextFil
   EXPECT_FALSE(std::filesystem::exists("FILE.003"));
 }
 
+TEST_F(ScoreSheetSessionTest, TheCourtAllocatedIsPrintedInItsSpace) {
+  keys.then([this] {
+    open_tournament();
+    make_day();
+  });
+  // Match Allocation: match 6 of event 1 goes to court 1.
+  keys.key(key::Home);
+  for (int i = 0; i < 5; ++i) keys.key(key::Down);
+  keys.key(key::Enter).type("1\r6\r").key(key::End).type("1\r").key(key::Esc);
+  keys.key(key::Esc).key(key::Esc);
+  // Print Score Sheets: day 1 at Central Park, to FILE.001.
+  keys.key(key::Home);
+  open_screen();
+  keys.type("1").key(key::Enter).type("1").key(key::Enter);
+  keys.key(key::Enter).key(key::Enter);
+  keys.key(key::Esc);
+  keys.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv({"-i"}), 0);
+
+  // The job said where it went.
+  const std::string sheet = file_text("FILE.001");
+  EXPECT_TRUE(keys.saw("FILE.001, " + std::to_string(count_of(sheet, "\n")) + " lines"));
+  const std::vector<std::string> m = match_lines(sheet);
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[0].substr(0, 26), "10:00  MS         1/  7   ");
+  EXPECT_TRUE(m[0].ends_with("  .....   .................")) << m[0];
+  EXPECT_EQ(m[1].substr(0, 26), "10:00  MS         1/  6   ");
+  EXPECT_TRUE(m[1].ends_with("  1       .................")) << m[1];
+}
+
 TEST_F(ScoreSheetSessionTest, TheScreenNeedsATournament) {
   open_screen();
   keys.then([this] { EXPECT_TRUE(keys.saw("No Tournament selected")); });

@@ -124,6 +124,8 @@ TEST(KeyMap, SequencesOfEveryTerminalFamily) {
       {"any", "\0331", key::F1},
       {"any", "\0332", key::F2},
       {"any", "\0333", key::F3},
+      {"any", "\0334", key::F4},
+      {"any", "\033?", key::Help},
       {"any", "\0330", key::F10},
   };
   for (const auto& c : cases) {
@@ -143,7 +145,7 @@ TEST(KeyMap, EscAloneAndEscBeforeOtherKeys) {
       {"\033", {key::Esc}},
       {"\033\033", {key::Esc, key::Esc}},
       {"\033a", {key::Esc, 'a'}},              // Alt and a letter
-      {"\0334", {key::Esc, '4'}},              // no stand-in for F4
+      {"\0335", {key::Esc, '5'}},              // no stand-in for F5
       {"\033[", {key::Esc, '['}},              // Alt-[ when nothing follows
       {"\033\033[A", {key::Esc, key::Up}},     // Esc pressed just before Up
       {"\033[A\033[B", {key::Up, key::Down}},  // two keys in one read
@@ -212,7 +214,7 @@ TEST(KeyMap, EveryStandInInTheTableIsDecoded) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, 11);
+  EXPECT_EQ(checked, 13);
   // F12 is the spare key of Ctrl-F10.
   EXPECT_EQ(decode("\033[24~"), std::vector<int>{key::CtrlF10});
 }

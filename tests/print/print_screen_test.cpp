@@ -357,6 +357,72 @@ TEST_F(PrintScreenTest, AllEventsPrintCompassSectionsAndRoundRobinGroupsInOneFil
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 * 66);
 }
 
+TEST_F(PrintScreenTest, IndicateStateNamesOnlyTheVisitorsState) {
+  keys.then([] {
+    open_tournament();
+    TournamentRecord t = tourn_working();
+    std::strcpy(t.state, "VIC");
+    ASSERT_TRUE(tourn_save(-1, 0, &t));
+    ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+    ASSERT_STREQ(tourn_working().state, "VIC");
+    add_event(1, 4);
+    add_event(2, 4);
+    // In each event one visitor from NSW; the others are of the
+    // tournament's own state.
+    for (const IndexEntry& ix : player_index()) {
+      PlayerRecord p = *player_get(ix.number);
+      std::strcpy(p.state, std::string(p.sname).ends_with("C") ? "NSW" : "VIC");
+      ASSERT_GT(player_update(p), 0);
+    }
+    test::draw_event_ta(1);
+    test::draw_event(2, DrawKind::kRoundRobin, 4);
+  });
+  open_screen();
+  keys.key(key::Enter);  // all events
+  item(kState);
+  item(kEventDraws);
+  keys.key(key::Enter);  // FILE.001
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  const std::string text = file_text("FILE.001");
+  const size_t groups_at = text.find("Event  2");
+  ASSERT_NE(groups_at, std::string::npos) << text;
+  const std::string ta = text.substr(0, groups_at);
+  const std::string rr = text.substr(groups_at);
+  // The draw sheet: "NSW " before the visitor, four blanks before the rest.
+  EXPECT_NE(ta.find("NSW PlayerBC"), std::string::npos) << ta;
+  EXPECT_NE(ta.find("    PlayerBB"), std::string::npos) << ta;
+  // The group's standings: "NSW  " and five blanks.
+  EXPECT_NE(rr.find("NSW  PlayerCC"), std::string::npos) << rr;
+  EXPECT_NE(rr.find("     PlayerCA"), std::string::npos) << rr;
+  EXPECT_EQ(text.find("VIC"), std::string::npos);
+}
+
+TEST_F(PrintScreenTest, EventResultsWithNoFinalPlayedSaysSoAndPrintsNothing) {
+  constexpr int kEventResults = 6;
+  keys.then([] {
+    open_tournament();
+    add_event(1, 5);
+    add_event(2, 4);
+    test::draw_event_ta(1);
+    test::draw_event(2, DrawKind::kRoundRobin, 4);
+  });
+  open_screen();
+  keys.type("1").key(key::Enter);
+  item(kEventResults);
+  keys.then([this] {
+    EXPECT_TRUE(saw("Nothing to print: no final played in event 1"));
+    EXPECT_FALSE(test::screen_contains("Select Device"));
+  });
+  keys.key(key::Esc).type("2").key(key::Enter);
+  keys.then([] { EXPECT_EQ(test::text_at(20, 6, 14), "Open Singles 2"); });
+  item(kEventResults);
+  keys.then([this] { EXPECT_TRUE(saw("round robin events have no result report")); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+}
+
 TEST_F(PrintScreenTest, TheScreenNeedsATournament) {
   open_screen();
   keys.then([this] { EXPECT_TRUE(saw("No Tournament selected")); });

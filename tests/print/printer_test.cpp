@@ -216,6 +216,7 @@ class RecordingPages final : public PageDevice {
     return true;
   }
   int last_error() const override { return 0; }
+  int page_count() const override { return out_.empty() ? 0 : 1; }
 
  private:
   std::string& out_;
@@ -337,33 +338,91 @@ TEST_F(DeviceMenuTest, ThePdfItemWritesTheNextFreePdfFile) {
   term.then([] {
     EXPECT_EQ(test::text_at(20, 11, 4), "LPT1");
     EXPECT_EQ(test::text_at(20, 12, 4), "PDF ");
-    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.001");  // its own numbering
+    // Plain and PDF files share one sequence: 001 is taken.
+    EXPECT_EQ(test::text_at(20, 13, 8), "FILE.002");
   });
   term.key(key::End).key(key::Up).key(key::Enter);
   ASSERT_EQ(printer_start(), 0);
   EXPECT_EQ(test::text_at(48, 13, 12), "FILE.002.pdf");  // in the status pop-up
   EXPECT_EQ(printer_device_name(), "FILE.002.pdf");
   EXPECT_EQ(printer_text("abc\n"), 1);
+  std::string said;
+  term.on_present = [&](const ScreenImage&) {
+    if (window_depth() > 0) said += test::row_text(13);
+  };
   EXPECT_TRUE(printer_stop(0));
+  term.on_present = nullptr;
+  // The job says where it went.
+  EXPECT_NE(said.find("FILE.002.pdf, 1 page "), std::string::npos) << said;
   EXPECT_EQ(file_text("FILE.002.pdf").rfind("%PDF-1.", 0), 0u);
   EXPECT_EQ(file_text("FILE.001.pdf"), "x");
   EXPECT_EQ(next_pdf_file_name(), "FILE.003.pdf");
-  EXPECT_EQ(next_file_name(), "FILE.001");
+  EXPECT_EQ(next_file_name(), "FILE.003");
+  write("FILE.003", "x");
+  EXPECT_EQ(next_pdf_file_name(), "FILE.004.pdf");
   // The menu starts on the PDF item next time; a cancelled job leaves no file.
   term.key(key::Enter);
   ASSERT_EQ(printer_start(), 0);
-  EXPECT_EQ(printer_device_name(), "FILE.003.pdf");
+  EXPECT_EQ(printer_device_name(), "FILE.004.pdf");
   EXPECT_TRUE(printer_stop(-1));
-  EXPECT_FALSE(std::filesystem::exists("FILE.003.pdf"));
+  EXPECT_FALSE(std::filesystem::exists("FILE.004.pdf"));
 }
 
-TEST_F(DeviceMenuTest, AMissingDefinitionFileStopsTheJob) {
-  settings().pdf[0] = "gone.pdf";
+TEST_F(DeviceMenuTest, EveryDeliveredJobSaysWhereItWent) {
+  test::FakePorts ports(log, {"LPT1"});
+  settings().printer.v_pitch = 1;  // one line feed a line
+  std::vector<std::string> said;
+  term.on_present = [&](const ScreenImage&) {
+    const std::string row = test::row_text(13);
+    if (window_depth() == 0 ||
+        (row.find("line") == std::string::npos && row.find("Sent") == std::string::npos))
+      return;
+    std::string text = row.substr(16);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (said.empty() || said.back() != text) said.push_back(text);
+  };
+  // To the file: two lines; to the port: sent.
   term.key(key::End).key(key::Enter);
-  term.then([] { EXPECT_NE(test::row_text(13).find("ERROR in gone.pdf: -1"), std::string::npos); });
-  term.key(key::Enter);
-  EXPECT_EQ(printer_start(), -1);
-  EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("a\nb\n"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  term.key(key::Home).key(key::Enter).type(" ");
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("z"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  // A cancelled job and one that printed nothing say nothing.
+  term.key(key::End).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("a\n"), 1);
+  EXPECT_TRUE(printer_stop(-1));
+  term.key(key::End).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_TRUE(printer_stop(0));
+  term.on_present = nullptr;
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_TRUE(said[0].starts_with("FILE.001, 2 lines")) << said[0];
+  EXPECT_TRUE(said[1].starts_with("Sent to LPT1")) << said[1];
+}
+
+TEST_F(DeviceMenuTest, ADefinitionFileThatCannotBeReadStopsTheJobWithItsReason) {
+  std::filesystem::create_directory("folder.pdf");
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"gone.pdf", "ERROR in gone.pdf: File not found"},
+      {"folder.pdf", "ERROR in folder.pdf: Access denied"},
+  };
+  for (const auto& c : cases) {
+    settings().pdf[0] = c.name;
+    term.key(key::End).key(key::Enter);
+    std::string seen;
+    term.then([&] { seen = test::row_text(13); });
+    term.key(key::Enter);
+    EXPECT_EQ(printer_start(), -1);
+    EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
+    EXPECT_FALSE(std::filesystem::exists("FILE.001"));
+  }
 }
 
 TEST_F(DeviceMenuTest, PortsComeBeforeTheFileAndStartOnSpace) {

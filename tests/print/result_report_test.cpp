@@ -194,9 +194,11 @@ TEST_F(ResultReportTest, DecidedTa32PrintsEightBlocksWinnerFirst) {
     }
     EXPECT_TRUE(lines.front().starts_with("   1     ")) << lines.front();
   }
-  // The runner-up's final names the winner, Walsh, seed 1.
+  // The runner-up's final names the winner, Walsh, seed 1: of the
+  // tournament's own state (VIC), so without a state; a visitor has his.
   const std::string final_lost = match_lines(blocks[1]).back();
-  EXPECT_EQ(final_lost.substr(0, 38), "   Final      1     1  *VIC  Walsh Ann");
+  EXPECT_EQ(final_lost.substr(0, 38), "   Final      1     1  *     Walsh Ann");
+  EXPECT_EQ(match_lines(blocks[0])[3].substr(0, 37), " S.Final      3     3   NSW  Moore Cy");
   // The winner's particulars, in full.
   const std::vector<std::string> head(blocks[0].begin(), blocks[0].begin() + 13);
   const std::vector<std::string> want_head = {
@@ -350,7 +352,7 @@ TEST_F(ResultReportTest, DoublesBlocksPutThePartnerLeftAndThePlayerAtColumn40) {
   const std::vector<std::string> runner = blocks[1];
   bool beat_by_seed = false;
   for (const std::string& l : runner)
-    if (l.starts_with("   Final") && l.find("*VIC  Adams Ann") != std::string::npos) {
+    if (l.starts_with("   Final") && l.find("*     Adams Ann") != std::string::npos) {
       beat_by_seed = true;
     }
   EXPECT_TRUE(beat_by_seed) << text;
@@ -408,16 +410,32 @@ TEST_F(ResultReportTest, CompassFollowsAFirstRoundLoserThroughTheSections) {
 
 // ------------------------------------------------------------ what prints nothing
 
-TEST_F(ResultReportTest, RoundRobinAndUndecidedDrawsPrintNothing) {
+TEST_F(ResultReportTest, NothingToPrintStartsNoJobAndSaysWhy) {
   make_event(1, "S", 6, 0);
   test::draw_event(1, DrawKind::kRoundRobin, 3);
   test::play_event(1, false);
   make_event(2, "S", 8, 2);
   ASSERT_FALSE(test::draw_event_ta(2).empty());
-  for (int n : {1, 2, 0}) {
-    EXPECT_EQ(results(n, false), "") << n;
-    EXPECT_TRUE(log.finished) << n;  // the job ran and ended
+  const struct {
+    int n;
+    const char* said;
+  } cases[] = {
+      {1, "Nothing to print: round robin events have no result report"},
+      {2, "Nothing to print: no final played in event 2"},
+      {0, "Nothing to print: no event has a final played"},
+  };
+  for (const auto& c : cases) {
+    bool shown = false;
+    term.on_present = [&](const ScreenImage&) { shown = shown || test::screen_contains(c.said); };
+    EXPECT_EQ(results(c.n, false, 0), "") << c.n;
+    EXPECT_TRUE(shown) << c.said;
+    EXPECT_FALSE(log.finished) << c.n;  // no job was started
   }
+  term.on_present = nullptr;
+  // Once the final of event 2 is played, there is something to print.
+  test::play_event(2, false);
+  EXPECT_NE(results(0, false), "");
+  EXPECT_TRUE(log.finished);
 }
 
 TEST_F(ResultReportTest, ASingleUndrawnEventIsRefused) {
@@ -429,10 +447,16 @@ TEST_F(ResultReportTest, ASingleUndrawnEventIsRefused) {
   EXPECT_EQ(results(1, false, 0), "");
   EXPECT_TRUE(shown);
   EXPECT_FALSE(log.finished);  // no job was started
+  // With every event asked for, the undrawn one is passed over: nothing
+  // to print.
+  shown = false;
+  term.on_present = [&](const ScreenImage&) {
+    shown = shown || test::screen_contains("Nothing to print: no event has a final played");
+  };
+  EXPECT_EQ(results(0, false, 0), "");
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(log.finished);
   term.on_present = nullptr;
-  // With every event asked for, the undrawn one is passed over.
-  EXPECT_EQ(results(0, false), "");
-  EXPECT_TRUE(log.finished);
 }
 
 // ------------------------------------------------------------ pages
@@ -640,7 +664,7 @@ TEST_F(ResultReportTest, UnreadablePlayersLeaveTheirTextsEmpty) {
   // It beat Ames and lost the final, not played yet, to the slot that
   // cannot be read.
   EXPECT_EQ(match_lines(blocks[0]),
-            (std::vector<std::string>{"East          3" + std::string(9, ' ') + "VIC  Ames Al" +
+            (std::vector<std::string>{"East          3" + std::string(9, ' ') + "     Ames Al" +
                                           std::string(27, ' ') + "  6/4  6/4",
                                       "East          1        *"}));
   EXPECT_EQ(blocks[1].front(), "Cobb Al");
@@ -649,7 +673,7 @@ TEST_F(ResultReportTest, UnreadablePlayersLeaveTheirTextsEmpty) {
   ASSERT_EQ(lines.size(), 2u);
   // The opponent of the East semi-final cannot be read.
   EXPECT_EQ(lines[0], "East          3     1  *" + std::string(39, ' ') + "  4/6  4/6");
-  EXPECT_EQ(lines[1], "North East    4        *VIC  Cobb Al" + std::string(27, ' ') + "  6/7  6/7");
+  EXPECT_EQ(lines[1], "North East    4        *     Cobb Al" + std::string(27, ' ') + "  6/7  6/7");
 }
 
 TEST_F(ResultReportTest, DamagedDrawsNeverCrashOrLoop) {

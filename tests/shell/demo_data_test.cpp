@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -252,6 +253,47 @@ TEST_F(DemoTest, Program) {
   EXPECT_EQ(kvdemo_main({"a", "b"}, out, err), 2);
   EXPECT_EQ(kvdemo_main({"-x"}, out, err), 2);
   EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The sample's tournament starts on the day it is made; the players' ages
+// move with it, so the same entries and draws are made on any day.
+TEST(DemoDates, TheSampleIsDatedFromTheDayItIsMade) {
+  test::ProgramStateGuard clean;
+  struct Case {
+    int64_t wall;
+    PackedDate first, last;
+  };
+  const Case cases[] = {
+      {1768003200, make_date(26, 1, 10), make_date(26, 1, 18)},  // 10-01-2026
+      {1941148800, make_date(31, 7, 7), make_date(31, 7, 15)},   // 07-07-2031
+      {1734998400, make_date(24, 12, 24), make_date(25, 1, 1)},  // over a new year
+  };
+  std::optional<DemoResult> first;
+  for (const Case& c : cases) {
+    test::TestClock clock{c.wall};
+    test::TempDir dir;
+    const DemoResult r = make_demo_data(dir.str());
+    ASSERT_TRUE(r.ok) << r.failure;
+    if (first) {
+      EXPECT_EQ(r.entries, first->entries);
+      EXPECT_EQ(r.drawn, first->drawn);
+      EXPECT_EQ(r.results, first->results);
+    } else {
+      first = r;
+    }
+    const std::vector<uint8_t> t = bytes_of(fs::path(dir.path()) / "TOURN.DTA");
+    ASSERT_GE(t.size(), 16u + 124u);
+    EXPECT_EQ(get_u16le(t, 16 + 74), c.first) << c.wall;
+    EXPECT_EQ(get_u16le(t, 16 + 76), c.last) << c.wall;
+    const CheckResult check = check_data_folder(dir.str());
+    EXPECT_TRUE(check.sound()) << c.wall;
+  }
 }
 
 }  // namespace

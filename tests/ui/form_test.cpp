@@ -487,8 +487,15 @@ TEST_F(SelectFormTest, EscWithACurrentRecordStartsAgain) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"reset", "done 0", "reset", "reset"}));
 }
 
-TEST_F(SelectFormTest, HelpOnlyWithATournament) {
-  keys.key(key::F1).then([] { g_tournament = true; }).key(key::F1).key(key::Esc);
+TEST_F(SelectFormTest, F1IsTheEventListWithATournamentAndElseTheHelp) {
+  // Without a tournament F1 has no other use: the help pop-up, which any
+  // key closes.
+  keys.key(key::F1).then([] { EXPECT_TRUE(test::screen_contains("Keys")); });
+  keys.key(key::Esc).then([] {
+    EXPECT_FALSE(test::screen_contains("Keys"));
+    g_tournament = true;
+  });
+  keys.key(key::F1).key(key::Esc);
   select(kKeyForm);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"reset", "help", "reset"}));
 }
@@ -555,12 +562,60 @@ TEST_F(EditFormTest, TypedCharacterGoesToTheHandlerAndShowsTheValue) {
     EXPECT_EQ(text_at(13, 7, 2), "he");    // shown again after the key
     EXPECT_EQ(text_at(10, 14, 3), "he ");  // the same value in another field
   });
-  keys.type("x\x1b");  // the handler's edit left with Esc: the cursor stays
-  expect_on(kDetailForm, {}, 1, "nothing taken");
-  keys.key(key::Esc);
+  // Esc in the handler's edit takes what was typed, then ends the form.
+  keys.type("x\x1b");
   edit();
+  EXPECT_EQ(result, 1);
   EXPECT_STREQ(g_rec.a, "he");  // the editor cuts at the width
+  EXPECT_STREQ(g_rec.b, "x");
   EXPECT_EQ(g_calls, (std::vector<std::string>{"handler 0 104", "handler 1 120"}));
+}
+
+TEST_F(EditFormTest, EscTakesTheTypedValueOrStaysWhenTheHandlerRefusesIt) {
+  // clang-format off
+  static const FieldEntry form[] = {
+      {text_handler,   g_rec.a,       13, 7, 10, kText},
+      {number_handler, &g_rec.number, 13, 8, 2,  ff::Digits},
+      {},
+  };
+  // clang-format on
+  // 12 is out of range: refused, the form stays on the field.
+  keys.key(key::Tab).type("12\x1b");
+  expect_on(form, {}, 1, "refused: the form stays");
+  keys.type("4\x1b");
+  result = edit_form(form);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(g_rec.number, 4);
+  EXPECT_STREQ(g_rec.a, "");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"handler number 49", "handler number 52"}));
+}
+
+TEST_F(EditFormTest, AnEditOpenedByAHandlerBeyondItsFirstKeepsEscAsCancel) {
+  // Only the edit of the field itself takes the text on Esc: a question the
+  // handler asks afterwards is cancelled by Esc as always.
+  static bool cancelled = false;
+  static const FieldEntry asked{nullptr, nullptr, 0, 0, 5, kText};
+  struct Handler {
+    static int run(const FieldEntry& e, int) {
+      const char* t = edit_text(e);
+      if (t == nullptr) return 0;
+      std::strcpy(static_cast<char*>(e.data), t);
+      return ask_text("More: ", asked, cancelled) != nullptr ? 1 : 0;
+    }
+  };
+  // clang-format off
+  static const FieldEntry form[] = {
+      {Handler::run, g_rec.a, 13, 7, 10, kText},
+      {},
+  };
+  // clang-format on
+  keys.type("ab\rcd\x1b");
+  expect_on(form, {}, 0, "the question was cancelled: the form stays");
+  keys.key(key::Esc);
+  result = edit_form(form);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(cancelled);
+  EXPECT_STREQ(g_rec.a, "ab");
 }
 
 TEST_F(EditFormTest, EnterWithLookupOnEmptyFields) {

@@ -9,6 +9,7 @@
 
 #include "data/data_files.h"
 #include "data/player_file.h"
+#include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "ui/form_support.h"
 #include "ui/screen.h"
@@ -115,6 +116,21 @@ TEST_F(GridTest, RowsShowTheEntryAndTheGroupFigure) {
   EXPECT_EQ(grid_row_text(grid, 1, false), std::string(40, kLine) + " 2 \xC4\xB4     ");
   EXPECT_EQ(grid_row_text(grid, 13, true),
             "    VIC PLAYER02 Ann" + std::string(20, kLine) + " 7 \xC4\xD9     ");
+}
+
+TEST_F(GridTest, APlayerOfTheTournamentsOwnStateShowsNoState) {
+  TournamentRecord t;
+  t.number = 1;
+  std::strcpy(t.state, "VIC");
+  ASSERT_EQ(tourn_add(t), 1);
+  ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
+  PlayerRecord visitor = *player_get(2);
+  std::strcpy(visitor.state, "NSW");
+  ASSERT_EQ(player_update(visitor), 2);
+  EXPECT_EQ(grid_row_text(grid, 0, false),
+            "S 1     PLAYER01 Ann" + std::string(20, kLine) + " 1 \xC4\xBF G  1");
+  EXPECT_EQ(grid_row_text(grid, 1, false),
+            "    NSW PLAYER02 Ann" + std::string(20, kLine) + " 2 \xC4\xB4     ");
 }
 
 TEST_F(GridTest, TwelveRowsShowAndThePageScrollsWithTheCurrentRow) {

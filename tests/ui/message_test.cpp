@@ -74,10 +74,10 @@ TEST_F(MessageTest, MessageStaysForTheDelayAndIsRemoved) {
   EXPECT_EQ(test::text_at(16, 13, 5), "below");
 }
 
-TEST_F(MessageTest, KeysTypedDuringAMessageAreLost) {
+TEST_F(MessageTest, KeysTypedDuringAMessageAreKept) {
   term.type_early("abc").type("z");
   show_message("Press Enter to select");
-  EXPECT_EQ(get_key(), 'z');
+  for (const int k : {'a', 'b', 'c', 'z'}) EXPECT_EQ(get_key(), k);
 }
 
 TEST_F(MessageTest, ShowErrorOutOfRangeGivesUndefinedError) {

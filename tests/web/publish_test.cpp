@@ -8,6 +8,7 @@
 
 #include "platform/site_tree.h"
 #include "shell/demo_data.h"
+#include "support/sample.h"
 #include "support/session.h"
 #include "support/test_clock.h"
 
@@ -53,7 +54,7 @@ TEST(Kvpublish, PublishesTheFolderAndKeepsTheLastSiteOnAFailure) {
   test::TestClock clock{1767225600};
   test::TempDir dir;
   fs::create_directory(dir.path() / "data");
-  ASSERT_TRUE(make_demo_data(dir.str() + "/data").ok);
+  ASSERT_TRUE(test::make_sample(dir.str() + "/data").ok);
   const std::string site = dir.str() + "/site";
   std::string out, err;
   ASSERT_EQ(run({dir.str() + "/data", "-o", site}, &out, &err), 0) << err;

@@ -13,6 +13,7 @@
 #include "data/file_header.h"
 #include "data/player_file.h"
 #include "shell/demo_data.h"
+#include "support/sample.h"
 #include "support/session.h"
 #include "support/test_clock.h"
 #include "web/big_site.h"
@@ -36,7 +37,7 @@ class SitePagesTest : public ::testing::Test {
     test::ProgramStateGuard clean;
     test::TestClock clock{1767225600};  // 01-01-2026
     folder = new test::TempDir;
-    made = make_demo_data(folder->str());
+    made = test::make_sample(folder->str());
   }
   static void TearDownTestSuite() {
     delete folder;
