@@ -19,6 +19,7 @@
 #include "match/allocation.h"
 #include "platform/keys.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
 #include "ui/palette.h"
@@ -123,22 +124,22 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kLayout{kLabels, kBoxes};
 
 const FieldEntry kForm[] = {
-    {day_handler,   &g_form.day,       20, 5,  2,            0x0404},
-    {time_field,    &g_form.first,     20, 6,  5,            0x0204},
-    {time_field,    &g_form.latest,    46, 6,  5,            0x0204},
-    {minutes_field, &g_form.singles,   20, 7,  3,            0x0404},
-    {minutes_field, &g_form.doubles,   46, 7,  3,            0x0404},
-    {minutes_field, &g_form.rest,      60, 7,  3,            0x0404},
-    {from_field,    &g_form.from,      20, 8,  5,            0x0204},
-    {text_field,    g_form.events,     20, 9,  kEventsWidth, 0x0010},
-    {venue_field,   &g_form.venue[0],  4,  12, 2,            0x0404},
-    {text_field,    g_form.courts[0],  20, 12, kCourtsWidth, 0x0010},
-    {venue_field,   &g_form.venue[1],  4,  13, 2,            0x0404},
-    {text_field,    g_form.courts[1],  20, 13, kCourtsWidth, 0x0010},
-    {venue_field,   &g_form.venue[2],  4,  14, 2,            0x0404},
-    {text_field,    g_form.courts[2],  20, 14, kCourtsWidth, 0x0010},
-    {venue_field,   &g_form.venue[3],  4,  15, 2,            0x0404},
-    {text_field,    g_form.courts[3],  20, 15, kCourtsWidth, 0x0010},
+    {day_handler,   &g_form.day,       20, 5,  2,            0x0404, "The day to plan, 1 for the tournament's first"},
+    {time_field,    &g_form.first,     20, 6,  5,            0x0204, "The first start of the day, as 09:00"},
+    {time_field,    &g_form.latest,    46, 6,  5,            0x0204, "The latest start of the day, as 18:00"},
+    {minutes_field, &g_form.singles,   20, 7,  3,            0x0404, "The length of a singles match, in minutes"},
+    {minutes_field, &g_form.doubles,   46, 7,  3,            0x0404, "The length of a doubles match, in minutes"},
+    {minutes_field, &g_form.rest,      60, 7,  3,            0x0404, "The rest a player needs between two matches, in minutes"},
+    {from_field,    &g_form.from,      20, 8,  5,            0x0204, "Replan from this time (after a delay); empty: the whole day"},
+    {text_field,    g_form.events,     20, 9,  kEventsWidth, 0x0010, "The events to plan, as 1-6 or 1,2,5"},
+    {venue_field,   &g_form.venue[0],  4,  12, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+    {text_field,    g_form.courts[0],  20, 12, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+    {venue_field,   &g_form.venue[1],  4,  13, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+    {text_field,    g_form.courts[1],  20, 13, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+    {venue_field,   &g_form.venue[2],  4,  14, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+    {text_field,    g_form.courts[2],  20, 14, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+    {venue_field,   &g_form.venue[3],  4,  15, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+    {text_field,    g_form.courts[3],  20, 15, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
     {nullptr,       g_form.date_text,  24, 5,  12,           0},
     {nullptr,       g_form.names[0],   8,  12, 10,           0},
     {nullptr,       g_form.names[1],   8,  13, 10,           0},
@@ -147,6 +148,7 @@ const FieldEntry kForm[] = {
     {nullptr,       nullptr,           0,  0,  0,            0},
 };
 // clang-format on
+const FormTableRegistration k_help_kForm("day_schedule kForm", kForm);
 
 void set_texts() {
   const PackedDate first = tourn_working().start_date;

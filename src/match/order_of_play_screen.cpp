@@ -21,6 +21,7 @@
 #include "print/list_page.h"
 #include "print/order_sheet.h"
 #include "ui/form.h"
+#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -166,10 +167,11 @@ constexpr BoxEntry kBoxes[] = {
 const ScreenLayout kScreen{kLabels, kBoxes};
 
 const FieldEntry kFields[] = {
-    {day_field,   g_day_text,   9,  5, 2, ff::Digits},
-    {venue_field, g_venue_text, 39, 5, 2, ff::Digits},
+    {day_field,   g_day_text,   9,  5, 2, ff::Digits, "The day, 1 for the tournament's first"},
+    {venue_field, g_venue_text, 39, 5, 2, ff::Digits, "The venue, empty or 0 for all (F2 lists them)"},
     {nullptr,     nullptr,      0,  0, 0, 0},
 };
+const FormTableRegistration k_help_kFields("order_of_play kFields", kFields);
 
 const FieldEntry kShown[] = {
     {nullptr, g_weekday,    13, 5, 3,  0},
