@@ -7,6 +7,7 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/history.h"
 
 namespace kv {
 
@@ -32,6 +33,8 @@ const std::string& data_dir() {
 }
 
 bool data_files_create() {
+  // New, empty files are no change to undo.
+  const HistoryPause no_history;
   return player_create(data_dir()) && tourn_create() && postcode_create(data_dir());
 }
 

@@ -29,6 +29,8 @@ const KeyMapEntry kKeyMap[] = {
     {key::F3,        "F3",                  0,    '3',  0,     ""},
     {key::F4,        "F4",                  0,    '4',  0,     ""},
     {key::Help,      "Help",                0,    '?',  0,     ""},
+    {key::Undo,      "Undo",                'Z',  0,    0,     ""},
+    {key::Redo,      "Redo",                'Y',  0,    0,     ""},
     {key::F10,       "F10",                 0,    '0',  0,     ""},
     {key::CtrlF10,   "Ctrl-F10",            'X',  0,    kF12,  "F12"},
     {key::Home,      "Home",                0,    0,    0,     ""},

@@ -40,5 +40,8 @@ constexpr int CtrlHome = 375;
 // The help pop-up: Esc then "?" everywhere (F1 too where F1 has no other
 // use). No PC key has this code.
 constexpr int Help = 600;
+// Undo and Redo of the last change: Ctrl-Z and Ctrl-Y. No PC key has these codes.
+constexpr int Undo = 601;
+constexpr int Redo = 602;
 
 }  // namespace kv::key

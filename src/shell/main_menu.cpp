@@ -1,17 +1,23 @@
 #include "shell/main_menu.h"
 
+#include <string>
+
 #include "admin/event_screen.h"
 #include "admin/player_screen.h"
 #include "admin/postcode_screen.h"
 #include "admin/seeding_screen.h"
 #include "admin/tourn_screen.h"
 #include "admin/venue_screen.h"
+#include "data/change.h"
+#include "data/data_files.h"
+#include "data/tourn_file.h"
 #include "draw/draw_menu.h"
 #include "match/advice_labels.h"
 #include "match/allocation.h"
 #include "match/order_of_play_screen.h"
 #include "match/results_screen.h"
 #include "match/score_sheet.h"
+#include "platform/keys.h"
 #include "print/print_screen.h"
 #include "query/player_list_screen.h"
 #include "ui/help.h"
@@ -70,6 +76,51 @@ int postcodes(const FieldEntry&, int) {
   return postcodes_screen();
 }
 
+// Undo and Redo: the change's line is shown and asked about first. An
+// undo is the data files' own change; what the screens hold is read again.
+int undo_or_redo(bool undo) {
+  const std::string line = undo ? history_next_undo(data_dir()) : history_next_redo(data_dir());
+  if (line.empty()) {
+    show_message(undo ? "No change to undo" : "No change to redo");
+    return 0;
+  }
+  const std::string question = std::string(undo ? "Undo " : "Redo ") + line + " (Y/N) ?";
+  if (ask(question, "\33NY") != 2) return 0;
+  std::string done, reason;
+  switch (undo ? data_undo(done, reason) : data_redo(done, reason)) {
+    case UndoResult::kDone:
+      set_header_title(tourn_current() != 0 ? tourn_working().title : "", tourn_current() != 0);
+      show_message(std::string(undo ? "Undone: " : "Redone: ") + done);
+      return 1;
+    case UndoResult::kNothing:
+      show_message(undo ? "No change to undo" : "No change to redo");
+      return 0;
+    case UndoResult::kNotKept:
+      show_message("Too large to undo: " + done);
+      return 0;
+    case UndoResult::kChanged:
+      show_message("Can't " + std::string(undo ? "undo" : "redo") + ": " + reason);
+      return 0;
+    case UndoResult::kFailed:
+      return 1;  // the file error has been shown
+  }
+  return 0;
+}
+int undo_change(const FieldEntry&, int) {
+  return undo_or_redo(true);
+}
+int redo_change(const FieldEntry&, int) {
+  return undo_or_redo(false);
+}
+
+// The keys the main menu handles itself, named in its help (Esc ?, F1) and
+// on its bottom line.
+constexpr ScreenKey kMainKeys[] = {
+    {key::Undo, undo_change, "Undo the last change: the files as they were before it"},
+    {key::Redo, redo_change, "Redo the change last undone"},
+    {0, nullptr, nullptr},
+};
+
 // clang-format off
 constexpr BoxEntry kMainBoxes[] = {
     {12, 8, 58, 12 | kFrame},
@@ -93,6 +144,7 @@ constexpr LabelEntry kMainLabels[] = {
     {42, 13, "Print Score Sheets"},
     {42, 14, "Postcodes"},
     {42, 17, "Quit"},
+    {14, 22, "Ctrl-Z Undo last change   Ctrl-Y Redo   Esc ? Help"},
     {0, 0, nullptr},
 };
 // clang-format on
@@ -124,9 +176,10 @@ const FieldEntry kMainMenu[] = {
 const FormTableRegistration k_help_kMainMenu("main_menu kMainMenu", kMainMenu);  // clang-format on
 
 void run_main_loop() {
+  const ScreenKeysInHelp in_help(kMainKeys);
   int index = 0;
   for (;;) {
-    const int chosen = run_menu(kMainMenu, index, false);
+    const int chosen = run_menu(kMainMenu, index, false, kMainKeys, &kMainScreen);
     if (chosen < 0) return;  // shut-down requested
     index = chosen;
     const FieldEntry& item = kMainMenu[chosen];

@@ -173,7 +173,8 @@ void unhighlight(const FieldEntry& item) {
   fill_attr(item.column, item.row, item.width, palette().fields);
 }
 
-int run_menu(const FieldEntry* table, int start, bool esc_allowed) {
+int run_menu(const FieldEntry* table, int start, bool esc_allowed, const ScreenKey* keys,
+             const ScreenLayout* screen) {
   int count = 0;
   while (table[count].handler != nullptr) ++count;
   if (count == 0) return -1;
@@ -226,9 +227,15 @@ int run_menu(const FieldEntry* table, int start, bool esc_allowed) {
       case key::Help:
         show_help(kMenuKeys, &table[cur]);
         break;
-      default:
-        show_message("Press Enter to select");
+      default: {
+        const int r = keys != nullptr ? run_screen_key(keys, table[cur], k) : -1;
+        if (r < 0) {
+          show_message("Press Enter to select");
+        } else if (r > 0 && screen != nullptr) {
+          draw_screen(*screen);
+        }
         break;
+      }
     }
     if (next != cur) {
       unhighlight(table[cur]);

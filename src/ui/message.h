@@ -38,7 +38,10 @@ int status_count();
 void message_reset();
 void highlight(const FieldEntry& item);
 void unhighlight(const FieldEntry& item);
-// Returns the index chosen with Enter, or -1 for Esc when allowed.
-int run_menu(const FieldEntry* table, int start, bool esc_allowed);
+// Returns the index chosen with Enter, or -1 for Esc when allowed. A key
+// of keys (a table ending at key 0) runs its entry on the item under the
+// bar; the menu's screen is drawn again when it answers > 0.
+int run_menu(const FieldEntry* table, int start, bool esc_allowed, const ScreenKey* keys = nullptr,
+             const ScreenLayout* screen = nullptr);
 
 }  // namespace kv

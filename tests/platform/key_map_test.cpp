@@ -214,7 +214,7 @@ TEST(KeyMap, EveryStandInInTheTableIsDecoded) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, 13);
+  EXPECT_EQ(checked, 15);
   // F12 is the spare key of Ctrl-F10.
   EXPECT_EQ(decode("\033[24~"), std::vector<int>{key::CtrlF10});
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "config/settings.h"
 #include "data/data_files.h"
+#include "data/tourn_file.h"
 #include "platform/keys.h"
 #include "support/session.h"
 #include "ui/screen.h"
@@ -163,6 +168,45 @@ TEST_F(StartupTest, NoColourGivesTheMonochromeSet) {
   term.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv(), 0);
   EXPECT_EQ(settings().errmsg, 42u);
+}
+
+// Undo from the main menu: the last change's line is asked about, Y puts
+// the files back; Redo does it again; with nothing left each says so.
+TEST_F(MainMenuTest, UndoAndRedoTheLastChangeFromTheMenu) {
+  ASSERT_TRUE(data_files_open());
+  TournamentRecord t;
+  t.number = 1;
+  std::strcpy(t.title, "Winter Cup");
+  ASSERT_EQ(tourn_add(t), 1);
+  data_files_close();
+  // The timed messages, recorded while each stands (any text on its row).
+  std::vector<std::string> said;
+  auto deliver = clock.on_sleep;
+  clock.on_sleep = [&said, deliver] {
+    const std::string t = test::row_text(13);
+    if (said.empty() || said.back() != t) said.push_back(t);
+    if (deliver) deliver();
+  };
+  const auto saw = [&said](const std::string& text) {
+    for (const std::string& t : said)
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  };
+  term.then([] { EXPECT_TRUE(test::screen_contains("Ctrl-Z Undo last change")); });
+  term.key(key::Undo).then([] { EXPECT_TRUE(test::screen_contains("(Y/N) ?")); });
+  term.key('Y').then([&] {
+    EXPECT_TRUE(saw("Undone: "));
+    EXPECT_FALSE(tourn_get(1).has_value());
+  });
+  term.key(key::Undo).then([&] { EXPECT_TRUE(saw("No change to undo")); });
+  term.key(key::Redo).then([] { EXPECT_TRUE(test::screen_contains("(Y/N) ?")); });
+  term.key('Y').then([&] {
+    EXPECT_TRUE(saw("Redone: "));
+    ASSERT_TRUE(tourn_get(1).has_value());
+    EXPECT_STREQ(tourn_get(1)->title, "Winter Cup");
+  });
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
 }
 
 }  // namespace
