@@ -20,8 +20,10 @@ kv_install_missing() {
 # which fontconfig finds in fonts-dejavu-core.
 KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev fonts-dejavu-core nlohmann-json3-dev)
 # nlohmann-json3-dev: the JSON of the open tournament data exchange (kvtods).
-# qpdf and poppler-utils read the PDF output back for the tests.
-KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils)
+# qpdf and poppler-utils read the PDF output back for the tests; the
+# spooler test starts a print spooler of its own (cups-daemon) and sets up
+# its raw queue with the spooler's own tools (cups-client).
+KV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils cups-daemon cups-client)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
 # with the sanitizer runtimes in libclang-rt-14-dev).
 KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
