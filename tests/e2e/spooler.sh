@@ -15,9 +15,8 @@ set -euo pipefail
 e2e_begin "$1" spool
 fail() {
   echo "spooler e2e: $*"
-  [ -n "${KEEP:-}" ] && cp -r "$work" /tmp/spool-keep
   [ -n "$sock" ] && screen
-  [ -f "$spool/log/error_log" ] && tail -n 30 "$spool/log/error_log"
+  [ -f "${spool:-}/log/error_log" ] && tail -n 30 "$spool/log/error_log"
   exit 1
 }
 
