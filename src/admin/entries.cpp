@@ -250,8 +250,9 @@ bool read_event(int n, EventRecord& e) {
 }
 
 void add_singles(EntriesList& l, int n) {
+  const ReportMark mark;
   if (const int rc = event_add_entry(n, l.player.rec_no, 0); rc != kOk) {
-    show_error(rc);
+    show_unreported_error(rc, mark);
     return;
   }
   refresh(l);
@@ -267,8 +268,9 @@ void add_doubles(EntriesList& l, int n) {
   EventRecord e;
   if (!read_event(n, e)) return;
   if (const auto partner = player_screen(&e, &l.player)) {
+    const ReportMark mark;
     if (const int rc = event_add_entry(n, l.player.rec_no, partner->rec_no); rc != kOk) {
-      show_error(rc);
+      show_unreported_error(rc, mark);
     } else {
       l.items.push_back({n, partner->rec_no});
       l.c = l.count();
@@ -290,8 +292,9 @@ void add_entry(EntriesList& l, int n) {
 void withdraw(EntriesList& l) {
   if (ask("Withdraw entry (Y/N) ?", "\33NY") != 2) return;
   const Item it = l.items[static_cast<size_t>(l.c)];
+  const ReportMark mark;
   if (const int rc = event_withdraw_entry(it.event, l.player.rec_no); rc != kOk) {
-    show_error(rc);
+    show_unreported_error(rc, mark);
     return;
   }
   refresh(l);

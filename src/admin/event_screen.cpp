@@ -190,9 +190,10 @@ int delete_event() {
     return 0;
   }
   if (ask("Delete Event (Y/N) ? ", "\33NY") != 2) return 0;
+  const ReportMark mark;
   const int r = event_delete(g_edit);
   if (r != kOk) {
-    show_error(r);
+    show_unreported_error(r, mark);
     return 0;
   }
   g_edit = EventRecord{};
@@ -206,9 +207,10 @@ int delete_fic() {
   }
   if (ask("Delete FIC (Y/N) ?", "\33NY") != 2) return 0;
   EventRecord stored = g_edit;
+  const ReportMark mark;
   const int r = event_delete_fic(stored);
   if (r != kOk) {
-    show_error(r);
+    show_unreported_error(r, mark);
     return 0;
   }
   // Only the FIC changed on disk: clear it here too and keep everything
@@ -307,9 +309,10 @@ int event_screen() {
   while (select_form(kEventForm, &g_found, event_reset, event_lookup, event_done, event_help) ==
          1) {
     const ScreenKeysInHelp keys(kDetailKeys);
+    const ReportMark mark;
     if (edit_form(&kEventForm[kDetailStart], screen_keys<kDetailKeys>) == 1 &&
         event_save_header(g_edit) == 0)
-      show_error(kUndefinedError);
+      show_unreported_error(kUndefinedError, mark);
     g_edit = EventRecord{};
   }
   return 1;

@@ -431,11 +431,12 @@ int key_other(const FieldEntry&, int key) {
 // Leaving the sex field finds the player with the typed key, or adds one.
 int key_done(const FieldEntry& e) {
   if (e.data != g_edit.sex) return 1;
+  const ReportMark mark;
   const int number = player_find(g_edit);
   if (number > 0) {
     const PlayerRecord* p = player_get(number);
     if (p == nullptr) {
-      show_error(kUndefinedError);
+      show_unreported_error(kUndefinedError, mark);
       return 0;
     }
     const PlayerRecord found = *p;
@@ -470,7 +471,7 @@ int key_done(const FieldEntry& e) {
     return 0;
   }
   if (added == 0) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return 0;
   }
   compute_sets();
@@ -617,8 +618,9 @@ int open_entries(const FieldEntry& e) {
     show_error(kNoTournament);
     return 0;
   }
+  const ReportMark mark;
   if (g_edit.rec_no != 0 && player_update(g_edit) == 0) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return 0;
   }
   const int number = g_edit.rec_no;
@@ -646,6 +648,7 @@ int delete_player() {
   // The withdrawals and the deletion reach the disk together.
   const int number = g_edit.rec_no;
   DataChange change;
+  const ReportMark mark;
   if (t != 0) {
     if (const int rc = tourn_withdraw_player(g_edit); rc != kOk) {
       // Withdrawals made before the refusal stand: show the events left.
@@ -654,7 +657,7 @@ int delete_player() {
       }
       compute_sets();
       show_fields(kPlayerForm);
-      show_error(rc);
+      show_unreported_error(rc, mark);
       return 0;
     }
   }
@@ -732,9 +735,10 @@ std::optional<PlayerRecord> player_screen(const EventRecord* event, const Player
         break;
     }
     const ScreenKeysInHelp keys(kDetailKeys);
+    const ReportMark mark;
     if (edit_form(&kPlayerForm[kDetailStart], screen_keys<kDetailKeys>, detail_lookup) == 1 &&
         player_update(g_edit) == 0)
-      show_error(kUndefinedError);
+      show_unreported_error(kUndefinedError, mark);
     if (g_pick.active) break;
   }
   std::optional<PlayerRecord> chosen;

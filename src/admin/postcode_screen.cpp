@@ -146,13 +146,15 @@ constexpr ScreenKey kEditKeys[] = {
 // failed: writing the record in place then would leave the index out of key
 // order.
 void store_edit() {
+  const ReportMark mark;
   const PostcodeRecord* stored = postcode_get(g_edit.number);
   if (stored != nullptr && postcode_key_compare(*stored, g_edit) == 0) {
-    if (postcode_update(g_edit) == 0) show_error(kUndefinedError);
+    if (postcode_update(g_edit) == 0) show_unreported_error(kUndefinedError, mark);
     return;
   }
   const int16_t number = g_edit.number;
-  if (postcode_rekey(g_edit) == 0 && g_edit.number == number) show_error(kUndefinedError);
+  if (postcode_rekey(g_edit) == 0 && g_edit.number == number)
+    show_unreported_error(kUndefinedError, mark);
 }
 
 }  // namespace

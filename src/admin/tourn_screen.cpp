@@ -134,8 +134,9 @@ int key_lookup(const FieldEntry&, int) {
 int key_done(const FieldEntry&) {
   if (g_edit.number == 0 || g_found != 0) return 0;
   if (ask("Add NEW Tournament (Y/N) ?", "\33NY") != 2) return 0;
+  const ReportMark mark;
   if (tourn_add(g_edit) == 0) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return 0;
   }
   g_found = 2;
@@ -205,10 +206,11 @@ int delete_tournament(const FieldEntry&, int) {
     put_text(16, 13, "Please wait, Deleting Tournament...");
     screen_present();
   }
+  const ReportMark mark;
   const int r = tourn_delete(g_edit);
   if (shown) close_popup();
   if (r == 0) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return 0;
   }
   g_edit = TournamentRecord{};
@@ -294,7 +296,8 @@ bool open_current_files() {
 bool make_chosen_current() {
   if (tourn_current() != 0 && tourn_current() != g_edit.number) {
     tourn_working().work_seconds = working_seconds();
-    if (!tourn_save(-1, 0, &tourn_working())) show_error(kUndefinedError);
+    const ReportMark mark;
+    if (!tourn_save(-1, 0, &tourn_working())) show_unreported_error(kUndefinedError, mark);
   } else if (tourn_current() == g_edit.number) {
     // Choosing the current tournament again keeps the time run up since it
     // was last saved.
@@ -325,7 +328,8 @@ int tournament_screen() {
       const ScreenKeysInHelp keys(kDetailKeys);
       if (edit_form(kDetailForm, screen_keys<kDetailKeys>) == 1) {
         g_edit.work_seconds = working_seconds();
-        if (!tourn_save(-1, 0, &g_edit)) show_error(kUndefinedError);
+        const ReportMark mark;
+        if (!tourn_save(-1, 0, &g_edit)) show_unreported_error(kUndefinedError, mark);
         tourn_working() = g_edit;
       }
     }

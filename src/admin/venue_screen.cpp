@@ -105,7 +105,8 @@ void store_edit() {
   if (venue_get(stored) == 0) return;
   g_edit.matches = stored.matches;
   g_edit.remaining = stored.remaining;
-  if (venue_update(g_edit) == 0) show_error(kUndefinedError);
+  const ReportMark mark;
+  if (venue_update(g_edit) == 0) show_unreported_error(kUndefinedError, mark);
 }
 
 // ---------------------------------------------------------------- tables

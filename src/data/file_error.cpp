@@ -91,6 +91,7 @@ constexpr DosText kDosText[] = {
 // clang-format on
 
 DataMessageSink g_sink;
+uint64_t g_shown = 0;
 
 }  // namespace
 
@@ -115,7 +116,12 @@ int report_file_error(std::string_view name, int code) {
 }
 
 void data_message(std::string_view text) {
+  ++g_shown;
   if (g_sink) g_sink(text);
+}
+
+uint64_t data_messages_shown() {
+  return g_shown;
 }
 
 void set_data_message_sink(DataMessageSink sink) {

@@ -7,6 +7,7 @@
 // collect the texts. The data files never show anything themselves.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,21 @@ int report_file_error(std::string_view name, int code);
 
 // Shows a data-file message that waits for a key.
 void data_message(std::string_view text);
+
+// How many data messages have been shown (or sent to the sink) so far.
+uint64_t data_messages_shown();
+
+// Taken before a data call: reported() then tells whether the data files
+// have shown a message since, so a screen whose call failed adds its own
+// pop-up only when nothing has said why. A failed change shows one pop-up.
+class ReportMark {
+ public:
+  ReportMark() : at_(data_messages_shown()) {}
+  bool reported() const { return data_messages_shown() != at_; }
+
+ private:
+  uint64_t at_;
+};
 
 // Where data messages go; with an empty function they go nowhere.
 using DataMessageSink = std::function<void(std::string_view)>;

@@ -121,9 +121,13 @@ class Repairer {
     player_stamp_ = mend_pair(player_layout(), true);
     mend_pair(postcode_layout(), false);
     Image* tourn = image(kTournFileName);
-    if (tourn == nullptr || damaged(kTournFileName, "header") ||
-        tourn->now.size() != size_t(kTournFileSize))
+    if (tourn == nullptr || tourn->now.size() != size_t(kTournFileSize)) return;
+    if (damaged(kTournFileName, "header")) {
+      // The check stopped at the header: the slots behind it wait for a
+      // check of the mended file (the next run).
+      mend_tourn_header(*tourn);
       return;
+    }
     if (player_stamp_) mend_tourn_header_stamp(*tourn);
     for (int t = 1; t <= kTournamentCount; ++t) mend_tournament(*tourn, t);
     mend_player_sets(*tourn);
@@ -317,6 +321,39 @@ class Repairer {
   }
 
   // ---- TOURN.DTA ----
+  // The header of TOURN.DTA holds constants and its stamp, nothing else: a
+  // file of the one length whose slots each are empty or hold their own
+  // number is a tournament file, and its constants are put back.
+  void mend_tourn_header(Image& tourn) {
+    for (int t = 1; t <= kTournamentCount; ++t) {
+      const ConstBytes slot = slot_of(tourn, t);
+      if (!all_zero(slot) && get_i16le(slot, 0) != t) return;
+    }
+    FileHeader h = decode_header(tourn.now);
+    FileHeader want = make_header(kMagicData, "KV", kTournamentRecordSize);
+    want.stamp = h.stamp;
+    if (h == want) return;
+    const auto tag = [](const char(&t)[2]) {
+      std::string out;
+      for (const char c : t)
+        out += c > ' ' && c < 127 ? std::string(1, c) : text_printf("\\x%02X", uint8_t(c));
+      return out;
+    };
+    const auto field = [&](const char* what, int from, int to) {
+      if (from != to) mended(text_printf("%s header: %s %d -> %d", kTournFileName, what, from, to));
+    };
+    if (h.magic != want.magic)
+      mended(text_printf("%s header: magic 0x%04X -> 0x%04X", kTournFileName, h.magic, want.magic));
+    if (h.tag[0] != want.tag[0] || h.tag[1] != want.tag[1])
+      mended(std::string(kTournFileName) + " header: kind \"" + tag(h.tag) + "\" -> \"" +
+             tag(want.tag) + "\"");
+    field("slots", h.slots, want.slots);
+    field("record size", h.record_size, want.record_size);
+    field("live", h.live, want.live);
+    field("tournament", h.tournament, want.tournament);
+    encode_header(want, tourn.now);
+  }
+
   void mend_tourn_header_stamp(Image& tourn) {
     FileHeader h = decode_header(tourn.now);
     if (h.stamp == *player_stamp_) return;

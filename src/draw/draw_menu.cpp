@@ -187,8 +187,9 @@ int run_draw_engine(DrawKind kind, int extra) {
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
   EventRecord ev = out.event;
+  const ReportMark mark;
   if (!event_save_draw_counted(ev, out.data(), out.change)) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return 0;
   }
   g_event = ev;
@@ -309,9 +310,10 @@ int delete_fic_item(const FieldEntry&, int) {
   }
   if (ask(kDeleteFicQuestion, kEscNoYes) != kAnswerYes) return 0;
   EventRecord ev = g_event;
+  const ReportMark mark;
   const int code = event_delete_fic(ev);
   if (code != kOk) {
-    show_error(code);
+    show_unreported_error(code, mark);
     return 0;
   }
   g_event = ev;
@@ -375,8 +377,9 @@ int edit_item(const FieldEntry&, int) {
   EventRecord ev = g_event;
   if (edit_draw_grid(ev, d) != 1) return 0;
   ev.status |= kStatusHandEdited;
+  const ReportMark mark;
   if (event_save_draw(ev, d) == 0) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return 0;
   }
   g_event = ev;

@@ -227,8 +227,9 @@ void show_all() {
 void store_match() {
   if (!g_place || !g_cur.matches) return;
   if (g_cur.matches->schedule(*g_place) == g_work) return;
+  const ReportMark mark;
   if (!store_allocation(g_cur.event, g_cur.draw, *g_cur.matches, *g_place, g_work))
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
 }
 
 // ---------------------------------------------------------------- scheduling fields

@@ -427,8 +427,9 @@ bool run_once() {
   DayChoice c;
   if (!read_choice(c)) return true;
   DayPlan plan;
+  const ReportMark mark;
   if (!day_plan_build(c, plan)) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
     return true;
   }
   const ScheduleResult s = schedule_day(plan.request);
@@ -444,8 +445,9 @@ bool run_once() {
   keep.doubles_minutes = g_form.doubles;
   keep.rest_minutes = g_form.rest;
   keep.rest_kept = true;
+  const ReportMark stored;
   if (!store_day_plan(plan, s, keep)) {
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, stored);
     return true;
   }
   message_printf("", "%zu matches scheduled", s.placed.size());

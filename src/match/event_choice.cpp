@@ -53,8 +53,9 @@ int pick_match_event(const char* typed) {
 int pick_event_for(ChooseEvent choose, const char* typed) {
   const int item = pick_match_event(typed);
   if (item == 0) return 0;
+  const ReportMark mark;
   const int r = choose(item % kFicItem, item >= kFicItem);
-  if (r != kOk) show_error(r);
+  if (r != kOk) show_unreported_error(r, mark);
   return r == kOk ? 1 : 0;
 }
 
@@ -63,9 +64,10 @@ int edit_event_for(ChooseEvent choose, const FieldEntry& e, TextLookup lookup) {
   if (text == nullptr) return 0;
   bool fic = false;
   const int n = event_field_number(text, fic);  // sets fic
+  const ReportMark mark;
   const int r = choose(n, fic);
   if (r != kOk) {
-    show_error(r);
+    show_unreported_error(r, mark);
     return 0;
   }
   return 1;

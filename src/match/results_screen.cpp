@@ -302,9 +302,10 @@ void run_result(int number) {
       top = v.played ? v.winner : 0;
       continue;
     }
+    const ReportMark mark;
     const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
     if (!w.written) {
-      show_error(kUndefinedError);
+      show_unreported_error(kUndefinedError, mark);
     } else if (w.answer == ResultAnswer::kCantErase) {
       // The match as it was, to be edited again.
       show_message(kCantErase);

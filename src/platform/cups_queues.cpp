@@ -26,10 +26,7 @@ const char* no_password(const char*, http_t*, const char*, const char*, void*) {
   return nullptr;
 }
 
-std::string cups_error() {
-  const char* text = cupsLastErrorString();
-  return text != nullptr && *text != 0 ? text : "Print spooler error";
-}
+constexpr const char* kNoSpooler = "Print spooler not answering";
 
 // A connection to the spooler; null when there is none to be had.
 http_t* connect_spooler(const std::string& server) {
@@ -39,6 +36,52 @@ http_t* connect_spooler(const std::string& server) {
       httpConnect2(host, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
   if (http != nullptr) httpSetTimeout(http, kReplySeconds, nullptr, nullptr);
   return http;
+}
+
+// The spooler's words for the last failed request. A request that got no
+// answer (the spooler went away) carries only the system's text for the
+// broken connection, which would mislead: when the spooler cannot be
+// reached again, that is what the user is told.
+std::string cups_error(const std::string& server) {
+  const ipp_status_t status = cupsLastError();
+  const char* text = cupsLastErrorString();
+  std::string error = text != nullptr && *text != 0 ? text : "Print spooler error";
+  if (status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+    http_t* again = connect_spooler(server);
+    if (again == nullptr) return kNoSpooler;
+    httpClose(again);
+  }
+  return error;
+}
+
+// A stopped queue (disabled by its administrator, or by the spooler after
+// its printer failed) takes jobs but holds them until it is started again,
+// so a job sent there would print at some later moment nobody chose: the
+// spooler's words for the stop, or empty when the queue is not stopped (or
+// cannot be asked, in which case the job's own calls will say why).
+std::string queue_stopped(http_t* http, const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                       "/printers/%s", queue.c_str()) != HTTP_URI_STATUS_OK)
+    return {};
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const kAsked[] = {"printer-state", "printer-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                kAsked);
+  ipp_t* reply = cupsDoRequest(http, request, "/");  // takes the request
+  std::string text;
+  if (reply != nullptr) {
+    ipp_attribute_t* state = ippFindAttribute(reply, "printer-state", IPP_TAG_ENUM);
+    if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+      text = "Queue stopped";
+      ipp_attribute_t* why = ippFindAttribute(reply, "printer-state-message", IPP_TAG_TEXT);
+      const char* words = why != nullptr ? ippGetString(why, 0, nullptr) : nullptr;
+      if (words != nullptr && *words != 0) text += std::string(": ") + words;
+    }
+    ippDelete(reply);
+  }
+  return text;
 }
 
 // One raw job: created and its document started when opened, the bytes
@@ -57,13 +100,19 @@ class CupsJob final : public QueueJob {
     if (cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes), n) ==
         HTTP_STATUS_CONTINUE)
       return true;
-    return failed(cups_error());
+    return failed(cups_error(server_));
   }
 
   bool end() override {
     if (http_ == nullptr) return failed("The print job is closed");
     const ipp_status_t st = cupsFinishDocument(http_, queue_.c_str());
-    if (st >= IPP_STATUS_REDIRECTION_OTHER_SITE) return failed(cups_error());
+    if (st >= IPP_STATUS_REDIRECTION_OTHER_SITE) return failed(cups_error(server_));
+    // A queue stopped while the job was sent holds it: it is withdrawn at
+    // once, before the queue can be started and print it behind a retry.
+    if (std::string stopped = queue_stopped(http_, queue_); !stopped.empty()) {
+      cancel();
+      return failed(std::move(stopped));
+    }
     httpClose(http_);
     http_ = nullptr;
     id_ = 0;  // the spooler has it now
@@ -122,17 +171,21 @@ class CupsQueues final : public PrinterQueues {
 
   QueueOpen open(const std::string& queue) override {
     http_t* http = connect_spooler(server_);
-    if (http == nullptr) return {nullptr, cups_error()};
+    if (http == nullptr) return {nullptr, kNoSpooler};
+    if (std::string stopped = queue_stopped(http, queue); !stopped.empty()) {
+      httpClose(http);
+      return {nullptr, std::move(stopped)};
+    }
     const int id = cupsCreateJob(http, queue.c_str(), kJobTitle, 0, nullptr);
     if (id == 0) {
-      std::string error = cups_error();
+      std::string error = cups_error(server_);
       httpClose(http);
       return {nullptr, std::move(error)};
     }
     auto job = std::make_unique<CupsJob>(server_, queue, http, id);
     if (cupsStartDocument(http, queue.c_str(), id, kJobTitle, CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE)
-      return {nullptr, cups_error()};  // the job withdraws itself
+      return {nullptr, cups_error(server_)};  // the job withdraws itself
     return {std::move(job), {}};
   }
 

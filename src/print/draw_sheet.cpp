@@ -13,7 +13,6 @@
 #include "data/values.h"
 #include "data/venue_file.h"
 #include "print/printer.h"
-#include "ui/message.h"
 
 namespace kv {
 
@@ -163,7 +162,13 @@ int DrawSheets::slot_text_length(int p) const {
   return n + 1 + static_cast<int>(pl->given.size());
 }
 
-DrawSheets::Layout DrawSheets::layout_tree(const Tree& t, int root) const {
+void DrawSheets::notice(std::string text, bool asks) {
+  for (const SheetNotice& n : notices_)
+    if (n.text == text) return;
+  notices_.push_back({std::move(text), asks});
+}
+
+DrawSheets::Layout DrawSheets::layout_tree(const Tree& t, int root) {
   struct Place {
     int node, depth;
   };
@@ -223,7 +228,7 @@ DrawSheets::Layout DrawSheets::layout_tree(const Tree& t, int root) const {
     name_width = std::max(name_width, need);
   }
   if (name_width < kLeastNameColumn) {
-    message_printf("", "*** Lc = %u", static_cast<unsigned>(std::max(name_width, 0)));
+    notice(text_printf("*** Lc = %u", static_cast<unsigned>(std::max(name_width, 0))), false);
     name_width = static_cast<int>(ko.namw);
   }
   by_depth[static_cast<size_t>(n_depth)] = name_width;
@@ -255,7 +260,7 @@ int DrawSheets::cut_tree(Tree& t, int line_limit, int char_limit, std::vector<in
       const Layout l = layout_tree(t, i);
       if (l.width > char_limit || l.lines > line_limit) continue;
       if (static_cast<int>(roots.size()) >= kMaxSheets) {
-        ask(kTooManySheets);
+        notice(std::string(kTooManySheets));
         t.clear();
         return -1;
       }
@@ -264,7 +269,7 @@ int DrawSheets::cut_tree(Tree& t, int line_limit, int char_limit, std::vector<in
       chose = true;
     }
     if (!chose) {
-      ask(kWontFit);
+      notice(std::string(kWontFit));
       t.clear();
       return -1;
     }
@@ -276,7 +281,10 @@ int DrawSheets::cut_tree(Tree& t, int line_limit, int char_limit, std::vector<in
 std::vector<int> DrawSheets::cut(std::span<const DrawNode> nodes, int line_limit, int char_limit) {
   Tree t(nodes);
   std::vector<int> roots;
-  if (cut_tree(t, line_limit, char_limit, roots) < 0) return {};
+  if (cut_tree(t, line_limit, char_limit, roots) < 0) {
+    notice(std::string(kImpossibleSheetSize));
+    return {};
+  }
   std::stable_sort(roots.begin(), roots.end(), sheet_before);
   return roots;
 }
@@ -620,7 +628,7 @@ int DrawSheets::print_knockout_draw(std::span<const DrawNode> nodes,
   Tree t(nodes);
   std::vector<int> roots;
   if (cut_tree(t, line_limit, char_limit, roots) < 0) {
-    ask(kImpossibleSheetSize);
+    notice(std::string(kImpossibleSheetSize));
     return -1;
   }
   int joins_offset = 0;

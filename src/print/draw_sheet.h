@@ -78,6 +78,15 @@ inline constexpr std::string_view kImpossibleSheetSize = "Impossible sheet size 
 inline constexpr std::string_view kTooManySheets = "sc > 100";
 inline constexpr std::string_view kWontFit = "Won't ever fit";
 
+// What a layout could not do as the definition asks. The sheets lay out
+// without a screen and ask nothing: they collect these, and the print
+// screen tells the user once the job has ended.
+struct SheetNotice {
+  std::string text;
+  bool asks = true;  // waits for a key (else shown for the message time)
+  bool operator==(const SheetNotice&) const = default;
+};
+
 // Prints knockout trees of one event through the print job in progress.
 class DrawSheets {
  public:
@@ -86,8 +95,8 @@ class DrawSheets {
   // Prints one tree. Without a section title: the title page first, and
   // the sheets numbered from 1. With one: no title page, the numbering
   // goes on from the sheets printed so far, and every sheet repeats the
-  // title. 0, or -1 when the sheets cannot hold the draw (or the job was
-  // stopped).
+  // title. 0, or -1 when the sheets cannot hold the draw (with its notices)
+  // or the job was stopped.
   int print_knockout_draw(std::span<const DrawNode> nodes, std::string_view section_title = {});
   // The title page for a draw of `count` sheets, listing the seeds the
   // draw placed among the nodes.
@@ -103,9 +112,13 @@ class DrawSheets {
     int width = 0;
   };
   // The sheet roots chosen for a tree under the line and character limits,
-  // in sorted order; empty when it cannot be cut.
+  // in sorted order; empty when it cannot be cut (with its notices).
   std::vector<int> cut(std::span<const DrawNode> nodes, int line_limit, int char_limit);
   Layout layout(std::span<const DrawNode> nodes, int root);
+
+  // The notices of everything laid out so far, in the order found, each
+  // text once.
+  const std::vector<SheetNotice>& notices() const { return notices_; }
 
   int sheets_printed() const { return printed_; }
   void set_sheets(int printed, int total) {
@@ -131,7 +144,8 @@ class DrawSheets {
   bool expanded(const Tree& t, int i) const;
   int slot_lines(const Tree& t, int i) const;
   int cut_tree(Tree& t, int line_limit, int char_limit, std::vector<int>& roots);
-  Layout layout_tree(const Tree& t, int root) const;
+  Layout layout_tree(const Tree& t, int root);
+  void notice(std::string text, bool asks = true);
   void print_bracket(const Tree& t, int root);
   void visit(const Tree& t, int x, int j, int feeder, int f);
   void slot_line(const Tree& t, int x, int j, int feeder, int f);
@@ -165,6 +179,7 @@ class DrawSheets {
   int pending_col_ = -1;
   int printed_ = 0;
   int total_ = 0;
+  std::vector<SheetNotice> notices_;
   // Players read so far (nullopt: cannot be read).
   mutable std::unordered_map<int, std::optional<SheetPlayer>> players_;
 };

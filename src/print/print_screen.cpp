@@ -1,5 +1,6 @@
 #include "print/print_screen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -304,16 +305,32 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
 }  // namespace
 
 int print_event_draws(int n, bool fic) {
-  return print_drawn_events(n, fic, nullptr,
-                            [](const EventRecord& e, const Draw& d, bool part_fic) {
-                              if (part_fic) {
-                                DrawSheets sheets(sheet_event(e, true));
-                                if (!d.fic.empty()) sheets.print_knockout_draw(d.fic);
-                              } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
-                                DrawSheets sheets(sheet_event(e, false));
-                                print(sheets, e, d);
-                              }
-                            });
+  // What the sheets could not lay out is told once the job has ended, each
+  // text once: the layout itself asks nothing.
+  std::vector<SheetNotice> notices;
+  const auto keep = [&notices](const DrawSheets& sheets) {
+    for (const SheetNotice& k : sheets.notices())
+      if (std::find(notices.begin(), notices.end(), k) == notices.end()) notices.push_back(k);
+  };
+  const int r = print_drawn_events(
+      n, fic, nullptr, [&keep](const EventRecord& e, const Draw& d, bool part_fic) {
+        if (part_fic) {
+          DrawSheets sheets(sheet_event(e, true));
+          if (!d.fic.empty()) sheets.print_knockout_draw(d.fic);
+          keep(sheets);
+        } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
+          DrawSheets sheets(sheet_event(e, false));
+          print(sheets, e, d);
+          keep(sheets);
+        }
+      });
+  for (const SheetNotice& k : notices) {
+    if (k.asks)
+      ask(k.text);
+    else
+      show_message(k.text);
+  }
+  return r;
 }
 
 void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help) {

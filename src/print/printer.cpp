@@ -434,6 +434,9 @@ int begin_job(Job job, const std::string& name) {
     }
   }
   put_prompt(kHitAnyKey);
+  // Shown now: the device (a spooler that is slow to answer, say) may keep
+  // the job waiting before the program next waits for a key.
+  screen_present();
   return 0;
 }
 

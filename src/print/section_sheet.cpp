@@ -6,7 +6,6 @@
 
 #include "config/settings.h"
 #include "print/printer.h"
-#include "ui/message.h"
 
 namespace kv {
 
@@ -44,10 +43,7 @@ int print_sectioned_draw(DrawSheets& sheets, std::span<const DrawNode> nodes, Dr
   for (const SectionInfo& s : sections) {
     const std::span<const DrawNode> tree = tree_of(nodes, s);
     const std::vector<int> roots = sheets.cut(tree, line_limit, char_limit);
-    if (roots.empty()) {
-      ask(kImpossibleSheetSize);
-      return -1;
-    }
+    if (roots.empty()) return -1;  // the sheets hold the notices
     size.push_back(roots.size() == 1 ? sheets.layout(tree, 0).lines
                                      : -static_cast<int>(roots.size()));
   }

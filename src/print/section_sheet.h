@@ -17,7 +17,8 @@ namespace kv {
 
 // Prints the title page and the sections of a Compass or KEL main draw
 // through the print job in progress: 0, or -1 when the draw has no
-// sections, its sheets cannot hold it, or the job was stopped.
+// sections, its sheets cannot hold it (the sheets' notices say why), or
+// the job was stopped.
 int print_sectioned_draw(DrawSheets& sheets, std::span<const DrawNode> nodes, DrawKind kind);
 
 }  // namespace kv

@@ -99,8 +99,9 @@ OptionsResult run_options(int argc, char** argv) {
 
 void shut_down() {
   // The record is read again first, so only the working time changes on disk.
+  const ReportMark mark;
   if (tourn_current() != 0 && !tourn_store_work_seconds(working_seconds()))
-    show_error(kUndefinedError);
+    show_unreported_error(kUndefinedError, mark);
   data_files_close();
 }
 

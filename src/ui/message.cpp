@@ -85,6 +85,10 @@ int show_error(int code) {
   return show_message(app_error_text(code));
 }
 
+int show_unreported_error(int code, const ReportMark& since) {
+  return code == kUndefinedError && since.reported() ? 0 : show_error(code);
+}
+
 int ask(std::string_view text, std::string_view keys) {
   const int n = static_cast<int>(std::min<size_t>(text.size(), 74));
   const BoxEntry box{static_cast<uint8_t>((74 - n) / 2), 12, static_cast<uint8_t>(n + 6),

@@ -165,6 +165,50 @@ TEST_F(PlayerScreen, AWriteFaultWhileAddingAPlayerIsAskedOnTheTerminal) {
   });
 }
 
+// Fail at that question: the change puts the files back and says what
+// failed, in one pop-up; the screen adds no "Undefined error" of its own.
+TEST_F(PlayerScreen, AFailedAddShowsOnePopUp) {
+  build([] {});
+  FaultyFileSystem fs;
+  test::FilesInPlace in_place(fs);
+  set_change_retry(nullptr);
+  open_player_details();
+  // The texts of the message pop-ups the user is shown, each once as it
+  // comes up (the question's box, which asks on the row below, is not one).
+  std::vector<std::string> shown;
+  std::string last;
+  term.on_present = [&](const ScreenImage&) {
+    const std::string row = test::row_text(kMessageTextRow);
+    const size_t left = row.find('\xBA');
+    const size_t right = left == std::string::npos ? left : row.find('\xBA', left + 1);
+    std::string text;
+    // A pop-up's frame begins on the row above.
+    const bool popup =
+        right != std::string::npos && test::row_text(kMessageTextRow - 1).substr(left, 1) == "\xC9";
+    if (popup && test::row_text(kMessageTextRow + 1).find("Abort to DOS") == std::string::npos) {
+      text = row.substr(left + 1, right - left - 1);
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+    }
+    if (!text.empty() && text != last) shown.push_back(text);
+    last = text;
+  };
+  type_key("smith", "ann", "", "");
+  term.then([&fs] { fs.fail_nth(FileOp::kWrite, 1, dos::kWriteFault); });
+  term.type("F\r");
+  term.then([this] {
+    EXPECT_TRUE(test::presented_contains(term, "Abort to DOS or Retry/Fail (A/R/F) ?"))
+        << test::presented_dump(term);
+  });
+  term.type("f");
+  EXPECT_EQ(run_kv(), 0);
+  term.on_present = nullptr;
+  EXPECT_EQ(term.pending_checks(), 0);
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+  EXPECT_NE(shown[0].find("Write fault"), std::string::npos) << shown[0];
+  inspect([] { EXPECT_TRUE(player_index().empty()); });
+}
+
 // The detail fields, counted from address line 1 with Tab.
 constexpr int kCodeTabs = 3;
 constexpr int kRankTabs = 6;

@@ -554,6 +554,27 @@ std::vector<DamageCase> damage_cases() {
       {"live in TOURN.DTA",
        [](CheckTest& t) { t.put16("TOURN.DTA", 8, 1); },
        {"TOURN.DTA header: * 1 (0 expected)"}},
+      {"magic of TOURN.DTA",
+       [](CheckTest& t) { t.put16("TOURN.DTA", 0, 0x1238); },
+       {"TOURN.DTA header: bad magic number 0x1238 (0x1236 expected)"}},
+      {"record size of TOURN.DTA",
+       [](CheckTest& t) { t.put16("TOURN.DTA", 6, 384); },
+       {"TOURN.DTA header: wrong record size 384 (124 expected)"}},
+      {"tournament in TOURN.DTA",
+       [](CheckTest& t) { t.put16("TOURN.DTA", 10, 1); },
+       {"TOURN.DTA header: belongs to another tournament 1 (0 expected)"}},
+      {"every constant of TOURN.DTA",
+       [](CheckTest& t) {
+         t.patch("TOURN.DTA", 0, {0xFF, 0xFF, 0x01, 'Q', 9, 0, 1, 0, 2, 0, 3, 0});
+       },
+       {"TOURN.DTA header: bad magic number 0xFFFF (0x1236 expected)"}},
+      // A slot that holds another number: no tournament file's header.
+      {"TOURN.DTA header over a foreign body",
+       [](CheckTest& t) {
+         t.patch("TOURN.DTA", 2, {'X', 'Y'});
+         t.put16("TOURN.DTA", kTournSlot1, 3);
+       },
+       {"TOURN.DTA header: wrong kind of file \"XY\" (\"KV\" expected)"}},
       {"index neither with nor without terminator",
        [](CheckTest& t) { t.append("PLAYER.NDX", 1); },
        {"PLAYER.NDX header: file of * bytes holds neither 10 entries nor 11 with the terminator"}},
@@ -1042,10 +1063,17 @@ std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& root) {
 }
 
 // The damages of the table that the repair mends: indexes, stamps of a file
-// newer than TOURN.DTA's, and counters and sets that the entries and draws
-// determine. The others damage primary data or layouts.
+// newer than TOURN.DTA's, TOURN.DTA's header constants, and counters and
+// sets that the entries and draws determine. The others damage primary data or layouts.
 const std::set<std::string> kMendable = {
     "live beyond slots",
+    "wrong tag",
+    "slots in TOURN.DTA",
+    "live in TOURN.DTA",
+    "magic of TOURN.DTA",
+    "record size of TOURN.DTA",
+    "tournament in TOURN.DTA",
+    "every constant of TOURN.DTA",
     "player pair stamps",
     "venue stamp",
     "index out of key order",
@@ -1205,6 +1233,25 @@ TEST_F(CheckTest, RepairLeavesAFileFarTooLargeAsItIs) {
     EXPECT_TRUE(said) << joined(lines_of(r.after));
     write_all(name, sound);
   }
+}
+
+// TOURN.DTA's header constants are put back one line each, its stamp kept;
+// the kind letters are shown printable whatever they were.
+TEST_F(CheckTest, RepairPutsBackEachConstantOfTournDta) {
+  const auto sound = read_all("TOURN.DTA");
+  patch("TOURN.DTA", 0, {0xFF, 0xFF, 0x01, 'Q', 9, 0, 1, 0, 2, 0, 3, 0});
+  const RepairResult r = repair_data_folder(dir_.str());
+  ASSERT_TRUE(r.ran) << r.failure;
+  EXPECT_EQ(joined(r.mended), joined({
+                                  "TOURN.DTA header: magic 0xFFFF -> 0x1236",
+                                  "TOURN.DTA header: kind \"\\x01Q\" -> \"KV\"",
+                                  "TOURN.DTA header: slots 9 -> 0",
+                                  "TOURN.DTA header: record size 1 -> 124",
+                                  "TOURN.DTA header: live 2 -> 0",
+                                  "TOURN.DTA header: tournament 3 -> 0",
+                              }));
+  EXPECT_TRUE(r.after.findings.empty()) << joined(lines_of(r.after));
+  EXPECT_EQ(read_all("TOURN.DTA"), sound);
 }
 
 // A lost index is made again from the records, with the free number.

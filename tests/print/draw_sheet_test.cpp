@@ -187,19 +187,20 @@ TEST_F(DrawSheetTest, SheetsTooSmallForTheDrawAreRefused) {
     ko.pagw = c.pagw;
     ko.papl = c.papl;
     ko.marg = c.marg;
+    // The layout asks nothing: it says why in its notices, in order.
     std::vector<std::string> seen;
-    for (size_t i = 0; i < c.messages.size(); ++i) {
-      term.then([&seen] { seen.push_back(test::row_text(13)); });
-      term.key(key::Enter);
-    }
     const std::string text = printed([&] {
       DrawSheets s(test::sheet_event(), test::table_lookup());
       EXPECT_EQ(s.print_knockout_draw(test::full_tree(c.lines)), -1) << c.name;
+      for (const SheetNotice& n : s.notices()) {
+        EXPECT_TRUE(n.asks) << n.text;
+        seen.push_back(n.text);
+      }
     });
     EXPECT_EQ(text, "") << c.name;  // not even the title page
-    ASSERT_EQ(seen.size(), c.messages.size()) << c.name;
-    for (size_t i = 0; i < seen.size(); ++i)
-      EXPECT_NE(seen[i].find(c.messages[i]), std::string::npos) << c.name << ": " << seen[i];
+    EXPECT_EQ(seen, c.messages) << c.name;
+    EXPECT_EQ(term.bells(), 0) << c.name;  // no pop-up
+    EXPECT_EQ(term.keys_taken(), 0) << c.name;
   }
 }
 

@@ -420,6 +420,48 @@ TEST_F(PrintScreenTest, EventResultsWithNoFinalPlayedSaysSoAndPrintsNothing) {
   keys.then([this] { EXPECT_TRUE(saw("round robin events have no result report")); });
   leave_and_quit();
   EXPECT_EQ(run_kv({"-i"}), 0);
+}
+
+// A draw its sheets cannot hold: the layout asks nothing while the job
+// runs; once the job has ended (nothing printed, no file left) the screen
+// tells why, each message waiting for a key.
+TEST_F(PrintScreenTest, ADrawThatDoesNotFitIsToldAfterTheJob) {
+  std::string definition = file_text("GENERIC.PDF");
+  const size_t ko = definition.find("[KO Draw]");
+  ASSERT_NE(ko, std::string::npos);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"Marg = 2", "Marg = 18"}, {"Papl = 66", "Papl = 40"}}) {
+    const size_t at = definition.find(from, ko);
+    ASSERT_NE(at, std::string::npos) << from;
+    definition.replace(at, from.size(), to);
+  }
+  std::ofstream("SMALL.PDF") << definition;
+  std::ofstream("KV.PRM") << "[Printer]\nPdf = \"SMALL.PDF\"\n";
+  keys.then([] {
+    open_tournament();
+    add_event(1, 8);
+    test::draw_event_ta(1);
+  });
+  open_screen();
+  keys.type("1").key(key::Enter);
+  item(kEventDraws);
+  keys.key(key::Enter);  // FILE.001
+  std::vector<std::string> asked;
+  for (int i = 0; i < 2; ++i) {
+    keys.then([&asked] {
+      // Only the message stands: the job's status pop-up has gone.
+      EXPECT_EQ(window_depth(), 1);
+      EXPECT_FALSE(test::screen_contains("Hit any key to stop printing"));
+      asked.push_back(test::row_text(13));
+    });
+    keys.key(key::Enter);
+  }
+  keys.then([] { EXPECT_EQ(window_depth(), 0); });
+  leave_and_quit();
+  EXPECT_EQ(run_kv({"-i"}), 0);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[0].find("Won't ever fit"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[1].find("Impossible sheet size specified"), std::string::npos) << asked[1];
   EXPECT_FALSE(std::filesystem::exists("FILE.001"));
 }
 

@@ -166,8 +166,9 @@ void exchange_and_save(HeadlessTerminal& t) {
   t.key(key::Enter).key(key::Down).key(key::Enter).key(key::Esc).key(key::Esc).type("s");
 }
 
-// The message a screen gives when a data operation fails; an operation
-// whose screen leaves it to the file layer's report has none.
+// The message a screen gives when a data operation fails that the file
+// layer has not reported; an operation whose screen always leaves it to
+// the file layer's report has none.
 const std::vector<std::string> kScreenSays = {app_error_text(kUndefinedError)};
 const std::vector<std::string> kFileLayerSays = {};
 

@@ -269,8 +269,13 @@ FaultLoopSummary run_fault_loop(const FaultOperation& op) {
         ++summary.faults_hit;
         if (!o.done && !o.error_shown)
           ADD_FAILURE() << describe(op, f) << ": neither done nor reported";
-        if (!o.done && !op.errors.empty() && !o.screen_error)
+        // One pop-up for a failure: the file layer's report, or else the
+        // screen's own message, never both.
+        if (!o.done && !op.errors.empty() && o.reports.empty() && !o.screen_error)
           ADD_FAILURE() << describe(op, f) << ": not done, and the screen did not say so";
+        if (!o.done && !op.errors.empty() && !o.reports.empty() && o.screen_error)
+          ADD_FAILURE() << describe(op, f) << ": reported twice, by the file layer ("
+                        << o.reports.front() << ") and by the screen";
         for (const std::string& line : o.findings) {
           const auto known = std::find(op.known_damage.begin(), op.known_damage.end(), shape(line));
           if (known == op.known_damage.end()) {

@@ -31,8 +31,9 @@ struct FaultOperation {
   // as after Quit.
   std::function<void(HeadlessTerminal&)> run;
   // Texts on the screen that report the operation's failure. When the list
-  // is not empty, a run that leaves the change undone must show one of them
-  // besides the file layer's "NAME: text" report.
+  // is not empty, a run that leaves the change undone shows one of them
+  // when the file layer has not reported it ("NAME: text"), and none when
+  // it has: a failure gets one pop-up.
   std::vector<std::string> errors;
   // True when the operation's change is in the files; asked with the data
   // files open again and tournament 1 current.
