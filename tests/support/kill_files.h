@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace kv::test {
 
@@ -67,7 +68,10 @@ inline FolderImage folder_image(const std::filesystem::path& dir) {
       continue;
     }
     std::ifstream in(e.path(), std::ios::binary);
-    image[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    // The journal between changes stays in place, idle: not the folder's data.
+    if (name == kJournalName && journal_is_idle(bytes.data(), bytes.size())) continue;
+    image[name] = std::move(bytes);
   }
   return image;
 }
