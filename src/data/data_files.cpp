@@ -7,6 +7,7 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/journal.h"
 
 namespace kv {
 
@@ -52,6 +53,7 @@ void data_files_close() {
   player_close();
   postcode_close();
   set_player_stamp_listener(nullptr);
+  (void)journal_put_away(data_dir());
 }
 
 void data_reset() {

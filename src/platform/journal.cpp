@@ -1154,6 +1154,19 @@ bool journal_is_idle(const uint8_t* head, size_t n) {
   return true;
 }
 
+bool journal_put_away(const std::string& dir) {
+  if (layer().depth() != 0) return false;
+  const std::string path = join_path(dir.empty() ? "." : dir, kJournalName);
+  FileSystem& fs = base_files();
+  const FileHandle h = fs.open_read(path);
+  if (h == kNoFile) return true;
+  uint8_t head[kJournalHeadSize] = {};
+  const int64_t n = fs.read(h, head, sizeof head);
+  fs.close(h);
+  if (n < 0 || !journal_is_idle(head, static_cast<size_t>(n))) return false;
+  return fs.remove(path);
+}
+
 bool journal_waits(const std::string& dir) {
   FileSystem& fs = base_files();
   const FileHandle h = fs.open_read(join_path(dir.empty() ? "." : dir, kJournalName));

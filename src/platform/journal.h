@@ -172,6 +172,10 @@ bool journal_is_idle(const uint8_t* head, size_t n);
 // True when dir holds a journal that is not idle (a change that did not
 // finish, or a torn journal): the next start plays it back or drops it.
 bool journal_waits(const std::string& dir);
+// Removes the idle journal of dir as its files are closed (the end of a
+// session), so the folder holds only its data; a journal that waits stays.
+// True when none is left idle there.
+bool journal_put_away(const std::string& dir);
 
 // Plays back a journal left in dir (at start, and by a repair tool). Must
 // not be called while a change is open.
