@@ -22,46 +22,12 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "full_folder.h"
 #include "platform/fault_files.h"
 #include "platform/headless.h"
 
 namespace kv {
 namespace {
-
-using Raw = std::vector<uint8_t>;
-
-void put_file(const std::string& path, const Raw& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string player_name(int k) {
-  char name[16];
-  std::snprintf(name, sizeof name, "N%05d", k);
-  return name;
-}
-
-// Writes a pair of files holding n records in key order, numbered 1..n.
-template <typename Encode>
-void write_pair(const std::string& dir, const char* dta_name, const char* ndx_name, FileHeader hd,
-                FileHeader hn, int n, int record_size, Encode encode) {
-  Raw dta(16 + static_cast<size_t>(n) * static_cast<size_t>(record_size), 0);
-  Raw ndx(16 + static_cast<size_t>(n + 1) * static_cast<size_t>(hn.record_size), 0);
-  hd.slots = hn.slots = hd.live = hn.live = static_cast<int16_t>(n);
-  encode_header(hd, dta);
-  encode_header(hn, ndx);
-  for (int k = 1; k <= n; ++k) {
-    const int16_t extra =
-        encode(k, Bytes(dta).subspan(static_cast<size_t>(slot_offset(k, record_size)),
-                                     static_cast<size_t>(record_size)));
-    const size_t off = 16 + static_cast<size_t>(k - 1) * static_cast<size_t>(hn.record_size);
-    put_u16le(ndx, off, static_cast<uint16_t>(k));
-    if (hn.record_size == 4) put_i16le(ndx, off + 2, extra);
-  }
-  put_file(dir + "/" + dta_name, dta);
-  put_file(dir + "/" + ndx_name, ndx);
-}
 
 struct Folder {
   std::string dir;
@@ -75,31 +41,7 @@ struct Folder {
       std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()),
                    text.data());
     });
-    write_pair(dir, "PLAYER.DTA", "PLAYER.NDX", make_header(kMagicData, "PD", kPlayerRecordSize),
-               make_header(kMagicIndex, "PN", 2), kPlayerCapacity, kPlayerRecordSize,
-               [](int k, Bytes out) {
-                 PlayerRecord p;
-                 p.rec_no = static_cast<int16_t>(k);
-                 set_text(p.sname, player_name(k));
-                 set_text(p.gname, "Given");
-                 set_text(p.sex, "M");
-                 encode_player(p, out);
-                 return int16_t{0};
-               });
-    write_pair(dir, "POSTCODE.DTA", "POSTCODE.NDX",
-               make_header(kMagicIndex, "CD", kPostcodeRecordSize),
-               make_header(kMagicIndex, "CN", 4), kPostcodeCapacity, kPostcodeRecordSize,
-               [](int k, Bytes out) {
-                 PostcodeRecord r;
-                 r.number = static_cast<int16_t>(k);
-                 r.postcode = static_cast<int16_t>(800 + k % 9000);
-                 char name[16];
-                 std::snprintf(name, sizeof name, "PLACE%05d", k);
-                 set_text(r.locality, name);
-                 set_text(r.state, "NSW");
-                 encode_postcode(r, out);
-                 return r.postcode;
-               });
+    write_full_pairs(dir);
   }
   ~Folder() {
     // The files' own state may be gone by now; only the folder is removed.

@@ -27,6 +27,11 @@ inline uint32_t get_u32le(ConstBytes b, size_t off) {
   return static_cast<uint32_t>(b[off]) | (static_cast<uint32_t>(b[off + 1]) << 8) |
          (static_cast<uint32_t>(b[off + 2]) << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
 }
+inline uint64_t get_u64le(ConstBytes b, size_t off) {
+  assert(off + 8 <= b.size());
+  return static_cast<uint64_t>(get_u32le(b, off)) |
+         (static_cast<uint64_t>(get_u32le(b, off + 4)) << 32);
+}
 
 inline void put_u16le(Bytes b, size_t off, uint16_t v) {
   assert(off + 2 <= b.size());

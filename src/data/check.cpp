@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <span>
+#include <string_view>
 #include <tuple>
 
 #include "data/bytes.h"
@@ -48,12 +49,75 @@ constexpr int64_t kLargestFile = kLargestDataFile;
 
 enum class Load { kOk, kMissing, kFailed, kTooLarge };
 
-struct FileImage {
+// A whole file as read: a read-only view of it where the file system
+// offers one (no copy, no page of its own), else its bytes read in.
+class FileImage {
+ public:
   Load load = Load::kMissing;
   int error = 0;  // DOS error code of a failed open or read
-  std::vector<uint8_t> bytes;
-  int64_t length() const { return static_cast<int64_t>(bytes.size()); }
+
+  FileImage() = default;
+  FileImage(FileImage&& o) noexcept { *this = std::move(o); }
+  FileImage& operator=(FileImage&& o) noexcept {
+    if (this == &o) return *this;
+    release();
+    load = o.load;
+    error = o.error;
+    owned_ = std::move(o.owned_);
+    view_ = o.view_;
+    size_ = o.size_;
+    mapper_ = o.mapper_;
+    o.view_ = nullptr;
+    o.mapper_ = nullptr;
+    o.size_ = 0;
+    return *this;
+  }
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+  ~FileImage() { release(); }
+
+  ConstBytes bytes() const {
+    return view_ != nullptr ? ConstBytes(view_, size_) : ConstBytes(owned_);
+  }
+  int64_t length() const { return static_cast<int64_t>(bytes().size()); }
+
+  // Takes the file's bytes from the open handle h of fs: mapped in place
+  // when may_map, else read.
+  bool take(FileSystem& fs, FileHandle h, int64_t length, bool may_map) {
+    if (length == 0) return true;
+    if (const uint8_t* v = may_map ? fs.map_view(h, length) : nullptr) {
+      view_ = v;
+      size_ = static_cast<size_t>(length);
+      mapper_ = &fs;
+      return true;
+    }
+    owned_.resize(static_cast<size_t>(length));
+    if (fs.read(h, owned_.data(), owned_.size()) == length) return true;
+    owned_.clear();
+    return false;
+  }
+
+ private:
+  void release() {
+    if (mapper_ != nullptr) mapper_->unmap_view(view_, static_cast<int64_t>(size_));
+    mapper_ = nullptr;
+    view_ = nullptr;
+  }
+  std::vector<uint8_t> owned_;
+  const uint8_t* view_ = nullptr;
+  size_t size_ = 0;
+  FileSystem* mapper_ = nullptr;
 };
+
+// The player and postcode pairs are only ever written over or grown, never
+// cut short, so a check beside a working kv may map them; an event file a
+// draw is saved into can shrink under a mapping (and a read of it would
+// then fault), so it is read.
+bool never_shrinks(std::string_view path) {
+  for (const std::string_view name : {"PLAYER.DTA", "PLAYER.NDX", "POSTCODE.DTA", "POSTCODE.NDX"})
+    if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) return true;
+  return false;
+}
 
 // Reads a whole file, opened read-only.
 FileImage read_file(const std::string& path) {
@@ -72,16 +136,11 @@ FileImage read_file(const std::string& path) {
     img.error = fs.last_error();
   } else if (length > kLargestFile) {
     img.load = Load::kTooLarge;
+  } else if (img.take(fs, h, length, never_shrinks(path))) {
+    img.load = Load::kOk;
   } else {
-    img.bytes.resize(static_cast<size_t>(length));
-    const int64_t got = img.bytes.empty() ? 0 : fs.read(h, img.bytes.data(), img.bytes.size());
-    if (got == length) {
-      img.load = Load::kOk;
-    } else {
-      img.load = Load::kFailed;
-      img.error = fs.last_error();
-      img.bytes.clear();
-    }
+    img.load = Load::kFailed;
+    img.error = fs.last_error();
   }
   fs.close(h);
   return img;
@@ -163,15 +222,18 @@ struct Pair {
   bool usable = false;   // both sound: the entries and records were judged
   FileHeader data_header;
   int slots = 0;
-  std::vector<uint8_t> data;
+  FileImage data;
   std::vector<char> live;  // by number: a live record that holds its number
+  // By player number: bit t-1 set when the event set of tournament t is not
+  // empty (the player pair only).
+  std::vector<uint16_t> entered;
   int live_count = 0;
 
   bool is_live(int number) const {
     return number > 0 && number < static_cast<int>(live.size()) && live[size_t(number)] != 0;
   }
   ConstBytes record(int number, int record_size) const {
-    return ConstBytes(data).subspan(size_t(slot_offset(number, record_size)), size_t(record_size));
+    return data.bytes().subspan(size_t(slot_offset(number, record_size)), size_t(record_size));
   }
 };
 
@@ -298,7 +360,7 @@ class Checker {
       return false;
     }
     const CheckFault kind = fault;
-    out = decode_header(img.bytes);
+    out = decode_header(img.bytes());
     const FileHeader& h = out;
     const HeaderFault hfault = check_header(h, expect, img.length());
     std::string detail;
@@ -353,7 +415,7 @@ class Checker {
 
   // ---- record index pairs ----
   void check_pair(const PairLayout& expect, Pair& pair) {
-    const FileImage data = read_file(path(expect.data_name));
+    FileImage data = read_file(path(expect.data_name));
     const FileImage index = read_file(path(expect.index_name));
     FileHeader dh;
     FileHeader ih;
@@ -375,7 +437,7 @@ class Checker {
       exact_length(expect.data_name, data, slot_offset(dh.slots + 1, expect.record_size));
       pair.data_ok = true;
       pair.data_header = dh;
-      pair.data = data.bytes;
+      pair.data = std::move(data);
     }
     if (index_ok) {
       // The entries, and the terminator once a write has reached the end.
@@ -387,7 +449,7 @@ class Checker {
                         static_cast<long long>(index.length()), ih.slots, ih.slots + 1),
             CheckFault::kIndex);
       } else if (index.length() == bare + expect.entry_size &&
-                 !all_zero(ConstBytes(index.bytes).subspan(size_t(bare)))) {
+                 !all_zero(index.bytes().subspan(size_t(bare)))) {
         problem(expect.index_name, text_printf("entry %d", ih.slots), "the terminator is not zero",
                 CheckFault::kIndex);
       }
@@ -423,6 +485,7 @@ class Checker {
     const char* noun = expect.kind == PairKind::kPlayers ? "player" : "postcode";
     pair.slots = slots;
     pair.live.assign(size_t(slots) + 1, 0);
+    if (expect.kind == PairKind::kPlayers) pair.entered.assign(size_t(slots) + 1, 0);
 
     struct Entry {
       int position;
@@ -433,31 +496,32 @@ class Checker {
     std::vector<Entry> free_entries;
     std::vector<char> seen(size_t(slots) + 1, 0);
     for (int i = 0; i < slots; ++i) {
-      const ConstBytes e = ConstBytes(index.bytes).subspan(kFileHeaderSize + size_t(i) * es, es);
+      const ConstBytes e = index.bytes().subspan(kFileHeaderSize + size_t(i) * es, es);
       const IndexEntry entry = decode_index_entry(e);
       const uint16_t raw = entry.number;
       const int extra = entry.extra;
       const bool is_free = (raw & kFreeNumber) != 0;
       const int number = raw & ~kFreeNumber;
-      const std::string where = text_printf("entry %d", i);
+      // The location is formatted only for a finding.
+      const auto where = [i] { return text_printf("entry %d", i); };
       if (i < live && is_free) {
-        problem(expect.index_name, where, text_printf("live entry holds free number %d", number),
+        problem(expect.index_name, where(), text_printf("live entry holds free number %d", number),
                 CheckFault::kIndex);
         continue;
       }
       if (i >= live && !is_free) {
-        problem(expect.index_name, where,
+        problem(expect.index_name, where(),
                 text_printf("entry after the live ones holds %d without the free mark", raw),
                 CheckFault::kIndex);
         continue;
       }
       if (number < 1 || number > slots) {
-        problem(expect.index_name, where, text_printf("number %d outside 1 to %d", number, slots),
+        problem(expect.index_name, where(), text_printf("number %d outside 1 to %d", number, slots),
                 CheckFault::kIndex);
         continue;
       }
       if (seen[size_t(number)]) {
-        problem(expect.index_name, where, text_printf("number %d appears twice", number),
+        problem(expect.index_name, where(), text_printf("number %d appears twice", number),
                 CheckFault::kIndex);
         continue;
       }
@@ -471,8 +535,14 @@ class Checker {
     }
 
     // Every live entry names a record that holds its own number, in strict
-    // key order; every free number names an empty slot.
+    // key order; every free number names an empty slot. The keys are
+    // compared as the index compares them, taken from the bytes in place,
+    // and a record is decoded whole only when its fields show a fault.
+    const bool players = expect.kind == PairKind::kPlayers;
     const Entry* prev = nullptr;
+    PlayerKey player_keys[2];
+    PostcodeKey postcode_keys[2];
+    int at = 0;  // which of the two keys is the current one
     for (const Entry& e : live_entries) {
       const ConstBytes rec = pair.record(e.number, expect.record_size);
       const int own = get_i16le(rec, 0);
@@ -483,20 +553,21 @@ class Checker {
       }
       pair.live[size_t(e.number)] = 1;
       pair.live_count++;
-      if (expect.kind == PairKind::kPostcodes) {
-        const PostcodeRecord pc = decode_postcode(rec);
-        if (e.extra != pc.postcode) {
+      if (players) {
+        player_keys[at] = player_key_of(rec);
+      } else {
+        postcode_keys[at] = postcode_key_of(rec);
+        const int pc = get_i16le(rec, 2);
+        if (e.extra != pc) {
           problem(expect.index_name, text_printf("entry %d", e.position),
                   text_printf("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
-                              pc.postcode),
+                              pc),
                   CheckFault::kIndex);
         }
       }
       if (prev != nullptr) {
-        const ConstBytes before = pair.record(prev->number, expect.record_size);
-        const int c = expect.kind == PairKind::kPlayers
-                          ? player_key_compare(decode_player(before), decode_player(rec))
-                          : postcode_key_compare(decode_postcode(before), decode_postcode(rec));
+        const int c = players ? player_key_compare(player_keys[at ^ 1], player_keys[at])
+                              : postcode_key_compare(postcode_keys[at ^ 1], postcode_keys[at]);
         if (c == 0) {
           // Two records with one key: the records are at fault, not the index.
           problem(
@@ -510,9 +581,11 @@ class Checker {
         }
       }
       prev = &e;
-      if (expect.kind == PairKind::kPlayers) {
-        check_player_fields(e.number, decode_player(rec));
-      } else {
+      at ^= 1;
+      if (players) {
+        if (!player_fields_plain(rec, pair.entered[size_t(e.number)]))
+          check_player_fields(e.number, decode_player(rec));
+      } else if (!postcode_fields_plain(rec)) {
         check_postcode_fields(e.number, decode_postcode(rec));
       }
     }
@@ -526,6 +599,39 @@ class Checker {
                 text_printf("free entry carries postcode %d", e.extra), CheckFault::kIndex);
       }
     }
+  }
+
+  // True when check_player_fields would find nothing in the record's
+  // bytes: the test of every record at start, made without decoding it.
+  // Notes which event sets are not empty in entered.
+  static bool player_fields_plain(ConstBytes rec, uint16_t& entered) {
+    // Tourns holds exactly the tournaments whose event sets are not empty,
+    // and none beyond the last tournament.
+    uint16_t sets = 0;
+    for (int t = 0; t < kTournamentCount; ++t) {
+      if (get_u64le(rec, player_at::kTournEvents.offset + size_t(t) * 8) != 0)
+        sets = static_cast<uint16_t>(sets | (1u << t));
+    }
+    entered = sets;
+    const uint8_t sex = rec[player_at::kSex.offset];
+    if (sex != 'M' && sex != 'F') return false;
+    const PackedDate born = get_u16le(rec, player_at::kBorn.offset);
+    if (born != 0 && !valid_date(born)) return false;
+    const int pcode = get_i16le(rec, player_at::kPcode.offset);
+    if (pcode < 0 || pcode > 9999) return false;
+    if (get_u32le(rec, player_at::kPlayerId.offset) > 9999999) return false;
+    const auto* rank = reinterpret_cast<const char*>(rec.data() + player_at::kRank.offset);
+    if (rank[0] != 0 &&
+        !valid_rank(std::string_view(rank, strnlen(rank, player_at::kRank.size - 1))))
+      return false;
+    return get_u64le(rec, player_at::kTourns.offset) == sets;
+  }
+
+  static bool postcode_fields_plain(ConstBytes rec) {
+    const int postcode = get_i16le(rec, 2);
+    if (postcode < 800 || postcode > 9999) return false;
+    const auto* state = reinterpret_cast<const char*>(rec.data() + 30);
+    return rec[4] != 0 && valid_state(std::string_view(state, strnlen(state, 3)));
   }
 
   void check_player_fields(int n, const PlayerRecord& p) {
@@ -594,7 +700,7 @@ class Checker {
     }
     for (int t = 1; t <= kTournamentCount; ++t) {
       if (scope_ == CheckScope::kTournament && t != only_) continue;
-      const ConstBytes slot = ConstBytes(img.bytes).subspan(
+      const ConstBytes slot = img.bytes().subspan(
           kFileHeaderSize + size_t(t - 1) * kTournamentSlotSize, kTournamentSlotSize);
       check_slot(t, slot);
     }
@@ -752,7 +858,7 @@ class Checker {
     venues.known = true;
     for (int v = 1; v <= kVenueCount; ++v) {
       const ConstBytes rec =
-          ConstBytes(img.bytes).subspan(size_t(slot_offset(v, kVenueRecordSize)), kVenueRecordSize);
+          img.bytes().subspan(size_t(slot_offset(v, kVenueRecordSize)), kVenueRecordSize);
       const VenueRecord vr = decode_venue(rec.first<kVenueRecordSize>());
       if (vr.number == 0) {
         if (!all_zero(rec))
@@ -804,8 +910,7 @@ class Checker {
       problem(name, "header",
               text_printf("stamp %u differs from its stamp in TOURN.DTA (%u)", h.stamp, stamp),
               CheckFault::kStamp);
-    const EventRecord e =
-        decode_event(ConstBytes(img.bytes).subspan<kFileHeaderSize, kEventRecordSize>());
+    const EventRecord e = decode_event(img.bytes().subspan<kFileHeaderSize, kEventRecordSize>());
     const std::string where = "event record";
     if (e.number != k) {
       problem(name, where, text_printf("holds number %d", e.number));
@@ -835,7 +940,7 @@ class Checker {
     if (!layout_sound(name, e, img.length())) return false;
     CountedEvent& counted = out_.counted[size_t(t)].events[size_t(k)];
     EventContext c{t, k, name, e, doubles, &venues, &totals, &counted};
-    const ConstBytes area = ConstBytes(img.bytes).subspan(kEventHeaderBlock);
+    const ConstBytes area = img.bytes().subspan(kEventHeaderBlock);
     const size_t main_bytes = size_t(e.main_count) * e.main_size;
     DrawData d;
     d.main.assign(area.begin(), area.begin() + std::ptrdiff_t(main_bytes));
@@ -1527,8 +1632,19 @@ class Checker {
     out_.players = players_.live_count;
     out_.postcodes = postcodes_.live_count;
     if (!players_.usable) return;
+    empty_slots_ = 0;
+    known_slots_ = 0;
+    for (int t = 1; t <= kTournamentCount; ++t) {
+      const auto bit = static_cast<uint16_t>(1u << (t - 1));
+      if (slot_state_[t] == SlotState::kEmpty) {
+        empty_slots_ |= bit;
+      } else if (known_[t]) {
+        known_slots_ |= bit;
+      }
+    }
     for (int n = 1; n <= players_.slots; ++n) {
       if (!players_.is_live(n)) continue;
+      if (events_agree(n)) continue;
       const PlayerRecord p = decode_player(players_.record(n, kPlayerRecordSize));
       const std::string where = text_printf("player %d", n);
       for (int t = 1; t <= kTournamentCount; ++t) {
@@ -1565,6 +1681,25 @@ class Checker {
     }
   }
 
+  // True when the loop below would find nothing for player n, tested on
+  // the record's bytes.
+  bool events_agree(int n) const {
+    const uint16_t sets = players_.entered[size_t(n)];
+    if (scope_ != CheckScope::kTournament && (sets & empty_slots_) != 0) return false;
+    if (known_slots_ == 0) return true;
+    const ConstBytes rec = players_.record(n, kPlayerRecordSize);
+    for (int t = 1; t <= kTournamentCount; ++t) {
+      if ((known_slots_ & (1u << (t - 1))) == 0) continue;
+      const uint64_t have =
+          get_u64le(rec, player_at::kTournEvents.offset + size_t(t - 1) * sizeof(NumberSet));
+      uint64_t want = 0;
+      const auto it = holders_[t].find(n);
+      if (it != holders_[t].end()) want = get_u64le(it->second.bits, 0);
+      if (have != want) return false;
+    }
+    return true;
+  }
+
   enum class SlotState { kUnknown, kEmpty };
 
   std::string dir_;
@@ -1576,6 +1711,10 @@ class Checker {
   Pair postcodes_;
   SlotState slot_state_[kTournamentCount + 1] = {};
   bool known_[kTournamentCount + 1] = {};
+  // By bit t-1, for the players' pass: the tournaments whose slot is empty,
+  // and those whose event files were counted.
+  uint16_t empty_slots_ = 0;
+  uint16_t known_slots_ = 0;
   std::map<int, NumberSet> holders_[kTournamentCount + 1];
 };
 
@@ -1651,9 +1790,7 @@ int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::o
   for (const CheckFinding& f : r.findings) out << check_finding_line(f) << "\n";
   // What a change that did not finish left is not the folder's last word.
   if (r.ran) {
-    const FileHandle h = files().open_read(join_path(dir, kJournalName));
-    if (h != kNoFile) {
-      files().close(h);
+    if (journal_waits(dir)) {
       out << kJournalName
           << ": a change that did not finish waits here; the journal will put it back at the "
              "next start (or kvcheck --repair)\n";

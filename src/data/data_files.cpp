@@ -8,6 +8,7 @@
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
 #include "platform/history.h"
+#include "platform/journal.h"
 
 namespace kv {
 
@@ -55,6 +56,7 @@ void data_files_close() {
   player_close();
   postcode_close();
   set_player_stamp_listener(nullptr);
+  (void)journal_put_away(data_dir());
 }
 
 void data_reset() {

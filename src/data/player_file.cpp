@@ -167,6 +167,10 @@ int player_key_compare(const PlayerRecord& a, const PlayerRecord& b) {
   return compare_keys(a, b);
 }
 
+int player_key_compare(const PlayerKey& a, const PlayerKey& b) {
+  return compare_keys(a, b);
+}
+
 bool player_create(const std::string& dir) {
   RecordIndex& ix = state().index;
   if (ix.is_open()) return false;

@@ -126,6 +126,7 @@ PlayerKey player_key_of(ConstBytes in);  // in: 354 bytes
 
 // The key order of the index.
 int player_key_compare(const PlayerRecord& a, const PlayerRecord& b);
+int player_key_compare(const PlayerKey& a, const PlayerKey& b);
 // The names, header values and sizes of the pair (the repair rebuilds it).
 const IndexLayout& player_layout();
 

@@ -129,6 +129,10 @@ int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b) {
   return compare_keys(a, b);
 }
 
+int postcode_key_compare(const PostcodeKey& a, const PostcodeKey& b) {
+  return compare_keys(a, b);
+}
+
 const char* postcode_builtin_state(int postcode) {
   for (const Range& r : kRanges) {
     if (postcode >= r.low && postcode <= r.high) return r.state;

@@ -56,6 +56,7 @@ struct PostcodeKey {
 PostcodeKey postcode_key_of(ConstBytes in);  // in: 34 bytes
 
 int postcode_key_compare(const PostcodeRecord& a, const PostcodeRecord& b);
+int postcode_key_compare(const PostcodeKey& a, const PostcodeKey& b);
 // The names, header values and sizes of the pair (the repair rebuilds it).
 const IndexLayout& postcode_layout();
 

@@ -241,7 +241,9 @@ int RecordIndex::index_insert(const IndexCompare& compare, Bytes record, int16_t
   (void)write_record(number, record);
   (void)commit_data();
   (void)write_index_header();
-  (void)write_entries(ins, slots());
+  // Only the entries the insert shifted change; a new slot also moves the
+  // terminator.
+  (void)write_entries(ins, cand != 0 ? live_ - 1 : slots());
   (void)commit_index();
   return number;
 }
@@ -335,7 +337,7 @@ int RecordIndex::index_remove(int number) {
 
   stamp_headers(new_stamp());
   (void)write_index_header();
-  (void)write_entries(p, s);
+  (void)write_entries(p, s - 1);
   (void)commit_index();
   std::vector<uint8_t> zero(static_cast<size_t>(layout_.record_size), 0);
   (void)write_data_header();

@@ -640,6 +640,7 @@ RepairResult repair_data_folder(const std::string& dir) {
   Repairer repairer(folder, before, r);
   repairer.plan();
   if (!repairer.apply()) return r;
+  (void)journal_put_away(folder);
   r.ran = true;
   r.after = check_data_folder(folder);
   return r;

@@ -926,6 +926,11 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
     return Playback::kFailed;
   }
   fs.close(h);
+  // The journal between changes: its head cleared, nothing to put back.
+  if (journal_is_idle(bytes.data(), bytes.size())) {
+    if (hot_ && hot_dir_ == dir) hot_ = false;
+    return Playback::kNone;
+  }
   std::vector<JournalEntry> entries;
   const bool complete = decode_journal(bytes, entries);
   // A journal that names anything but the folder's own files was not
@@ -1034,9 +1039,18 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
   const std::vector<uint8_t> journal = encode_journal(entries);
   const std::string journal_path = join_path(dir, kJournalName);
   {
-    const FileHandle j = fs.create(journal_path);
+    // The journal stays in place between changes: it is written over, and
+    // made (with a flush of its folder) only when it is not there yet.
+    FileHandle j = fs.open_rw(journal_path);
+    if (j == kNoFile) {
+      if (!missing(fs.last_error())) return fail_before(kJournalName);
+      j = fs.create(journal_path);
+    }
     if (j == kNoFile) return fail_before(kJournalName);
-    const bool ok = write_all(fs, j, 0, journal.data(), journal.size()) && fs.commit(j);
+    const int64_t old_length = fs.length(j);
+    const auto length = static_cast<int64_t>(journal.size());
+    const bool ok = old_length >= 0 && write_all(fs, j, 0, journal.data(), journal.size()) &&
+                    (old_length <= length || cut_at(fs, j, length)) && fs.commit(j);
     if (!ok) {
       fault = FileFault{kJournalName, fs.last_error()};
       fs.close(j);
@@ -1109,20 +1123,23 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
   }
   close_all();
 
-  // 3. Done once the journal is gone. A remove that took the name away but
-  // could not flush the folder has still ended the change: the flush is
-  // offered again, and the change stands either way.
-  if (ok && !fs.remove(journal_path)) {
-    if (gone(fs, journal_path)) {
+  // 3. Done once the journal's head is cleared. A head written but not
+  // flushed has still ended the change: the flush is offered again, and
+  // the change stands either way.
+  if (ok) {
+    static constexpr uint8_t kCleared[kJournalHeadSize] = {};
+    const FileHandle j = fs.open_rw(journal_path);
+    if (j == kNoFile || !write_all(fs, j, 0, kCleared, sizeof kCleared)) {
+      failed(kJournalName);
+    } else if (!fs.commit(j)) {
       int code = fs.last_error();
       while (g_retry != nullptr && is_critical_error(code) &&
              g_retry(FileFault{kJournalName, code, {}})) {
-        if (fs.sync_dir(dir)) break;
+        if (fs.commit(j)) break;
         code = fs.last_error();
       }
-    } else {
-      failed(kJournalName);
     }
+    if (j != kNoFile) fs.close(j);
   }
   if (!ok) {
     FileFault ignored;
@@ -1146,6 +1163,36 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
 
 FileSystem& journal_files() {
   return layer();
+}
+
+bool journal_is_idle(const uint8_t* head, size_t n) {
+  if (n < kJournalHeadSize) return false;
+  for (size_t i = 0; i < kJournalHeadSize; ++i)
+    if (head[i] != 0) return false;
+  return true;
+}
+
+bool journal_put_away(const std::string& dir) {
+  if (layer().depth() != 0) return false;
+  const std::string path = join_path(dir.empty() ? "." : dir, kJournalName);
+  FileSystem& fs = base_files();
+  const FileHandle h = fs.open_read(path);
+  if (h == kNoFile) return true;
+  uint8_t head[kJournalHeadSize] = {};
+  const int64_t n = fs.read(h, head, sizeof head);
+  fs.close(h);
+  if (n < 0 || !journal_is_idle(head, static_cast<size_t>(n))) return false;
+  return fs.remove(path);
+}
+
+bool journal_waits(const std::string& dir) {
+  FileSystem& fs = base_files();
+  const FileHandle h = fs.open_read(join_path(dir.empty() ? "." : dir, kJournalName));
+  if (h == kNoFile) return false;
+  uint8_t head[kJournalHeadSize] = {};
+  const int64_t n = fs.read(h, head, sizeof head);
+  fs.close(h);
+  return n < 0 || !journal_is_idle(head, static_cast<size_t>(n));
 }
 
 void begin_change(const std::string& dir) {

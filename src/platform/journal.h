@@ -12,16 +12,19 @@
 //      closing marker; it is synced, and its name with its directory;
 //   2. the directories are made, the writes applied, the files created and
 //      removed, and every touched file is synced;
-//   3. the journal is removed and the directory synced: that is the moment
-//      the change counts as done.
+//   3. the journal's head is cleared (16 zero bytes) and synced: that is
+//      the moment the change counts as done.
+// The journal stays in place between changes (its folder is flushed only
+// when it is first made): a journal whose head is clear is idle, and is
+// written over by the next change.
 // A read, seek or length call that fails inside a change (what the change
 // read may be wrong) makes it end unwritten. A failure in step 2, or a
-// journal that cannot be removed in step 3, puts every file back from the
-// journal at once; a failed sync is never asked again as if it had worked.
-// Once the journal is gone the change is done: a failed flush of its folder
-// after that is offered again (the change's retry question), never rolled
-// back; left unflushed, a power cut can only bring the journal back, which
-// then puts the files back as before the change. A complete journal found
+// journal whose head cannot be cleared in step 3, puts every file back from
+// the journal at once; a failed sync is never asked again as if it had
+// worked. Once the head is cleared the change is done: a failed flush of the
+// journal after that is offered again (the change's retry question), never
+// rolled back; left unflushed, a power cut can only bring the journal back,
+// which then puts the files back as before the change. A complete journal found
 // later (the process died in step 2 or 3) is played back the same way; one
 // without its marker or with a wrong checksum was torn in step 1, before
 // any data file was touched, and is removed.
@@ -164,6 +167,16 @@ enum class Playback {
   kDiscarded,  // a torn journal was removed
   kFailed,     // the journal could not be read, played back or removed
 };
+// True when a journal's first n bytes are those of an idle journal.
+bool journal_is_idle(const uint8_t* head, size_t n);
+// True when dir holds a journal that is not idle (a change that did not
+// finish, or a torn journal): the next start plays it back or drops it.
+bool journal_waits(const std::string& dir);
+// Removes the idle journal of dir as its files are closed (the end of a
+// session), so the folder holds only its data; a journal that waits stays.
+// True when none is left idle there.
+bool journal_put_away(const std::string& dir);
+
 // Plays back a journal left in dir (at start, and by a repair tool). Must
 // not be called while a change is open.
 [[nodiscard]] Playback play_back_journal(const std::string& dir, FileFault& fault);

@@ -113,7 +113,10 @@ const SitePlayer* SiteData::player(int number) const {
 ReadOutcome read_site_data(const std::string& dir, int only, SiteData& out) {
   out = SiteData{};
   std::vector<uint8_t> probe;
-  if (read_whole(join_path(dir, kJournalName), probe) != Load::kMissing)
+  // A journal that waits means a change is under way (kv keeps an idle one
+  // in place between changes).
+  if (read_whole(join_path(dir, kJournalName), probe) != Load::kMissing &&
+      !journal_is_idle(probe.data(), probe.size()))
     return fault(ReadFault::kJournal, join_path(dir, kJournalName) + ": a change is unfinished");
 
   std::vector<uint8_t> tb;
@@ -137,7 +140,8 @@ ReadOutcome read_site_data(const std::string& dir, int only, SiteData& out) {
         decode_tournament(ConstBytes(tb).subspan(at).first<kTournamentRecordSize>());
     if (r.number != t) continue;
     const std::string tjournal = join_path(join_path(dir, tourn_dir_name(t)), kJournalName);
-    if (read_whole(tjournal, probe) != Load::kMissing)
+    if (read_whole(tjournal, probe) != Load::kMissing &&
+        !journal_is_idle(probe.data(), probe.size()))
       return fault(ReadFault::kJournal, tjournal + ": a change is unfinished");
     SiteTournament st;
     st.record = r;

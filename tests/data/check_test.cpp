@@ -1294,7 +1294,8 @@ TEST_F(CheckTest, RepairPutsBackAnUnfinishedChangeFirst) {
                           "KV.JNL: a change cut short before it touched any file was dropped",
                           "TOURN.DTA tournament 1: entries 13 -> 12"}));
   EXPECT_EQ(read_all("TOURN.DTA"), sound);
-  EXPECT_FALSE(fs::exists(file(kJournalName)));
+  // The mend's own change leaves the journal in place, idle.
+  EXPECT_FALSE(journal_waits(dir_.str()));
 }
 
 // The check of a folder with a journal waiting says that the journal will

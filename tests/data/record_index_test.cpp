@@ -207,9 +207,10 @@ TEST_F(RecordIndexTest, InsertAndRemoveWriteDataThenIndex) {
             }));
   logging.log.clear();
   EXPECT_EQ(ix.index_remove(2), 2);
+  // The entries the remove shifts (0..1), not the terminator after them.
   EXPECT_EQ(logging.log, (std::vector<std::string>{
                              "T.NDX write 0+16",
-                             "T.NDX write 16+12",
+                             "T.NDX write 16+8",
                              "T.NDX commit",
                              "T.DTA write 0+16",
                              "T.DTA write 20+4",

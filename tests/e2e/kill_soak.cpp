@@ -377,6 +377,20 @@ struct Step {
 
 // ---- one kv in a pseudo-terminal
 
+// True when the folder's KV.JNL holds a change (its head is not cleared):
+// the journal stays in place between changes, its 16-byte head zero.
+bool journal_waits(const std::string& dir) {
+  const int fd = open((dir + "/KV.JNL").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char head[16] = {};
+  const ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  if (n < static_cast<ssize_t>(sizeof head)) return true;  // torn, or unreadable
+  for (const unsigned char c : head)
+    if (c != 0) return true;
+  return false;
+}
+
 class Kv {
  public:
   ~Kv() {
@@ -400,9 +414,11 @@ class Kv {
     }
     pid_ = pid;
     fd_ = fd;
+    dir_ = dir;
+    in_change_ = false;
     if (watch_ < 0) {
       watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      if (watch_ >= 0) inotify_add_watch(watch_, dir.c_str(), IN_CREATE | IN_DELETE);
+      if (watch_ >= 0) inotify_add_watch(watch_, dir.c_str(), IN_CREATE | IN_DELETE | IN_MODIFY);
     }
     on_journal_.reset();
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
@@ -518,10 +534,15 @@ class Kv {
       for (ssize_t i = 0; i < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
         if (e->len > 0 && std::strcmp(e->name, "KV.JNL") == 0) {
-          if (e->mask & IN_CREATE) {
+          // The journal stays in place: a change begins when it is written
+          // (or made) and ends when its head is cleared (or it is removed).
+          const bool live = (e->mask & IN_DELETE) == 0 && journal_waits(dir_);
+          if (live && !in_change_) {
+            in_change_ = true;
             seen = true;
             journal_at_ = Clock::now();
-          } else {
+          } else if (!live && in_change_) {
+            in_change_ = false;
             last_journal_ =
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - journal_at_);
           }
@@ -557,6 +578,8 @@ class Kv {
   Clock::time_point journal_at_;
   std::optional<double> on_journal_;
   std::chrono::microseconds last_journal_{0};
+  bool in_change_ = false;  // the journal was last seen live
+  std::string dir_;
 };
 
 bool at_main_menu(const Screen& s) {
@@ -931,7 +954,7 @@ class Soak {
       const auto t1 = Clock::now();
       if (kv_proc_.killed()) {
         ++figures_.kills;
-        if (fs::exists(data() / "KV.JNL")) ++figures_.journals;
+        if (journal_waits(data().string())) ++figures_.journals;
       } else {
         ++figures_.quits;
         if (kv_proc_.exit_status() != 0) {

@@ -251,7 +251,8 @@ TEST_F(HostileJournalTest, AChangeOfAnythingButTheDataFilesIsRefused) {
     files.close(h);
     FileFault fault;
     EXPECT_EQ(commit_change(fault), ChangeResult::kFailed);
-    EXPECT_NE(fault.reason.find(c.refusal), std::string::npos) << fault.reason;
+    EXPECT_NE(fault.reason.find(c.refusal), std::string::npos)
+        << fault.reason << "|" << fault.name << "|" << fault.code;
     EXPECT_EQ(tree(root_.path()), before);
   }
 }

@@ -126,7 +126,7 @@ TEST_F(JournalTest, ReadsInsideAChangeSeeItsWritesAndTheDiskOnlyTheCommit) {
   EXPECT_EQ(read_file(at("TOURN.DTA")), want);
   EXPECT_EQ(read_file(at("T09/E01.DTA")), (Raw{5, 5}));
   EXPECT_FALSE(std::filesystem::exists(at("POSTCODE.NDX")));
-  EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+  EXPECT_FALSE(journal_waits(dir_.str()));
   // The file created in the change is a real one now.
   ASSERT_TRUE(fs.seek(c, 2));
   EXPECT_EQ(fs.write(c, five, 1), 1);
@@ -241,7 +241,7 @@ TEST_F(JournalTest, PlaybackPutsBackWhatAKilledChangeHadDone) {
     ASSERT_TRUE(WIFEXITED(status));
     const int code = WEXITSTATUS(status);
     ASSERT_TRUE(code == 0 || code == 77) << "call " << n;
-    const bool journal = std::filesystem::exists(at(kJournalName));
+    const bool journal = journal_waits(dir_.str());
     FileFault fault;
     const Playback p = play_back_journal(dir_.str(), fault);
     EXPECT_EQ(p == Playback::kNone, !journal) << "call " << n;
@@ -280,25 +280,21 @@ TEST_F(JournalTest, AFailedSyncRollsBackAtOnceAndIsNotTakenForDone) {
   EXPECT_EQ(fault.code, dos::kWriteFault);
   EXPECT_EQ(read_file(at("TOURN.DTA")), Raw(100, 0x11));
   EXPECT_EQ(read_file(at("POSTCODE.NDX")), (Raw{7, 8, 9}));
-  EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+  EXPECT_FALSE(journal_waits(dir_.str()));
   // The journal's, the failed one, then one for each file the rollback wrote
   // again: the change was not carried on past the failure.
   EXPECT_EQ(faulty.calls(FileOp::kCommit), 4);
   fs.close(h);
 }
 
-// The flush of the folder after the journal's removal fails: the change is
+// The flush of the journal after its head is cleared fails: the change is
 // on the disk and stays. The flush is asked about again (Retry flushes
-// once more), and without a question, or with Fail, the change stands.
+// once more), and without a question, or with Fail, the change stands. The
+// journal stays in place, idle, and its folder is flushed only when the
+// journal is first made.
 int g_sync_calls = 0;
-int g_sync_fail_from = 0;
-int g_sync_fail_to = 0;
-bool sync_failing_between(const std::string& dir) {
+bool counting_sync(const std::string& dir) {
   ++g_sync_calls;
-  if (g_sync_calls >= g_sync_fail_from && g_sync_calls <= g_sync_fail_to) {
-    errno = EIO;
-    return false;
-  }
   return sync_directory(dir);
 }
 int g_asked = 0;
@@ -312,13 +308,13 @@ bool never_retry(const FileFault&) {
   return false;
 }
 
-TEST_F(JournalTest, AFailedFolderFlushAfterTheJournalIsGoneIsAskedAgainNotRolledBack) {
+TEST_F(JournalTest, AFailedFlushOfTheClearedJournalIsAskedAgainNotRolledBack) {
   struct Case {
     const char* what;
     ChangeRetry retry;
-    int failing_syncs;  // from the journal's removal on
+    int failing_flushes;  // of the journal, from the one after its head is cleared (2: all)
     int asked;
-    int syncs;  // directory flushes in all
+    int flushes;  // of the journal in all
   };
   const Case cases[] = {
       {"Retry, and the flush works", retry_once, 1, 1, 3},
@@ -329,30 +325,41 @@ TEST_F(JournalTest, AFailedFolderFlushAfterTheJournalIsGoneIsAskedAgainNotRolled
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(at("TOURN.DTA"), Raw(100, 0x11));
+    FaultyFileSystem faulty;
+    test::FilesInPlace in_place(faulty);
     FileSystem& fs = files();
     const FileHandle h = fs.open_rw(at("TOURN.DTA"));
     begin_change(dir_.str());
     const Raw data(10, 0x33);
     ASSERT_TRUE(fs.seek(h, 0));
     ASSERT_TRUE(fs.write(h, data.data(), data.size()));
-    // The journal's creation flushes the folder first, its removal second.
+    // The journal's own flush comes first, the one of its cleared head second.
+    if (c.failing_flushes == 1) {
+      faulty.fail_nth(FileOp::kCommit, 2, dos::kGeneralFailure, kJournalName);
+    } else {
+      faulty.fail_from(FileOp::kCommit, 2, dos::kGeneralFailure, kJournalName);
+    }
     g_sync_calls = 0;
-    g_sync_fail_from = 2;
-    g_sync_fail_to = 1 + c.failing_syncs;
     g_asked = 0;
     set_change_retry(c.retry);
-    const DirectorySync host_sync = set_directory_sync(sync_failing_between);
+    const DirectorySync host_sync = set_directory_sync(counting_sync);
     FileFault fault;
     EXPECT_EQ(commit_change(fault), ChangeResult::kApplied);
     set_directory_sync(host_sync);
     set_change_retry(nullptr);
     fs.close(h);
     EXPECT_EQ(g_asked, c.asked);
-    EXPECT_EQ(g_sync_calls, c.syncs);
+    // The journal's flushes and the one of TOURN.DTA.
+    EXPECT_EQ(faulty.calls(FileOp::kCommit), c.flushes + 1);
+    // The journal was there from the case before, except in the first.
+    EXPECT_EQ(g_sync_calls, &c == cases ? 1 : 0);
     Raw want(100, 0x11);
     std::fill(want.begin(), want.begin() + 10, 0x33);
     EXPECT_EQ(read_file(at("TOURN.DTA")), want);
-    EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+    EXPECT_FALSE(journal_waits(dir_.str()));
+    FileFault none;
+    EXPECT_EQ(play_back_journal(dir_.str(), none), Playback::kNone);
+    EXPECT_EQ(read_file(at("TOURN.DTA")), want);
   }
 }
 
@@ -421,7 +428,7 @@ TEST_F(JournalTest, ADiskFaultAsksAndRetryWritesTheWholeChangeAgain) {
       EXPECT_EQ(read_file(at("TOURN.DTA")), Raw(100, 0x11));
       EXPECT_FALSE(std::filesystem::exists(at("T09/E01.DTA")));
     }
-    EXPECT_FALSE(std::filesystem::exists(at(kJournalName)));
+    EXPECT_FALSE(journal_waits(dir_.str()));
     fs.close(n);
     fs.close(h);
   }

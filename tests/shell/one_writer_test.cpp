@@ -100,7 +100,7 @@ TEST_F(OneWriterTest, AStartUndoesAChangeAKillCutShort) {
   ASSERT_TRUE(cut_short);
   term.key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv(), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / kJournalName));
+  EXPECT_FALSE(journal_waits(dir.path().string()));
   EXPECT_TRUE(test::folder_image(dir.path()) == before);
 }
 

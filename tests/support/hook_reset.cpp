@@ -3,7 +3,7 @@
 // the screen and leaves the program at its critical-error prompt, and a
 // data test that fails a commit after it in the same run must see the
 // failure come back instead. A fixture that wants the question installs it
-// again in its SetUp, which runs after this.
+// again in its SetUp, which runs after this; so with the commit hook.
 #include <gtest/gtest.h>
 
 #include "platform/journal.h"
@@ -12,7 +12,12 @@ namespace kv::test {
 namespace {
 
 class HookReset : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { set_change_retry(nullptr); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    set_change_retry(nullptr);
+    // Nor with the history's commit hook a program set-up left behind: it
+    // would add its own file to every change of a journal test after it.
+    set_commit_hook(nullptr);
+  }
 };
 
 const bool kInstalled = [] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace kv::test {
 
@@ -67,10 +68,12 @@ inline FolderImage folder_image(const std::filesystem::path& dir) {
       continue;
     }
     std::ifstream in(e.path(), std::ios::binary);
-    std::vector<uint8_t>& bytes = image[name];
-    bytes.resize(static_cast<size_t>(e.file_size()));
+    std::vector<uint8_t> bytes(static_cast<size_t>(e.file_size()));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
+    // The journal between changes stays in place, idle: not the folder's data.
+    if (name == kJournalName && journal_is_idle(bytes.data(), bytes.size())) continue;
+    image[name] = std::move(bytes);
   }
   return image;
 }
