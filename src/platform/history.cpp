@@ -159,6 +159,7 @@ bool g_installed = false;
 int g_paused = 0;
 std::string g_line;                // the line of the change being made
 uint64_t g_line_change = 0;        // change_number() of the change it was given in
+int g_line_depth = 0;              // the nesting of the change that gave it
 std::vector<std::string> g_notes;  // the notes of the change being made
 uint64_t g_notes_change = 0;
 // While an undo or a redo is written: the header it leaves.
@@ -693,12 +694,17 @@ bool history_installed() {
 }
 
 void history_describe(std::string_view line) {
-  // The first line inside the outermost change counts; one left from a
-  // change that ended without writing is forgotten.
-  if (change_depth() == 0) return;
-  if (!g_line.empty() && g_line_change == change_number()) return;
+  // The operation nearest the outermost change names it: a line given in a
+  // change nested deeper than the last one's is passed over, one given at
+  // the same depth takes its place (the last of a row of operations is the
+  // one the others led to). One left from a change that ended without
+  // writing is forgotten.
+  const int depth = change_depth();
+  if (depth == 0) return;
+  if (!g_line.empty() && g_line_change == change_number() && g_line_depth < depth) return;
   g_line.assign(line.substr(0, kHistoryLineMax));
   g_line_change = change_number();
+  g_line_depth = depth;
 }
 
 void history_note(std::string_view note) {

@@ -113,8 +113,11 @@ class HistoryPause {
   HistoryPause& operator=(const HistoryPause&) = delete;
 };
 
-// The line of the change being made; the first one given inside the
-// outermost change counts. Without one the entry names the files.
+// The line of the change being made. The line given in the least nested
+// change counts, and of those given at one depth the last: an operation
+// describes itself and the operations it calls are passed over, and of a
+// row of operations inside one change the last names it (withdrawals, then
+// the player's deletion). Without one the entry names the files.
 void history_describe(std::string_view line);
 
 // Adds a note to the entry of the change being made (kept even when the
