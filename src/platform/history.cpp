@@ -157,6 +157,11 @@ bool cut_at(FileSystem& fs, FileHandle h, int64_t off) {
 
 bool g_installed = false;
 int g_paused = 0;
+int64_t g_limit = kHistoryLimit;
+// The history whose entries were judged whole by this process, and whether
+// damaged ones were dropped from it (said once).
+std::string g_judged;
+bool g_dropped = false;
 std::string g_line;                // the line of the change being made
 uint64_t g_line_change = 0;        // change_number() of the change it was given in
 int g_line_depth = 0;              // the nesting of the change that gave it
@@ -176,6 +181,10 @@ void split_entries(const std::vector<uint8_t>& bytes, const Head& h,
     const uint32_t size = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
                           uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
     if (size < kHistoryEntryHeadSize || size > end - at) break;
+    // An entry whose bytes are not the ones written ends the history there.
+    const uint32_t crc = uint32_t(bytes[at + 4]) | uint32_t(bytes[at + 5]) << 8 |
+                         uint32_t(bytes[at + 6]) << 16 | uint32_t(bytes[at + 7]) << 24;
+    if (crc != crc32_of(bytes.data() + at + 8, size - 8)) break;
     spans.emplace_back(at, size);
     at += size;
   }
@@ -274,7 +283,7 @@ bool build_entry(const std::string& dir, HistoryEntry& e, std::string& bad) {
     e.files.push_back(std::move(f));
   }
   // A change too large to keep leaves its line only.
-  if (size > kHistoryLimit / 2) {
+  if (size > g_limit / 2) {
     e.kept = false;
     e.files.clear();
   }
@@ -352,9 +361,33 @@ bool record_change(const std::string& dir, FileFault& fault) {
     }
     fs.close(f);
   }
+  // The first change this process makes judges the entries once: those from
+  // a damaged one on are dropped (the data files are left as they are).
+  if (g_judged != path && h.count > 0) {
+    std::vector<uint8_t> old;
+    bool exists = false;
+    std::vector<std::pair<size_t, size_t>> spans;
+    bool damaged = false;
+    if (!read_whole(path, old, exists)) return failed(kHistoryName);
+    split_entries(old, h, spans, damaged);
+    if (damaged) {
+      Head good;
+      good.count = uint32_t(spans.size());
+      good.cursor = std::min(h.cursor, good.count);
+      good.cursor_end =
+          good.cursor == 0 ? uint32_t(kHistoryHeadSize)
+                           : uint32_t(spans[good.cursor - 1].first + spans[good.cursor - 1].second);
+      good.end = good.count == 0 ? uint32_t(kHistoryHeadSize)
+                                 : uint32_t(spans.back().first + spans.back().second);
+      if (!write_history(path, good, nullptr, 0, nullptr)) return failed(kHistoryName);
+      h = good;
+      g_dropped = true;
+    }
+  }
+  g_judged = path;
   // The entries undone are dropped by a new change.
   const int64_t grown = int64_t(h.cursor_end) + int64_t(entry.size());
-  if (grown <= kHistoryLimit) {
+  if (grown <= g_limit) {
     const int64_t at = h.cursor_end;
     h.count = h.cursor + 1;
     h.cursor = h.count;
@@ -372,7 +405,7 @@ bool record_change(const std::string& dir, FileFault& fault) {
   size_t keep_from = 0;
   int64_t kept = 0;
   for (const auto& sp : spans) kept += int64_t(sp.second);
-  while (keep_from < spans.size() && kept + int64_t(entry.size()) > kHistoryLimit / 2) {
+  while (keep_from < spans.size() && kept + int64_t(entry.size()) > g_limit / 2) {
     kept -= int64_t(spans[keep_from].second);
     ++keep_from;
   }
@@ -714,6 +747,67 @@ void history_note(std::string_view note) {
     g_notes_change = change_number();
   }
   if (g_notes.size() < kHistoryNotesMax) g_notes.emplace_back(note.substr(0, kHistoryLineMax));
+}
+
+void set_history_limit_for_tests(int64_t bytes) {
+  g_limit = bytes > 0 ? bytes : kHistoryLimit;
+}
+
+int64_t history_limit() {
+  return g_limit;
+}
+
+bool history_take_dropped() {
+  const bool d = g_dropped;
+  g_dropped = false;
+  return d;
+}
+
+bool history_rewind(const std::vector<HistoryEntry>& entries, size_t first, size_t end,
+                    const std::string& name, std::vector<uint8_t>& bytes, bool& exists,
+                    std::string& reason) {
+  for (size_t i = std::min(end, entries.size()); i-- > first;) {
+    const HistoryEntry& e = entries[i];
+    for (const HistoryFile& f : e.files) {
+      if (f.name != name || f.kind == HistoryKind::kMadeDir) continue;
+      if (!e.kept) {
+        reason = "the change \"" + e.line + "\" was too large to keep";
+        return false;
+      }
+      const bool should_exist = f.kind != HistoryKind::kRemoved;
+      bool holds = exists == should_exist;
+      if (holds && f.kind == HistoryKind::kCreated) holds = bytes == f.bytes;
+      if (holds && f.kind == HistoryKind::kChanged) {
+        holds = int64_t(bytes.size()) == f.length_after;
+        for (const HistoryRange& r : f.ranges) {
+          if (!holds) break;
+          holds = std::equal(r.after.begin(), r.after.end(), bytes.begin() + long(r.offset));
+        }
+      }
+      if (!holds) {
+        reason = name + " has changed since \"" + e.line + "\" outside the history";
+        return false;
+      }
+      switch (f.kind) {
+        case HistoryKind::kCreated:
+          bytes.clear();
+          exists = false;
+          break;
+        case HistoryKind::kRemoved:
+          bytes = f.bytes;
+          exists = true;
+          break;
+        case HistoryKind::kChanged:
+          bytes.resize(size_t(f.length_before));
+          for (const HistoryRange& r : f.ranges)
+            std::copy(r.before.begin(), r.before.end(), bytes.begin() + long(r.offset));
+          break;
+        case HistoryKind::kMadeDir:
+          break;
+      }
+    }
+  }
+  return true;
 }
 
 bool history_read(const std::string& dir, HistoryList& out) {

@@ -140,6 +140,24 @@ enum class UndoResult {
   kChanged,  // the files no longer hold what the change left: reason says which
   kFailed,   // a file call failed (reported); the files are as before
 };
+// The most the history keeps now: kHistoryLimit, or what a test set.
+int64_t history_limit();
+// Tests: the history keeps at most `bytes` (0 or less: kHistoryLimit again).
+void set_history_limit_for_tests(int64_t bytes);
+// True once after a change found damaged entries in the history and dropped
+// them with those after it (the data files were not touched): the program
+// says so once.
+bool history_take_dropped();
+
+// Takes a file back through entries [first, end) of a history, the last
+// first: bytes and exists hold the file `name` (relative to the folder) as
+// it is after entry end - 1 and receive it as it was before entry first.
+// False, with the reason, when an entry on the way is not kept or the bytes
+// do not hold what it wrote.
+[[nodiscard]] bool history_rewind(const std::vector<HistoryEntry>& entries, size_t first,
+                                  size_t end, const std::string& name, std::vector<uint8_t>& bytes,
+                                  bool& exists, std::string& reason);
+
 // Undoes the last change done (or redoes the last one undone) in dir, as one
 // change; line receives the entry's line, reason the cause of a refusal.
 [[nodiscard]] UndoResult history_undo(const std::string& dir, std::string& line,
