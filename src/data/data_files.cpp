@@ -7,6 +7,7 @@
 #include "data/postcode_file.h"
 #include "data/tourn_file.h"
 #include "data/venue_file.h"
+#include "platform/history.h"
 
 namespace kv {
 
@@ -61,6 +62,7 @@ void data_reset() {
   player_reset();
   postcode_reset();
   judge_reset();
+  history_reset();
 }
 
 }  // namespace kv

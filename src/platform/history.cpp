@@ -757,6 +757,11 @@ int64_t history_limit() {
   return g_limit;
 }
 
+void history_reset() {
+  g_judged.clear();
+  g_dropped = false;
+}
+
 bool history_take_dropped() {
   const bool d = g_dropped;
   g_dropped = false;

@@ -148,6 +148,8 @@ void set_history_limit_for_tests(int64_t bytes);
 // them with those after it (the data files were not touched): the program
 // says so once.
 bool history_take_dropped();
+// Forgets what this process learned of a history (as a restart does).
+void history_reset();
 
 // Takes a file back through entries [first, end) of a history, the last
 // first: bytes and exists hold the file `name` (relative to the folder) as
