@@ -1,5 +1,6 @@
 #include "logic/draw_verify.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -62,24 +63,36 @@ bool decode_event_bytes(const std::vector<uint8_t>& b, EventBytes& out) {
   return true;
 }
 
-// Where the draw put each entry: a node of the tree, a slot of a group.
+// Where the draw put each entry, numbered as Edit Draw's rows: the player
+// slots of the groups in order, or the placed entries of the first tree
+// (the main section of Compass and KEL) in bracket order, first child
+// before second.
 struct Placed {
-  int place = 0;  // 1-based, in draw order
+  int place = 0;  // 1-based
   EntryRecord entry;
 };
 
+void bracket_order(const Draw& m, int node, int size, std::vector<Placed>& out) {
+  if (node >= size) return;
+  const DrawNode& n = m.main[size_t(node)];
+  if ((n.state & kNodePlaced) && n.player > 0) {
+    out.push_back({int(out.size()) + 1, {n.player, n.partner, 0}});
+    return;
+  }
+  bracket_order(m, 2 * node + 1, size, out);
+  bracket_order(m, 2 * node + 2, size, out);
+}
+
 std::vector<Placed> placements(const Draw& m) {
   std::vector<Placed> out;
-  int place = 0;
   if (m.groups) {
     for (const GroupRecord& g : m.group)
-      for (int k = 0; k < group_player_count(g); ++k) out.push_back({++place, g.slots[size_t(k)]});
+      for (int k = 0; k < group_player_count(g); ++k)
+        out.push_back({int(out.size()) + 1, g.slots[size_t(k)]});
     return out;
   }
-  for (const DrawNode& n : m.main) {
-    ++place;
-    if ((n.state & kNodePlaced) && n.player > 0) out.push_back({place, {n.player, n.partner, 0}});
-  }
+  const int size = m.tree_size.empty() ? int(m.main.size()) : m.tree_size[0];
+  bracket_order(m, 0, std::min<int>(size, int(m.main.size())), out);
   return out;
 }
 
@@ -110,9 +123,9 @@ std::string moves(const std::vector<Placed>& made, const std::vector<Placed>& no
     const std::string who = entry_label(e.player, e.partner);
     if (from != 0 && was != at_made.end() && at_now.count(from) &&
         same_entry(at_now[from], was->second)) {
-      add(who + text_printf(" (place %d) and ", from) +
-          entry_label(was->second.player, was->second.partner) +
-          text_printf(" (place %d) swapped places", place));
+      add(entry_label(was->second.player, was->second.partner) +
+          text_printf(" (place %d) and ", place) + who +
+          text_printf(" (place %d) swapped places", from));
       told[from] = true;
     } else if (from != 0) {
       add(who + text_printf(" moved from place %d to %d", from, place));
