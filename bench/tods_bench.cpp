@@ -76,7 +76,7 @@ bool draw_with(DrawKind kind, EventRecord& e, Random& source) {
       draw_engine(kind)({e, list.list, kind == DrawKind::kFic ? &stored : nullptr, 0, 0, rng, {}});
   if (d.status != DrawStatus::kDrawn) return false;
   EventRecord drawn = d.event;
-  if (!event_save_draw_counted(drawn, d.data, d.change)) return false;
+  if (!event_save_draw_counted(drawn, d.data(), d.change)) return false;
   e = drawn;
   return true;
 }

@@ -27,7 +27,10 @@ std::string event_label(const EventRecord& e, bool fic) {
 std::string player_label(const PlayerRecord& p) {
   std::string s = record_text(p.sname);
   const std::string given = record_text(p.gname);
-  if (!given.empty()) s += (s.empty() ? "" : " ") + given;
+  if (!given.empty()) {
+    if (!s.empty()) s += ' ';
+    s += given;
+  }
   return s.empty() ? text_printf("player %d", int(p.rec_no)) : s;
 }
 
@@ -39,7 +42,10 @@ std::string player_label(int number) {
 
 std::string entry_label(int player, int partner) {
   std::string s = player_label(player);
-  if (partner > 0) s += " / " + player_label(partner);
+  if (partner > 0) {
+    s += " / ";
+    s += player_label(partner);
+  }
   return s;
 }
 
@@ -58,8 +64,12 @@ std::string venue_label(const VenueRecord& v) {
 std::string postcode_label(const PostcodeRecord& p) {
   std::string s = record_text(p.locality);
   const std::string state = record_text(p.state);
-  if (!state.empty()) s += " " + state;
-  return s + text_printf(" %04d", int(p.postcode));
+  if (!state.empty()) {
+    s += ' ';
+    s += state;
+  }
+  s += text_printf(" %04d", int(p.postcode));
+  return s;
 }
 
 std::string schedule_words(int venue, uint16_t date, uint16_t time, int court) {
@@ -69,11 +79,15 @@ std::string schedule_words(int venue, uint16_t date, uint16_t time, int court) {
     v.number = static_cast<int16_t>(venue);
     s = venue_get(v) != 0 ? venue_label(v) : text_printf("venue %d", venue);
   }
-  if (court > 0) s += (s.empty() ? "" : " ") + text_printf("court %d", court);
+  auto add = [](std::string& to, const char* gap, const std::string& part) {
+    if (!to.empty()) to += gap;
+    to += part;
+  };
+  if (court > 0) add(s, " ", text_printf("court %d", court));
   std::string when;
-  if (date != 0) when = std::string(day_name(date)) + " " + date_text(date);
-  if (time != 0) when += (when.empty() ? "" : " ") + std::string(time_text(time));
-  if (!when.empty()) s += (s.empty() ? "" : ", ") + when;
+  if (date != 0) add(when, " ", std::string(day_name(date)) + ' ' + date_text(date));
+  if (time != 0) add(when, " ", time_text(time));
+  if (!when.empty()) add(s, ", ", when);
   return s.empty() ? "no venue, day or time" : s;
 }
 

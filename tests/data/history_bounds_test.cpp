@@ -123,5 +123,23 @@ TEST_F(HistoryBounds, AnUndoStopsAtAChangeTooLargeToKeep) {
       << listing.str();
 }
 
+// Start-up and the choice of a tournament never open the history; the
+// first change does.
+TEST_F(HistoryBounds, StartDoesNotReadTheHistory) {
+  add_player("Adams", "F");
+  ASSERT_TRUE(exists(kHistoryName));
+  test::reset_data_modules();
+  fs_.clear();
+  fs_.fail_nth(FileOp::kOpen, 1, dos::kAccessDenied, kHistoryName);
+  ASSERT_TRUE(data_files_open());
+  make_current(1);
+  EXPECT_EQ(fs_.pending(), 1) << "the start opened KV.HST";
+  messages_.texts.clear();
+  fs_.clear();
+  add_player("Brown", "F");
+  EXPECT_TRUE(messages_.texts.empty());
+  EXPECT_EQ(read().entries.back().line, "Player added: Brown Pat");
+}
+
 }  // namespace
 }  // namespace kv
