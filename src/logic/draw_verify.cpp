@@ -291,6 +291,26 @@ bool verify_draws(const std::string& dir, std::vector<DrawCheck>& out, std::stri
   return true;
 }
 
+std::string recorded_draw_text(const std::string& dir, const std::string& file, bool fic) {
+  HistoryList h;
+  if (!history_read(dir, h)) return {};
+  std::string text;
+  for (size_t i = 0; i < h.cursor; ++i) {
+    for (const std::string& note : h.entries[i].notes) {
+      const std::optional<DrawNote> n = parse_draw_note(note);
+      if (!n || n->file != file) continue;
+      const bool is_fic = n->recipe.kind == DrawKind::kFic;
+      // A new main draw leaves no FIC of the old one.
+      if (is_fic == fic)
+        text = text_printf("Seed %u, drawn ", n->recipe.seed) +
+               history_time_text(h.entries[i].time_ms);
+      else if (fic)
+        text.clear();
+    }
+  }
+  return text;
+}
+
 std::string draw_check_line(const DrawCheck& c) {
   std::string s = c.file + " " + cp437_to_utf8(c.event) + ": ";
   switch (c.verdict) {

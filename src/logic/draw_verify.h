@@ -34,6 +34,11 @@ struct DrawCheck {
 [[nodiscard]] bool verify_draws(const std::string& dir, std::vector<DrawCheck>& out,
                                 std::string& failure);
 
+// The seed and time of the last draw recorded for an event file (its FIC's
+// when fic) among the changes done: "Seed 123456789, drawn 2027-01-03
+// 13:05", or empty when the history keeps none.
+std::string recorded_draw_text(const std::string& dir, const std::string& file, bool fic);
+
 // One line of kvcheck --verify-draws for a check (UTF-8).
 std::string draw_check_line(const DrawCheck& c);
 

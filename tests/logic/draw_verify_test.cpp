@@ -128,6 +128,10 @@ TEST_P(DrawVerify, AFreshDrawVerifiesFromItsSeed) {
   EXPECT_EQ(c.seed, 424242u);
   EXPECT_EQ(c.file, "T01/E01.DTA");
   EXPECT_EQ(c.event, "Men's Singles");
+  // The draw sheet's title page shows the same.
+  EXPECT_EQ(recorded_draw_text(dir_.str(), "T01/E01.DTA", false),
+            "Seed 424242, drawn 1999-01-01 00:00");
+  EXPECT_EQ(recorded_draw_text(dir_.str(), "T01/E01.DTA", true), "");
   const DrawCheck again = only_check();
   EXPECT_EQ(again.verdict, DrawVerdict::kExact);
 }
@@ -180,6 +184,8 @@ TEST_F(FicVerify, AFicVerifiesWithResultsSinceAndAChangedByteDiffers) {
   DrawCheck fic = only_check(true);
   EXPECT_EQ(fic.verdict, DrawVerdict::kExact) << fic.detail;
   EXPECT_EQ(fic.seed, 1234u);
+  EXPECT_EQ(recorded_draw_text(dir_.str(), "T01/E01.DTA", true),
+            "Seed 1234, drawn 1999-01-01 00:00");
   flip_draw_byte(true);
   fic = only_check(true);
   EXPECT_EQ(fic.verdict, DrawVerdict::kDiffers) << fic.detail;
