@@ -257,13 +257,14 @@ bool tourn_save(int stamp_index, uint32_t stamp, const TournamentRecord* r) {
   if (!s.file.is_open() || !valid_number(n)) return false;
   if (stamp_index < -1 || stamp_index >= kTournamentStampCount) return false;
   if (r != nullptr && r->number != n) return false;
-  DataChange change;
-  if (r != nullptr) change.describe("Tournament changed: " + tournament_label(*r));
+  // Inside a change of its own the record's save names it; a save that is
+  // part of another operation leaves the name to that operation.
+  if (r != nullptr) history_describe_fallback("Tournament changed: " + tournament_label(*r));
   Slot& slot = s.slots[n - 1];
   if (r != nullptr) slot.record = *r;
   if (stamp_index >= 0) slot.stamps[stamp_index] = stamp;
   const bool ok = write_slot(n);
-  return s.file.commit() && ok && change.commit();
+  return s.file.commit() && ok;
 }
 
 bool tourn_save_working() {

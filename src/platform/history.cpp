@@ -162,9 +162,11 @@ int64_t g_limit = kHistoryLimit;
 // damaged ones were dropped from it (said once).
 std::string g_judged;
 bool g_dropped = false;
-std::string g_line;                // the line of the change being made
-uint64_t g_line_change = 0;        // change_number() of the change it was given in
-int g_line_depth = 0;              // the nesting of the change that gave it
+std::string g_line;          // the line of the change being made
+uint64_t g_line_change = 0;  // change_number() of the change it was given in
+int g_line_depth = 0;        // the nesting of the change that gave it
+std::string g_fallback;      // the line when no operation names the change
+uint64_t g_fallback_change = 0;
 std::vector<std::string> g_notes;  // the notes of the change being made
 uint64_t g_notes_change = 0;
 // While an undo or a redo is written: the header it leaves.
@@ -242,7 +244,9 @@ std::string default_line(const std::vector<ChangedFile>& changed) {
 bool build_entry(const std::string& dir, HistoryEntry& e, std::string& bad) {
   const std::vector<ChangedFile> changed = change_files();
   e.time_ms = host().clock != nullptr ? host().clock->wall_ms() : 0;
-  e.line = !g_line.empty() && g_line_change == change_number() ? g_line : default_line(changed);
+  e.line = !g_line.empty() && g_line_change == change_number()           ? g_line
+           : !g_fallback.empty() && g_fallback_change == change_number() ? g_fallback
+                                                                         : default_line(changed);
   if (g_notes_change == change_number()) e.notes = g_notes;
   int64_t size = 0;
   for (const ChangedFile& c : changed) {
@@ -328,6 +332,7 @@ bool record_change(const std::string& dir, FileFault& fault) {
   std::string bad;
   if (!build_entry(dir, e, bad)) return failed(bad);
   g_line.clear();
+  g_fallback.clear();
   g_notes.clear();
   if (e.files.empty() && e.kept) return true;  // it changes nothing of the folder's
   const std::vector<uint8_t> entry = encode_history_entry(e);
@@ -738,6 +743,13 @@ void history_describe(std::string_view line) {
   g_line.assign(line.substr(0, kHistoryLineMax));
   g_line_change = change_number();
   g_line_depth = depth;
+}
+
+void history_describe_fallback(std::string_view line) {
+  if (change_depth() == 0) return;
+  if (!g_fallback.empty() && g_fallback_change == change_number()) return;
+  g_fallback.assign(line.substr(0, kHistoryLineMax));
+  g_fallback_change = change_number();
 }
 
 void history_note(std::string_view note) {

@@ -120,6 +120,11 @@ class HistoryPause {
 // the player's deletion). Without one the entry names the files.
 void history_describe(std::string_view line);
 
+// The line of the change being made when no operation gives one with
+// history_describe (a record saved for an operation or on its own: the
+// first such line counts).
+void history_describe_fallback(std::string_view line);
+
 // Adds a note to the entry of the change being made (kept even when the
 // change is too large for its bytes to be kept).
 void history_note(std::string_view note);

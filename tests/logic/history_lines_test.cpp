@@ -188,7 +188,8 @@ const LineCase kCases[] = {
                             return tourn_add(r) == 2; },
      "Tournament added: 2 Autumn Cup"},
     {"tournament change", [] { TournamentRecord r = tourn_working(); std::strcpy(r.title, "Summer");
-                               return tourn_save(-1, 0, &r); },
+                               DataChange change;
+                               return tourn_save(-1, 0, &r) && change.commit(); },
      "Tournament changed: 1 Summer"},
     {"tournament delete", [] { TournamentRecord r = tourn_working(); return tourn_delete(r) == 1; },
      "Tournament deleted: 1 Spring Open"},
