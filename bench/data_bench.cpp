@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,8 @@
 #include "full_folder.h"
 #include "platform/fault_files.h"
 #include "platform/headless.h"
+#include "platform/history.h"
+#include "platform/journal.h"
 
 namespace kv {
 namespace {
@@ -340,5 +343,94 @@ void BM_WithdrawalWithJournal(benchmark::State& state) {
 }
 BENCHMARK(BM_WithdrawalWithJournal)->Unit(benchmark::kMillisecond);
 
+// The history at full size: KV.HST filled to within 64 KiB of its limit with
+// entries of about 4 KiB each (as the journal's history writes them), so the
+// changes timed append to a full file and, now and then, drop the oldest
+// half. The first change judges the entries once and is not timed.
+bool fill_history() {
+  HistoryEntry e;
+  e.time_ms = 1700000000000;
+  e.line = "Filler";
+  HistoryFile f;
+  f.name = "T01/E01.DTA";
+  f.length_before = f.length_after = 4096;
+  HistoryRange r;
+  r.offset = 256;
+  r.before.assign(2000, 0x11);
+  r.after.assign(2000, 0x22);
+  f.ranges.push_back(r);
+  e.files.push_back(f);
+  const std::vector<uint8_t> one = encode_history_entry(e);
+  const size_t count = size_t(kHistoryLimit - 65536 - int64_t(kHistoryHeadSize)) / one.size();
+  std::vector<uint8_t> file(kHistoryHeadSize, 0);
+  std::memcpy(file.data(), "KVHISTRY", 8);
+  const uint32_t end = uint32_t(kHistoryHeadSize + count * one.size());
+  const uint32_t head[] = {1, uint32_t(count), uint32_t(count), end, end};
+  for (size_t i = 0; i < 5; ++i)
+    for (int b = 0; b < 4; ++b) file[8 + 4 * i + size_t(b)] = uint8_t(head[i] >> (8 * b));
+  const uint32_t crc = crc32_of(file.data(), 28);
+  for (int b = 0; b < 4; ++b) file[28 + size_t(b)] = uint8_t(crc >> (8 * b));
+  file.reserve(end);
+  for (size_t i = 0; i < count; ++i) file.insert(file.end(), one.begin(), one.end());
+  put_file(join_path(folder().dir, kHistoryName), file);
+  return true;
+}
+
+struct WithHistory {
+  WithHistory() { history_install(); }
+  ~WithHistory() { history_uninstall(); }
+};
+
+// BM_EntryWithJournal with the history installed and full.
+void BM_EntryWithHistory(benchmark::State& state) {
+  if (!open_tournament() || !fill_history()) return state.SkipWithError("no tournament");
+  WithHistory history;
+  SyncCount syncs;
+  // The first change judges the history once.
+  if (event_add_entry(1, 256, 0) != kOk || event_withdraw_entry(1, 256) != kOk)
+    return state.SkipWithError("entry failed");
+  for (auto _ : state) {
+    if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+    state.PauseTiming();
+    if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+    state.ResumeTiming();
+  }
+  syncs.counting.clear();
+  g_directory_syncs = 0;
+  if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+  state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
+  state.counters["dir_syncs_per_op"] = g_directory_syncs;
+  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+  std::error_code ec;
+  state.counters["history_bytes"] =
+      double(std::filesystem::file_size(join_path(folder().dir, kHistoryName), ec));
+}
+BENCHMARK(BM_EntryWithHistory)->Unit(benchmark::kMillisecond);
+
+// BM_WithdrawalWithJournal with the history installed and full.
+void BM_WithdrawalWithHistory(benchmark::State& state) {
+  if (!open_tournament() || !fill_history()) return state.SkipWithError("no tournament");
+  WithHistory history;
+  SyncCount syncs;
+  if (event_add_entry(1, 256, 0) != kOk) return state.SkipWithError("entry failed");
+  int k = 1;
+  for (auto _ : state) {
+    if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+    state.PauseTiming();
+    if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
+    k = k % 255 + 1;
+    state.ResumeTiming();
+  }
+  syncs.counting.clear();
+  g_directory_syncs = 0;
+  if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+  state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
+  state.counters["dir_syncs_per_op"] = g_directory_syncs;
+  if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
+  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+}
+BENCHMARK(BM_WithdrawalWithHistory)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
 }  // namespace kv

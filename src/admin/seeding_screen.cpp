@@ -395,7 +395,7 @@ bool save_event() {
   DrawData d;
   draw_encode(m, d);
   d.main_count = static_cast<int>(g_entries.size());
-  return event_save_draw(g_event, d) != 0;
+  return event_save_seeds(g_event, d) != 0;
 }
 
 // The seeds of the chosen event, until Esc in the seed field.

@@ -82,7 +82,13 @@ bool DataChange::commit() {
   open_ = false;
   FileFault fault;
   const ChangeResult r = commit_change(fault);
-  if (r == ChangeResult::kApplied) return true;
+  if (r == ChangeResult::kApplied) {
+    // Said once: the change itself is stored, and so is its history entry.
+    if (history_take_dropped())
+      data_message(std::string(kHistoryName) +
+                   ": damaged changes were dropped from the history of changes");
+    return true;
+  }
   if (r == ChangeResult::kFailed || r == ChangeResult::kRollbackFailed) report_fault(fault);
   reload(player_dir_, postcode_dir_, tourn_open_, tournament_, venue_open_, events_loaded_);
   return false;

@@ -33,7 +33,7 @@ class DataChange {
 
   [[nodiscard]] bool commit();
   // The line the history keeps for the change ("Result: Men's Singles match
-  // 12, 6-4 6-3"); the first given inside the outermost change counts.
+  // 12, 6-4 6-3"); as history_describe chooses among the lines given.
   void describe(std::string_view line);
 
  private:

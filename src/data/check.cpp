@@ -1772,11 +1772,19 @@ int kvcheck_main(const std::vector<std::string>& args, std::ostream& out, std::o
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       out << "Usage: kvcheck [--repair] [DIR]\n"
+             "       kvcheck --history [DIR]\n"
+             "       kvcheck --undo [--yes] [DIR]\n"
+             "       kvcheck --redo [--yes] [DIR]\n"
+             "       kvcheck --verify-draws [DIR]\n"
              "Checks the kv data files in DIR (default: the current directory) without\n"
              "changing them. Exit status: 0 sound, 1 problems found, 2 could not run.\n"
              "With --repair, first mends what the entries and draws determine (indexes,\n"
              "stamps, counters, players' event sets), keeping the old files in a backup\n"
-             "folder, and reports what it mended and what is left.\n";
+             "folder, and reports what it mended and what is left.\n"
+             "--history lists the changes kept in KV.HST, newest first; --undo undoes the\n"
+             "last change and --redo does the last one undone again (asking first on a\n"
+             "terminal; --yes answers for a script). --verify-draws draws every recorded\n"
+             "draw again from its seed and says whether the stored draw is what it gives.\n";
       return 0;
     }
     if ((!a.empty() && a[0] == '-' && a != "-") || have_dir) {

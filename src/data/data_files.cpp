@@ -66,6 +66,7 @@ void data_reset() {
   player_reset();
   postcode_reset();
   judge_reset();
+  history_reset();
 }
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
+#include "data/describe.h"
 #include "data/draw.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
@@ -471,6 +472,10 @@ void event_remove_all() {
   }
 }
 
+std::string event_file_name(int t, int n) {
+  return event_name(t, n);
+}
+
 int event_get(EventRecord& r) {
   EventRecord cached;
   if (!cached_event(r.number, cached)) return 0;
@@ -484,6 +489,7 @@ int event_add(EventRecord& r) {
   if (block_record(n).number != 0 || set_test(tourn_working().event_set, n)) return 0;
   const int t = tourn_current();
   DataChange change;
+  change.describe("Event added: " + event_label(r));
   DataFile f;
   if (!f.create(data_dir(), event_name(t, n))) return 0;
   r.main_count = 0;
@@ -510,6 +516,7 @@ int event_add(EventRecord& r) {
 int event_save_header(const EventRecord& r) {
   const int n = r.number;
   DataChange change;
+  change.describe("Event changed: " + event_label(r));
   DataFile f;
   if (!open_event(n, true, f)) return 0;
   if (!check_event_layout(r, f.length()).sound()) {
@@ -573,6 +580,7 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
   const int n = r.number;
   if (!draw_fits(r, d)) return 0;
   DataChange change;
+  change.describe("Draw stored: " + event_label(r));
   DataFile f;
   if (!open_event(n, true, f)) return 0;
   const SavedBlock saved(n);
@@ -593,6 +601,18 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
   return change.commit() ? 1 : 0;
 }
 
+int event_save_seeds(const EventRecord& r, const DrawData& d) {
+  DataChange change;
+  change.describe("Seeds: " + event_label(r));
+  return event_save_draw(r, d) != 0 && change.commit() ? 1 : 0;
+}
+
+int event_save_edited_draw(const EventRecord& r, const DrawData& d) {
+  DataChange change;
+  change.describe("Edit Draw: " + event_label(r));
+  return event_save_draw(r, d) != 0 && change.commit() ? 1 : 0;
+}
+
 int event_delete(const EventRecord& r) {
   const int n = r.number;
   EventRecord e;
@@ -601,6 +621,7 @@ int event_delete(const EventRecord& r) {
   const int t = tourn_current();
   TournamentRecord& w = tourn_working();
   DataChange change;
+  change.describe("Event deleted: " + event_label(e));
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
@@ -646,6 +667,7 @@ int event_delete_fic(EventRecord& r) {
   if ((e.status & kStatusFic) == 0) return kNoFic;
   if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
   DataChange change;
+  change.describe("FIC deleted: " + event_label(e));
   DrawData d;
   if (!load_event_draw(n, e, d)) return kUndefinedError;
   if ((e.status & kStatusFic) == 0) return kNoFic;
@@ -741,6 +763,7 @@ int event_add_entry(int n, int player, int partner) {
   }
 
   DataChange change;
+  change.describe("Entry: " + entry_label(entry.player, entry.partner) + " in " + event_label(e));
   DataFile f;
   if (!open_event(n, true, f)) return kUndefinedError;
   e = block_record(n);
@@ -823,6 +846,8 @@ int event_withdraw_entry(int n, int player) {
     std::memcpy(block(n).data(), old_block, kEventHeaderBlock);
     return kUndefinedError;
   }
+  change.describe("Withdrawal: " + entry_label(entry.player, entry.partner) + " from " +
+                  event_label(e));
   remove_event_from_player(entry.player, n);
   if (entry.partner > 0) remove_event_from_player(entry.partner, n);
   tourn_working().entries = dec(tourn_working().entries);
@@ -854,6 +879,8 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
   }
   if (!found) return -1;
   DataChange change;
+  change.describe("Player replaced: " + player_label(c) + " by " + player_label(b) + " in " +
+                  event_label(e));
   if (!event_save_draw(e, d)) return -1;
   const uint16_t players = tourn_working().players;
   add_event_to_player(b, n, entry_date());

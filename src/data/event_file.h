@@ -186,6 +186,8 @@ std::string event_path(int t, int n);
 
 // Fills the cache from the files of the current tournament's events: 0, or
 // -1 (cache left empty) when one cannot be opened or is refused.
+// The event file's name in the data folder: "T01/E03.DTA".
+std::string event_file_name(int t, int n);
 [[nodiscard]] int event_load_all();
 void event_forget_all();
 // Removes the files of the current tournament's events.
@@ -207,6 +209,10 @@ int event_cache_owner();
 // record's counts and sizes say how much of d is written. 1 or 0.
 [[nodiscard]] int event_save_draw(const EventRecord& r, const DrawData& d);
 // Deletes an undrawn event: kOk, kEventDrawn or kUndefinedError.
+// event_save_draw under the name of the change the history keeps: the seeds
+// given on the seeding screen, a draw moved by hand in Edit Draw.
+[[nodiscard]] int event_save_seeds(const EventRecord& r, const DrawData& d);
+[[nodiscard]] int event_save_edited_draw(const EventRecord& r, const DrawData& d);
 [[nodiscard]] int event_delete(const EventRecord& r);
 // Removes the FIC of a drawn event; r receives the new record. kOk,
 // kResultsExistDelete, kNoFic or kUndefinedError.

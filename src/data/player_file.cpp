@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/change.h"
+#include "data/describe.h"
 #include "data/file_error.h"
 #include "data/key_cache.h"
 #include "data/text_compare.h"
@@ -356,6 +357,7 @@ int player_add(PlayerRecord& rec) {
   encode_player(rec, raw);
   static_assert(kSetsEnd - kSetsOffset == 8 + 16 * 8);
   DataChange change(ix.dir());
+  change.describe("Player added: " + player_label(rec));
   const int number = ix.index_insert(key_compare(rec), raw);
   if (number <= 0) return number == kIndexFull ? -1 : 0;
   tell_listener(ix.index_header().stamp);
@@ -401,6 +403,7 @@ int player_update(const PlayerRecord& rec) {
   std::array<uint8_t, kPlayerRecordSize> raw{};
   encode_player(rec, raw);
   DataChange change(ix.dir());
+  change.describe("Player changed: " + player_label(rec));
   (void)ix.write_record(rec.rec_no, raw);
   (void)ix.commit_data();
   return change.commit() ? rec.rec_no : 0;
@@ -412,6 +415,7 @@ int player_rekey(const PlayerRecord& record) {
   if (!ix.is_open() || !ix.is_live(rec.rec_no)) return 0;
   // The search reads records: a failed read ends the change unwritten.
   DataChange change(ix.dir());
+  change.describe("Player changed: " + player_label(rec.rec_no) + " to " + player_label(rec));
   const RecordIndex::Move plan = ix.index_move(rec.rec_no, key_compare(rec));
   if (plan.equal >= 0) {
     // The key is taken: by this very record (nothing to do) or by another.
@@ -432,6 +436,7 @@ int player_delete(PlayerRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
   DataChange change(ix.dir());
+  change.describe("Player deleted: " + player_label(rec.rec_no));
   const int number = ix.index_remove(rec.rec_no);
   if (number == 0) return 0;
   tell_listener(ix.index_header().stamp);

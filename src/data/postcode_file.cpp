@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/change.h"
+#include "data/describe.h"
 #include "data/file_error.h"
 #include "data/key_cache.h"
 #include "data/text_compare.h"
@@ -251,6 +252,7 @@ int postcode_add(PostcodeRecord& rec) {
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
   DataChange change(ix.dir());
+  change.describe("Postcode added: " + postcode_label(rec));
   const int number = ix.index_insert(key_compare(rec), raw, rec.postcode);
   if (number <= 0 || !change.commit()) return 0;
   rec.number = static_cast<int16_t>(number);
@@ -289,6 +291,7 @@ int postcode_update(const PostcodeRecord& rec) {
   std::array<uint8_t, kPostcodeRecordSize> raw{};
   encode_postcode(rec, raw);
   DataChange change(ix.dir());
+  change.describe("Postcode changed: " + postcode_label(rec));
   (void)ix.write_record(rec.number, raw);
   (void)ix.commit_data();
   return change.commit() ? rec.number : 0;
@@ -300,6 +303,7 @@ int postcode_rekey(PostcodeRecord& rec) {
   const PostcodeRecord changed = rec;  // the search below overwrites the shared buffer
   // The search reads records: a failed read ends the change unwritten.
   DataChange change(ix.dir());
+  change.describe("Postcode changed: " + postcode_label(changed));
   const RecordIndex::Move plan =
       ix.index_move(changed.number, key_compare(changed), changed.postcode);
   if (plan.equal >= 0) {
@@ -324,7 +328,9 @@ int postcode_rekey(PostcodeRecord& rec) {
 int postcode_delete(PostcodeRecord& rec) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return 0;
+  const std::string line = "Postcode deleted: " + postcode_label(rec);
   DataChange change(ix.dir());
+  change.describe(line);
   const int number = ix.index_remove(rec.number);
   if (number == 0 || !change.commit()) return 0;
   rec = PostcodeRecord{};

@@ -9,6 +9,7 @@
 #include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
+#include "data/describe.h"
 #include "data/event_file.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
@@ -234,6 +235,7 @@ int tourn_add(const TournamentRecord& r) {
   const int n = r.number;
   if (!s.file.is_open() || !valid_number(n) || s.slots[n - 1].record.number != 0) return 0;
   DataChange change;
+  change.describe("Tournament added: " + tournament_label(r));
   Slot& slot = s.slots[n - 1];
   slot = Slot{};
   slot.record = r;
@@ -255,6 +257,9 @@ bool tourn_save(int stamp_index, uint32_t stamp, const TournamentRecord* r) {
   if (!s.file.is_open() || !valid_number(n)) return false;
   if (stamp_index < -1 || stamp_index >= kTournamentStampCount) return false;
   if (r != nullptr && r->number != n) return false;
+  // Inside a change of its own the record's save names it; a save that is
+  // part of another operation leaves the name to that operation.
+  if (r != nullptr) history_describe_fallback("Tournament changed: " + tournament_label(*r));
   Slot& slot = s.slots[n - 1];
   if (r != nullptr) slot.record = *r;
   if (stamp_index >= 0) slot.stamps[stamp_index] = stamp;
@@ -294,7 +299,10 @@ bool tourn_store_work_seconds(uint32_t seconds) {
 }
 
 bool tourn_store_print_flags(uint16_t flags) {
-  return store_current_field([flags](TournamentRecord& r) { r.print_flags = flags; });
+  DataChange change;
+  change.describe("Print options: tournament " + std::to_string(state().current));
+  return store_current_field([flags](TournamentRecord& r) { r.print_flags = flags; }) &&
+         change.commit();
 }
 
 bool tourn_store_schedule_defaults(const ScheduleDefaults& d) {
@@ -324,6 +332,7 @@ int tourn_withdraw_player(PlayerRecord& p) {
   // The withdrawals reach the disk together; those made before a refusal
   // stand.
   DataChange change;
+  change.describe("Withdrawal: " + player_label(p) + " from tournament " + std::to_string(t));
   for (int n = 1; n <= kEventCount; ++n) {
     if (!set_test(events, n)) continue;
     const int rc = event_withdraw_entry(n, p.rec_no);
@@ -349,6 +358,7 @@ int tourn_delete(TournamentRecord& r) {
     return 0;
   }
   DataChange change;
+  change.describe("Tournament deleted: " + tournament_label(s.slots[n - 1].record));
   (void)venue_remove(n);
   event_remove_all();
   event_forget_all();

@@ -8,6 +8,7 @@
 #include "data/change.h"
 #include "data/data_file.h"
 #include "data/data_files.h"
+#include "data/describe.h"
 #include "data/file_error.h"
 #include "data/file_header.h"
 #include "data/tourn_file.h"
@@ -83,9 +84,10 @@ bool usable() {
 // else 0; then nothing is written, so the file's stamp and the tournament's
 // stay equal (a venue file whose stamp differs makes its whole tournament
 // unusable).
-int write_record(int n) {
+int write_record(int n, const std::string& line) {
   VenueState& s = state();
   DataChange change;
+  change.describe(line);
   uint8_t rec[kVenueRecordSize];
   encode_venue(s.records[n - 1], rec);
   const uint32_t old_stamp = s.header.stamp;
@@ -214,7 +216,7 @@ int venue_add(const VenueRecord& r) {
   if (!usable() || n < 1 || n > kVenueCount) return 0;
   if (state().records[n - 1].number != 0) return 0;
   state().records[n - 1] = r;
-  return write_record(n);
+  return write_record(n, "Venue added: " + venue_label(r));
 }
 
 int venue_update(const VenueRecord& r) {
@@ -222,15 +224,16 @@ int venue_update(const VenueRecord& r) {
   if (!usable() || n < 1 || n > kVenueCount) return 0;
   if (state().records[n - 1].number != n) return 0;
   state().records[n - 1] = r;
-  return write_record(n);
+  return write_record(n, "Venue changed: " + venue_label(r));
 }
 
 int venue_delete(const VenueRecord& r) {
   const int n = r.number;
   if (!usable() || n < 1 || n > kVenueCount) return 0;
   if (state().records[n - 1].number != n) return 0;
+  const std::string line = "Venue deleted: " + venue_label(state().records[n - 1]);
   state().records[n - 1] = VenueRecord{};
-  return write_record(n);
+  return write_record(n, line);
 }
 
 void venue_reset() {

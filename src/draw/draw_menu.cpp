@@ -19,7 +19,6 @@
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/bytes.h"
-#include "data/change.h"
 #include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
@@ -31,8 +30,8 @@
 #include "draw/view_draw.h"
 #include "logic/draw_engines.h"
 #include "logic/draw_random.h"
+#include "logic/draw_store.h"
 #include "logic/knockout.h"
-#include "logic/random_coin.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "ui/field.h"
@@ -180,15 +179,21 @@ int run_draw_engine(DrawKind kind, int extra) {
   DrawData stored;
   const bool fic = kind == DrawKind::kFic;
   if (fic ? !load_current_draw(stored) : !current_entry_list(list)) return 0;
-  DrawRandom rng(*host().random, read_timer_counter, random_coin);
+  // The draw's randomness comes from a fresh seed alone, which its history
+  // entry keeps with the digest of its inputs: anyone can make it again.
+  DrawNote note;
+  note.file = event_file_name(tourn_current(), g_event.number);
+  note.recipe = {
+      kind, extra, static_cast<int>(settings().seed_mode), draw_seed_from(*host().random), {}};
+  const DrawData* base = fic ? &stored : nullptr;
+  note.digest = draw_inputs_digest(g_event, list, base, note.recipe);
   const auto confirm = [](std::string_view question) { return ask(question, kYesNoEsc) == 0; };
-  const DrawOutcome out = engine({g_event, list, fic ? &stored : nullptr, extra,
-                                  static_cast<int>(settings().seed_mode), rng, confirm});
+  const DrawOutcome out = draw_from_seed(g_event, list, base, note.recipe, confirm);
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
-  EventRecord ev = out.event;
+  EventRecord ev = g_event;
   const ReportMark mark;
-  if (!event_save_draw_counted(ev, out.data(), out.change)) {
+  if (!store_made_draw(ev, out, note)) {
     show_unreported_error(kUndefinedError, mark);
     return 0;
   }
@@ -356,9 +361,7 @@ int undraw_item(const FieldEntry&, int) {
   ev.status = 0;
   ev.reserved1 = 0;
   // The undraw and the venues' counts are one change.
-  DataChange tx;
-  if (!event_save_draw_counted(ev, data, change)) return 0;
-  if (!tx.commit()) return 0;
+  if (!store_undraw(ev, data, change)) return 0;
   g_event = ev;
   return 1;
 }
@@ -378,7 +381,7 @@ int edit_item(const FieldEntry&, int) {
   if (edit_draw_grid(ev, d) != 1) return 0;
   ev.status |= kStatusHandEdited;
   const ReportMark mark;
-  if (event_save_draw(ev, d) == 0) {
+  if (event_save_edited_draw(ev, d) == 0) {
     show_unreported_error(kUndefinedError, mark);
     return 0;
   }

@@ -53,6 +53,7 @@ class DrawMatches {
 
   bool ok() const { return ok_; }
   bool groups() const { return groups_; }
+  bool fic() const { return fic_; }
   // The highest match number the event record allows.
   int match_count() const { return match_count_; }
   const Draw& draw() const { return *draw_; }

@@ -2,11 +2,29 @@
 // shuffle index. Built over a Random source so tests can fix the sequence.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/host.h"
 
 namespace kv {
+
+// A random source whose sequence is fixed by its seed alone and is the same
+// on every machine (SplitMix64, written out here: the standard library's
+// distributions differ between implementations). A recorded draw takes its
+// randomness from one of these and nothing else.
+class SeedRandom : public Random {
+ public:
+  explicit SeedRandom(uint32_t s = 0) { seed(s); }
+  void seed(uint32_t s) override;
+  int next() override;
+
+ private:
+  uint64_t state_ = 0;
+};
+
+// A fresh seed for a draw, from the system's random source.
+uint32_t draw_seed_from(Random& system);
 
 class DrawRandom {
  public:

@@ -5,6 +5,7 @@
 #include "data/app_error.h"
 #include "data/bytes.h"
 #include "data/change.h"
+#include "data/describe.h"
 #include "data/draw_kind.h"
 #include "data/section_list.h"
 
@@ -351,7 +352,12 @@ ResultWrite store_result(EventRecord& ev, DrawData& d, const MatchKey& k, int wi
   draw_encode(m, next);
   EventRecord e = ev;
   e.status = static_cast<uint8_t>(e.status | (k.fic ? kStatusFicResults : kStatusMainResults));
-  if (!event_save_draw_counted(e, next, step.change)) {
+  DataChange change;
+  const std::string match = event_label(ev, k.fic) + " match " + std::to_string(k.number);
+  change.describe(step.answer == ResultAnswer::kErased
+                      ? "Result erased: " + match
+                      : "Result: " + match + ", " + result_words(r));
+  if (!event_save_draw_counted(e, next, step.change) || !change.commit()) {
     out.written = false;
     return out;
   }

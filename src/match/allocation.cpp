@@ -16,6 +16,8 @@
 #include "admin/field_values.h"
 #include "admin/pick_lists.h"
 #include "data/app_error.h"
+#include "data/change.h"
+#include "data/describe.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/match_counts.h"
@@ -640,7 +642,10 @@ bool store_allocation(EventRecord& event, DrawData& d, DrawMatches& m, const Mat
   count_allocation(m, p, s, change);
   m.set_schedule(p, s);
   draw_encode_stored(m.draw(), d);
-  if (event_save_draw_counted(event, d, change)) return true;
+  DataChange tx;
+  tx.describe("Allocation: " + event_label(event, m.fic()) + " match " + std::to_string(p.number) +
+              " to " + schedule_words(s.venue, s.date, s.time, s.court));
+  if (event_save_draw_counted(event, d, change) && tx.commit()) return true;
   // The file layer has reported the failure.
   m.set_schedule(p, stored);
   draw_encode_stored(m.draw(), d);
@@ -665,7 +670,11 @@ AllocationAnswer store_allocations(EventRecord& event, DrawData& d,
     m->set_schedule(*p, a.schedule);
   }
   draw_encode_stored(draw, next);
-  if (!event_save_draw_counted(event, next, change)) return AllocationAnswer::kNotWritten;
+  DataChange tx;
+  tx.describe("Allocation: " + event_label(event) + ", " + std::to_string(items.size()) +
+              (items.size() == 1 ? " match" : " matches"));
+  if (!event_save_draw_counted(event, next, change) || !tx.commit())
+    return AllocationAnswer::kNotWritten;
   d = std::move(next);
   return AllocationAnswer::kStored;
 }

@@ -13,6 +13,7 @@
 #include "admin/pick_lists.h"
 #include "data/app_error.h"
 #include "data/change.h"
+#include "data/describe.h"
 #include "data/event_file.h"
 #include "data/values.h"
 #include "data/venue_file.h"
@@ -44,6 +45,9 @@ bool store_day_plan(const DayPlan& plan, const ScheduleResult& s, const Schedule
     by_event[m.event].push_back({m.fic, m.number, MatchSchedule{}});
   }
   DataChange change;
+  change.describe(std::string("Schedule: ") + day_name(plan.date) + " " + date_text(plan.date) +
+                  ", " + std::to_string(s.placed.size()) +
+                  (s.placed.size() == 1 ? " match placed" : " matches placed"));
   for (auto& [number, items] : by_event) {
     EventRecord e;
     e.number = static_cast<int16_t>(number);

@@ -157,8 +157,16 @@ bool cut_at(FileSystem& fs, FileHandle h, int64_t off) {
 
 bool g_installed = false;
 int g_paused = 0;
-std::string g_line;                // the line of the change being made
-uint64_t g_line_change = 0;        // change_number() of the change it was given in
+int64_t g_limit = kHistoryLimit;
+// The history whose entries were judged whole by this process, and whether
+// damaged ones were dropped from it (said once).
+std::string g_judged;
+bool g_dropped = false;
+std::string g_line;          // the line of the change being made
+uint64_t g_line_change = 0;  // change_number() of the change it was given in
+int g_line_depth = 0;        // the nesting of the change that gave it
+std::string g_fallback;      // the line when no operation names the change
+uint64_t g_fallback_change = 0;
 std::vector<std::string> g_notes;  // the notes of the change being made
 uint64_t g_notes_change = 0;
 // While an undo or a redo is written: the header it leaves.
@@ -175,6 +183,10 @@ void split_entries(const std::vector<uint8_t>& bytes, const Head& h,
     const uint32_t size = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
                           uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
     if (size < kHistoryEntryHeadSize || size > end - at) break;
+    // An entry whose bytes are not the ones written ends the history there.
+    const uint32_t crc = uint32_t(bytes[at + 4]) | uint32_t(bytes[at + 5]) << 8 |
+                         uint32_t(bytes[at + 6]) << 16 | uint32_t(bytes[at + 7]) << 24;
+    if (crc != crc32_of(bytes.data() + at + 8, size - 8)) break;
     spans.emplace_back(at, size);
     at += size;
   }
@@ -232,7 +244,9 @@ std::string default_line(const std::vector<ChangedFile>& changed) {
 bool build_entry(const std::string& dir, HistoryEntry& e, std::string& bad) {
   const std::vector<ChangedFile> changed = change_files();
   e.time_ms = host().clock != nullptr ? host().clock->wall_ms() : 0;
-  e.line = !g_line.empty() && g_line_change == change_number() ? g_line : default_line(changed);
+  e.line = !g_line.empty() && g_line_change == change_number()           ? g_line
+           : !g_fallback.empty() && g_fallback_change == change_number() ? g_fallback
+                                                                         : default_line(changed);
   if (g_notes_change == change_number()) e.notes = g_notes;
   int64_t size = 0;
   for (const ChangedFile& c : changed) {
@@ -273,7 +287,7 @@ bool build_entry(const std::string& dir, HistoryEntry& e, std::string& bad) {
     e.files.push_back(std::move(f));
   }
   // A change too large to keep leaves its line only.
-  if (size > kHistoryLimit / 2) {
+  if (size > g_limit / 2) {
     e.kept = false;
     e.files.clear();
   }
@@ -318,6 +332,7 @@ bool record_change(const std::string& dir, FileFault& fault) {
   std::string bad;
   if (!build_entry(dir, e, bad)) return failed(bad);
   g_line.clear();
+  g_fallback.clear();
   g_notes.clear();
   if (e.files.empty() && e.kept) return true;  // it changes nothing of the folder's
   const std::vector<uint8_t> entry = encode_history_entry(e);
@@ -351,9 +366,33 @@ bool record_change(const std::string& dir, FileFault& fault) {
     }
     fs.close(f);
   }
+  // The first change this process makes judges the entries once: those from
+  // a damaged one on are dropped (the data files are left as they are).
+  if (g_judged != path && h.count > 0) {
+    std::vector<uint8_t> old;
+    bool exists = false;
+    std::vector<std::pair<size_t, size_t>> spans;
+    bool damaged = false;
+    if (!read_whole(path, old, exists)) return failed(kHistoryName);
+    split_entries(old, h, spans, damaged);
+    if (damaged) {
+      Head good;
+      good.count = uint32_t(spans.size());
+      good.cursor = std::min(h.cursor, good.count);
+      good.cursor_end =
+          good.cursor == 0 ? uint32_t(kHistoryHeadSize)
+                           : uint32_t(spans[good.cursor - 1].first + spans[good.cursor - 1].second);
+      good.end = good.count == 0 ? uint32_t(kHistoryHeadSize)
+                                 : uint32_t(spans.back().first + spans.back().second);
+      if (!write_history(path, good, nullptr, 0, nullptr)) return failed(kHistoryName);
+      h = good;
+      g_dropped = true;
+    }
+  }
+  g_judged = path;
   // The entries undone are dropped by a new change.
   const int64_t grown = int64_t(h.cursor_end) + int64_t(entry.size());
-  if (grown <= kHistoryLimit) {
+  if (grown <= g_limit) {
     const int64_t at = h.cursor_end;
     h.count = h.cursor + 1;
     h.cursor = h.count;
@@ -371,7 +410,7 @@ bool record_change(const std::string& dir, FileFault& fault) {
   size_t keep_from = 0;
   int64_t kept = 0;
   for (const auto& sp : spans) kept += int64_t(sp.second);
-  while (keep_from < spans.size() && kept + int64_t(entry.size()) > kHistoryLimit / 2) {
+  while (keep_from < spans.size() && kept + int64_t(entry.size()) > g_limit / 2) {
     kept -= int64_t(spans[keep_from].second);
     ++keep_from;
   }
@@ -693,12 +732,24 @@ bool history_installed() {
 }
 
 void history_describe(std::string_view line) {
-  // The first line inside the outermost change counts; one left from a
-  // change that ended without writing is forgotten.
-  if (change_depth() == 0) return;
-  if (!g_line.empty() && g_line_change == change_number()) return;
+  // The operation nearest the outermost change names it: a line given in a
+  // change nested deeper than the last one's is passed over, one given at
+  // the same depth takes its place (the last of a row of operations is the
+  // one the others led to). One left from a change that ended without
+  // writing is forgotten.
+  const int depth = change_depth();
+  if (depth == 0) return;
+  if (!g_line.empty() && g_line_change == change_number() && g_line_depth < depth) return;
   g_line.assign(line.substr(0, kHistoryLineMax));
   g_line_change = change_number();
+  g_line_depth = depth;
+}
+
+void history_describe_fallback(std::string_view line) {
+  if (change_depth() == 0) return;
+  if (!g_fallback.empty() && g_fallback_change == change_number()) return;
+  g_fallback.assign(line.substr(0, kHistoryLineMax));
+  g_fallback_change = change_number();
 }
 
 void history_note(std::string_view note) {
@@ -708,6 +759,72 @@ void history_note(std::string_view note) {
     g_notes_change = change_number();
   }
   if (g_notes.size() < kHistoryNotesMax) g_notes.emplace_back(note.substr(0, kHistoryLineMax));
+}
+
+void set_history_limit_for_tests(int64_t bytes) {
+  g_limit = bytes > 0 ? bytes : kHistoryLimit;
+}
+
+int64_t history_limit() {
+  return g_limit;
+}
+
+void history_reset() {
+  g_judged.clear();
+  g_dropped = false;
+}
+
+bool history_take_dropped() {
+  const bool d = g_dropped;
+  g_dropped = false;
+  return d;
+}
+
+bool history_rewind(const std::vector<HistoryEntry>& entries, size_t first, size_t end,
+                    const std::string& name, std::vector<uint8_t>& bytes, bool& exists,
+                    std::string& reason) {
+  for (size_t i = std::min(end, entries.size()); i-- > first;) {
+    const HistoryEntry& e = entries[i];
+    for (const HistoryFile& f : e.files) {
+      if (f.name != name || f.kind == HistoryKind::kMadeDir) continue;
+      if (!e.kept) {
+        reason = "the change \"" + e.line + "\" was too large to keep";
+        return false;
+      }
+      const bool should_exist = f.kind != HistoryKind::kRemoved;
+      bool holds = exists == should_exist;
+      if (holds && f.kind == HistoryKind::kCreated) holds = bytes == f.bytes;
+      if (holds && f.kind == HistoryKind::kChanged) {
+        holds = int64_t(bytes.size()) == f.length_after;
+        for (const HistoryRange& r : f.ranges) {
+          if (!holds) break;
+          holds = std::equal(r.after.begin(), r.after.end(), bytes.begin() + long(r.offset));
+        }
+      }
+      if (!holds) {
+        reason = name + " has changed since \"" + e.line + "\" outside the history";
+        return false;
+      }
+      switch (f.kind) {
+        case HistoryKind::kCreated:
+          bytes.clear();
+          exists = false;
+          break;
+        case HistoryKind::kRemoved:
+          bytes = f.bytes;
+          exists = true;
+          break;
+        case HistoryKind::kChanged:
+          bytes.resize(size_t(f.length_before));
+          for (const HistoryRange& r : f.ranges)
+            std::copy(r.before.begin(), r.before.end(), bytes.begin() + long(r.offset));
+          break;
+        case HistoryKind::kMadeDir:
+          break;
+      }
+    }
+  }
+  return true;
 }
 
 bool history_read(const std::string& dir, HistoryList& out) {

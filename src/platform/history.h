@@ -113,9 +113,17 @@ class HistoryPause {
   HistoryPause& operator=(const HistoryPause&) = delete;
 };
 
-// The line of the change being made; the first one given inside the
-// outermost change counts. Without one the entry names the files.
+// The line of the change being made. The line given in the least nested
+// change counts, and of those given at one depth the last: an operation
+// describes itself and the operations it calls are passed over, and of a
+// row of operations inside one change the last names it (withdrawals, then
+// the player's deletion). Without one the entry names the files.
 void history_describe(std::string_view line);
+
+// The line of the change being made when no operation gives one with
+// history_describe (a record saved for an operation or on its own: the
+// first such line counts).
+void history_describe_fallback(std::string_view line);
 
 // Adds a note to the entry of the change being made (kept even when the
 // change is too large for its bytes to be kept).
@@ -137,6 +145,26 @@ enum class UndoResult {
   kChanged,  // the files no longer hold what the change left: reason says which
   kFailed,   // a file call failed (reported); the files are as before
 };
+// The most the history keeps now: kHistoryLimit, or what a test set.
+int64_t history_limit();
+// Tests: the history keeps at most `bytes` (0 or less: kHistoryLimit again).
+void set_history_limit_for_tests(int64_t bytes);
+// True once after a change found damaged entries in the history and dropped
+// them with those after it (the data files were not touched): the program
+// says so once.
+bool history_take_dropped();
+// Forgets what this process learned of a history (as a restart does).
+void history_reset();
+
+// Takes a file back through entries [first, end) of a history, the last
+// first: bytes and exists hold the file `name` (relative to the folder) as
+// it is after entry end - 1 and receive it as it was before entry first.
+// False, with the reason, when an entry on the way is not kept or the bytes
+// do not hold what it wrote.
+[[nodiscard]] bool history_rewind(const std::vector<HistoryEntry>& entries, size_t first,
+                                  size_t end, const std::string& name, std::vector<uint8_t>& bytes,
+                                  bool& exists, std::string& reason);
+
 // Undoes the last change done (or redoes the last one undone) in dir, as one
 // change; line receives the entry's line, reason the cause of a refusal.
 [[nodiscard]] UndoResult history_undo(const std::string& dir, std::string& line,

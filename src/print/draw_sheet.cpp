@@ -600,6 +600,7 @@ void DrawSheets::print_title_page(int count, std::span<const SeedEntry> seeds, b
   emit_indented_line(b);
   if (!event_.fic) buf_ = text_printf("%3d Entries, %3d Seeds", event_.entries, event_.seeds);
   emit_indented_line(b);
+  buf_ = data_text(event_.recorded);
   emit_indented_line(b);
   printer_code(ds.ctl);
   print_seed_list(list,

@@ -55,6 +55,10 @@ struct SheetEvent {
   bool indicate_state = false;
   bool indicate_seeds = false;  // round robin standings only
   bool prune = false;
+  // "Seed 123456789, drawn 2027-01-03 13:05" of a draw the history keeps the
+  // seed of (logic/draw_verify.h); empty for others, whose title page keeps
+  // its blank line.
+  std::string recorded;
 };
 
 // The line height and character width a printer code makes current (a

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "data/app_error.h"
+#include "data/data_files.h"
 #include "data/draw.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/event_file.h"
 #include "data/group_record.h"
 #include "data/tourn_file.h"
+#include "logic/draw_verify.h"
 #include "print/draw_sheet.h"
 #include "print/entry_list.h"
 #include "print/event_listing.h"
@@ -299,6 +301,7 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
   s.indicate_state = (flags & kPrintIndicateState) != 0;
   s.indicate_seeds = (flags & kPrintIndicateSeeds) != 0;
   s.prune = (flags & kPrintPruneDraws) != 0;
+  s.recorded = recorded_draw_text(data_dir(), event_file_name(tourn_current(), e.number), fic);
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "data/tourn_file.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/history.h"
 #include "tods/tods_export.h"
 #include "tods/tods_import.h"
 
@@ -162,7 +163,10 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<std::string> messages;
   set_data_message_sink([&messages](std::string_view m) { messages.emplace_back(m); });
   if (!open_folder(dir, err, !dry)) return 2;
+  // The import is a change of the folder's history: kvcheck --undo takes it back.
+  if (!dry) history_install();
   const TodsImportReport r = tods_import(buffer.str(), dry);
+  if (!dry) history_uninstall();
   close_folder();
   for (const std::string& m : messages) err << "kvtods: " << m << "\n";
   for (const std::string& line : r.lines) out << line << "\n";

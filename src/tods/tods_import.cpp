@@ -8,6 +8,7 @@
 
 #include "data/app_error.h"
 #include "data/change.h"
+#include "data/describe.h"
 #include "data/draw.h"
 #include "data/event_file.h"
 #include "data/match_counts.h"
@@ -927,6 +928,7 @@ class Importer {
     }
     DataChange change;
     tourn_.number = static_cast<int16_t>(slot);
+    change.describe("Import: tournament " + tournament_label(tourn_));
     if (tourn_add(tourn_) != slot) return failed("the tournament could not be added");
     const std::optional<TournamentRecord> added = tourn_get(slot);
     if (!added || !tourn_make_current(*added) || venue_open(slot) != 1 || event_load_all() != 0)

@@ -57,6 +57,30 @@ TEST_F(DrawSheetTest, TwoLines) {
   expect_whole_pages(text, 1);
 }
 
+// A draw whose seed the history keeps shows it on the title page, in the
+// blank line under the entries, and the pages keep their length; without
+// one the page is the golden one above.
+TEST_F(DrawSheetTest, TheTitlePageShowsARecordedSeedAndItsTime) {
+  std::vector<DrawNode> t = test::full_tree(2);
+  SheetEvent e = test::sheet_event();
+  e.entries = 2;
+  const std::string plain = sheet(e, t);
+  e.recorded = "Seed 123456789, drawn 2027-01-03 13:05";
+  const std::string text = sheet(e, t);
+  expect_whole_pages(text, 1);
+  const std::vector<std::string> plain_lines = lines_of(plain);
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_EQ(lines.size(), plain_lines.size());
+  size_t entries = 0;
+  while (entries < lines.size() && lines[entries].find("Entries,") == std::string::npos) ++entries;
+  ASSERT_LT(entries + 1, lines.size());
+  EXPECT_EQ(plain_lines[entries + 1], "");
+  EXPECT_NE(lines[entries + 1].find("Seed 123456789, drawn 2027-01-03 13:05"), std::string::npos)
+      << lines[entries + 1];
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (i != entries + 1) EXPECT_EQ(lines[i], plain_lines[i]) << "line " << i;
+}
+
 TEST_F(DrawSheetTest, EightLinesWithResultsSeedsAndASchedule) {
   std::vector<DrawNode> t = test::full_tree(8, 3);
   test::decide(t, 3, 1, {6, 3, 6, 4});
