@@ -6,6 +6,17 @@
 #include <cstdint>
 
 #include "platform/key_map.h"
+#include "platform/keys.h"
+
+namespace {
+
+// A character (1..255), a PC key (256 plus its scan code), or one of the
+// program's own codes that no PC key has.
+bool receivable(int k) {
+  return (k >= 1 && k <= 511) || k == kv::key::Help || k == kv::key::Undo || k == kv::key::Redo;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::KeyDecoder d;
@@ -18,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       d.feed(data[i]);
     }
     while (const int k = d.take())
-      if (k < 1 || k > 511) __builtin_trap();
+      if (!receivable(k)) __builtin_trap();
   }
   d.expire();
   if (d.pending()) __builtin_trap();

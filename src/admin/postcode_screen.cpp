@@ -172,11 +172,6 @@ int postcodes_screen() {
   return 1;
 }
 
-constexpr ScreenKey kEditKeys[] = {
-    {key::CtrlF10, delete_postcode, "delete the locality"},
-    {},
-};
-
 std::string tidy_locality(std::string_view text) {
   std::string out;
   for (const char c : text) {

@@ -343,9 +343,4 @@ int tournament_screen() {
   return 1;
 }
 
-constexpr ScreenKey kDetailKeys[] = {
-    {key::CtrlF10, delete_tournament, "delete the tournament, its events and venues"},
-    {},
-};
-
 }  // namespace kv
