@@ -294,6 +294,10 @@ bool verify_draws(const std::string& dir, std::vector<DrawCheck>& out, std::stri
 std::string recorded_draw_text(const std::string& dir, const std::string& file, bool fic) {
   HistoryList h;
   if (!history_read(dir, h)) return {};
+  return recorded_draw_text(h, file, fic);
+}
+
+std::string recorded_draw_text(const HistoryList& h, const std::string& file, bool fic) {
   std::string text;
   for (size_t i = 0; i < h.cursor; ++i) {
     for (const std::string& note : h.entries[i].notes) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/history.h"
+
 namespace kv {
 
 enum class DrawVerdict {
@@ -38,6 +40,8 @@ struct DrawCheck {
 // when fic) among the changes done: "Seed 123456789, drawn 2027-01-03
 // 13:05", or empty when the history keeps none.
 std::string recorded_draw_text(const std::string& dir, const std::string& file, bool fic);
+// The same from a history already read (a reader of many events reads it once).
+std::string recorded_draw_text(const HistoryList& h, const std::string& file, bool fic);
 
 // One line of kvcheck --verify-draws for a check (UTF-8).
 std::string draw_check_line(const DrawCheck& c);

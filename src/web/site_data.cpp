@@ -7,7 +7,9 @@
 #include "data/file_header.h"
 #include "data/player_file.h"
 #include "data/venue_file.h"
+#include "logic/draw_verify.h"
 #include "platform/files.h"
+#include "platform/history.h"
 #include "platform/journal.h"
 #include "web/html.h"
 
@@ -133,6 +135,8 @@ ReadOutcome read_site_data(const std::string& dir, int only, SiteData& out) {
     return fault(ReadFault::kDamaged, std::string(kTournFileName) + ": no tournament file");
 
   std::vector<int> wanted;
+  HistoryList history;
+  bool history_loaded = false;
   for (int t = 1; t <= kTournamentCount; ++t) {
     if (only != 0 && t != only) continue;
     const size_t at = kFileHeaderSize + size_t(t - 1) * kTournamentSlotSize;
@@ -162,7 +166,12 @@ ReadOutcome read_site_data(const std::string& dir, int only, SiteData& out) {
         st.venues.push_back({v, stored_utf8(vr.name), stored_utf8(vr.abbrev)});
       }
     }
-    // Events.
+    // Events, with the seeds the history records for their draws (read
+    // once; a folder without a history has none).
+    if (!history_loaded) {
+      history_loaded = true;
+      if (!history_read(dir, history)) history = HistoryList{};
+    }
     for (int n = 1; n <= kEventCount; ++n) {
       if (!set_test(r.event_set, n)) continue;
       SiteEvent ev;
@@ -172,6 +181,11 @@ ReadOutcome read_site_data(const std::string& dir, int only, SiteData& out) {
       for (const DrawNode& d : ev.draw.fic) note_entry(wanted, {d.player, d.partner, 0});
       for (const GroupRecord& g : ev.draw.group)
         for (int s = 0; s < group_player_count(g); ++s) note_entry(wanted, g.slots[size_t(s)]);
+      if (ev.drawn) {
+        const std::string file = event_file_name(t, n);
+        ev.recorded = recorded_draw_text(history, file, false);
+        if (!ev.draw.fic.empty()) ev.fic_recorded = recorded_draw_text(history, file, true);
+      }
       st.events.push_back(std::move(ev));
     }
     out.tournaments.push_back(std::move(st));

@@ -37,6 +37,10 @@ struct SiteEvent {
   DrawData data;  // the draw area as stored
   Draw draw;      // decoded: the draw, or an undrawn event's entries
   bool drawn = false;
+  // "Seed 123456789, drawn 2027-01-03 13:05" of the draw (and of its FIC)
+  // as the folder's history records it; empty when it keeps none.
+  std::string recorded;
+  std::string fic_recorded;
 };
 
 struct SiteTournament {

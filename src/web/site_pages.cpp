@@ -618,6 +618,8 @@ std::string Pages::event_page(size_t event) {
   h.element("p",
             "State: " + state_of(event, &winner) + (winner.empty() ? "" : ", won by " + winner),
             {{"class", "state"}});
+  // The seed the draw was drawn with, so anyone can draw it again.
+  if (!ev.recorded.empty()) h.element("p", ev.recorded, {{"class", "seed"}});
   if (!ev.drawn) {
     h.element("h2", "Entries");
     h.open("ul", {{"class", "entries"}});
@@ -644,6 +646,8 @@ std::string Pages::event_page(size_t event) {
     else if (!ev.draw.sections)
       heading = "Main draw";
     h.element("h2", heading);
+    // The seed the FIC was drawn with.
+    if (part.fic && !ev.fic_recorded.empty()) h.element("p", ev.fic_recorded, {{"class", "seed"}});
     const std::string k = part.fic           ? "fic"
                           : ev.draw.sections ? text_printf("s%d", part.number)
                                              : "main";
