@@ -23,24 +23,29 @@ struct Shown {
   std::vector<PlayMatch> matches;
   std::vector<bool> doubles;
 };
-Shown* g_shown = nullptr;
 
 struct Item {
   int index = 0;
 };
 
+// The list's state travels in its descriptor (record), so a list opened
+// from inside another keeps its own.
+const Shown& shown_of(const ListDescriptor& d) {
+  return *static_cast<const Shown*>(d.record);
+}
+
 bool load(ListDescriptor& d) {
-  for (int i = 0; i < static_cast<int>(g_shown->matches.size()); ++i) d.add(Item{i});
+  for (int i = 0; i < static_cast<int>(shown_of(d).matches.size()); ++i) d.add(Item{i});
   return d.count > 0;
 }
 
-const char* format(ListDescriptor&, char* line, const void* item) {
+const char* format(ListDescriptor& d, char* line, const void* item) {
   if (item == nullptr) return std::strcpy(line, kHeading);
+  const Shown& shown = shown_of(d);
   const int i = list_item<Item>(item).index;
-  const PlayMatch& m = g_shown->matches[size_t(i)];
-  const int own =
-      m.side[0].player == g_shown->player || m.side[0].partner == g_shown->player ? 0 : 1;
-  const std::string opponent = side_text(m.side[1 - own], g_shown->doubles[size_t(i)]);
+  const PlayMatch& m = shown.matches[size_t(i)];
+  const int own = m.side[0].player == shown.player || m.side[0].partner == shown.player ? 0 : 1;
+  const std::string opponent = side_text(m.side[1 - own], shown.doubles[size_t(i)]);
   std::string what;
   if (m.played)
     what = std::string(m.winner == own ? "won  " : "lost ") + m.score;
@@ -76,15 +81,13 @@ void show_player_matches(int player) {
     show_message("No matches");
     return;
   }
-  Shown* saved = g_shown;
-  g_shown = &shown;
   ListDescriptor d;
   d.colour = palette().browse;
   d.box = kListBox;
+  d.record = &shown;
   d.load = load;
   d.format = format;
   run_list(d);
-  g_shown = saved;
 }
 
 namespace {
@@ -93,10 +96,8 @@ struct Choice {
   int player = 0;
 };
 
-std::vector<int>* g_choices = nullptr;
-
 bool load_choices(ListDescriptor& d) {
-  for (int p : *g_choices) d.add(Choice{p});
+  for (int p : *static_cast<const std::vector<int>*>(d.record)) d.add(Choice{p});
   return d.count > 0;
 }
 
@@ -117,15 +118,13 @@ void show_side_players_matches(const BracketSide& a, const BracketSide& b) {
   if (players.empty()) return;
   int player = players[0];
   if (players.size() > 1) {
-    std::vector<int>* saved = g_choices;
-    g_choices = &players;
     ListDescriptor d;
     d.colour = palette().fields;
     d.box = BoxEntry{22, 8, 36, static_cast<uint8_t>((players.size() + 2) | kFrame)};
+    d.record = &players;
     d.load = load_choices;
     d.format = format_choice;
     const int r = run_list(d);
-    g_choices = saved;
     if (r != 1) return;
     player = list_item<Choice>(d.chosen).player;
   }
