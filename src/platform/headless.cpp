@@ -60,6 +60,10 @@ void HeadlessTerminal::wait_key(int timeout_ms) {
         if (check) check();
         break;
       }
+      case ScriptStep::Resize:
+        size_ = step.size;
+        script_.pop_front();
+        return;  // the wait ends, as SIGWINCH ends a real one
     }
   }
   // Nothing left to type: the user has walked away; the program shuts down.
@@ -132,6 +136,14 @@ HeadlessTerminal& HeadlessTerminal::wait(int64_t ms) {
   ScriptStep s;
   s.kind = ScriptStep::Wait;
   s.ms = ms;
+  script_.push_back(std::move(s));
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::resize(int cols, int rows) {
+  ScriptStep s;
+  s.kind = ScriptStep::Resize;
+  s.size = {cols, rows};
   script_.push_back(std::move(s));
   return *this;
 }

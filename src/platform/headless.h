@@ -47,9 +47,10 @@ class SeededRandom : public Random {
 
 // One step of a key script.
 struct ScriptStep {
-  enum Kind { Key, Wait, Check } kind = Key;
+  enum Kind { Key, Wait, Check, Resize } kind = Key;
   int key = 0;
   int64_t ms = 0;
+  TerminalSize size;   // Resize: the terminal's new size
   bool early = false;  // typed while the program is busy (e.g. a message shows)
   std::function<void()> check;
 };
@@ -66,6 +67,9 @@ class HeadlessTerminal : public Terminal {
   void bell() override { ++bells_; }
   bool has_colour() override { return colour_; }
   bool hung_up() override { return exhausted_; }
+  TerminalSize size() override { return size_; }
+  // The size the terminal has from the start (80 x 24 unless set).
+  void set_size(int cols, int rows) { size_ = {cols, rows}; }
 
   // Script building.
   HeadlessTerminal& key(int k);
@@ -80,6 +84,9 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal& wait(int64_t ms);
   // Runs when the program next waits for a key after the steps before it.
   HeadlessTerminal& then(std::function<void()> check);
+  // The user makes the terminal window cols x rows at this point of the
+  // script: the program's wait ends as on a real terminal's resize.
+  HeadlessTerminal& resize(int cols, int rows);
 
   // Called with every screen image the program presents.
   std::function<void(const ScreenImage&)> on_present;
@@ -113,6 +120,7 @@ class HeadlessTerminal : public Terminal {
   bool started_ = false;
   bool colour_ = true;
   bool exhausted_ = false;
+  TerminalSize size_;
   int bells_ = 0;
   long presents_ = 0;
   long taken_ = 0;

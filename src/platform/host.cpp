@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -13,13 +15,24 @@ void set_host(const Host& h) {
   g_host = h;
 }
 
+void ScreenImage::resize(int new_cols, int new_rows, Cell fill) {
+  if (new_cols == cols && new_rows == rows) return;
+  std::vector<Cell> next(size_t(new_cols) * size_t(new_rows), fill);
+  for (int r = 0; r < rows && r < new_rows; ++r)
+    for (int c = 0; c < cols && c < new_cols; ++c)
+      next[size_t(r) * size_t(new_cols) + size_t(c)] = at(c, r);
+  cells = std::move(next);
+  cols = new_cols;
+  rows = new_rows;
+}
+
 int first_shown_row(const ScreenImage& image, int rows) {
-  if (rows >= kScreenRows || rows <= 0) return 0;
+  if (rows >= image.rows || rows <= 0) return 0;
   int lowest = -1;
-  if (image.cursor_shape != 2 && image.cursor_row < kScreenRows) lowest = image.cursor_row;
-  for (int r = kScreenRows - 1; r >= rows && r > lowest; --r) {
-    for (int c = 0; c < kScreenCols; ++c) {
-      const uint8_t ch = image.cells[r * kScreenCols + c].ch;
+  if (image.cursor_shape != 2 && image.cursor_row < image.rows) lowest = image.cursor_row;
+  for (int r = image.rows - 1; r >= rows && r > lowest; --r) {
+    for (int c = 0; c < image.cols; ++c) {
+      const uint8_t ch = image.at(c, r).ch;
       // Blanks, and the full, upper and lower half blocks of shadows.
       if (ch != 0 && ch != ' ' && ch != 219 && ch != 220 && ch != 223) {
         lowest = r;

@@ -6,15 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
+// The cell screen every screen is laid out on: 80 x 25. The screens that
+// show a whole draw or a day's courts take the terminal's size instead
+// (never less than this).
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
 constexpr int kScreenCells = kScreenCols * kScreenRows;
 // The fewest terminal rows kv works in: the last row of the cell screen
 // holds only background and shadows, so a 24-row terminal loses nothing.
 constexpr int kMinTerminalRows = 24;
+// The largest cell screen kept; a larger terminal shows it at its top left.
+constexpr int kMaxScreenCols = 512;
+constexpr int kMaxScreenRows = 256;
 
 // One cell of the text screen: a code page 437 character and an attribute
 // (bits 0-3 foreground, 4-6 background, 7 blink).
@@ -24,17 +31,34 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The cells row by row; a cursor on a row at or below `rows` is parked off
+// the screen.
 struct ScreenImage {
-  Cell cells[kScreenCells];
+  int cols = kScreenCols;
+  int rows = kScreenRows;
+  std::vector<Cell> cells = std::vector<Cell>(kScreenCells);
   int cursor_col = 0;
   int cursor_row = 0;
   int cursor_shape = 0;  // 0 block, 1 underline, 2 hidden
+
+  const Cell& at(int col, int row) const { return cells[size_t(row) * size_t(cols) + size_t(col)]; }
+  Cell& at(int col, int row) { return cells[size_t(row) * size_t(cols) + size_t(col)]; }
+  // Makes the image cols x rows: the cells both sizes share keep their
+  // contents, the others are `fill`.
+  void resize(int new_cols, int new_rows, Cell fill);
 };
 
 // The first row of the cell screen that a terminal of `rows` rows shows:
 // 0, unless the cursor or anything but blanks and shadows stands on a row
 // below what fits; then the view moves down just far enough to show it.
 int first_shown_row(const ScreenImage& image, int rows);
+
+// A terminal's size in character cells.
+struct TerminalSize {
+  int cols = kScreenCols;
+  int rows = kMinTerminalRows;
+  bool operator==(const TerminalSize&) const = default;
+};
 
 class Terminal {
  public:
@@ -57,6 +81,9 @@ class Terminal {
   virtual bool hung_up() { return false; }
   // False when the terminal shows no colours (the monochrome set is used).
   virtual bool has_colour() = 0;
+  // The terminal's size now. A change (the window was resized) ends a
+  // wait_key as a key would.
+  virtual TerminalSize size() { return {}; }
 };
 
 class Clock {

@@ -15,6 +15,7 @@
 #include <deque>
 #include <random>
 #include <thread>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <ncurses.h>
@@ -68,7 +69,6 @@ class NcursesTerminal : public Terminal {
         }
       }
     }
-    for (auto& c : shown_.cells) c = Cell{0, 0xFF};
     shown_valid_ = false;
     return true;
   }
@@ -86,31 +86,40 @@ class NcursesTerminal : public Terminal {
       show_size_notice();
       return;
     }
-    // A terminal of 24 rows shows rows 0-23, or follows a screen that uses
+    // The image stands at the terminal's top left, the rest of the terminal
+    // blank. A terminal with fewer rows than the image (24 for the 25 of
+    // the cell screen) shows its first rows, or follows a screen that uses
     // the last row.
-    const int rows = std::min(LINES, kScreenRows);
+    const int rows = std::min(LINES, image.rows);
+    const int cols = std::min(COLS, image.cols);
     const int top = first_shown_row(image, rows);
-    if (top != top_) {
+    if (top != top_ || LINES != shown_rows_ || COLS != shown_cols_) {
       top_ = top;
       shown_valid_ = false;
     }
     if (!shown_valid_) {
       clearok(stdscr, TRUE);
-      for (auto& c : shown_.cells) c = Cell{0, 0xFF};
+      shown_rows_ = LINES;
+      shown_cols_ = COLS;
+      shown_.assign(size_t(LINES) * size_t(COLS), Cell{0, 0xFF});
       shown_valid_ = true;
     }
-    for (int i = top * kScreenCols; i < (top + rows) * kScreenCols; ++i) {
-      const Cell& c = image.cells[i];
-      if (c == shown_.cells[i]) continue;
-      shown_.cells[i] = c;
-      attr_t attrs = A_NORMAL;
-      short pair = 0;
-      colour_of(c.attr, attrs, pair);
-      put_cell(i / kScreenCols - top, i % kScreenCols, c.ch, attrs, pair);
+    const Cell blank{' ', 0x07};
+    for (int r = 0; r < LINES; ++r) {
+      for (int c = 0; c < COLS; ++c) {
+        const Cell& cell = r < rows && c < cols ? image.at(c, r + top) : blank;
+        Cell& was = shown_[size_t(r) * size_t(COLS) + size_t(c)];
+        if (cell == was) continue;
+        was = cell;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        colour_of(cell.attr, attrs, pair);
+        put_cell(r, c, cell.ch, attrs, pair);
+      }
     }
     const int cursor_row = image.cursor_row - top;
-    if (image.cursor_row >= kScreenRows || image.cursor_shape == 2 || cursor_row < 0 ||
-        cursor_row >= rows) {
+    if (image.cursor_row >= image.rows || image.cursor_shape == 2 || cursor_row < 0 ||
+        cursor_row >= rows || image.cursor_col >= cols) {
       curs_set(0);
     } else {
       curs_set(image.cursor_shape == 0 ? 2 : 1);
@@ -118,6 +127,11 @@ class NcursesTerminal : public Terminal {
     }
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  TerminalSize size() override {
+    if (!g_curses_active) return {};
+    return {COLS, LINES};
   }
 
   int peek_key() override {
@@ -305,7 +319,8 @@ class NcursesTerminal : public Terminal {
 
   KeyDecoder decoder_;
   std::deque<int> keys_;
-  ScreenImage shown_;
+  std::vector<Cell> shown_;  // what the terminal shows, LINES x COLS
+  int shown_rows_ = 0, shown_cols_ = 0;
   bool shown_valid_ = false;
   int top_ = 0;  // the first cell row shown
   bool colour_ = false;

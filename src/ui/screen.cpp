@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
@@ -25,8 +27,19 @@ struct SavedWindow {
   int cursor_col = 0, cursor_row = 0;
 };
 
+// A TerminalScreen or ClassicScreen living: the screen's size it keeps and,
+// for a terminal-sized one, what follows a resize.
+struct SizeScope {
+  bool terminal = false;
+  int base_depth = 0;  // the pop-ups open when it began
+  std::function<void()> redraw;
+  int cols = kScreenCols;       // the size the screen was laid out for
+  int rows = kMinTerminalRows;  // (the terminal's rows, at least 24)
+};
+
 struct ScreenState {
   ScreenImage image;
+  std::vector<SizeScope> scopes;  // innermost last
   bool mono = false;
   uint8_t border = 0;
   std::vector<uint8_t> save_buffer;
@@ -49,14 +62,97 @@ struct ScreenState {
 ScreenState g;
 
 bool on_screen(int col, int row) {
-  return col >= 0 && col < kScreenCols && row >= 0 && row < kScreenRows;
+  return col >= 0 && col < g.image.cols && row >= 0 && row < g.image.rows;
 }
 
 Cell* cell(int col, int row) {
-  return on_screen(col, row) ? &g.image.cells[row * kScreenCols + col] : nullptr;
+  return on_screen(col, row) ? &g.image.at(col, row) : nullptr;
+}
+
+// The size a terminal-sized screen takes now.
+SizeScope terminal_size_now() {
+  SizeScope s;
+  const TerminalSize t = host().terminal ? host().terminal->size() : TerminalSize{};
+  s.cols = std::clamp(t.cols, kScreenCols, kMaxScreenCols);
+  s.rows = std::clamp(t.rows, kMinTerminalRows, kMaxScreenRows);
+  return s;
+}
+
+// Gives the image the size of the innermost scope (80 x 25 without one).
+void apply_scope_size() {
+  int cols = kScreenCols, rows = kMinTerminalRows;
+  if (!g.scopes.empty()) {
+    cols = g.scopes.back().cols;
+    rows = g.scopes.back().rows;
+  }
+  g.image.resize(cols, std::max(rows, kScreenRows), Cell{' ', 0x07});
+}
+
+// The terminal-sized screen that a resize of the terminal would change now:
+// the innermost scope, when no pop-up is open over it.
+SizeScope* resizable_scope() {
+  if (g.scopes.empty() || !g.scopes.back().terminal) return nullptr;
+  SizeScope& s = g.scopes.back();
+  if (s.base_depth != g.depth) return nullptr;
+  const SizeScope now = terminal_size_now();
+  return now.cols != s.cols || now.rows != s.rows ? &s : nullptr;
+}
+
+// Makes the screen the terminal's new size and has it redrawn; false when
+// nothing changed.
+bool follow_terminal_size() {
+  SizeScope* s = resizable_scope();
+  if (s == nullptr) return false;
+  const SizeScope now = terminal_size_now();
+  s->cols = now.cols;
+  s->rows = now.rows;
+  apply_scope_size();
+  if (g.image.cursor_row >= g.image.rows) g.image.cursor_row = g.image.rows;
+  const std::function<void()> redraw = s->redraw;
+  if (redraw) redraw();
+  return true;
 }
 
 }  // namespace
+
+int screen_cols() {
+  return g.image.cols;
+}
+
+int screen_rows() {
+  return g.image.rows;
+}
+
+int screen_rows_shown() {
+  if (!g.scopes.empty() && g.scopes.back().terminal) return g.scopes.back().rows;
+  return kMinTerminalRows;
+}
+
+TerminalScreen::TerminalScreen(std::function<void()> redraw) {
+  SizeScope s = terminal_size_now();
+  s.terminal = true;
+  s.base_depth = g.depth;
+  s.redraw = std::move(redraw);
+  g.scopes.push_back(std::move(s));
+  apply_scope_size();
+}
+
+TerminalScreen::~TerminalScreen() {
+  if (!g.scopes.empty()) g.scopes.pop_back();
+  apply_scope_size();
+}
+
+ClassicScreen::ClassicScreen() {
+  SizeScope s;
+  s.base_depth = g.depth;
+  g.scopes.push_back(std::move(s));
+  apply_scope_size();
+}
+
+ClassicScreen::~ClassicScreen() {
+  if (!g.scopes.empty()) g.scopes.pop_back();
+  apply_scope_size();
+}
 
 int screen_start() {
   g.mono = host().terminal && !host().terminal->has_colour();
@@ -65,6 +161,7 @@ int screen_start() {
   g.used = 0;
   g.border = 0;
   g.image = ScreenImage{};
+  apply_scope_size();
   for (auto& c : g.image.cells) c = Cell{' ', 0x07};
   g.image.cursor_shape = 0;
   return g.mono ? 7 : 3;
@@ -149,15 +246,17 @@ void clear_screen(uint8_t attr) {
   for (auto& c : g.image.cells) c = Cell{' ', attr};
   const uint8_t border = (attr >> 4) & 0x07;
   if (border != g.border) g.border = border;
-  set_cursor(0, kScreenRows);
+  set_cursor(0, g.image.rows);
 }
 
 uint8_t border_colour() {
   return g.border;
 }
 
-void draw_frame(const BoxEntry& box) {
-  const int x = box.column, y = box.row, w = box.width, h = box.height();
+namespace {
+
+void frame_area(const ScreenArea& a) {
+  const int x = a.column, y = a.row, w = a.width, h = a.height;
   if (w < 2 || h < 2) return;
   put_char(x, y, 201);
   fill_chars(x + 1, y, w - 2, 205);
@@ -172,8 +271,8 @@ void draw_frame(const BoxEntry& box) {
   put_char(x + w - 1, y + h - 1, 188);
 }
 
-void draw_shadow(const BoxEntry& box, uint8_t s) {
-  const int x = box.column, y = box.row, w = box.width, h = box.height();
+void shadow_area(const ScreenArea& a, uint8_t s) {
+  const int x = a.column, y = a.row, w = a.width, h = a.height;
   const uint8_t fg = s & 0x0F;
   auto shade = [fg](Cell* c, uint8_t ch) {
     if (!c) return;
@@ -191,11 +290,28 @@ void draw_shadow(const BoxEntry& box, uint8_t s) {
   if (Cell* c = cell(x + w, y)) shade(c, (c->ch == 223 || c->ch == 219) ? 219 : 220);
 }
 
+ScreenArea area_of(const BoxEntry& box) {
+  return {box.column, box.row, box.width, box.height()};
+}
+
+}  // namespace
+
+void draw_frame(const BoxEntry& box) {
+  frame_area(area_of(box));
+}
+
+void draw_shadow(const BoxEntry& box, uint8_t s) {
+  shadow_area(area_of(box), s);
+}
+
 void draw_box(const BoxEntry& box, uint8_t attr) {
-  for (int r = box.row; r < box.row + box.height(); ++r)
-    fill_cells(box.column, r, box.width, ' ', attr);
-  if (box.framed()) draw_frame(box);
-  draw_shadow(box, palette().shadow);
+  draw_area(area_of(box), attr, box.framed());
+}
+
+void draw_area(const ScreenArea& a, uint8_t attr, bool framed) {
+  for (int r = a.row; r < a.row + a.height; ++r) fill_cells(a.column, r, a.width, ' ', attr);
+  if (framed) frame_area(a);
+  shadow_area(a, palette().shadow);
 }
 
 int push_window(const BoxEntry& box) {
@@ -332,6 +448,8 @@ void wait_with_clock() {
     const int timeout = static_cast<int>(1000 - ((ms % 1000) + 1000) % 1000);
     term->wait_key(std::max(timeout, 1));
     if (platform_signal_pending() || term->hung_up()) request_shutdown();
+    // A resize the screen follows ends the wait (the screen is redrawn).
+    if (resizable_scope() != nullptr) return;
   }
 }
 
@@ -353,8 +471,11 @@ int read_key_raw() {
   // question put up just before (the critical-error box) is seen.
   if (term->peek_key() == 0) screen_present();
   while (term->peek_key() == 0 && !shutdown_requested()) {
+    const TerminalSize size = term->size();
     term->wait_key(1000);
     if (platform_signal_pending() || term->hung_up()) request_shutdown();
+    // A resized terminal shows the screen again at once.
+    if (!(term->size() == size)) screen_present();
   }
   const int k = term->take_key();
   if (k != 0) advance_working_time();
@@ -376,8 +497,10 @@ int get_key() {
         g.in_stack_check = false;
       }
     }
+    if (follow_terminal_size()) continue;
     if (peek_key() == 0) wait_with_clock();
     if (shutdown_requested() && peek_key() == 0) continue;
+    if (peek_key() == 0) continue;  // the terminal was resized
     const int k = read_key_raw();
     if (k == 0) continue;
     if (k == key::F10 && (g.options & kDiagnosticFlag)) {

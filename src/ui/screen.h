@@ -1,8 +1,10 @@
-// The 80x25 cell screen, its pop-up window stack, the header band with its
-// clock, the keyboard and the working-time counter.
+// The cell screen (80 x 25, or the terminal's size for the screens that
+// use it), its pop-up window stack, the header band with its clock, the
+// keyboard and the working-time counter.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/host.h"
@@ -17,9 +19,42 @@ void screen_restore();
 void screen_present();
 const ScreenImage& screen_image();
 
+// The size of the cell screen: 80 x 25, or while a TerminalScreen lives
+// (and no ClassicScreen inside it) the terminal's, at least 80 x 25.
+int screen_cols();
+int screen_rows();
+// The rows a screen may lay itself out on: 24 of the 80 x 25 screen (a
+// 24-row terminal shows no more), all the rows of a terminal-sized one.
+int screen_rows_shown();
+
+// While one lives, the cell screen takes the terminal's size, and follows
+// it when the terminal is resized: the next key wait with no pop-up open
+// over the screen makes the screen the new size and calls `redraw`, which
+// lays the screen out again and draws it whole (it must not wait for a
+// key). The screen is cleared to the default colours when it is made.
+// Everything else keeps the 80 x 25 screen, at the terminal's top left.
+class TerminalScreen {
+ public:
+  explicit TerminalScreen(std::function<void()> redraw);
+  ~TerminalScreen();
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+};
+
+// An 80 x 25 screen opened from a terminal-sized one (a match opened from
+// the order of play): the screen is 80 x 25 while it lives; afterwards it
+// has the outer screen's size again and the outer screen redraws itself.
+class ClassicScreen {
+ public:
+  ClassicScreen();
+  ~ClassicScreen();
+  ClassicScreen(const ClassicScreen&) = delete;
+  ClassicScreen& operator=(const ClassicScreen&) = delete;
+};
+
 // Cursor shape 0 block, 1 underline, 2 hidden; returns the previous shape.
 int set_cursor_shape(int shape);
-// Row 25 parks the cursor off the screen.
+// A row below the screen (25 on the 80 x 25 one) parks the cursor off it.
 void set_cursor(int col, int row);
 void get_cursor(int& col, int& row);
 
@@ -41,6 +76,15 @@ uint8_t border_colour();
 void draw_frame(const BoxEntry& box);
 void draw_shadow(const BoxEntry& box, uint8_t colour);
 void draw_box(const BoxEntry& box, uint8_t attr);
+// A box of any size on a terminal-sized screen (a BoxEntry ends at 255
+// columns and 63 rows): filled with attr, framed when asked, with its shadow.
+struct ScreenArea {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int height = 0;
+};
+void draw_area(const ScreenArea& area, uint8_t attr, bool framed);
 
 [[nodiscard]] int push_window(const BoxEntry& box);
 int pop_window();

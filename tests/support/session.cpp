@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -17,18 +18,19 @@ namespace kv::test {
 std::string text_at(int col, int row, int count) {
   std::string s;
   const ScreenImage& img = screen_image();
-  for (int c = col; c < col + count && c < kScreenCols; ++c)
-    s += static_cast<char>(img.cells[row * kScreenCols + c].ch);
+  if (row < 0 || row >= img.rows) return s;
+  for (int c = std::max(col, 0); c < col + count && c < img.cols; ++c)
+    s += static_cast<char>(img.at(c, row).ch);
   return s;
 }
 
 std::string row_text(int row) {
-  return text_at(0, row, kScreenCols);
+  return text_at(0, row, screen_cols());
 }
 
 std::string screen_dump() {
   std::string s;
-  for (int r = 0; r < kScreenRows; ++r) s += row_text(r) + "\n";
+  for (int r = 0; r < screen_rows(); ++r) s += row_text(r) + "\n";
   return s;
 }
 
@@ -36,9 +38,10 @@ std::string screen_cells() {
   const Settings& s = settings();
   const auto shadow = static_cast<uint8_t>((s.backgnd & 0x70) | (s.shadow & 0x0F));
   std::string out;
-  for (int r = 0; r < kMinTerminalRows; ++r) out += row_text(r) + "\n";
-  for (int r = 0; r < kMinTerminalRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) {
+  const int rows = screen_rows_shown(), cols = screen_cols();
+  for (int r = 0; r < rows; ++r) out += row_text(r) + "\n";
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
       const uint8_t a = attr_at(c, r);
       const uint8_t ch = char_at(c, r);
       char k = '?';
@@ -64,7 +67,7 @@ std::string screen_cells() {
 }
 
 bool screen_contains(const std::string& text) {
-  for (int r = 0; r < kScreenRows; ++r)
+  for (int r = 0; r < screen_rows(); ++r)
     if (row_text(r).find(text) != std::string::npos) return true;
   return false;
 }
@@ -72,8 +75,8 @@ bool screen_contains(const std::string& text) {
 std::string presented_dump(const HeadlessTerminal& term) {
   std::string s;
   const ScreenImage& img = term.presented();
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) s += static_cast<char>(img.cells[r * kScreenCols + c].ch);
+  for (int r = 0; r < img.rows; ++r) {
+    for (int c = 0; c < img.cols; ++c) s += static_cast<char>(img.at(c, r).ch);
     s += '\n';
   }
   return s;
@@ -81,9 +84,10 @@ std::string presented_dump(const HeadlessTerminal& term) {
 
 bool presented_contains(const HeadlessTerminal& term, const std::string& text) {
   const std::string all = presented_dump(term);
+  const size_t width = size_t(term.presented().cols);
   size_t start = 0;
-  for (int r = 0; r < kScreenRows; ++r, start += kScreenCols + 1)
-    if (all.substr(start, kScreenCols).find(text) != std::string::npos) return true;
+  for (int r = 0; r < term.presented().rows; ++r, start += width + 1)
+    if (all.substr(start, width).find(text) != std::string::npos) return true;
   return false;
 }
 

@@ -25,7 +25,8 @@ std::string row_text(int row);
 std::string text_at(int col, int row, int count);
 // The whole screen, rows joined by newlines (for failure output).
 std::string screen_dump();
-// The screen as a 24-row terminal shows it, cell for cell: the characters
+// The screen as a 24-row terminal shows it (a terminal-sized screen: as
+// its terminal shows it), cell for cell: the characters
 // of every row, then every row's attributes as the colour each cell is
 // drawn in (b background, h header, f fields, c bar, e messages, w browse,
 // s shadow, ? anything else). For golden screens.

@@ -67,12 +67,12 @@ TEST_F(ScreenTest, ThreePopupsNestAndTheFourthIsRefused) {
   EXPECT_EQ(open_popup(BoxEntry{14, 12, 30, 5 | kFrame}), 1);
   const ScreenImage three = screen_image();
   EXPECT_EQ(open_popup(BoxEntry{0, 0, 20, 5 | kFrame}), 0);
-  EXPECT_EQ(std::memcmp(&three.cells, &screen_image().cells, sizeof three.cells), 0);
+  EXPECT_TRUE(three.cells == screen_image().cells);
   EXPECT_EQ(close_popup(), 1);
   EXPECT_EQ(close_popup(), 1);
   EXPECT_EQ(close_popup(), 1);
   EXPECT_EQ(close_popup(), 0);
-  EXPECT_EQ(std::memcmp(&before.cells, &screen_image().cells, sizeof before.cells), 0);
+  EXPECT_TRUE(before.cells == screen_image().cells);
 }
 
 TEST_F(ScreenTest, PopupThatDoesNotFitTheSaveBufferIsRefused) {
