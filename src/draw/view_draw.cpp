@@ -34,16 +34,13 @@ constexpr uint8_t kUpperCorner = 0xBF;  // the upper place of a match: ┐
 constexpr uint8_t kLowerCorner = 0xD9;  // the lower place: ┘
 constexpr uint8_t kTee = 0xC3;          // the match: ├
 
-// The view: a framed box below the header band, the help line under its
-// shadow.
-constexpr BoxEntry kBox{0, 4, 80, 18 | kFrame};
-constexpr int kFirstRow = 5;
-constexpr int kRows = 16;
+// The view: a framed box below the header band across the whole screen,
+// the help line under its shadow; a round of a bracket takes 26 columns
+// (three rounds across 80 columns, more on a wider terminal).
+constexpr int kBoxTop = 4;
+constexpr int kFirstRow = kBoxTop + 1;
 constexpr int kLeft = 1;
-constexpr int kWidth = 78;
 constexpr int kRegion = 26;  // one round of a bracket
-constexpr int kRounds = kWidth / kRegion;
-constexpr int kHelpRow = 23;
 constexpr std::string_view kHelp =
     " \x18\x19 PgUp PgDn Home End move  \x1b\x1a round  Tab part  F find  F3 matches  Enter match";
 
@@ -52,12 +49,8 @@ const LabelEntry kLabels[] = {
     {6, 1, "View Draw"},
     {0, 0, nullptr},
 };
-constexpr BoxEntry kBoxes[] = {
-    kBox,
-    {0, 0, 0, 0},
-};
 // clang-format on
-const ScreenLayout kLayout{kLabels, kBoxes};
+const ScreenLayout kLayout{kLabels, nullptr};
 
 ViewDrawOpener g_opener = nullptr;
 
@@ -79,10 +72,13 @@ struct TextLine {
   int player = 0;  // a player's row of the cross table
 };
 
+// The view of one event's draw, from its opening to Esc or Enter on a
+// match: the laid-out draw, where the cursor stands, and the screen's size.
 class View {
  public:
   View(const EventRecord& e, BracketLayout layout, ViewDrawPlace place)
       : event_(e), layout_(std::move(layout)), at_(place) {
+    fit_screen();
     at_.part = std::clamp(at_.part, 0, std::max(0, parts() - 1));
     enter_part(false);
   }
@@ -99,6 +95,13 @@ class View {
     return groups() ? static_cast<int>(lines_.size()) : part().rows;
   }
 
+  // Takes the screen's size now: the rows and rounds shown.
+  void fit_screen();
+  void resized() {
+    fit_screen();
+    clamp();
+    draw_all();
+  }
   void enter_part(bool reset);
   void build_group_lines();
   void clamp();
@@ -116,6 +119,14 @@ class View {
   EventRecord event_;
   BracketLayout layout_;
   ViewDrawPlace at_;
+  ScreenArea box_;
+  int rows_shown_ = 0;  // rows of the draw in the box
+  int width_ = 0;       // inside the frame
+  int rounds_ = 0;      // a knockout's rounds across
+  int help_row_ = 0;
+  // Declared last: the screen is the terminal's size from when the view
+  // is made until it is gone, and a resize lays the view out again.
+  TerminalScreen screen_{[this] { resized(); }};
   std::vector<TextLine> lines_;
   std::unordered_map<uint32_t, std::string> names_;
   std::string find_text_;
@@ -126,6 +137,15 @@ const std::string& View::name(const BracketSide& s) {
   auto [it, added] = names_.try_emplace(key);
   if (added) it->second = side_text(s, layout_.doubles);
   return it->second;
+}
+
+void View::fit_screen() {
+  const int rows = screen_rows_shown();
+  box_ = {0, kBoxTop, screen_cols(), rows - 2 - kBoxTop};
+  rows_shown_ = box_.height - 2;
+  width_ = box_.width - 2;
+  rounds_ = std::max(1, width_ / kRegion);
+  help_row_ = rows - 1;
 }
 
 void View::enter_part(bool reset) {
@@ -150,13 +170,13 @@ void View::clamp() {
   if (!groups()) {
     const int last = std::max(1, part().columns - 1);
     at_.column = std::clamp(at_.column, 1, last);
-    const int shown = std::min(kRounds, part().columns);
+    const int shown = std::min(rounds_, part().columns);
     at_.first_column = std::clamp(at_.first_column, std::max(0, at_.column - shown + 1),
                                   std::min(at_.column, std::max(0, part().columns - shown)));
   }
   if (at_.cursor < at_.top) at_.top = at_.cursor;
-  if (at_.cursor >= at_.top + kRows) at_.top = at_.cursor - kRows + 1;
-  at_.top = std::clamp(at_.top, 0, std::max(0, n - kRows));
+  if (at_.cursor >= at_.top + rows_shown_) at_.top = at_.cursor - rows_shown_ + 1;
+  at_.top = std::clamp(at_.top, 0, std::max(0, n - rows_shown_));
 }
 
 void View::build_group_lines() {
@@ -244,7 +264,7 @@ void View::put_region_text(int x, int row, const std::string& text, int room) {
 
 void View::draw_knockout_row(int screen_row, int r) {
   const BracketPart& p = part();
-  const int shown = std::min(kRounds, p.columns - at_.first_column);
+  const int shown = std::min(rounds_, p.columns - at_.first_column);
   for (int i = 0; i < shown; ++i) {
     const int c = at_.first_column + i;
     const int x = kLeft + i * kRegion;
@@ -305,7 +325,7 @@ void View::draw_knockout_row(int screen_row, int r) {
 }
 
 void View::draw_title() {
-  fill_chars(kBox.column + 1, kBox.row, kBox.width - 2, 0xCD);
+  fill_chars(box_.column + 1, box_.row, box_.width - 2, 0xCD);
   if (parts() == 0) return;
   char b[96];
   std::string name1(event_.name1, strnlen(event_.name1, sizeof event_.name1));
@@ -318,23 +338,23 @@ void View::draw_title() {
     std::snprintf(b, sizeof b, " Event %d %.25s: %.50s ", event_.number, name1.c_str(),
                   title.c_str());
   b[66] = '\0';  // room for the part count
-  put_text(kBox.column + 2, kBox.row, b);
+  put_text(box_.column + 2, box_.row, b);
   std::snprintf(b, sizeof b, " %d of %d ", at_.part + 1, parts());
-  put_text(kBox.column + kBox.width - 2 - static_cast<int>(std::strlen(b)), kBox.row, b);
+  put_text(box_.column + box_.width - 2 - static_cast<int>(std::strlen(b)), box_.row, b);
 }
 
 void View::draw_rows() {
   const uint8_t attr = palette().fields;
-  for (int i = 0; i < kRows; ++i) fill_cells(kLeft, kFirstRow + i, kWidth, ' ', attr);
+  for (int i = 0; i < rows_shown_; ++i) fill_cells(kLeft, kFirstRow + i, width_, ' ', attr);
   if (parts() == 0) {
     put_text(kLeft + 1, kFirstRow, "The event is not drawn");
     return;
   }
   const int n = rows();
-  for (int i = 0; i < kRows && at_.top + i < n; ++i) {
+  for (int i = 0; i < rows_shown_ && at_.top + i < n; ++i) {
     const int r = at_.top + i;
     if (groups())
-      put_region_text(kLeft, kFirstRow + i, lines_[size_t(r)].text, kWidth);
+      put_region_text(kLeft, kFirstRow + i, lines_[size_t(r)].text, width_);
     else
       draw_knockout_row(kFirstRow + i, r);
   }
@@ -343,23 +363,24 @@ void View::draw_rows() {
   const uint8_t bar = palette().csrbar;
   const int sel = selected();
   if (groups()) {
-    if (at_.cursor >= at_.top && at_.cursor < at_.top + kRows)
-      fill_attr(kLeft, kFirstRow + at_.cursor - at_.top, kWidth, bar);
+    if (at_.cursor >= at_.top && at_.cursor < at_.top + rows_shown_)
+      fill_attr(kLeft, kFirstRow + at_.cursor - at_.top, width_, bar);
     return;
   }
   int row = at_.cursor;
   if (sel >= 0) {
     const int place = part().matches[size_t(sel)].row;
-    if (place >= at_.top && place < at_.top + kRows) row = place;
+    if (place >= at_.top && place < at_.top + rows_shown_) row = place;
   }
   const int x = kLeft + (at_.column - at_.first_column) * kRegion;
-  if (row >= at_.top && row < at_.top + kRows)
+  if (row >= at_.top && row < at_.top + rows_shown_)
     fill_attr(x, kFirstRow + row - at_.top, kRegion - 1, bar);
 }
 
 void View::draw_all() {
   draw_screen(kLayout);
-  put_text(0, kHelpRow, kHelp);
+  draw_area(box_, palette().fields, true);
+  put_text(0, help_row_, kHelp);
   draw_title();
   draw_rows();
 }
@@ -371,7 +392,7 @@ void View::move_to(int part_index, int row, int column) {
   }
   at_.cursor = row;
   if (!groups()) at_.column = column;
-  at_.top = row - kRows / 2;
+  at_.top = row - rows_shown_ / 2;
   clamp();
 }
 
@@ -449,12 +470,12 @@ ViewDrawChoice View::run() {
         ++at_.cursor;
         break;
       case key::PgUp:
-        at_.cursor -= kRows;
-        at_.top -= kRows;
+        at_.cursor -= rows_shown_;
+        at_.top -= rows_shown_;
         break;
       case key::PgDn:
-        at_.cursor += kRows;
-        at_.top += kRows;
+        at_.cursor += rows_shown_;
+        at_.top += rows_shown_;
         break;
       case key::Home:
         at_.cursor = at_.top = 0;
@@ -468,13 +489,13 @@ ViewDrawChoice View::run() {
           at_.column += key == key::Right ? 1 : -1;
           clamp();
           if (at_.column < at_.first_column + 1) at_.first_column = at_.column - 1;
-          if (at_.column >= at_.first_column + kRounds) at_.first_column = at_.column - kRounds + 1;
+          if (at_.column >= at_.first_column + rounds_) at_.first_column = at_.column - rounds_ + 1;
           // The cursor onto the round's match, in sight.
           const int sel = selected();
           if (sel >= 0) {
             at_.cursor = part().matches[size_t(sel)].row;
-            if (at_.cursor < at_.top || at_.cursor >= at_.top + kRows)
-              at_.top = at_.cursor - kRows / 2;
+            if (at_.cursor < at_.top || at_.cursor >= at_.top + rows_shown_)
+              at_.top = at_.cursor - rows_shown_ / 2;
           }
         }
         break;

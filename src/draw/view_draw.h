@@ -1,7 +1,8 @@
 // View Draw: an event's draw on the screen, laid out by logic/bracket_layout
 // part by part (the main draw, each Compass or KEL section, the FIC, each
 // round robin group). A knockout part is a bracket in line-drawing
-// characters, three rounds across, each match with its number, the
+// characters, three rounds across (more on a wider terminal: the view
+// takes the terminal's size and follows a resize), each match with its number, the
 // winner, the score from the winner's side and, while unplayed, its day,
 // time, venue and court; a group is its cross table, its standings and its
 // matches. Cursor keys, Page Up and Down, Home and End move through the

@@ -3,25 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "admin/field_values.h"
-#include "admin/pick_lists.h"
 #include "admin/player_matches.h"
 #include "data/app_error.h"
 #include "data/tourn_file.h"
 #include "data/values.h"
-#include "data/venue_file.h"
 #include "logic/match_texts.h"
 #include "logic/order_of_play.h"
 #include "match/allocation.h"
+#include "match/day_venue.h"
 #include "match/results_screen.h"
 #include "platform/keys.h"
-#include "print/list_page.h"
 #include "print/order_sheet.h"
-#include "ui/form.h"
-#include "ui/help.h"
 #include "ui/message.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -30,124 +26,15 @@ namespace kv {
 
 namespace {
 
-constexpr int kLargestDay = 99;
-constexpr std::string_view kAllVenues = "** ALL VENUES **";
-
-// The table: a framed box, the courts' heads on its first line, then rows
-// of four lines each.
-constexpr BoxEntry kTableBox{0, 7, 80, 15 | kFrame};
-constexpr int kHeadRow = 8;
-constexpr int kFirstCellRow = 9;
+// The table: a framed box across the screen under the day and venue, the
+// courts' heads on its first line, then rows of four lines each; as many
+// courts and rows as the screen has room for (four and three in 80 x 24).
+constexpr int kTableTop = 7;
 constexpr int kLeft = 1;
 constexpr int kTimeWidth = 6;
 constexpr int kCellWidth = 18;
-constexpr int kCourtsShown = (78 - kTimeWidth) / kCellWidth;  // 4
-constexpr int kRowsShown = 3;                                 // of kOrderCellLines lines
-constexpr int kHelpRow = 23;
 constexpr std::string_view kHelp =
     " F2 venues  \x18\x19\x1b\x1a PgUp PgDn Home End move  Enter match  F3 matches  P print";
-
-char g_day_text[3] = {};
-char g_venue_text[3] = {};
-char g_weekday[4] = {};
-char g_date[9] = {};
-char g_venue_name[27] = {};
-int g_day = 0;
-int g_venue = 0;
-int g_chosen = 0;
-
-void show_shown();
-
-void show_venue(int v) {
-  g_venue = v;
-  if (v == 0) {
-    g_venue_text[0] = 0;
-    store_text(g_venue_name, kAllVenues);
-    return;
-  }
-  VenueRecord r;
-  r.number = static_cast<int16_t>(v);
-  store_text(g_venue_text, text_printf("%2d", v));
-  store_text(g_venue_name, venue_get(r) != 0 ? stored_text(r.name, sizeof r.name) : "");
-}
-
-bool take_day(long n) {
-  const PackedDate first = tourn_working().start_date;
-  if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
-    return false;
-  }
-  if (first == 0) {
-    show_error(kInvalidDate);
-    return false;
-  }
-  g_day = static_cast<int>(n);
-  const PackedDate d = add_days(first, g_day - 1);
-  store_text(g_day_text, text_printf("%2d", g_day));
-  store_text(g_weekday, day_name(d));
-  store_text(g_date, date_text(d));
-  return true;
-}
-
-int day_field(const FieldEntry& e, int) {
-  const char* text = edit_text(e);
-  if (text == nullptr) return 0;
-  if (!take_day(decimal_value(text))) return 0;
-  show_shown();
-  return 1;
-}
-
-int take_venue(long n) {
-  if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
-    return 0;
-  }
-  VenueRecord r;
-  r.number = static_cast<int16_t>(n);
-  if (n != 0 && venue_get(r) == 0) {
-    show_venue(g_venue);
-    show_shown();
-    return 0;
-  }
-  show_venue(static_cast<int>(n));
-  show_shown();
-  return 1;
-}
-
-int venue_picked() {
-  const int n = pick_venue();
-  return n != 0 ? take_venue(n) : 0;
-}
-
-int venue_text_lookup(const FieldEntry&, const char*) {
-  return venue_picked();
-}
-
-int venue_field(const FieldEntry& e, int) {
-  const char* text = edit_text(e, venue_text_lookup);
-  if (text == nullptr) return 0;
-  return take_venue(decimal_value(text));
-}
-
-int form_lookup(const FieldEntry& e, int) {
-  if (e.data != g_venue_text) {
-    show_error(kInvalidKey);
-    return 0;
-  }
-  return venue_picked();
-}
-
-// The form ends once a day is there and the venue field accepted.
-int field_done(const FieldEntry& e) {
-  if (e.data == g_venue_text && g_day != 0) g_chosen = 1;
-  return 1;
-}
-
-int form_reset() {
-  const int held = g_chosen;
-  g_chosen = 0;
-  return held;
-}
 
 // clang-format off
 const LabelEntry kLabels[] = {
@@ -160,103 +47,108 @@ const LabelEntry kLabels[] = {
 constexpr BoxEntry kBoxes[] = {
     {9,  5, 2, 1},
     {39, 5, 2, 1},
-    kTableBox,
     {0,  0, 0, 0},
-};
-
-const ScreenLayout kScreen{kLabels, kBoxes};
-
-const FieldEntry kFields[] = {
-    {day_field,   g_day_text,   9,  5, 2, ff::Digits, "The day, 1 for the tournament's first"},
-    {venue_field, g_venue_text, 39, 5, 2, ff::Digits, "The venue, empty or 0 for all (F2 lists them)"},
-    {nullptr,     nullptr,      0,  0, 0, 0},
-};
-const FormTableRegistration k_help_kFields("order_of_play kFields", kFields);
-
-const FieldEntry kShown[] = {
-    {nullptr, g_weekday,    13, 5, 3,  0},
-    {nullptr, g_date,       17, 5, 8,  0},
-    {nullptr, g_venue_name, 43, 5, 25, 0},
-    {nullptr, nullptr,      0,  0, 0,  0},
 };
 // clang-format on
 
-void show_shown() {
-  show_fields(kShown);
-}
-
-void show_all() {
-  show_fields(kFields);
-  show_shown();
-}
-
-void draw_all() {
-  draw_screen(kScreen);
-  put_text(0, kHelpRow, kHelp);
-  show_all();
-}
+const ScreenLayout kScreen{kLabels, kBoxes};
 
 std::string cut(std::string s, int width) {
   if (static_cast<int>(s.size()) > width) s.resize(size_t(width));
   return s;
 }
 
+// Where the table stands on a screen of the size it has now.
+struct TableGeometry {
+  ScreenArea box;
+  int head_row = 0;
+  int first_cell_row = 0;
+  int width = 0;  // inside the frame
+  int courts_shown = 0;
+  int rows_shown = 0;  // of kOrderCellLines lines
+  int help_row = 0;
+
+  static TableGeometry now() {
+    TableGeometry g;
+    const int rows = screen_rows_shown();
+    g.box = {0, kTableTop, screen_cols(), rows - 2 - kTableTop};
+    g.head_row = kTableTop + 1;
+    g.first_cell_row = kTableTop + 2;
+    g.width = g.box.width - 2;
+    g.courts_shown = std::max(1, (g.width - kTimeWidth) / kCellWidth);
+    g.rows_shown = std::max(1, (g.box.height - 3) / kOrderCellLines);
+    g.help_row = rows - 1;
+    return g;
+  }
+};
+
 // ---------------------------------------------------------------- the table
 
+// The day's table and where the bar stands in it.
 class Table {
  public:
+  Table(int day, PackedDate date, int venue) : day_(day), date_(date), venue_(venue) {}
   void load() {
     (void)load_play_events(events_);
     const std::vector<PlayEvent> list = events_.list();
-    order_ = order_of_play(list, add_days(tourn_working().start_date, g_day - 1), g_venue);
+    order_ = order_of_play(list, date_, venue_);
     rows_ = order_rows(order_);
-    row_ = std::clamp(row_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
-    court_ = std::clamp(court_, 0, std::max(0, static_cast<int>(order_.courts.size()) - 1));
-    scroll();
+    lay_out();
+  }
+  // Fits the table to the screen's size now.
+  void lay_out() {
+    at_ = TableGeometry::now();
+    clamp();
   }
   void draw() const;
-  // Runs the table until Esc.
-  void run();
+  // Runs the table until Esc; redraw draws the whole screen again.
+  void run(const std::function<void()>& redraw);
 
  private:
-  void scroll() {
+  void clamp() {
+    row_ = std::clamp(row_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
+    court_ = std::clamp(court_, 0, std::max(0, static_cast<int>(order_.courts.size()) - 1));
     if (row_ < top_) top_ = row_;
-    if (row_ >= top_ + kRowsShown) top_ = row_ - kRowsShown + 1;
-    top_ = std::clamp(top_, 0, std::max(0, static_cast<int>(rows_.size()) - kRowsShown));
+    if (row_ >= top_ + at_.rows_shown) top_ = row_ - at_.rows_shown + 1;
+    top_ = std::clamp(top_, 0, std::max(0, static_cast<int>(rows_.size()) - at_.rows_shown));
     if (court_ < left_) left_ = court_;
-    if (court_ >= left_ + kCourtsShown) left_ = court_ - kCourtsShown + 1;
-    left_ =
-        std::clamp(left_, 0, std::max(0, static_cast<int>(order_.courts.size()) - kCourtsShown));
+    if (court_ >= left_ + at_.courts_shown) left_ = court_ - at_.courts_shown + 1;
+    left_ = std::clamp(left_, 0,
+                       std::max(0, static_cast<int>(order_.courts.size()) - at_.courts_shown));
   }
   int selected() const {
     if (row_ < 0 || row_ >= static_cast<int>(rows_.size())) return -1;
     return order_cell(order_, rows_[size_t(row_)], court_);
   }
 
+  int day_;
+  PackedDate date_;
+  int venue_;
   PlayEvents events_;
   OrderOfPlay order_;
   std::vector<OrderRow> rows_;
+  TableGeometry at_;
   int row_ = 0, court_ = 0, top_ = 0, left_ = 0;
 };
 
 void Table::draw() const {
   const uint8_t attr = palette().fields;
-  for (int r = kHeadRow; r < kFirstCellRow + kRowsShown * kOrderCellLines; ++r)
-    fill_cells(kLeft, r, 78, ' ', attr);
+  for (int r = at_.head_row; r < at_.first_cell_row + at_.rows_shown * kOrderCellLines; ++r)
+    fill_cells(kLeft, r, at_.width, ' ', attr);
   if (order_.matches.empty()) {
-    put_text(kLeft + 1, kHeadRow, "No matches are scheduled for the day");
+    put_text(kLeft + 1, at_.head_row, "No matches are scheduled for the day");
     return;
   }
   const int courts = static_cast<int>(order_.courts.size());
-  put_text(kLeft, kHeadRow, "Time");
-  for (int i = 0; i < kCourtsShown && left_ + i < courts; ++i)
-    put_text(kLeft + kTimeWidth + i * kCellWidth, kHeadRow,
+  put_text(kLeft, at_.head_row, "Time");
+  for (int i = 0; i < at_.courts_shown && left_ + i < courts; ++i)
+    put_text(kLeft + kTimeWidth + i * kCellWidth, at_.head_row,
              cut(order_court_text(order_.courts[size_t(left_ + i)]), kCellWidth - 1));
-  for (int j = 0; j < kRowsShown && top_ + j < static_cast<int>(rows_.size()); ++j) {
+  for (int j = 0; j < at_.rows_shown && top_ + j < static_cast<int>(rows_.size()); ++j) {
     const OrderRow& row = rows_[size_t(top_ + j)];
-    const int y = kFirstCellRow + j * kOrderCellLines;
+    const int y = at_.first_cell_row + j * kOrderCellLines;
     put_text(kLeft, y, order_time_text(order_, row));
-    for (int i = 0; i < kCourtsShown && left_ + i < courts; ++i) {
+    for (int i = 0; i < at_.courts_shown && left_ + i < courts; ++i) {
       const int x = kLeft + kTimeWidth + i * kCellWidth;
       const int m = order_cell(order_, row, left_ + i);
       if (m >= 0) {
@@ -271,17 +163,16 @@ void Table::draw() const {
   }
   char b[32];
   std::snprintf(b, sizeof b, " %d matches ", static_cast<int>(order_.matches.size()));
-  fill_chars(kTableBox.column + 1, kTableBox.row, kTableBox.width - 2, 0xCD);
-  put_text(kTableBox.column + 2, kTableBox.row, b);
+  fill_chars(at_.box.column + 1, at_.box.row, at_.box.width - 2, 0xCD);
+  put_text(at_.box.column + 2, at_.box.row, b);
   if (!order_.clashes.empty()) {
     const int n = static_cast<int>(order_.clashes.size());
     std::snprintf(b, sizeof b, n == 1 ? " %d clash " : " %d clashes ", n);
-    put_text(kTableBox.column + kTableBox.width - 2 - static_cast<int>(std::strlen(b)),
-             kTableBox.row, b);
+    put_text(at_.box.column + at_.box.width - 2 - static_cast<int>(std::strlen(b)), at_.box.row, b);
   }
 }
 
-void Table::run() {
+void Table::run(const std::function<void()>& redraw) {
   draw();
   for (;;) {
     const int key = get_key();
@@ -303,12 +194,12 @@ void Table::run() {
         ++court_;
         break;
       case key::PgUp:
-        row_ -= kRowsShown;
-        top_ -= kRowsShown;
+        row_ -= at_.rows_shown;
+        top_ -= at_.rows_shown;
         break;
       case key::PgDn:
-        row_ += kRowsShown;
-        top_ += kRowsShown;
+        row_ += at_.rows_shown;
+        top_ += at_.rows_shown;
         break;
       case key::Home:
         row_ = court_ = 0;
@@ -320,9 +211,13 @@ void Table::run() {
         const int m = selected();
         if (m < 0) break;
         const PlayMatch p = order_.matches[size_t(m)];
-        open_match_screen(p.event, MatchKey{p.fic, p.number}, p.ready);
-        draw_all();
+        {
+          // Match Results and Match Allocation keep their 80 x 25 screen.
+          const ClassicScreen classic;
+          open_match_screen(p.event, MatchKey{p.fic, p.number}, p.ready);
+        }
         load();
+        redraw();
         break;
       }
       case key::F3: {
@@ -330,22 +225,64 @@ void Table::run() {
         if (m < 0) break;
         const PlayMatch& p = order_.matches[size_t(m)];
         show_side_players_matches(p.side[0], p.side[1]);
-        draw_all();
+        redraw();
         break;
       }
       case 'P':
       case 'p':
-        (void)print_order_of_play(order_, g_day);
-        draw_all();
+        (void)print_order_of_play(order_, day_);
+        redraw();
         break;
       default:
         break;
     }
-    row_ = std::clamp(row_, 0, std::max(0, rows - 1));
-    court_ = std::clamp(court_, 0, std::max(0, static_cast<int>(order_.courts.size()) - 1));
-    scroll();
+    clamp();
     draw();
   }
+}
+
+// ---------------------------------------------------------------- the screen
+
+// The screen: the day and the venue, then the day's table, on a screen of
+// the terminal's size.
+class OrderOfPlayScreen {
+ public:
+  int run();
+
+ private:
+  // Draws the whole screen at its size now (after a resize too).
+  void draw_all();
+
+  DayVenueChoice choice_{{9, 5, 13, 17, 39, 5, 43}};
+  Table* table_ = nullptr;  // the table while it runs
+  TerminalScreen screen_{[this] { draw_all(); }};
+};
+
+void OrderOfPlayScreen::draw_all() {
+  const TableGeometry at = TableGeometry::now();
+  draw_screen(kScreen);
+  draw_area(at.box, palette().fields, true);
+  put_text(0, at.help_row, kHelp);
+  choice_.show();
+  if (table_ != nullptr) {
+    table_->lay_out();
+    table_->draw();
+  }
+}
+
+int OrderOfPlayScreen::run() {
+  // The first day is offered.
+  if (tourn_working().start_date != 0) (void)choice_.take_day(1);
+  draw_all();
+  while (choice_.select()) {
+    Table table(choice_.day(), choice_.date(), choice_.venue());
+    table.load();
+    table_ = &table;
+    table.run([this] { draw_all(); });
+    table_ = nullptr;
+    draw_all();
+  }
+  return 1;
 }
 
 }  // namespace
@@ -357,31 +294,13 @@ void open_match_screen(int event, const MatchKey& k, bool ready) {
     (void)allocation_screen_at(event, k);
 }
 
-void order_of_play_reset() {
-  g_day = 0;
-  g_day_text[0] = g_weekday[0] = g_date[0] = 0;
-  show_venue(0);
-  g_chosen = 0;
-}
-
 int order_of_play_screen() {
   if (tourn_current() == 0) {
     show_error(kNoTournament);
     return 0;
   }
-  order_of_play_reset();
-  // The first day is offered.
-  if (tourn_working().start_date != 0) (void)take_day(1);
-  draw_all();
-  while (select_form(kFields, &g_chosen, form_reset, form_lookup, field_done) == 1) {
-    Table table;
-    table.load();
-    table.run();
-    draw_all();
-    g_chosen = 0;
-  }
-  order_of_play_reset();
-  return 1;
+  OrderOfPlayScreen screen;
+  return screen.run();
 }
 
 }  // namespace kv

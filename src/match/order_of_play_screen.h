@@ -3,7 +3,9 @@
 // them), then the day's table (logic/order_of_play.h): the courts as
 // columns, the times as rows, each cell a match with its event, round and
 // both sides, its score once played and the clashes the checker warns of;
-// the matches following on a court without a time below. Enter opens the
+// the matches following on a court without a time below. The screen takes
+// the terminal's size: a larger terminal shows more courts and times.
+// Enter opens the
 // match in Match Results (ready to play) or Match Allocation, F3 lists a
 // player's matches, P prints the table through the device menu.
 #pragma once
@@ -20,8 +22,5 @@ int order_of_play_screen();
 // play, else in Match Allocation (the screens View Draw and the Order of
 // Play hand a match to).
 void open_match_screen(int event, const MatchKey& k, bool ready);
-
-// Forgets the screen's choices (tests).
-void order_of_play_reset();
 
 }  // namespace kv

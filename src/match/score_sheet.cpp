@@ -20,6 +20,7 @@
 #include "logic/draw_matches.h"
 #include "logic/entrants.h"
 #include "logic/progression.h"
+#include "match/day_venue.h"
 #include "print/printer.h"
 #include "ui/field.h"
 #include "ui/form.h"
@@ -274,114 +275,25 @@ void ScoreSheets::print(const std::vector<SheetItem>& items, std::map<int, Loade
 
 // ---------------------------------------------------------------- screen
 
-constexpr std::string_view kAllVenues = "** ALL VENUES **";
+// The screen: the day and the venue, then Print. Its menu's items carry
+// the screen in their data.
+class ScoreSheetScreen {
+ public:
+  ScoreSheetScreen();
+  int run();
 
-char g_day_text[3] = {};
-char g_venue_text[3] = {};
-char g_weekday[4] = {};
-char g_date[9] = {};
-char g_venue_name[27] = {};
-int g_day = 0;
-int g_venue = 0;
-int g_chosen = 0;
+  // The menu as every screen copies it (the help check reads it).
+  static const FieldEntry kMenu[];
 
-void show_shown();
-
-void show_venue(int v) {
-  g_venue = v;
-  if (v == 0) {
-    g_venue_text[0] = 0;
-    store_text(g_venue_name, kAllVenues);
-    return;
+ private:
+  static int print_item(const FieldEntry& e, int) {
+    const ScoreSheetScreen& s = *static_cast<const ScoreSheetScreen*>(e.data);
+    return print_score_sheets(s.choice_.day(), s.choice_.venue());
   }
-  VenueRecord r;
-  r.number = static_cast<int16_t>(v);
-  store_text(g_venue_text, text_printf("%2d", v));
-  store_text(g_venue_name, venue_get(r) != 0 ? stored_text(r.name, sizeof r.name) : "");
-}
 
-void clear_selection() {
-  g_day = 0;
-  g_day_text[0] = 0;
-  g_weekday[0] = 0;
-  g_date[0] = 0;
-  show_venue(0);
-}
-
-int day_field(const FieldEntry& e, int) {
-  const char* text = edit_text(e);
-  if (text == nullptr) return 0;
-  const long n = decimal_value(text);
-  if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
-    return 0;
-  }
-  const PackedDate first = tourn_working().start_date;
-  if (first == 0) {
-    // Days count from the tournament's first day; without one there is none.
-    show_error(kInvalidDate);
-    return 0;
-  }
-  g_day = static_cast<int>(n);
-  const PackedDate d = add_days(first, g_day - 1);
-  store_text(g_day_text, text_printf("%2d", g_day));
-  store_text(g_weekday, day_name(d));
-  store_text(g_date, date_text(d));
-  show_shown();
-  return 1;
-}
-
-// Takes venue n: 1, or 0 when it is refused (a number not stored keeps the
-// venue chosen before).
-int take_venue(long n) {
-  if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
-    return 0;
-  }
-  VenueRecord r;
-  r.number = static_cast<int16_t>(n);
-  if (n != 0 && venue_get(r) == 0) {
-    show_venue(g_venue);
-    show_shown();
-    return 0;
-  }
-  show_venue(static_cast<int>(n));
-  show_shown();
-  return 1;
-}
-
-int venue_picked() {
-  const int n = pick_venue();
-  return n != 0 ? take_venue(n) : 0;
-}
-
-int venue_text_lookup(const FieldEntry&, const char*) {
-  return venue_picked();
-}
-
-int venue_field(const FieldEntry& e, int) {
-  const char* text = edit_text(e, venue_text_lookup);
-  if (text == nullptr) return 0;
-  return take_venue(decimal_value(text));
-}
-
-int form_lookup(const FieldEntry& e, int) {
-  if (e.data != g_venue_text) {
-    show_error(kInvalidKey);
-    return 0;
-  }
-  return venue_picked();
-}
-
-// The form ends once a day is chosen and the venue field accepted.
-int field_done(const FieldEntry& e) {
-  if (e.data == g_venue_text && g_day != 0) g_chosen = 1;
-  return 1;
-}
-
-int print_item(const FieldEntry&, int) {
-  return print_score_sheets(g_day, g_venue);
-}
+  DayVenueChoice choice_{{13, 8, 20, 25, 13, 10, 20}};
+  FieldEntry menu_[2];
+};
 
 // clang-format off
 const LabelEntry kLabels[] = {
@@ -400,40 +312,30 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kScreen{kLabels, kBoxes};
 
-const FieldEntry kFields[] = {
-    {day_field,   g_day_text,   13, 8,  2, ff::Digits, "The day, 1 to 99, counted from the tournament's first day"},
-    {venue_field, g_venue_text, 13, 10, 2, ff::Digits, "The venue's number; empty or 0 for every venue; F2 lists them"},
-    {nullptr,     nullptr,      0,  0,  0, 0},
-};
-
-const FormTableRegistration k_help_kFields("score_sheet kFields", kFields);
-const FieldEntry kShown[] = {
-    {nullptr, g_weekday,    20, 8,  3,  0},
-    {nullptr, g_date,       25, 8,  8,  0},
-    {nullptr, g_venue_name, 20, 10, 25, 0},
-    {nullptr, nullptr,      0,  0,  0,  0},
-};
-
-const FieldEntry kMenu[] = {
+const FieldEntry ScoreSheetScreen::kMenu[] = {
     {print_item, nullptr, 15, 14, 5, 0, "Print the score sheets"},
     {nullptr,    nullptr, 0,  0,  0, 0},
 };
+// clang-format on
+const FormTableRegistration k_help_kMenu("score_sheet kMenu", ScoreSheetScreen::kMenu);
 
-const FormTableRegistration k_help_kMenu("score_sheet kMenu", kMenu);  // clang-format on
-
-void show_shown() {
-  show_fields(kShown);
+ScoreSheetScreen::ScoreSheetScreen() {
+  menu_[0] = kMenu[0];
+  menu_[0].data = this;
+  menu_[1] = kMenu[1];
 }
 
-void show_all() {
-  show_fields(kFields);
-  show_shown();
-}
-
-int form_reset() {
-  const int held = g_chosen;
-  g_chosen = 0;
-  return held;
+int ScoreSheetScreen::run() {
+  draw_screen(kScreen);
+  choice_.show();
+  while (choice_.select()) {
+    choice_.show();
+    const int chosen = run_menu(menu_, 0, true);
+    if (chosen >= 0) menu_[chosen].handler(menu_[chosen], 0);
+    choice_.clear();
+    choice_.show();
+  }
+  return 1;
 }
 
 }  // namespace
@@ -489,30 +391,13 @@ int print_score_sheets(int day, int venue, PrintJobStart start) {
   return 1;
 }
 
-void score_sheet_reset() {
-  clear_selection();
-  g_chosen = 0;
-}
-
 int score_sheet_screen() {
   if (tourn_current() == 0) {
     show_error(kNoTournament);
     return 0;
   }
-  score_sheet_reset();
-  draw_screen(kScreen);
-  show_all();
-  for (;;) {
-    if (select_form(kFields, &g_chosen, form_reset, form_lookup, field_done) == 0) break;
-    show_all();
-    const int chosen = run_menu(kMenu, 0, true);
-    if (chosen >= 0) print_item(kMenu[chosen], 0);
-    clear_selection();
-    g_chosen = 0;
-    show_all();
-  }
-  score_sheet_reset();
-  return 1;
+  ScoreSheetScreen screen;
+  return screen.run();
 }
 
 }  // namespace kv

@@ -32,7 +32,4 @@ struct SheetItem {
 // robin matches by number upwards, knockout matches by number downwards.
 bool sheet_item_before(const SheetItem& a, const SheetItem& b);
 
-// Forgets the screen's selection (tests).
-void score_sheet_reset();
-
 }  // namespace kv

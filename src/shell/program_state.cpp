@@ -101,7 +101,6 @@ void reset_program_state() {
   postcode_lookup_reset();
   postcode_screen_reset();
   draw_menu_reset();
-  order_of_play_reset();
   random_coin_reset();
   printer_reset();
   print_screen_reset();
