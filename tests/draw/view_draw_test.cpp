@@ -19,6 +19,7 @@
 #include "match/result_support.h"
 #include "print/golden.h"
 #include "ui/form_support.h"
+#include "ui/screen.h"
 
 namespace kv {
 namespace {
@@ -255,6 +256,71 @@ TEST_F(ViewDrawSession, FromMatchAllocation) {
     EXPECT_EQ(text_at(13, 7, 3), "  3");
   });
   keys.key(key::Esc).key(key::Esc).key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// A terminal of 132 x 43 shows a draw of 16 lines whole: its lines and all
+// four rounds across, its 31 rows down, with the results and the schedule.
+TEST_F(ViewDrawSession, ALargerTerminalShowsMoreRoundsAndRows) {
+  keys.set_size(132, 43);
+  add_event(1, 16, "Open Singles");
+  ASSERT_TRUE(test::draw_event(DrawKind::kTa, 1, 0));
+  play(1, {false, 8}, 0, test::sets({{6, 3}, {6, 4}}));
+  play(1, {false, 9}, 1, test::walk_over());
+  play(1, {false, 4}, 0, test::sets({{6, 1}, {2, kForfeitMark + 1}}));
+  schedule(1, {false, 1});
+  close_files();
+  open_view(1);
+  keys.then([] {
+    EXPECT_EQ(screen_cols(), 132);
+    EXPECT_EQ(screen_rows_shown(), 43);
+    // The final's number above its place, in the fifth region.
+    EXPECT_TRUE(test::screen_contains("#1 ")) << test::screen_dump();
+    EXPECT_EQ(test::text_at(0, 42, 5), " \x18\x19 P");  // the help line on the last row
+  });
+  screen("ta16_132x43");
+  leave();
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// The terminal resized while the view is open: the view takes the new size
+// at once (as if opened at that size), and again when it shrinks; a resize
+// while a pop-up is open waits until the pop-up has gone.
+TEST_F(ViewDrawSession, FollowsAResizeOfTheTerminal) {
+  add_event(1, 16, "Open Singles");
+  ASSERT_TRUE(test::draw_event(DrawKind::kTa, 1, 0));
+  play(1, {false, 8}, 0, test::sets({{6, 3}, {6, 4}}));
+  play(1, {false, 9}, 1, test::walk_over());
+  play(1, {false, 4}, 0, test::sets({{6, 1}, {2, kForfeitMark + 1}}));
+  schedule(1, {false, 1});
+  close_files();
+  open_view(1);
+  std::string small;
+  keys.then([&] {
+    EXPECT_EQ(screen_cols(), 80);
+    small = test::screen_cells();
+  });
+  keys.resize(132, 43);
+  screen("ta16_132x43");
+  keys.resize(80, 24);
+  keys.then([&] {
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_EQ(screen_rows(), 25);
+    EXPECT_EQ(test::screen_cells(), small);
+  });
+  // The find prompt open: the screen keeps its size until it closes.
+  keys.type("F").resize(132, 43).then([] {
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_TRUE(test::screen_contains("Find player:")) << test::screen_dump();
+  });
+  keys.key(key::Esc).then([] { EXPECT_EQ(screen_cols(), 132); });
+  screen("ta16_132x43");
+  // Left 80 x 25 behind: the draw menu the view was opened from.
+  keys.key(key::Esc).then([] {
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_EQ(screen_rows(), 25);
+  });
+  keys.key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
   EXPECT_EQ(run_kv(), 0);
 }
 
