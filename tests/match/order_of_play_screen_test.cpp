@@ -150,5 +150,57 @@ TEST_F(OrderOfPlayDemo, TheScreenShowsTheDay) {
   EXPECT_EQ(run_kv(), 0);
 }
 
+// A terminal of 132 x 43: six courts across and seven rows of matches; a
+// match opened from it has its 80 x 25 screen, and the table its size again
+// after. Resized back to 80 x 24 the table is the one of that size.
+TEST_F(OrderOfPlayDemo, ALargerTerminalShowsMoreCourtsAndTimes) {
+  data_files_close();
+  term.set_size(132, 43);
+  menu_order_of_play();
+  term.key(key::Enter).key(key::Enter);
+  term.then([] {
+    EXPECT_EQ(screen_cols(), 132);
+    test::expect_golden_file("order_of_play_day1_132x43.screen", test::screen_cells());
+  });
+  term.key(key::Enter).then([] {
+    EXPECT_EQ(text_at(6, 1, 13), "Match Results") << test::screen_dump();
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_EQ(screen_rows(), 25);
+  });
+  term.key(key::Esc).key(key::Esc).key(key::Esc);
+  term.then([] {
+    EXPECT_EQ(screen_cols(), 132);
+    test::expect_golden_file("order_of_play_day1_132x43.screen", test::screen_cells());
+  });
+  term.resize(80, 24).then([] {
+    EXPECT_EQ(screen_cols(), 80);
+    test::expect_golden_file("order_of_play_day1.screen", test::screen_cells());
+  });
+  term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// A resize while the day and venue are being chosen: the screen is laid out
+// again around the fields, and the table that follows has the new size.
+TEST_F(OrderOfPlayDemo, AResizeWhileTheDayIsChosen) {
+  data_files_close();
+  menu_order_of_play();
+  term.resize(132, 43).then([] {
+    EXPECT_EQ(screen_cols(), 132);
+    EXPECT_EQ(char_at(131, 7), 187) << test::screen_dump();  // the table's frame
+    EXPECT_EQ(text_at(13, 5, 12), "Sat 10-01-26");
+    EXPECT_EQ(text_at(0, 42, 6), " F2 ve");
+  });
+  term.key(key::Enter).key(key::Enter).then([] {
+    test::expect_golden_file("order_of_play_day1_132x43.screen", test::screen_cells());
+  });
+  term.key(key::Esc).key(key::Esc).then([] {
+    EXPECT_EQ(screen_cols(), 80);  // the main menu again
+    EXPECT_EQ(screen_rows(), 25);
+  });
+  term.key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
 }  // namespace
 }  // namespace kv
