@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/keys.h"
 #include "support/session.h"
@@ -158,6 +159,114 @@ TEST_F(ScreenTest, DiagnosticModeTakesF10) {
 TEST_F(ScreenTest, ScriptRunningOutAsksForShutDown) {
   EXPECT_EQ(get_key(), key::Esc);
   EXPECT_TRUE(shutdown_requested());
+}
+
+// The screen's size: 80 x 25 whatever the terminal, the terminal's while a
+// TerminalScreen lives (never less than 80 x 25), 80 x 25 again inside a
+// ClassicScreen and after.
+TEST_F(ScreenTest, TheScreenTakesTheTerminalsSizeOnlyWhereAskedTo) {
+  struct Case {
+    int cols, rows;          // the terminal
+    int want_cols, want_rows;  // the terminal-sized screen
+    int shown;               // the rows it lays out on
+  };
+  const Case cases[] = {
+      {80, 24, 80, 25, 24},     {80, 25, 80, 25, 25},    {132, 43, 132, 43, 43},
+      {100, 24, 100, 25, 24},   {60, 20, 80, 25, 24},  // too small: the terminal shows a notice
+      {2000, 900, kMaxScreenCols, kMaxScreenRows, kMaxScreenRows},
+  };
+  for (const Case& c : cases) {
+    term.set_size(c.cols, c.rows);
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_EQ(screen_rows(), 25);
+    EXPECT_EQ(screen_rows_shown(), 24);
+    {
+      const TerminalScreen screen(nullptr);
+      EXPECT_EQ(screen_cols(), c.want_cols) << c.cols << "x" << c.rows;
+      EXPECT_EQ(screen_rows(), c.want_rows) << c.cols << "x" << c.rows;
+      EXPECT_EQ(screen_rows_shown(), c.shown) << c.cols << "x" << c.rows;
+      {
+        const ClassicScreen classic;
+        EXPECT_EQ(screen_cols(), 80);
+        EXPECT_EQ(screen_rows(), 25);
+        EXPECT_EQ(screen_rows_shown(), 24);
+      }
+      EXPECT_EQ(screen_cols(), c.want_cols);
+    }
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_EQ(screen_rows(), 25);
+  }
+}
+
+TEST_F(ScreenTest, CellsBeyondTheClassicScreenAreKeptOnlyOnALargerOne) {
+  term.set_size(132, 43);
+  clear_screen(0x17);
+  put_char(79, 24, 'a');
+  put_char(100, 30, 'b');  // off the 80 x 25 screen: dropped
+  EXPECT_EQ(char_at(100, 30), 0);
+  {
+    const TerminalScreen screen(nullptr);
+    // What both sizes share stays; the rest is blank in the default colours.
+    EXPECT_EQ(char_at(79, 24), 'a');
+    EXPECT_EQ(char_at(100, 30), ' ');
+    EXPECT_EQ(attr_at(100, 30), 0x07);
+    put_char(100, 30, 'b');
+    put_char(131, 42, 'c');
+    EXPECT_EQ(char_at(100, 30), 'b');
+    EXPECT_EQ(char_at(131, 42), 'c');
+    put_char(132, 42, 'd');
+    EXPECT_EQ(char_at(132, 42), 0);
+    // A cleared screen parks the cursor below its last row.
+    clear_screen(0x17);
+    int col = 0, row = 0;
+    get_cursor(col, row);
+    EXPECT_EQ(row, 43);
+    draw_area({0, 4, 132, 30}, 0x1F, true);
+    EXPECT_EQ(char_at(131, 4), 187);
+    EXPECT_EQ(char_at(0, 33), 200);
+    EXPECT_EQ(char_at(1, 34), 223);  // the shadow under it
+  }
+  EXPECT_EQ(char_at(100, 30), 0);
+  EXPECT_EQ(char_at(79, 24), ' ');
+}
+
+// A resize reaches a terminal-sized screen at its next key wait, with no
+// key: the screen takes the new size and is redrawn, then the key typed
+// after comes. Under a pop-up the resize waits until the pop-up closes;
+// an 80 x 25 screen only shows itself again.
+TEST_F(ScreenTest, AResizeRedrawsATerminalSizedScreenWhenNoPopupIsOverIt) {
+  std::vector<int> redrawn;  // the width at each redraw
+  const TerminalScreen screen([&] {
+    redrawn.push_back(screen_cols());
+    clear_screen(0x17);
+  });
+  EXPECT_EQ(screen_cols(), 80);
+  term.resize(100, 30).key('a');
+  EXPECT_EQ(get_key(), 'a');
+  EXPECT_EQ(redrawn, std::vector<int>{100});
+  EXPECT_EQ(screen_rows(), 30);
+  EXPECT_EQ(term.presented().cols, 100);  // presented at the new size before the key
+  ASSERT_EQ(open_popup(BoxEntry{10, 10, 30, 5 | kFrame}), 1);
+  term.resize(120, 40).key('b');
+  EXPECT_EQ(get_key(), 'b');
+  EXPECT_EQ(redrawn.size(), 1u);
+  EXPECT_EQ(screen_cols(), 100);
+  EXPECT_EQ(close_popup(), 1);
+  term.key('c');
+  EXPECT_EQ(get_key(), 'c');
+  EXPECT_EQ(redrawn, (std::vector<int>{100, 120}));
+  {
+    const ClassicScreen classic;
+    term.resize(90, 30).key('d');
+    EXPECT_EQ(get_key(), 'd');
+    EXPECT_EQ(screen_cols(), 80);
+    EXPECT_EQ(redrawn.size(), 2u);
+  }
+  // Back on the outer screen, which was laid out for 120 x 40.
+  EXPECT_EQ(screen_cols(), 120);
+  term.key('e');
+  EXPECT_EQ(get_key(), 'e');
+  EXPECT_EQ(redrawn, (std::vector<int>{100, 120, 90}));
 }
 
 TEST_F(ScreenTest, TimerCounterStaysInRange) {
