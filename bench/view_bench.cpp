@@ -1,7 +1,8 @@
 // Speed of the views of the draws and the day: View Draw opened on a
 // 512-line draw with every result (the layout, the names and the first
 // screen), the same with a hundred scroll steps after it (a step costs the
-// difference over a hundred), and the order of play of a day of 200 matches.
+// difference over a hundred), each in a terminal of 80 x 24, 132 x 43 and
+// 300 x 100, and the order of play of a day of 200 matches.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,10 +89,19 @@ struct ViewFixture {
 void BM_ViewDrawOpen512(benchmark::State& state) {
   ViewFixture f;
   const int steps = static_cast<int>(state.range(0));
+  f.term.set_size(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   for (auto _ : state) f.run(steps);
   state.counters["steps"] = steps;
 }
-BENCHMARK(BM_ViewDrawOpen512)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewDrawOpen512)
+    ->ArgNames({"steps", "cols", "rows"})
+    ->Args({0, 80, 24})
+    ->Args({100, 80, 24})
+    ->Args({0, 132, 43})
+    ->Args({100, 132, 43})
+    ->Args({0, 300, 100})
+    ->Args({100, 300, 100})
+    ->Unit(benchmark::kMillisecond);
 
 // The layout alone, without the screen.
 void BM_BracketLayout512(benchmark::State& state) {

@@ -121,16 +121,28 @@ TEST_F(SoakTest, RandomKeysNeverBreakTheProgram) {
 // Random keys on the views of the draws and the day: View Draw of every
 // drawn event of the sample and the Order of Play of its first days, each
 // opened by script and then given keys at random (the views' own letters
-// among them), the folder judged whenever the keys lead back to the main
-// menu.
+// among them) and the terminal resized now and then (too small among the
+// sizes), the folder judged whenever the keys lead back to the main menu.
+// Only the two views ever present a screen larger than 80 x 25.
 TEST_F(SoakTest, RandomKeysOnTheDrawViewsAndTheOrderOfPlay) {
   const long rounds = env_number("KV_SOAK_VIEW_ROUNDS", 30);
   std::mt19937 gen(20270103);
+  std::mt19937 resizes(20270104);
+  int resized = 0;
   static const int kViewKeys[] = {key::Up,  key::Down, key::PgUp,  key::PgDn,  key::Home,
                                   key::End, key::Left, key::Right, key::Tab,   key::ShiftTab,
                                   key::F3,  'F',       'P',        key::Enter, key::Esc};
+  static const TerminalSize kSizes[] = {{80, 24}, {132, 43}, {100, 30}, {200, 60}, {60, 20}};
   std::map<std::string, int> seen;
-  term.on_present = [&](const ScreenImage&) { ++seen[test::text_at(6, 1, 13)]; };
+  int large = 0, wrong_large = 0;
+  term.on_present = [&](const ScreenImage& image) {
+    const std::string title = test::text_at(6, 1, 13);
+    ++seen[title];
+    if (image.cols == kScreenCols && image.rows == kScreenRows) return;
+    ++large;
+    if (title != "View Draw    " && title != "Order of Play" && ++wrong_large <= 3)
+      ADD_FAILURE() << image.cols << " x " << image.rows << " on\n" << test::screen_dump();
+  };
   long round = 0;
   int escapes = -1, random_left = 0, checks = 0;
   bool lost = false;
@@ -155,6 +167,13 @@ TEST_F(SoakTest, RandomKeysOnTheDrawViewsAndTheOrderOfPlay) {
       }
     }
     if (random_left > 0) {
+      // Resizes come from a generator of their own, between the keys.
+      if (std::uniform_int_distribution<int>(0, 99)(resizes) < 4) {
+        const TerminalSize& size =
+            kSizes[std::uniform_int_distribution<size_t>(0, std::size(kSizes) - 1)(resizes)];
+        t.resize(size.cols, size.rows);
+        ++resized;
+      }
       --random_left;
       const int k =
           std::uniform_int_distribution<int>(0, 99)(gen) < 70
@@ -182,6 +201,8 @@ TEST_F(SoakTest, RandomKeysOnTheDrawViewsAndTheOrderOfPlay) {
   EXPECT_FALSE(lost) << "Esc did not lead back to the main menu\n" << test::screen_dump();
   EXPECT_GT(seen["View Draw    "], 0);
   EXPECT_GT(seen["Order of Play"], 0);
+  EXPECT_GT(resized, 0);
+  EXPECT_GT(large, 0);
   EXPECT_GE(checks, static_cast<int>(rounds) - 2);
 }
 
