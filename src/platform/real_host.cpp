@@ -87,12 +87,13 @@ class NcursesTerminal : public Terminal {
       return;
     }
     // The image stands at the terminal's top left, the rest of the terminal
-    // blank. A terminal with fewer rows than the image (24 for the 25 of
-    // the cell screen) shows its first rows, or follows a screen that uses
-    // the last row.
+    // blank. A terminal one row short of the image (24 for the 25 of the
+    // cell screen) shows its first rows, or follows a screen that uses the
+    // last row; one that has just shrunk under a larger image (laid out
+    // again once no pop-up is open) shows its top left.
     const int rows = std::min(LINES, image.rows);
     const int cols = std::min(COLS, image.cols);
-    const int top = first_shown_row(image, rows);
+    const int top = image.rows - rows <= 1 ? first_shown_row(image, rows) : 0;
     if (top != top_ || LINES != shown_rows_ || COLS != shown_cols_) {
       top_ = top;
       shown_valid_ = false;

@@ -31,8 +31,9 @@ int screen_rows_shown();
 // it when the terminal is resized: the next key wait with no pop-up open
 // over the screen makes the screen the new size and calls `redraw`, which
 // lays the screen out again and draws it whole (it must not wait for a
-// key). The screen is cleared to the default colours when it is made.
-// Everything else keeps the 80 x 25 screen, at the terminal's top left.
+// key). Made larger, the screen keeps the cells it had; the new ones are
+// blank in the default colours. Everything else keeps the 80 x 25 screen,
+// which the terminal shows at its top left.
 class TerminalScreen {
  public:
   explicit TerminalScreen(std::function<void()> redraw);

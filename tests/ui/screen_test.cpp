@@ -166,13 +166,16 @@ TEST_F(ScreenTest, ScriptRunningOutAsksForShutDown) {
 // ClassicScreen and after.
 TEST_F(ScreenTest, TheScreenTakesTheTerminalsSizeOnlyWhereAskedTo) {
   struct Case {
-    int cols, rows;          // the terminal
+    int cols, rows;            // the terminal
     int want_cols, want_rows;  // the terminal-sized screen
-    int shown;               // the rows it lays out on
+    int shown;                 // the rows it lays out on
   };
   const Case cases[] = {
-      {80, 24, 80, 25, 24},     {80, 25, 80, 25, 25},    {132, 43, 132, 43, 43},
-      {100, 24, 100, 25, 24},   {60, 20, 80, 25, 24},  // too small: the terminal shows a notice
+      {80, 24, 80, 25, 24},
+      {80, 25, 80, 25, 25},
+      {132, 43, 132, 43, 43},
+      {100, 24, 100, 25, 24},
+      {60, 20, 80, 25, 24},  // too small: the terminal shows a notice
       {2000, 900, kMaxScreenCols, kMaxScreenRows, kMaxScreenRows},
   };
   for (const Case& c : cases) {
