@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "admin/field_values.h"
-#include "admin/pick_lists.h"
 #include "config/settings.h"
 #include "data/app_error.h"
 #include "data/draw_node.h"
@@ -23,7 +21,6 @@
 #include "match/day_venue.h"
 #include "print/printer.h"
 #include "ui/field.h"
-#include "ui/form.h"
 #include "ui/help.h"
 #include "ui/message.h"
 #include "ui/screen.h"
