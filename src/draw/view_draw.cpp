@@ -124,8 +124,8 @@ class View {
   int width_ = 0;       // inside the frame
   int rounds_ = 0;      // a knockout's rounds across
   int help_row_ = 0;
-  // Declared last: the screen is the terminal's size from when the view
-  // is made until it is gone, and a resize lays the view out again.
+  // The screen is the terminal's size from when the view is made until it
+  // is gone, and a resize lays the view out again.
   TerminalScreen screen_{[this] { resized(); }};
   std::vector<TextLine> lines_;
   std::unordered_map<uint32_t, std::string> names_;
