@@ -364,6 +364,28 @@ uint64_t combine_bits(int join, uint64_t a, uint64_t b) {
   }
 }
 
+// combine on the bytes of a block of slots, each 0 or 0xFF.
+ColumnMask combine_bits(int join, const ColumnMask& a, const ColumnMask& b) {
+  ColumnMask out;
+  switch (join) {
+    case kJoinAnd:
+      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = a.at[j] & b.at[j];
+      return out;
+    case kJoinOr:
+      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = a.at[j] | b.at[j];
+      return out;
+    case kJoinXor:
+      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = a.at[j] ^ b.at[j];
+      return out;
+    default:
+      return b;
+  }
+}
+
+uint8_t all_or_none(bool v) {
+  return v ? 0xFF : 0;
+}
+
 }  // namespace
 
 RecordBatch::RecordBatch(std::span<const FieldAt> needed) : store_(kSize * kStride, 0) {
@@ -677,24 +699,24 @@ uint64_t PreparedConditions::test_batch(const Test& t, const RecordBatch& batch)
 
 // The steps over bits: each bit is one record's running result, which the
 // joins combine as combine does.
-template <class TestOne>
-uint64_t PreparedConditions::evaluate(TestOne&& test_one) const {
-  uint64_t outer[kMaxGroupDepth + 1];  // the results of the groups open around this one
+template <class Value, class TestOne>
+Value PreparedConditions::evaluate(TestOne&& test_one) const {
+  Value outer[kMaxGroupDepth + 1];  // the results of the groups open around this one
   int depth = 0;
-  uint64_t result = 0;
+  Value result{};
   for (const Step& s : steps_) {
-    uint64_t v = 0;
+    Value v{};
     switch (s.kind) {
       case StepKind::kOpen:
         outer[depth++] = result;
-        result = 0;
+        result = Value{};
         continue;
       case StepKind::kClose:
         v = result;
         result = outer[--depth];
         break;
       case StepKind::kTest:
-        v = test_one(tests_[s.test]);
+        v = test_one(s.test);
         break;
     }
     result = combine_bits(s.join, result, v);
@@ -704,13 +726,164 @@ uint64_t PreparedConditions::evaluate(TestOne&& test_one) const {
 
 bool PreparedConditions::matches(ConstBytes rec) const {
   if (steps_.empty() || rec.size() < static_cast<size_t>(kPlayerRecordSize)) return false;
-  return (evaluate([&](const Test& t) { return uint64_t{test_any(t, rec)}; }) & 1u) != 0;
+  return (evaluate<uint64_t>([&](uint32_t i) { return uint64_t{test_any(tests_[i], rec)}; }) &
+          1u) != 0;
 }
 
 uint64_t PreparedConditions::matches(const RecordBatch& batch) const {
   if (steps_.empty()) return 0;
   const uint64_t all = batch.count() == 64 ? ~0ull : (1ull << batch.count()) - 1;
-  return evaluate([&](const Test& t) { return test_batch(t, batch); }) & all;
+  return evaluate<uint64_t>([&](uint32_t i) { return test_batch(tests_[i], batch); }) & all;
+}
+
+bool PreparedConditions::bind_columns(const PlayerColumns& columns) {
+  column_tests_.assign(tests_.size(), ColumnTest{});
+  tables_.clear();
+  for (size_t i = 0; i < tests_.size(); ++i) {
+    if (!bind_column(tests_[i], columns, column_tests_[i])) return false;
+  }
+  return true;
+}
+
+// Each test is tried, as the records are, on a record that holds nothing
+// but the value of the column: for every value of a byte column that
+// occurs, so the answers are the record tests' own.
+bool PreparedConditions::bind_column(const Test& t, const PlayerColumns& columns, ColumnTest& out) {
+  auto from_table = [&](Column column, const std::array<uint8_t, 256>& answers, size_t values) {
+    // A table that holds one value apart is a comparison with that value.
+    out.column = column;
+    size_t passing = 0;
+    size_t last_pass = 0;
+    size_t last_fail = 0;
+    for (size_t v = 0; v < values; ++v) {
+      if (answers[v] != 0) {
+        ++passing;
+        last_pass = v;
+      } else {
+        last_fail = v;
+      }
+    }
+    if (passing == 0 || passing == values) {
+      out.kind = ColumnKind::kFixed;
+      out.value = all_or_none(passing != 0);
+    } else if (passing == 1) {
+      out.kind = ColumnKind::kEqual;
+      out.value = static_cast<uint8_t>(last_pass);
+    } else if (passing + 1 == values) {
+      out.kind = ColumnKind::kNotEqual;
+      out.value = static_cast<uint8_t>(last_fail);
+    } else {
+      out.kind = ColumnKind::kTable;
+      out.table = static_cast<uint32_t>(tables_.size());
+      tables_.push_back(answers);
+    }
+  };
+  std::array<uint8_t, kPlayerRecordSize> scratch{};
+  std::array<uint8_t, 256> answers{};
+  switch (t.kind) {
+    case TestKind::kFixed:
+      out.kind = ColumnKind::kFixed;
+      out.value = all_or_none(t.number != 0);
+      return true;
+    case TestKind::kText:
+    case TestKind::kTextEqual:
+    case TestKind::kTextIn: {
+      if (t.offset != player_at::kState.offset || !columns.state_coded()) return false;
+      const auto texts = columns.state_texts();
+      for (size_t code = 0; code < texts.size(); ++code) {
+        std::memcpy(scratch.data() + t.offset, texts[code].data(), texts[code].size());
+        answers[code] = all_or_none(test_any(t, scratch));
+      }
+      from_table(Column::kState, answers, texts.size());
+      return true;
+    }
+    case TestKind::kLetter:
+      for (size_t v = 0; v < 256; ++v) {
+        scratch[t.offset] = static_cast<uint8_t>(v);
+        answers[v] = all_or_none(test_any(t, scratch));
+      }
+      from_table(Column::kSex, answers, 256);
+      return true;
+    case TestKind::kShort:
+    case TestKind::kDate: {
+      out.column = t.kind == TestKind::kShort ? Column::kPcode : Column::kBorn;
+      out.below = all_or_none(holds_for_sign(t.holds_for, -1));
+      out.equal = all_or_none(holds_for_sign(t.holds_for, 0));
+      out.above = all_or_none(holds_for_sign(t.holds_for, 1));
+      if (t.number < 0 || t.number > 0xFFFF) {
+        // Every 16-bit value lies on one side of the number.
+        out.kind = ColumnKind::kFixed;
+        out.value = t.number < 0 ? out.above : out.below;
+      } else {
+        out.kind = ColumnKind::kRange;
+        out.number = static_cast<uint16_t>(t.number);
+      }
+      return true;
+    }
+    case TestKind::kBit: {
+      const int byte = t.offset - player_at::kTourns.offset;
+      if (byte < 0 || byte > 1) return false;  // beyond the tournaments the column holds
+      out.kind = ColumnKind::kBits;
+      out.column = Column::kTourns;
+      out.number = static_cast<uint16_t>(t.mask << (8 * byte));
+      out.equal = all_or_none(holds_for_sign(t.holds_for, 0));
+      out.above = all_or_none(holds_for_sign(t.holds_for, 1));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void PreparedConditions::column_test(const ColumnTest& t, const PlayerColumns& columns,
+                                     const uint8_t* table, size_t first, ColumnMask& out) {
+  const uint8_t* bytes = (t.column == Column::kSex ? columns.sex() : columns.state()) + first;
+  const uint16_t* words = (t.column == Column::kBorn    ? columns.born()
+                           : t.column == Column::kPcode ? columns.pcode()
+                                                        : columns.tourns()) +
+                          first;
+  switch (t.kind) {
+    case ColumnKind::kFixed:
+      std::memset(out.at, t.value, sizeof out.at);
+      return;
+    case ColumnKind::kEqual:
+      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = all_or_none(bytes[j] == t.value);
+      return;
+    case ColumnKind::kNotEqual:
+      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = all_or_none(bytes[j] != t.value);
+      return;
+    case ColumnKind::kTable:
+      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = table[bytes[j]];
+      return;
+    case ColumnKind::kRange:
+      for (int j = 0; j < kColumnBlock; ++j) {
+        const uint16_t v = words[j];
+        out.at[j] = static_cast<uint8_t>((all_or_none(v < t.number) & t.below) |
+                                         (all_or_none(v == t.number) & t.equal) |
+                                         (all_or_none(v > t.number) & t.above));
+      }
+      return;
+    case ColumnKind::kBits:
+      for (int j = 0; j < kColumnBlock; ++j) {
+        out.at[j] = (words[j] & t.number) != 0 ? t.equal : t.above;
+      }
+      return;
+  }
+}
+
+void PreparedConditions::matches(const PlayerColumns& columns, size_t first,
+                                 ColumnMask& out) const {
+  if (steps_.empty()) {
+    std::memset(out.at, 0, sizeof out.at);
+    return;
+  }
+  out = evaluate<ColumnMask>([&](uint32_t i) {
+    ColumnMask m;
+    const ColumnTest& t = column_tests_[i];
+    column_test(t, columns, t.kind == ColumnKind::kTable ? tables_[t.table].data() : nullptr, first,
+                m);
+    return m;
+  });
 }
 
 PreparedSortKey::PreparedSortKey(const ConditionList& keys) {
@@ -742,6 +915,13 @@ PreparedSortKey::PreparedSortKey(const ConditionList& keys) {
     width_ += p.size;
     parts_.push_back(p);
   }
+}
+
+bool PreparedSortKey::on_columns(const PlayerColumns& columns) const {
+  return std::all_of(parts_.begin(), parts_.end(), [&](const Part& p) {
+    return p.field == kFieldBorn || p.field == kFieldPcode ||
+           (p.field == kFieldState && columns.state_coded());
+  });
 }
 
 void PreparedSortKey::add_needs(std::vector<FieldAt>& needs) const {
