@@ -147,12 +147,6 @@ class RecordBatch {
   int count_ = 0;
 };
 
-// What a list says of one block of the player columns' slots: byte j is
-// 0xFF when slot first + j passes, 0 when not.
-struct ColumnMask {
-  alignas(16) uint8_t at[kColumnBlock];
-};
-
 // A condition list made ready for a pass over many records: each
 // condition's field place, value and relation are worked out once, and the
 // walk through its brackets becomes a fixed list of steps. Every form of
@@ -173,9 +167,10 @@ class PreparedConditions {
   // 16). Each condition over a field of a few values (state, sex) is worked
   // out once for each value. Holds for those columns while they do not change.
   [[nodiscard]] bool bind_columns(const PlayerColumns& columns);
-  // The block of slots from first (a multiple of kColumnBlock) on, after
-  // bind_columns answered true for the same columns.
-  void matches(const PlayerColumns& columns, size_t first, ColumnMask& out) const;
+  // The count slots from first on (within the columns' size), after
+  // bind_columns answered true for the same columns: out[j] is 0xFF when
+  // slot first + j passes, 0 when not.
+  void matches(const PlayerColumns& columns, size_t first, size_t count, uint8_t* out) const;
 
   static constexpr int kTextWords = 4;  // of 8 bytes: room for the longest text field
 
@@ -221,11 +216,12 @@ class PreparedConditions {
   static bool test(const Test& t, ConstBytes record);
   static bool test_any(const Test& t, ConstBytes record);
   static uint64_t test_batch(const Test& t, const RecordBatch& batch);
-  template <class Value, class TestOne>
-  Value evaluate(TestOne&& test_one) const;
+  template <class TestOne>
+  uint64_t evaluate(TestOne&& test_one) const;
   void add_group(const ConditionList& list, size_t& i, int depth);
   std::vector<Test> tests_;
   std::vector<Step> steps_;
+  int max_depth_ = 0;  // of the groups open at once
 
   // A test over one column: a fixed answer; a byte column (state codes or
   // sex) equal to a value, or not, or looked up in a table; a 16-bit column
@@ -244,9 +240,10 @@ class PreparedConditions {
   };
   bool bind_column(const Test& t, const PlayerColumns& columns, ColumnTest& out);
   static void column_test(const ColumnTest& t, const PlayerColumns& columns, const uint8_t* table,
-                          size_t first, ColumnMask& out);
+                          size_t first, size_t count, uint8_t* out);
   std::vector<ColumnTest> column_tests_;
   std::vector<std::array<uint8_t, 256>> tables_;
+  mutable std::vector<uint8_t> scratch_;  // the results of the groups open, and a test's
 };
 
 // The SORT keys made ready the same way: write puts the bytes query_sort_key

@@ -364,21 +364,22 @@ uint64_t combine_bits(int join, uint64_t a, uint64_t b) {
   }
 }
 
-// combine on the bytes of a block of slots, each 0 or 0xFF.
-ColumnMask combine_bits(int join, const ColumnMask& a, const ColumnMask& b) {
-  ColumnMask out;
+// combine on the answers of many slots, a byte each (0 or 0xFF), in place
+// of the running result a.
+void combine_bytes(int join, uint8_t* a, const uint8_t* b, size_t n) {
   switch (join) {
     case kJoinAnd:
-      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = a.at[j] & b.at[j];
-      return out;
+      for (size_t j = 0; j < n; ++j) a[j] &= b[j];
+      return;
     case kJoinOr:
-      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = a.at[j] | b.at[j];
-      return out;
+      for (size_t j = 0; j < n; ++j) a[j] |= b[j];
+      return;
     case kJoinXor:
-      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = a.at[j] ^ b.at[j];
-      return out;
+      for (size_t j = 0; j < n; ++j) a[j] ^= b[j];
+      return;
     default:
-      return b;
+      std::memcpy(a, b, n);
+      return;
   }
 }
 
@@ -559,6 +560,7 @@ void PreparedConditions::add_group(const ConditionList& list, size_t& i, int k) 
     // combine takes any other join as none.
     const auto j = static_cast<uint8_t>(join >= kJoinAnd && join <= kJoinXor ? join : kJoinNone);
     if (list[i].open_depth > k && k < kMaxGroupDepth) {
+      max_depth_ = std::max(max_depth_, k + 1);
       steps_.push_back({StepKind::kOpen, kJoinNone, 0});
       add_group(list, i, k + 1);
       steps_.push_back({StepKind::kClose, j, 0});
@@ -699,17 +701,17 @@ uint64_t PreparedConditions::test_batch(const Test& t, const RecordBatch& batch)
 
 // The steps over bits: each bit is one record's running result, which the
 // joins combine as combine does.
-template <class Value, class TestOne>
-Value PreparedConditions::evaluate(TestOne&& test_one) const {
-  Value outer[kMaxGroupDepth + 1];  // the results of the groups open around this one
+template <class TestOne>
+uint64_t PreparedConditions::evaluate(TestOne&& test_one) const {
+  uint64_t outer[kMaxGroupDepth + 1];  // the results of the groups open around this one
   int depth = 0;
-  Value result{};
+  uint64_t result = 0;
   for (const Step& s : steps_) {
-    Value v{};
+    uint64_t v = 0;
     switch (s.kind) {
       case StepKind::kOpen:
         outer[depth++] = result;
-        result = Value{};
+        result = 0;
         continue;
       case StepKind::kClose:
         v = result;
@@ -726,14 +728,13 @@ Value PreparedConditions::evaluate(TestOne&& test_one) const {
 
 bool PreparedConditions::matches(ConstBytes rec) const {
   if (steps_.empty() || rec.size() < static_cast<size_t>(kPlayerRecordSize)) return false;
-  return (evaluate<uint64_t>([&](uint32_t i) { return uint64_t{test_any(tests_[i], rec)}; }) &
-          1u) != 0;
+  return (evaluate([&](uint32_t i) { return uint64_t{test_any(tests_[i], rec)}; }) & 1u) != 0;
 }
 
 uint64_t PreparedConditions::matches(const RecordBatch& batch) const {
   if (steps_.empty()) return 0;
   const uint64_t all = batch.count() == 64 ? ~0ull : (1ull << batch.count()) - 1;
-  return evaluate<uint64_t>([&](uint32_t i) { return test_batch(tests_[i], batch); }) & all;
+  return evaluate([&](uint32_t i) { return test_batch(tests_[i], batch); }) & all;
 }
 
 bool PreparedConditions::bind_columns(const PlayerColumns& columns) {
@@ -836,7 +837,8 @@ bool PreparedConditions::bind_column(const Test& t, const PlayerColumns& columns
 }
 
 void PreparedConditions::column_test(const ColumnTest& t, const PlayerColumns& columns,
-                                     const uint8_t* table, size_t first, ColumnMask& out) {
+                                     const uint8_t* table, size_t first, size_t count,
+                                     uint8_t* out) {
   const uint8_t* bytes = (t.column == Column::kSex ? columns.sex() : columns.state()) + first;
   const uint16_t* words = (t.column == Column::kBorn    ? columns.born()
                            : t.column == Column::kPcode ? columns.pcode()
@@ -844,46 +846,71 @@ void PreparedConditions::column_test(const ColumnTest& t, const PlayerColumns& c
                           first;
   switch (t.kind) {
     case ColumnKind::kFixed:
-      std::memset(out.at, t.value, sizeof out.at);
+      std::memset(out, t.value, count);
       return;
     case ColumnKind::kEqual:
-      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = all_or_none(bytes[j] == t.value);
+      for (size_t j = 0; j < count; ++j) out[j] = all_or_none(bytes[j] == t.value);
       return;
     case ColumnKind::kNotEqual:
-      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = all_or_none(bytes[j] != t.value);
+      for (size_t j = 0; j < count; ++j) out[j] = all_or_none(bytes[j] != t.value);
       return;
     case ColumnKind::kTable:
-      for (int j = 0; j < kColumnBlock; ++j) out.at[j] = table[bytes[j]];
+      for (size_t j = 0; j < count; ++j) out[j] = table[bytes[j]];
       return;
     case ColumnKind::kRange:
-      for (int j = 0; j < kColumnBlock; ++j) {
+      for (size_t j = 0; j < count; ++j) {
         const uint16_t v = words[j];
-        out.at[j] = static_cast<uint8_t>((all_or_none(v < t.number) & t.below) |
-                                         (all_or_none(v == t.number) & t.equal) |
-                                         (all_or_none(v > t.number) & t.above));
+        out[j] = static_cast<uint8_t>((all_or_none(v < t.number) & t.below) |
+                                      (all_or_none(v == t.number) & t.equal) |
+                                      (all_or_none(v > t.number) & t.above));
       }
       return;
     case ColumnKind::kBits:
-      for (int j = 0; j < kColumnBlock; ++j) {
-        out.at[j] = (words[j] & t.number) != 0 ? t.equal : t.above;
+      for (size_t j = 0; j < count; ++j) {
+        out[j] = (words[j] & t.number) != 0 ? t.equal : t.above;
       }
       return;
   }
 }
 
-void PreparedConditions::matches(const PlayerColumns& columns, size_t first,
-                                 ColumnMask& out) const {
+// The steps over the slots, a byte each: the running result of each group
+// open has a row of its own in the scratch, the test's answers the last.
+void PreparedConditions::matches(const PlayerColumns& columns, size_t first, size_t count,
+                                 uint8_t* out) const {
   if (steps_.empty()) {
-    std::memset(out.at, 0, sizeof out.at);
+    std::memset(out, 0, count);
     return;
   }
-  out = evaluate<ColumnMask>([&](uint32_t i) {
-    ColumnMask m;
-    const ColumnTest& t = column_tests_[i];
-    column_test(t, columns, t.kind == ColumnKind::kTable ? tables_[t.table].data() : nullptr, first,
-                m);
-    return m;
-  });
+  const size_t rows = static_cast<size_t>(max_depth_) + 1;
+  if (scratch_.size() < rows * count) scratch_.resize(rows * count);
+  uint8_t* answers = scratch_.data() + (rows - 1) * count;
+  uint8_t* result = out;
+  std::vector<uint8_t*> open;  // the running results of the groups around this one
+  open.reserve(static_cast<size_t>(max_depth_));
+  std::memset(result, 0, count);
+  for (const Step& s : steps_) {
+    switch (s.kind) {
+      case StepKind::kOpen:
+        open.push_back(result);
+        result = scratch_.data() + (open.size() - 1) * count;
+        std::memset(result, 0, count);
+        continue;
+      case StepKind::kClose: {
+        const uint8_t* group = result;
+        result = open.back();
+        open.pop_back();
+        combine_bytes(s.join, result, group, count);
+        continue;
+      }
+      case StepKind::kTest: {
+        const ColumnTest& t = column_tests_[s.test];
+        column_test(t, columns, t.kind == ColumnKind::kTable ? tables_[t.table].data() : nullptr,
+                    first, count, answers);
+        combine_bytes(s.join, result, answers, count);
+        continue;
+      }
+    }
+  }
 }
 
 PreparedSortKey::PreparedSortKey(const ConditionList& keys) {

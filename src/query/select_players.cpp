@@ -123,27 +123,30 @@ bool run_on_columns(const Query& query, const std::function<bool()>& stop, Query
     sort_key.write(record, key);
     put_place(key + width, pos);
   };
-  ColumnMask pass;
-  ColumnMask drop;
-  for (size_t first = 0; first < columns->size(); first += kColumnBlock) {
+  // A span of slots at a time: long enough that the steps cost little
+  // beside the slots, short enough to stay in the nearest cache.
+  constexpr size_t kSpan = 16 * kColumnBlock;
+  std::vector<uint8_t> pass(kSpan);
+  std::vector<uint8_t> drop(exclude ? kSpan : 0);
+  for (size_t first = 0; first < columns->size(); first += kSpan) {
+    const size_t count = std::min(kSpan, columns->size() - first);
     if (select) {
-      select->matches(*columns, first, pass);
+      select->matches(*columns, first, count, pass.data());
     } else {
-      std::memset(pass.at, 0xFF, sizeof pass.at);
+      std::memset(pass.data(), 0xFF, count);
     }
     if (exclude) {
-      exclude->matches(*columns, first, drop);
-      for (int j = 0; j < kColumnBlock; ++j) pass.at[j] &= static_cast<uint8_t>(~drop.at[j]);
+      exclude->matches(*columns, first, count, drop.data());
+      for (size_t j = 0; j < count; ++j) pass[j] &= static_cast<uint8_t>(~drop[j]);
     }
     // Eight slots at a time: most words of a narrow selection are zero.
     const uint64_t* own = columns->own() + first / 64;
-    for (int w = 0; w < kColumnBlock / 8; ++w) {
+    for (size_t w = 0; w < count; w += 8) {
       uint64_t word;
-      std::memcpy(&word, pass.at + 8 * w, sizeof word);
+      std::memcpy(&word, pass.data() + w, sizeof word);
       if (word == 0) continue;
-      for (int j = 8 * w; j < 8 * w + 8; ++j) {
-        if (pass.at[j] != 0 && ((own[j / 64] >> (j % 64)) & 1u) != 0)
-          keep(first + static_cast<size_t>(j));
+      for (size_t j = w; j < w + 8; ++j) {
+        if (pass[j] != 0 && ((own[j / 64] >> (j % 64)) & 1u) != 0) keep(first + j);
       }
     }
   }
