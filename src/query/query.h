@@ -167,6 +167,9 @@ class PreparedConditions {
   // 16). Each condition over a field of a few values (state, sex) is worked
   // out once for each value. Holds for those columns while they do not change.
   [[nodiscard]] bool bind_columns(const PlayerColumns& columns);
+  // Whether every condition reads only fields the columns hold: bind_columns
+  // can then fail only on columns that hold too many different states.
+  bool on_columns() const;
   // The count slots from first on (within the columns' size), after
   // bind_columns answered true for the same columns: out[j] is 0xFF when
   // slot first + j passes, 0 when not.
@@ -238,6 +241,7 @@ class PreparedConditions {
     uint8_t below = 0, equal = 0, above = 0;
     uint32_t table = 0;  // kTable: in tables_
   };
+  static bool column_held(const Test& t);
   bool bind_column(const Test& t, const PlayerColumns& columns, ColumnTest& out);
   static void column_test(const ColumnTest& t, const PlayerColumns& columns, const uint8_t* table,
                           size_t first, size_t count, uint8_t* out);
@@ -254,8 +258,9 @@ class PreparedSortKey {
   void add_needs(std::vector<FieldAt>& needs) const;
   size_t width() const { return width_; }
   // Whether the keys read only fields the player columns hold, so that
-  // write may be given a record made of them (PlayerColumns::put_into).
-  bool on_columns(const PlayerColumns& columns) const;
+  // write may be given a record made of them (PlayerColumns::put_into);
+  // without columns, whether they can (state keys need the state codes).
+  bool on_columns(const PlayerColumns* columns) const;
   void write(ConstBytes record, uint8_t* out) const;
 
  private:

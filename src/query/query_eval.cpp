@@ -737,6 +737,28 @@ uint64_t PreparedConditions::matches(const RecordBatch& batch) const {
   return evaluate([&](uint32_t i) { return test_batch(tests_[i], batch); }) & all;
 }
 
+bool PreparedConditions::column_held(const Test& t) {
+  switch (t.kind) {
+    case TestKind::kFixed:
+    case TestKind::kLetter:
+    case TestKind::kShort:
+    case TestKind::kDate:
+      return true;
+    case TestKind::kText:
+    case TestKind::kTextEqual:
+    case TestKind::kTextIn:
+      return t.offset == player_at::kState.offset;
+    case TestKind::kBit:
+      return t.offset - player_at::kTourns.offset < 2;  // tournaments 1-16
+    default:
+      return false;
+  }
+}
+
+bool PreparedConditions::on_columns() const {
+  return std::all_of(tests_.begin(), tests_.end(), column_held);
+}
+
 bool PreparedConditions::bind_columns(const PlayerColumns& columns) {
   column_tests_.assign(tests_.size(), ColumnTest{});
   tables_.clear();
@@ -779,6 +801,7 @@ bool PreparedConditions::bind_column(const Test& t, const PlayerColumns& columns
       tables_.push_back(answers);
     }
   };
+  if (!column_held(t)) return false;
   std::array<uint8_t, kPlayerRecordSize> scratch{};
   std::array<uint8_t, 256> answers{};
   switch (t.kind) {
@@ -789,7 +812,7 @@ bool PreparedConditions::bind_column(const Test& t, const PlayerColumns& columns
     case TestKind::kText:
     case TestKind::kTextEqual:
     case TestKind::kTextIn: {
-      if (t.offset != player_at::kState.offset || !columns.state_coded()) return false;
+      if (!columns.state_coded()) return false;
       const auto texts = columns.state_texts();
       for (size_t code = 0; code < texts.size(); ++code) {
         std::memcpy(scratch.data() + t.offset, texts[code].data(), texts[code].size());
@@ -823,7 +846,6 @@ bool PreparedConditions::bind_column(const Test& t, const PlayerColumns& columns
     }
     case TestKind::kBit: {
       const int byte = t.offset - player_at::kTourns.offset;
-      if (byte < 0 || byte > 1) return false;  // beyond the tournaments the column holds
       out.kind = ColumnKind::kBits;
       out.column = Column::kTourns;
       out.number = static_cast<uint16_t>(t.mask << (8 * byte));
@@ -944,10 +966,10 @@ PreparedSortKey::PreparedSortKey(const ConditionList& keys) {
   }
 }
 
-bool PreparedSortKey::on_columns(const PlayerColumns& columns) const {
+bool PreparedSortKey::on_columns(const PlayerColumns* columns) const {
   return std::all_of(parts_.begin(), parts_.end(), [&](const Part& p) {
     return p.field == kFieldBorn || p.field == kFieldPcode ||
-           (p.field == kFieldState && columns.state_coded());
+           (p.field == kFieldState && (columns == nullptr || columns->state_coded()));
   });
 }
 

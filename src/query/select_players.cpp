@@ -92,14 +92,21 @@ void put_place(uint8_t* at, int32_t pos) {
 // False when the columns cannot answer the query (nothing was done).
 bool run_on_columns(const Query& query, const std::function<bool()>& stop, QueryRun& out) {
   if (!query.has_select && !query.has_exclude) return false;
-  const PlayerColumns* columns = player_columns();
-  if (columns == nullptr) return false;
   std::optional<PreparedConditions> select;
   std::optional<PreparedConditions> exclude;
-  if (query.has_select && !select.emplace(query.select).bind_columns(*columns)) return false;
-  if (query.has_exclude && !exclude.emplace(query.exclude).bind_columns(*columns)) return false;
+  if (query.has_select) select.emplace(query.select);
+  if (query.has_exclude) exclude.emplace(query.exclude);
   const PreparedSortKey sort_key(query.sort);
-  if (!sort_key.on_columns(*columns)) return false;
+  // The columns are read only for a query they can answer.
+  if ((select && !select->on_columns()) || (exclude && !exclude->on_columns()) ||
+      !sort_key.on_columns(nullptr)) {
+    return false;
+  }
+  const PlayerColumns* columns = player_columns();
+  if (columns == nullptr) return false;
+  if (select && !select->bind_columns(*columns)) return false;
+  if (exclude && !exclude->bind_columns(*columns)) return false;
+  if (!sort_key.on_columns(columns)) return false;
   out.on_columns = true;
   const std::span<const IndexEntry> index = player_index();
   if (index.empty()) return true;
