@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/change.h"
+#include "data/file_header.h"
 #include "data/player_columns.h"
 #include "data/player_file.h"
 #include "query/query.h"
@@ -31,6 +34,7 @@ const int kPcodes[] = {0, 800, 2000, 2200, 3000, 4000, 9999, -1, -3, 32767};
 
 class QueryColumnsTest : public test::HeadlessTest {
  protected:
+  using Register = std::vector<std::pair<int, std::vector<uint8_t>>>;
   void SetUp() override {
     ASSERT_TRUE(player_create(dir.str()));
     ASSERT_TRUE(player_open(dir.str()));
@@ -145,14 +149,18 @@ class QueryColumnsTest : public test::HeadlessTest {
     return {text};
   }
 
-  // The live players in name order with their records, read from the file.
-  using Register = std::vector<std::pair<int, std::vector<uint8_t>>>;
-  static Register read_register() {
+  // The live players in name order with their records as the file holds
+  // them (slots that do not hold their own number left out, as a pass
+  // leaves them).
+  Register read_register() const {
+    std::ifstream in(dir.str() + "/PLAYER.DTA", std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
     Register out;
     for (const IndexEntry& e : player_index()) {
-      std::vector<uint8_t> raw(kPlayerRecordSize);
-      encode_player(*player_get(e.number), raw);
-      out.emplace_back(e.number, std::move(raw));
+      const auto at = file.begin() + slot_offset(e.number, kPlayerRecordSize);
+      std::vector<uint8_t> raw(at, at + kPlayerRecordSize);
+      if (record_is(raw, e.number)) out.emplace_back(e.number, std::move(raw));
     }
     return out;
   }
@@ -251,6 +259,32 @@ TEST_F(QueryColumnsTest, ChangesToTheRegisterAreFollowed) {
   ASSERT_TRUE(player_open(dir.str()));
   EXPECT_EQ(check_queries(50, true), 50);
   EXPECT_TRUE(messages.texts.empty());
+}
+
+// Fields whose bytes no form would write (no NUL, bytes behind the NUL, a
+// byte above 127): the columns answer as the plain evaluation of those
+// bytes does.
+TEST_F(QueryColumnsTest, DamagedFieldsAnswerAsTheirBytesSay) {
+  add_players(200);
+  ASSERT_TRUE(player_close());
+  {
+    const std::string states[] = {std::string("NSWX", 4), std::string("\0NSW", 4),
+                                  std::string("NS\0W", 4), std::string("nsw\xff", 4)};
+    const std::string sexes[] = {std::string("F\xff", 2), std::string("\xc9\0", 2),
+                                 std::string("m\0", 2)};
+    std::fstream f(dir.str() + "/PLAYER.DTA", std::ios::binary | std::ios::in | std::ios::out);
+    for (int k = 1; k <= 200; k += 3) {
+      const std::string& state = states[static_cast<size_t>(k) % 4];
+      f.seekp(slot_offset(k, kPlayerRecordSize) + player_at::kState.offset);
+      f.write(state.data(), 4);
+      const std::string& sex = sexes[static_cast<size_t>(k) % 3];
+      f.seekp(slot_offset(k, kPlayerRecordSize) + player_at::kSex.offset);
+      f.write(sex.data(), 2);
+    }
+  }
+  ASSERT_TRUE(player_open(dir.str()));
+  messages.texts.clear();
+  EXPECT_EQ(check_queries(300, true), 300);
 }
 
 // Past 256 different states the state column is out of use: state
