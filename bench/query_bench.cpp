@@ -271,6 +271,23 @@ void BM_QuerySqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_QuerySqlite)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The first selection on the player columns after the files are opened,
+// which reads the columns from the player file first (the opening itself
+// is not timed).
+void BM_QueryFirstAfterOpen(benchmark::State& state) {
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
+  const std::vector<std::string> lines = {kPairs[2].query};
+  for (auto _ : state) {
+    state.PauseTiming();
+    player_close();
+    if (!player_open(folder().dir)) state.SkipWithError("the player files cannot be opened");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(select_players(lines).status);
+  }
+  drop_selection();
+}
+BENCHMARK(BM_QueryFirstAfterOpen)->Unit(benchmark::kMillisecond);
+
 // A player looked up by its whole key, beside sqlite3 looking up the same
 // row through its index on the names (its statement prepared once, as a
 // look-up loop would keep it).
