@@ -261,6 +261,25 @@ TEST_F(QueryColumnsTest, ChangesToTheRegisterAreFollowed) {
   EXPECT_TRUE(messages.texts.empty());
 }
 
+// On the columns stop is asked once, before the run: true ends it with no
+// list.
+TEST_F(QueryColumnsTest, StopIsAskedOnceBeforeTheRun) {
+  add_players(100);
+  const ParseResult parsed = parse_query(std::vector<std::string>{"SELECT SEX = F SORT BORN"});
+  ASSERT_EQ(parsed.error, kOk);
+  for (const bool answer : {true, false}) {
+    int asked = 0;
+    const QueryRun run = run_query(parsed.query, [&] {
+      ++asked;
+      return answer;
+    });
+    EXPECT_TRUE(run.on_columns);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(run.cancelled, answer);
+    EXPECT_EQ(run.players.empty(), answer);
+  }
+}
+
 // Fields whose bytes no form would write (no NUL, bytes behind the NUL, a
 // byte above 127): the columns answer as the plain evaluation of those
 // bytes does.
