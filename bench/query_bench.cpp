@@ -183,22 +183,56 @@ std::vector<int> sqlite_numbers(sqlite3_stmt* st) {
 struct Pair {
   const char* query;
   const char* sql;
+  const char* index;  // the index sqlite3 is to answer through
+  bool index_orders;  // and which gives the order, with no sort of its own
 };
+
+// The plan sqlite3 takes for a statement: the detail of each step, one a line.
+std::string query_plan(sqlite3* db, const char* sql) {
+  const std::string explain = std::string("EXPLAIN QUERY PLAN ") + sql;
+  sqlite3_stmt* st = nullptr;
+  std::string plan;
+  if (sqlite3_prepare_v2(db, explain.c_str(), -1, &st, nullptr) != SQLITE_OK) return plan;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* detail = sqlite3_column_text(st, 3);
+    plan += detail != nullptr ? reinterpret_cast<const char*>(detail) : "";
+    plan += '\n';
+  }
+  sqlite3_finalize(st);
+  return plan;
+}
+
+// Empty when sqlite3 answers the pair as it is meant to: through its index
+// (searched, or scanned in its order), and without a sort of its own where
+// the index gives the order; else what it does instead.
+std::string plan_problem(sqlite3* db, const Pair& pair) {
+  const std::string plan = query_plan(db, pair.sql);
+  const std::string name = pair.index;
+  const bool through = plan.find("USING INDEX " + name + " ") != std::string::npos ||
+                       plan.find("USING INDEX " + name + "\n") != std::string::npos ||
+                       plan.find("USING COVERING INDEX " + name) != std::string::npos;
+  const bool sorts = plan.find("TEMP B-TREE FOR ORDER BY") != std::string::npos;
+  if (through && (!pair.index_orders || !sorts)) return {};
+  return "sqlite3 does not answer through index " + name + ": " + plan;
+}
 
 // The second sort has ties in postcode: both sides break them in name order.
 // LIKE is sqlite's case-blind substring match (over ASCII, as the names are).
 const Pair kPairs[] = {
     {"SELECT SURNAME IN \"AB\" SORT SURNAME GIVNAME",
      "SELECT number FROM players WHERE sname LIKE '%AB%' "
-     "ORDER BY sname COLLATE NOCASE, gname COLLATE NOCASE"},
+     "ORDER BY sname COLLATE NOCASE, gname COLLATE NOCASE",
+     "names", true},
     {"SELECT STATE = NSW & BORN >= 1-1-70 SORT PCODE DESC",
      "SELECT number FROM players WHERE state = 'NSW' COLLATE NOCASE AND born >= 35873 "
-     "ORDER BY pcode DESC, sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE"},
+     "ORDER BY pcode DESC, sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE",
+     "state_pcode", true},
     // A state and a year of birth, answered in name order (the default).
     {"SELECT STATE = VIC & BORN >= 1-1-80 & BORN < 1-1-81",
      "SELECT number FROM players WHERE state = 'VIC' COLLATE NOCASE AND born >= 40993 "
      "AND born < 41505 "
-     "ORDER BY sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE"},
+     "ORDER BY sname COLLATE NOCASE, gname COLLATE NOCASE, born, sex COLLATE NOCASE",
+     "state_born", false},
 };
 
 void BM_Query(benchmark::State& state) {
@@ -222,6 +256,9 @@ BENCHMARK(BM_Query)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_QuerySqlite(benchmark::State& state) {
   if (!open_players()) return state.SkipWithError("the player files cannot be opened");
   const Pair& pair = kPairs[state.range(0)];
+  if (const std::string problem = plan_problem(folder().db, pair); !problem.empty()) {
+    return state.SkipWithError(problem.c_str());
+  }
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(folder().db, pair.sql, -1, &st, nullptr);
   size_t rows = 0;
@@ -233,6 +270,23 @@ void BM_QuerySqlite(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 BENCHMARK(BM_QuerySqlite)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The first selection on the player columns after the files are opened,
+// which reads the columns from the player file first (the opening itself
+// is not timed).
+void BM_QueryFirstAfterOpen(benchmark::State& state) {
+  if (!open_players()) return state.SkipWithError("the player files cannot be opened");
+  const std::vector<std::string> lines = {kPairs[2].query};
+  for (auto _ : state) {
+    state.PauseTiming();
+    player_close();
+    if (!player_open(folder().dir)) state.SkipWithError("the player files cannot be opened");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(select_players(lines).status);
+  }
+  drop_selection();
+}
+BENCHMARK(BM_QueryFirstAfterOpen)->Unit(benchmark::kMillisecond);
 
 // A player looked up by its whole key, beside sqlite3 looking up the same
 // row through its index on the names (its statement prepared once, as a

@@ -9,6 +9,7 @@
 #include "data/describe.h"
 #include "data/file_error.h"
 #include "data/key_cache.h"
+#include "data/player_columns.h"
 #include "data/text_compare.h"
 #include "platform/files.h"
 
@@ -34,6 +35,7 @@ constexpr size_t kSetsEnd = player_at::kLastEntry.offset;
 struct PlayerState {
   RecordIndex index{kPlayerLayout};
   KeyCache<PlayerKey> keys{index, player_key_of};
+  PlayerColumns columns{index, &keys};  // the index's watch, passing all on to keys
   PlayerRecord buffer;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   void (*listener)(uint32_t) = nullptr;
@@ -211,12 +213,26 @@ void player_reset() {
   PlayerState& s = state();
   s.index.reset();
   s.keys.set_enabled(true);
+  s.columns.set_enabled(true);
   s.buffer = PlayerRecord{};
   s.listener = nullptr;
 }
 
 void player_use_key_cache(bool on) {
   state().keys.set_enabled(on);
+}
+
+void player_use_columns(bool on) {
+  state().columns.set_enabled(on);
+}
+
+const PlayerColumns* player_columns() {
+  PlayerColumns& c = state().columns;
+  return c.ready() ? &c : nullptr;
+}
+
+int player_position(int number) {
+  return state().index.index_locate(number);
 }
 
 void player_set_stamp(uint32_t stamp) {

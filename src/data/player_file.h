@@ -145,6 +145,13 @@ void player_reset();
 // read on the first search after opening; switched off (tests), every
 // comparison reads its record.
 void player_use_key_cache(bool on);
+// The short fields of every slot held in memory (see data/player_columns.h),
+// read on the first call after opening; nullptr when the pair is closed, the
+// file cannot be read or they are switched off (tests). Valid until the next
+// player write.
+class PlayerColumns;
+const PlayerColumns* player_columns();
+void player_use_columns(bool on);
 
 // Puts a stamp into both headers and writes them.
 void player_set_stamp(uint32_t stamp);
@@ -171,6 +178,8 @@ std::span<const IndexEntry> player_index();
 // large blocks; slots that cannot be read (reported) are left out. Answers
 // false when visit stopped the pass.
 bool player_scan(int last, const std::function<bool(int number, ConstBytes record)>& visit);
+// The position of a live number in name order (player_index()), or -1.
+int player_position(int number);
 // Position of a minus position of b in name order.
 int player_order(int a, int b);
 

@@ -14,6 +14,7 @@
 // uses the prepared forms below, which give the same answers faster.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -23,6 +24,7 @@
 
 #include "data/app_error.h"
 #include "data/bytes.h"
+#include "data/player_columns.h"
 #include "data/player_file.h"
 
 namespace kv {
@@ -147,8 +149,9 @@ class RecordBatch {
 
 // A condition list made ready for a pass over many records: each
 // condition's field place, value and relation are worked out once, and the
-// walk through its brackets becomes a fixed list of steps. Both forms of
-// matches answer what query_matches answers for the same list.
+// walk through its brackets becomes a fixed list of steps. Every form of
+// matches answers what query_matches answers for the same list (over the
+// columns: for the record whose fields the columns hold).
 class PreparedConditions {
  public:
   explicit PreparedConditions(const ConditionList& list);
@@ -157,6 +160,20 @@ class PreparedConditions {
   bool matches(ConstBytes record) const;
   // Bit j set when the batch's record j passes.
   uint64_t matches(const RecordBatch& batch) const;
+
+  // Makes the conditions ready to be tried on the player columns in place
+  // of the records: false when a condition reads a field the columns do not
+  // hold (a name, an address, a phone, the player id, a tournament past
+  // 16). Each condition over a field of a few values (state, sex) is worked
+  // out once for each value. Holds for those columns while they do not change.
+  [[nodiscard]] bool bind_columns(const PlayerColumns& columns);
+  // Whether every condition reads only fields the columns hold: bind_columns
+  // can then fail only on columns that hold too many different states.
+  bool on_columns() const;
+  // The count slots from first on (within the columns' size), after
+  // bind_columns answered true for the same columns: out[j] is 0xFF when
+  // slot first + j passes, 0 when not.
+  void matches(const PlayerColumns& columns, size_t first, size_t count, uint8_t* out) const;
 
   static constexpr int kTextWords = 4;  // of 8 bytes: room for the longest text field
 
@@ -207,6 +224,30 @@ class PreparedConditions {
   void add_group(const ConditionList& list, size_t& i, int depth);
   std::vector<Test> tests_;
   std::vector<Step> steps_;
+  int max_depth_ = 0;  // of the groups open at once
+
+  // A test over one column: a fixed answer; a byte column (state codes or
+  // sex) equal to a value, or not, or looked up in a table; a 16-bit column
+  // (born, pcode) against a number; tournament bits.
+  enum class ColumnKind : uint8_t { kFixed, kEqual, kNotEqual, kTable, kRange, kBits };
+  enum class Column : uint8_t { kState, kSex, kBorn, kPcode, kTourns };
+  struct ColumnTest {
+    ColumnKind kind = ColumnKind::kFixed;
+    Column column = Column::kState;
+    uint8_t value = 0;    // kFixed: the answer; kEqual, kNotEqual: the byte
+    uint16_t number = 0;  // kRange: the number; kBits: the bits looked at
+    // kRange: the answers for a value below, equal to and above the number;
+    // kBits: equal for any bit set, above for none.
+    uint8_t below = 0, equal = 0, above = 0;
+    uint32_t table = 0;  // kTable: in tables_
+  };
+  static bool column_held(const Test& t);
+  bool bind_column(const Test& t, const PlayerColumns& columns, ColumnTest& out);
+  static void column_test(const ColumnTest& t, const PlayerColumns& columns, const uint8_t* table,
+                          size_t first, size_t count, uint8_t* out);
+  std::vector<ColumnTest> column_tests_;
+  std::vector<std::array<uint8_t, 256>> tables_;
+  mutable std::vector<uint8_t> scratch_;  // the results of the groups open, and a test's
 };
 
 // The SORT keys made ready the same way: write puts the bytes query_sort_key
@@ -216,6 +257,10 @@ class PreparedSortKey {
   explicit PreparedSortKey(const ConditionList& keys);
   void add_needs(std::vector<FieldAt>& needs) const;
   size_t width() const { return width_; }
+  // Whether the keys read only fields the player columns hold, so that
+  // write may be given a record made of them (PlayerColumns::put_into);
+  // without columns, whether they can (state keys need the state codes).
+  bool on_columns(const PlayerColumns* columns) const;
   void write(ConstBytes record, uint8_t* out) const;
 
  private:

@@ -364,6 +364,29 @@ uint64_t combine_bits(int join, uint64_t a, uint64_t b) {
   }
 }
 
+// combine on the answers of many slots, a byte each (0 or 0xFF), in place
+// of the running result a.
+void combine_bytes(int join, uint8_t* a, const uint8_t* b, size_t n) {
+  switch (join) {
+    case kJoinAnd:
+      for (size_t j = 0; j < n; ++j) a[j] &= b[j];
+      return;
+    case kJoinOr:
+      for (size_t j = 0; j < n; ++j) a[j] |= b[j];
+      return;
+    case kJoinXor:
+      for (size_t j = 0; j < n; ++j) a[j] ^= b[j];
+      return;
+    default:
+      std::memcpy(a, b, n);
+      return;
+  }
+}
+
+uint8_t all_or_none(bool v) {
+  return v ? 0xFF : 0;
+}
+
 }  // namespace
 
 RecordBatch::RecordBatch(std::span<const FieldAt> needed) : store_(kSize * kStride, 0) {
@@ -537,6 +560,7 @@ void PreparedConditions::add_group(const ConditionList& list, size_t& i, int k) 
     // combine takes any other join as none.
     const auto j = static_cast<uint8_t>(join >= kJoinAnd && join <= kJoinXor ? join : kJoinNone);
     if (list[i].open_depth > k && k < kMaxGroupDepth) {
+      max_depth_ = std::max(max_depth_, k + 1);
       steps_.push_back({StepKind::kOpen, kJoinNone, 0});
       add_group(list, i, k + 1);
       steps_.push_back({StepKind::kClose, j, 0});
@@ -694,7 +718,7 @@ uint64_t PreparedConditions::evaluate(TestOne&& test_one) const {
         result = outer[--depth];
         break;
       case StepKind::kTest:
-        v = test_one(tests_[s.test]);
+        v = test_one(s.test);
         break;
     }
     result = combine_bits(s.join, result, v);
@@ -704,13 +728,211 @@ uint64_t PreparedConditions::evaluate(TestOne&& test_one) const {
 
 bool PreparedConditions::matches(ConstBytes rec) const {
   if (steps_.empty() || rec.size() < static_cast<size_t>(kPlayerRecordSize)) return false;
-  return (evaluate([&](const Test& t) { return uint64_t{test_any(t, rec)}; }) & 1u) != 0;
+  return (evaluate([&](uint32_t i) { return uint64_t{test_any(tests_[i], rec)}; }) & 1u) != 0;
 }
 
 uint64_t PreparedConditions::matches(const RecordBatch& batch) const {
   if (steps_.empty()) return 0;
   const uint64_t all = batch.count() == 64 ? ~0ull : (1ull << batch.count()) - 1;
-  return evaluate([&](const Test& t) { return test_batch(t, batch); }) & all;
+  return evaluate([&](uint32_t i) { return test_batch(tests_[i], batch); }) & all;
+}
+
+bool PreparedConditions::column_held(const Test& t) {
+  switch (t.kind) {
+    case TestKind::kFixed:
+    case TestKind::kLetter:
+    case TestKind::kShort:
+    case TestKind::kDate:
+      return true;
+    case TestKind::kText:
+    case TestKind::kTextEqual:
+    case TestKind::kTextIn:
+      return t.offset == player_at::kState.offset;
+    case TestKind::kBit:
+      return t.offset - player_at::kTourns.offset < 2;  // tournaments 1-16
+    default:
+      return false;
+  }
+}
+
+bool PreparedConditions::on_columns() const {
+  return std::all_of(tests_.begin(), tests_.end(), column_held);
+}
+
+bool PreparedConditions::bind_columns(const PlayerColumns& columns) {
+  column_tests_.assign(tests_.size(), ColumnTest{});
+  tables_.clear();
+  for (size_t i = 0; i < tests_.size(); ++i) {
+    if (!bind_column(tests_[i], columns, column_tests_[i])) return false;
+  }
+  return true;
+}
+
+// Each test is tried, as the records are, on a record that holds nothing
+// but the value of the column: for every value of a byte column that
+// occurs, so the answers are the record tests' own.
+bool PreparedConditions::bind_column(const Test& t, const PlayerColumns& columns, ColumnTest& out) {
+  auto from_table = [&](Column column, const std::array<uint8_t, 256>& answers, size_t values) {
+    // A table that holds one value apart is a comparison with that value.
+    out.column = column;
+    size_t passing = 0;
+    size_t last_pass = 0;
+    size_t last_fail = 0;
+    for (size_t v = 0; v < values; ++v) {
+      if (answers[v] != 0) {
+        ++passing;
+        last_pass = v;
+      } else {
+        last_fail = v;
+      }
+    }
+    if (passing == 0 || passing == values) {
+      out.kind = ColumnKind::kFixed;
+      out.value = all_or_none(passing != 0);
+    } else if (passing == 1) {
+      out.kind = ColumnKind::kEqual;
+      out.value = static_cast<uint8_t>(last_pass);
+    } else if (passing + 1 == values) {
+      out.kind = ColumnKind::kNotEqual;
+      out.value = static_cast<uint8_t>(last_fail);
+    } else {
+      out.kind = ColumnKind::kTable;
+      out.table = static_cast<uint32_t>(tables_.size());
+      tables_.push_back(answers);
+    }
+  };
+  if (!column_held(t)) return false;
+  std::array<uint8_t, kPlayerRecordSize> scratch{};
+  std::array<uint8_t, 256> answers{};
+  switch (t.kind) {
+    case TestKind::kFixed:
+      out.kind = ColumnKind::kFixed;
+      out.value = all_or_none(t.number != 0);
+      return true;
+    case TestKind::kText:
+    case TestKind::kTextEqual:
+    case TestKind::kTextIn: {
+      if (!columns.state_coded()) return false;
+      const auto texts = columns.state_texts();
+      for (size_t code = 0; code < texts.size(); ++code) {
+        std::memcpy(scratch.data() + t.offset, texts[code].data(), texts[code].size());
+        answers[code] = all_or_none(test_any(t, scratch));
+      }
+      from_table(Column::kState, answers, texts.size());
+      return true;
+    }
+    case TestKind::kLetter:
+      for (size_t v = 0; v < 256; ++v) {
+        scratch[t.offset] = static_cast<uint8_t>(v);
+        answers[v] = all_or_none(test_any(t, scratch));
+      }
+      from_table(Column::kSex, answers, 256);
+      return true;
+    case TestKind::kShort:
+    case TestKind::kDate: {
+      out.column = t.kind == TestKind::kShort ? Column::kPcode : Column::kBorn;
+      out.below = all_or_none(holds_for_sign(t.holds_for, -1));
+      out.equal = all_or_none(holds_for_sign(t.holds_for, 0));
+      out.above = all_or_none(holds_for_sign(t.holds_for, 1));
+      if (t.number < 0 || t.number > 0xFFFF) {
+        // Every 16-bit value lies on one side of the number.
+        out.kind = ColumnKind::kFixed;
+        out.value = t.number < 0 ? out.above : out.below;
+      } else {
+        out.kind = ColumnKind::kRange;
+        out.number = static_cast<uint16_t>(t.number);
+      }
+      return true;
+    }
+    case TestKind::kBit: {
+      const int byte = t.offset - player_at::kTourns.offset;
+      out.kind = ColumnKind::kBits;
+      out.column = Column::kTourns;
+      out.number = static_cast<uint16_t>(t.mask << (8 * byte));
+      out.equal = all_or_none(holds_for_sign(t.holds_for, 0));
+      out.above = all_or_none(holds_for_sign(t.holds_for, 1));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void PreparedConditions::column_test(const ColumnTest& t, const PlayerColumns& columns,
+                                     const uint8_t* table, size_t first, size_t count,
+                                     uint8_t* out) {
+  const uint8_t* bytes = (t.column == Column::kSex ? columns.sex() : columns.state()) + first;
+  const uint16_t* words = (t.column == Column::kBorn    ? columns.born()
+                           : t.column == Column::kPcode ? columns.pcode()
+                                                        : columns.tourns()) +
+                          first;
+  switch (t.kind) {
+    case ColumnKind::kFixed:
+      std::memset(out, t.value, count);
+      return;
+    case ColumnKind::kEqual:
+      for (size_t j = 0; j < count; ++j) out[j] = all_or_none(bytes[j] == t.value);
+      return;
+    case ColumnKind::kNotEqual:
+      for (size_t j = 0; j < count; ++j) out[j] = all_or_none(bytes[j] != t.value);
+      return;
+    case ColumnKind::kTable:
+      for (size_t j = 0; j < count; ++j) out[j] = table[bytes[j]];
+      return;
+    case ColumnKind::kRange:
+      for (size_t j = 0; j < count; ++j) {
+        const uint16_t v = words[j];
+        out[j] = static_cast<uint8_t>((all_or_none(v < t.number) & t.below) |
+                                      (all_or_none(v == t.number) & t.equal) |
+                                      (all_or_none(v > t.number) & t.above));
+      }
+      return;
+    case ColumnKind::kBits:
+      for (size_t j = 0; j < count; ++j) {
+        out[j] = (words[j] & t.number) != 0 ? t.equal : t.above;
+      }
+      return;
+  }
+}
+
+// The steps over the slots, a byte each: the running result of each group
+// open has a row of its own in the scratch, the test's answers the last.
+void PreparedConditions::matches(const PlayerColumns& columns, size_t first, size_t count,
+                                 uint8_t* out) const {
+  if (steps_.empty()) {
+    std::memset(out, 0, count);
+    return;
+  }
+  const size_t rows = static_cast<size_t>(max_depth_) + 1;
+  if (scratch_.size() < rows * count) scratch_.resize(rows * count);
+  uint8_t* answers = scratch_.data() + (rows - 1) * count;
+  uint8_t* result = out;
+  std::vector<uint8_t*> open;  // the running results of the groups around this one
+  open.reserve(static_cast<size_t>(max_depth_));
+  std::memset(result, 0, count);
+  for (const Step& s : steps_) {
+    switch (s.kind) {
+      case StepKind::kOpen:
+        open.push_back(result);
+        result = scratch_.data() + (open.size() - 1) * count;
+        std::memset(result, 0, count);
+        continue;
+      case StepKind::kClose: {
+        const uint8_t* group = result;
+        result = open.back();
+        open.pop_back();
+        combine_bytes(s.join, result, group, count);
+        continue;
+      }
+      case StepKind::kTest: {
+        const ColumnTest& t = column_tests_[s.test];
+        column_test(t, columns, t.kind == ColumnKind::kTable ? tables_[t.table].data() : nullptr,
+                    first, count, answers);
+        combine_bytes(s.join, result, answers, count);
+        continue;
+      }
+    }
+  }
 }
 
 PreparedSortKey::PreparedSortKey(const ConditionList& keys) {
@@ -742,6 +964,13 @@ PreparedSortKey::PreparedSortKey(const ConditionList& keys) {
     width_ += p.size;
     parts_.push_back(p);
   }
+}
+
+bool PreparedSortKey::on_columns(const PlayerColumns* columns) const {
+  return std::all_of(parts_.begin(), parts_.end(), [&](const Part& p) {
+    return p.field == kFieldBorn || p.field == kFieldPcode ||
+           (p.field == kFieldState && (columns == nullptr || columns->state_coded()));
+  });
 }
 
 void PreparedSortKey::add_needs(std::vector<FieldAt>& needs) const {

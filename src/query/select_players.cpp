@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
 #include <string>
 
+#include "data/player_columns.h"
 #include "data/player_file.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -51,8 +53,117 @@ void sort_by_keys(std::vector<uint32_t>& order, const uint8_t* keys, size_t widt
   }
 }
 
+// The kept players' places in name order, in the order they were found,
+// and with SORT their keys, key_width bytes each, in the same order, put
+// into result order.
+void put_in_order(std::span<const IndexEntry> index, std::vector<int32_t>& kept,
+                  const uint8_t* keys, size_t key_width, QueryRun& out) {
+  out.players.reserve(kept.size());
+  if (key_width == 0 && kept.size() < index.size() / 32) {
+    // A few players: their places sorted.
+    std::sort(kept.begin(), kept.end());
+    for (int32_t pos : kept) out.players.push_back(index[static_cast<size_t>(pos)].number);
+    return;
+  }
+  if (key_width == 0) {
+    // Name order: mark the kept places, then take them in turn.
+    std::vector<uint8_t> is_kept(index.size(), 0);
+    for (int32_t pos : kept) is_kept[static_cast<size_t>(pos)] = 1;
+    for (size_t i = 0; i < index.size(); ++i) {
+      if (is_kept[i] != 0) out.players.push_back(index[i].number);
+    }
+    return;
+  }
+  std::vector<uint32_t> order(kept.size());
+  std::iota(order.begin(), order.end(), 0u);
+  sort_by_keys(order, keys, key_width);
+  for (uint32_t k : order) out.players.push_back(index[static_cast<size_t>(kept[k])].number);
+}
+
+// Puts a player's place in name order behind its sort key (4 bytes, most
+// significant first), so that equal keys keep name order.
+void put_place(uint8_t* at, int32_t pos) {
+  for (size_t i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(pos >> (24 - 8 * i));
+}
+
+// The run over the player columns, when the conditions and the sort keys
+// read only fields they hold: a block of slots at a time, only the slots
+// that pass looked at one by one. stop is asked once, before the run.
+// False when the columns cannot answer the query (nothing was done).
+bool run_on_columns(const Query& query, const std::function<bool()>& stop, QueryRun& out) {
+  if (!query.has_select && !query.has_exclude) return false;
+  std::optional<PreparedConditions> select;
+  std::optional<PreparedConditions> exclude;
+  if (query.has_select) select.emplace(query.select);
+  if (query.has_exclude) exclude.emplace(query.exclude);
+  const PreparedSortKey sort_key(query.sort);
+  // The columns are read only for a query they can answer.
+  if ((select && !select->on_columns()) || (exclude && !exclude->on_columns()) ||
+      !sort_key.on_columns(nullptr)) {
+    return false;
+  }
+  const PlayerColumns* columns = player_columns();
+  if (columns == nullptr) return false;
+  if (select && !select->bind_columns(*columns)) return false;
+  if (exclude && !exclude->bind_columns(*columns)) return false;
+  if (!sort_key.on_columns(columns)) return false;
+  out.on_columns = true;
+  const std::span<const IndexEntry> index = player_index();
+  if (index.empty()) return true;
+  if (stop()) {
+    out.cancelled = true;
+    return true;
+  }
+  const size_t width = query.sort.empty() ? 0 : sort_key.width();
+  const size_t key_width = width > 0 ? width + 4 : 0;
+  std::vector<int32_t> kept;
+  std::vector<uint8_t> keys;
+  std::array<uint8_t, kPlayerRecordSize> record{};
+  auto keep = [&](size_t number) {
+    const int pos = player_position(static_cast<int>(number));
+    if (pos < 0) return;
+    kept.push_back(pos);
+    if (width == 0) return;
+    columns->put_into(number, record);
+    keys.resize(keys.size() + key_width);
+    uint8_t* key = keys.data() + keys.size() - key_width;
+    sort_key.write(record, key);
+    put_place(key + width, pos);
+  };
+  // A span of slots at a time: long enough that the steps cost little
+  // beside the slots, short enough to stay in the nearest cache.
+  constexpr size_t kSpan = 16 * kColumnBlock;
+  std::vector<uint8_t> pass(kSpan);
+  std::vector<uint8_t> drop(exclude ? kSpan : 0);
+  for (size_t first = 0; first < columns->size(); first += kSpan) {
+    const size_t count = std::min(kSpan, columns->size() - first);
+    if (select) {
+      select->matches(*columns, first, count, pass.data());
+    } else {
+      std::memset(pass.data(), 0xFF, count);
+    }
+    if (exclude) {
+      exclude->matches(*columns, first, count, drop.data());
+      for (size_t j = 0; j < count; ++j) pass[j] &= static_cast<uint8_t>(~drop[j]);
+    }
+    // Eight slots at a time: most words of a narrow selection are zero.
+    const uint64_t* own = columns->own() + first / 64;
+    for (size_t w = 0; w < count; w += 8) {
+      uint64_t word;
+      std::memcpy(&word, pass.data() + w, sizeof word);
+      if (word == 0) continue;
+      for (size_t j = w; j < w + 8; ++j) {
+        if (pass[j] != 0 && ((own[j / 64] >> (j % 64)) & 1u) != 0) keep(first + j);
+      }
+    }
+  }
+  put_in_order(index, kept, keys.data(), key_width, out);
+  return true;
+}
+
 QueryRun run(const Query& query, const std::function<bool()>& stop) {
   QueryRun out;
+  if (run_on_columns(query, stop, out)) return out;
   const std::span<const IndexEntry> index = player_index();
 
   // name_pos[number]: the live player's place in name order, or -1.
@@ -88,7 +199,7 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
     if (width > 0) {
       uint8_t* key = keys.get() + kept.size() * key_width;
       sort_key.write(rec, key);
-      for (size_t i = 0; i < 4; ++i) key[width + i] = static_cast<uint8_t>(pos >> (24 - 8 * i));
+      put_place(key + width, pos);
     }
     kept.push_back(pos);
   };
@@ -126,22 +237,7 @@ QueryRun run(const Query& query, const std::function<bool()>& stop) {
     return out;
   }
   if (testing) judge();
-
-  if (width == 0) {
-    // Name order: mark the kept places, then take them in turn.
-    std::vector<uint8_t> is_kept(index.size(), 0);
-    for (int32_t pos : kept) is_kept[static_cast<size_t>(pos)] = 1;
-    out.players.reserve(kept.size());
-    for (size_t i = 0; i < index.size(); ++i) {
-      if (is_kept[i] != 0) out.players.push_back(index[i].number);
-    }
-    return out;
-  }
-  std::vector<uint32_t> order(kept.size());
-  std::iota(order.begin(), order.end(), 0u);
-  sort_by_keys(order, keys.get(), key_width);
-  out.players.reserve(order.size());
-  for (uint32_t k : order) out.players.push_back(index[static_cast<size_t>(kept[k])].number);
+  put_in_order(index, kept, keys.get(), key_width, out);
   return out;
 }
 

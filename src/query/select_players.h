@@ -31,13 +31,18 @@ void drop_selection();
 struct QueryRun {
   std::vector<int> players;  // player numbers in result order
   bool cancelled = false;
-  AppError error = kOk;  // kNoMemory when the result cannot be held
+  AppError error = kOk;     // kNoMemory when the result cannot be held
+  bool on_columns = false;  // answered from the player columns
 };
 // Runs a parsed query over the open player file: each live player whose
 // record can be read is kept when it passes SELECT and fails EXCLUDE; the
 // kept players come in name order, then ordered by the SORT keys (equal keys
-// keep name order). The file is read in large blocks. stop is asked at the
-// first player read and at every 20th after it; true ends the run.
+// keep name order). A query with conditions whose conditions and keys read
+// only the fields the player columns hold (data/player_columns.h: state,
+// sex, born, pcode, tournaments 1-16) is answered from them, no record
+// read, and stop is asked once before it. Otherwise the file is read in
+// large blocks, and stop is asked at the first player read and at every
+// 20th after it. true from stop ends the run.
 [[nodiscard]] QueryRun run_query(const Query& query, const std::function<bool()>& stop);
 
 }  // namespace kv
