@@ -3,7 +3,8 @@
 // Parsing must answer a result or an error with a place inside the text;
 // evaluating and sorting must stay inside the records, and the prepared
 // forms must agree with the plain ones; a whole selection
-// runs over a small player file with a headless terminal.
+// runs over a small player file with a headless terminal, once from the
+// player columns and once record by record, with the same answer.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -151,11 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (kv::player_is_open()) {
-    const kv::SelectResult s = kv::select_players(lines);
-    if (s.status != 0 || s.cancelled) std::abort();  // parsed above, and no key is typed
-    const size_t live = kv::player_index().size();
-    if (kv::selected_players().size() > live) std::abort();
-    kv::drop_selection();
+    // The selection answered from the player columns is the one the record
+    // pass gives, player for player and in the same order.
+    std::vector<int> chosen[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      kv::player_use_columns(pass == 0);
+      const kv::SelectResult s = kv::select_players(lines);
+      if (s.status != 0 || s.cancelled) std::abort();  // parsed above, and no key is typed
+      const auto picked = kv::selected_players();
+      if (picked.size() > kv::player_index().size()) std::abort();
+      chosen[pass].assign(picked.begin(), picked.end());
+      kv::drop_selection();
+    }
+    kv::player_use_columns(true);
+    if (chosen[0] != chosen[1]) std::abort();
   }
   return 0;
 }
