@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <queue>
 #include <string>
+#include <tuple>
 
 namespace kv {
 
@@ -236,6 +238,94 @@ class Decoder {
 
   // Places the candidates in the order given, each at its earliest start.
   Decoded decode(const std::vector<int>& order) {
+    Decoded d = fresh();
+    for (int i : order) place(i, d);
+    evaluate(d);
+    return d;
+  }
+
+  // Places the candidates one at a time, each time the one that can start
+  // the earliest, of those the one of the highest priority: its own (per
+  // match) and `still` times the time its busiest player still needs for
+  // the matches not yet taken. The order they were taken in goes to
+  // `order`, whose decode gives the same.
+  Decoded decode_earliest(const std::vector<long>& priority, long still, std::vector<int>& order) {
+    Decoded d = fresh();
+    order.clear();
+    std::vector<long> needs(size_t(p_.player_count_), 0);
+    for (int i : p_.candidates_)
+      if (!p_.dead_[size_t(i)])
+        for (int q : p_.player_ids_[size_t(i)]) needs[size_t(q)] += p_.len_[size_t(i)] + p_.r_.rest;
+    // Both parts of the key only ever fall as matches are taken.
+    auto key_of = [&](int i) {
+      long most = 0;
+      for (int q : p_.player_ids_[size_t(i)]) most = std::max(most, needs[size_t(q)]);
+      return -(priority[size_t(i)] + still * most);
+    };
+    std::vector<int> waiting(size_t(p_.n_), 0);
+    for (int i : p_.candidates_)
+      for (const Edge& e : p_.preds_[size_t(i)])
+        if (!p_.fixed(e.other)) ++waiting[size_t(i)];
+    // (start, -priority, match), the least first; a start is a bound that
+    // only grows, so an entry whose start still holds when it comes out is
+    // the earliest of all.
+    using Entry = std::tuple<int, long, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    std::vector<int> ready;
+    auto release = [&](int i) {
+      if (!p_.dead_[size_t(i)])
+        for (int q : p_.player_ids_[size_t(i)]) needs[size_t(q)] -= p_.len_[size_t(i)] + p_.r_.rest;
+      for (const Edge& e : p_.succs_[size_t(i)])
+        if (!p_.fixed(e.other) && --waiting[size_t(e.other)] == 0) ready.push_back(e.other);
+    };
+    auto take = [&](int i) {
+      int court = -1, start = 0;
+      UnplacedReason why = UnplacedReason::kNoCourt;
+      if (probe(i, d, court, start, why)) {
+        heap.emplace(start, key_of(i), i);
+        return;
+      }
+      d.reason[size_t(i)] = why;
+      order.push_back(i);
+      release(i);
+    };
+    for (int i : p_.candidates_)
+      if (p_.dead_[size_t(i)]) {
+        d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
+        order.push_back(i);
+        release(i);
+      }
+    for (int i : p_.candidates_)
+      if (!p_.dead_[size_t(i)] && waiting[size_t(i)] == 0) ready.push_back(i);
+    for (;;) {
+      while (!ready.empty()) {
+        const int i = ready.back();
+        ready.pop_back();
+        if (!p_.dead_[size_t(i)]) take(i);
+      }
+      if (heap.empty()) break;
+      const auto [was, key, i] = heap.top();
+      heap.pop();
+      int court = -1, start = 0;
+      UnplacedReason why = UnplacedReason::kNoCourt;
+      if (!probe(i, d, court, start, why)) {
+        d.reason[size_t(i)] = why;
+      } else if (start != was || key_of(i) != key) {
+        heap.emplace(start, key_of(i), i);
+        continue;
+      } else {
+        commit(i, court, start, d);
+      }
+      order.push_back(i);
+      release(i);
+    }
+    evaluate(d);
+    return d;
+  }
+
+ private:
+  // No candidate placed yet: the fixed matches where they are.
+  Decoded fresh() {
     const ScheduleRequest& r = p_.r_;
     courts_ = base_courts_;
     players_ = base_players_;
@@ -248,12 +338,9 @@ class Decoder {
         d.start[size_t(i)] = r.matches[size_t(i)].start;
         d.court[size_t(i)] = r.matches[size_t(i)].court;
       }
-    for (int i : order) place(i, d);
-    evaluate(d);
     return d;
   }
 
- private:
   // The earliest start from t on at which no player of match i is busy
   // (a match, or the rest after or before one).
   int players_free_from(int i, int t) const {
@@ -295,16 +382,19 @@ class Decoder {
         x);
   }
 
-  void place(int i, Decoded& d) {
+  // Where match i would go now: true with the court and the start, or
+  // false with the reason it cannot be placed. Placing more matches only
+  // ever delays a match or makes it fail, never the other way.
+  bool probe(int i, const Decoded& d, int& court, int& start, UnplacedReason& why) const {
     if (p_.dead_[size_t(i)]) {
-      d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
-      return;
+      why = UnplacedReason::kFeedNotPlaced;
+      return false;
     }
     int est = p_.start0_;
     for (const Edge& e : p_.preds_[size_t(i)]) {
       if (d.start[size_t(e.other)] < 0) {
-        d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
-        return;
+        why = UnplacedReason::kFeedNotPlaced;
+        return false;
       }
       est = std::max(est, d.start[size_t(e.other)] + e.lag);
     }
@@ -316,10 +406,13 @@ class Decoder {
     int best = -1, best_t = kNever, best_key = INT_MIN;
     bool court_seen = false;
     const int count = static_cast<int>(courts_.size());
-    for (int c = 0; c < count; ++c) {
-      int before = -1;
-      int t = court_free_from(c, est, len, before);
-      if (t <= last) court_seen = true;
+    int before = -1;
+    for (int c = 0; c < count && !court_seen; ++c)
+      if (court_free_from(c, est, len, before) <= last) court_seen = true;
+    // No court helps before the players are free.
+    const int free = court_seen ? players_free_from(i, est) : kNever;
+    for (int c = 0; c < count && free <= last; ++c) {
+      int t = court_free_from(c, free, len, before);
       for (;;) {
         if (t > last || t > best_t) break;
         const int u = players_free_from(i, t);
@@ -337,14 +430,30 @@ class Decoder {
       }
     }
     if (best < 0) {
-      d.reason[size_t(i)] = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
-      return;
+      why = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
+      return false;
     }
-    d.start[size_t(i)] = best_t;
-    d.court[size_t(i)] = best;
-    const Interval v{best_t, best_t + len};
-    insert(courts_[size_t(best)], v);
+    court = best;
+    start = best_t;
+    return true;
+  }
+
+  void commit(int i, int court, int start, Decoded& d) {
+    d.start[size_t(i)] = start;
+    d.court[size_t(i)] = court;
+    const Interval v{start, start + p_.len_[size_t(i)]};
+    insert(courts_[size_t(court)], v);
     for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
+  }
+
+  void place(int i, Decoded& d) {
+    int court = -1, start = 0;
+    UnplacedReason why = UnplacedReason::kNoCourt;
+    if (probe(i, d, court, start, why)) {
+      commit(i, court, start, d);
+    } else {
+      d.reason[size_t(i)] = why;
+    }
   }
 
   void evaluate(Decoded& d) const {
@@ -413,8 +522,9 @@ class Decoder {
 // The first order: each time, of the matches whose waits are all taken,
 // the one with the longest chain behind it (then the busiest player's
 // load, the earliest it may start, the lowest round, then as given).
-std::vector<int> priority_order(const Problem& p) {
-  // A player's matches are a chain too: the time they need, with the rests.
+// Per match, the load of its busiest player: a player's matches are a chain
+// too, the time they need with the rests.
+std::vector<int> player_load(const Problem& p) {
   std::vector<int> load(size_t(p.player_count_), 0);
   for (int i : p.candidates_)
     for (int q : p.player_ids_[size_t(i)]) load[size_t(q)] += p.len_[size_t(i)] + p.r_.rest;
@@ -423,6 +533,11 @@ std::vector<int> priority_order(const Problem& p) {
     for (int q : p.player_ids_[size_t(i)])
       prio[size_t(i)] = std::max(prio[size_t(i)], load[size_t(q)]);
   }
+  return prio;
+}
+
+std::vector<int> priority_order(const Problem& p) {
+  const std::vector<int> prio = player_load(p);
   std::vector<int> waiting(size_t(p.n_), 0);
   for (int i : p.candidates_)
     for (const Edge& e : p.preds_[size_t(i)])
@@ -465,13 +580,43 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   Decoder decoder(p);
   std::vector<int> order = priority_order(p);
   Decoded best = decoder.decode(order);
+  // The matches taken by the earliest start instead, ties by the longest
+  // chain behind, or by the busiest player's load.
+  const std::vector<int> load = player_load(p);
+  std::vector<long> priority(size_t(p.n_), 0);
+  std::vector<int> tried;
+  auto keep = [&](Decoded d) {
+    if (d.no_worse_than(best) && !(best.no_worse_than(d) && d.soft == best.soft)) {
+      best = std::move(d);
+      order = tried;
+    }
+  };
+  for (int rule = 0; rule < 3; ++rule) {
+    for (int i : p.candidates_) {
+      const long tail = p.tail_[size_t(i)], busy = load[size_t(i)];
+      priority[size_t(i)] = rule == 0 ? tail * 4096 + busy : rule == 1 ? busy * 4096 + tail : tail;
+    }
+    keep(decoder.decode_earliest(priority, rule == 2 ? 4096 : 0, tried));
+  }
+  Mix mix(r.seed);
+  // A quarter of the tries start again from random priorities: the chain
+  // and the load weighed at random, with a little noise.
+  const int restarts = r.budget / 4;
+  for (int t = 0; t < restarts; ++t) {
+    ++out.tries;
+    const long wt = 1 + mix.below(8), wl = mix.below(8), ws = mix.below(8);
+    const int noise = 1 + mix.below(60);
+    for (int i : p.candidates_)
+      priority[size_t(i)] =
+          64 * (wt * p.tail_[size_t(i)] + wl * load[size_t(i)]) + mix.below(64 * noise);
+    keep(decoder.decode_earliest(priority, 64 * ws, tried));
+  }
   // Local search: a match moved to another place in the order, between the
   // last match it waits on and the first that waits on it; kept when the
   // proposal is no worse.
-  Mix mix(r.seed);
   const int count = static_cast<int>(order.size());
   std::vector<int> pos(size_t(p.n_), -1);
-  for (int t = 0; t < r.budget && count > 1; ++t) {
+  for (int t = restarts; t < r.budget && count > 1; ++t) {
     for (int k = 0; k < count; ++k) pos[size_t(order[size_t(k)])] = k;
     // Half the tries move one of the matches that end last, the others any.
     int from = mix.below(count);
@@ -543,11 +688,49 @@ int schedule_lower_bound(const ScheduleRequest& r) {
       ++matches[size_t(q)];
     }
   }
+  std::vector<int> need(size_t(p.player_count_), 0);
   for (size_t q = 0; q < load.size(); ++q)
-    if (matches[q] > 0) chain = std::max(chain, load[q] + (matches[q] - 1) * r.rest);
+    if (matches[q] > 0) need[q] = load[q] + (matches[q] - 1) * r.rest;
+  for (int c : need) chain = std::max(chain, c);
   const long courts = std::max<long>(1, static_cast<long>(r.courts.size()));
   const int shared = static_cast<int>((total + courts - 1) / courts);
-  return p.start0_ + std::max(shared, chain);
+  // Not every player can start at once: a player's first match is one that
+  // no match it waits on (through the winners and losers that come to it)
+  // holds the player in, and the k-th match of the day to start starts no
+  // earlier than (k - 1) / courts shortest matches after the first start.
+  // So of the j players who need the most, the last to start waits for
+  // ceil(j / the most first matches one match holds) starts, and then
+  // needs its own chain.
+  std::vector<std::vector<int>> before(size_t(p.n_));  // players of the matches fed in
+  int widest = 0, shortest = kNever;
+  for (int i : p.topo_) {
+    if (p.fixed(i) || p.dead_[size_t(i)]) continue;
+    shortest = std::min(shortest, p.len_[size_t(i)]);
+    std::vector<int>& held = before[size_t(i)];
+    for (const Edge& e : p.preds_[size_t(i)]) {
+      if (e.lag == 0 || p.fixed(e.other)) continue;
+      const std::vector<int>& from = before[size_t(e.other)];
+      held.insert(held.end(), from.begin(), from.end());
+      held.insert(held.end(), p.player_ids_[size_t(e.other)].begin(),
+                  p.player_ids_[size_t(e.other)].end());
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    int first = 0;
+    for (int q : p.player_ids_[size_t(i)])
+      if (!std::binary_search(held.begin(), held.end(), q)) ++first;
+    widest = std::max(widest, first);
+  }
+  int staggered = 0;
+  if (widest > 0) {
+    std::sort(need.begin(), need.end(), std::greater<>());
+    for (size_t j = 1; j <= need.size() && need[j - 1] > 0; ++j) {
+      const long starts = (static_cast<long>(j) + widest - 1) / widest;
+      const long wait = (starts - 1) / courts * shortest;
+      staggered = std::max(staggered, static_cast<int>(wait) + need[j - 1]);
+    }
+  }
+  return p.start0_ + std::max({shared, chain, staggered});
 }
 
 std::vector<std::string> schedule_faults(const ScheduleRequest& r, const ScheduleResult& s) {
