@@ -74,6 +74,7 @@ class Problem {
   std::vector<int> tail_;        // the longest chain from its start to the end of the last
   std::vector<int> earliest_;    // the earliest start the edges allow, resources aside
   std::vector<std::vector<int>> player_ids_;  // compact player numbers per match
+  std::vector<std::vector<int>> shares_;      // the other matches with a player of its own
   int player_count_ = 0;
   // Per part: the rounds' matches, for the preferences.
   std::map<std::pair<int, int>, std::vector<int>> rounds_;
@@ -159,6 +160,19 @@ class Problem {
       }
     }
     player_count_ = static_cast<int>(ids.size());
+    // The matches that share a player with each.
+    std::vector<std::vector<int>> holds(static_cast<size_t>(player_count_));
+    for (int i = 0; i < n_; ++i)
+      for (int q : player_ids_[size_t(i)]) holds[size_t(q)].push_back(i);
+    shares_.assign(size_t(n_), {});
+    for (int i = 0; i < n_; ++i) {
+      std::vector<int>& v = shares_[size_t(i)];
+      for (int q : player_ids_[size_t(i)])
+        for (int j : holds[size_t(q)])
+          if (j != i) v.push_back(j);
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
   }
 
   void build_times() {
@@ -249,7 +263,8 @@ class Decoder {
   // match) and `still` times the time its busiest player still needs for
   // the matches not yet taken. The order they were taken in goes to
   // `order`, whose decode gives the same.
-  Decoded decode_earliest(const std::vector<long>& priority, long still, std::vector<int>& order) {
+  Decoded decode_earliest(const std::vector<long>& priority, long still, long together,
+                          std::vector<int>& order) {
     Decoded d = fresh();
     order.clear();
     std::vector<long> needs(size_t(p_.player_count_), 0);
@@ -258,9 +273,12 @@ class Decoder {
         for (int q : p_.player_ids_[size_t(i)]) needs[size_t(q)] += p_.len_[size_t(i)] + p_.r_.rest;
     // Both parts of the key only ever fall as matches are taken.
     auto key_of = [&](int i) {
-      long most = 0;
-      for (int q : p_.player_ids_[size_t(i)]) most = std::max(most, needs[size_t(q)]);
-      return -(priority[size_t(i)] + still * most);
+      long most = 0, all = 0;
+      for (int q : p_.player_ids_[size_t(i)]) {
+        most = std::max(most, needs[size_t(q)]);
+        all += needs[size_t(q)];
+      }
+      return -(priority[size_t(i)] + still * most + together * all);
     };
     std::vector<int> waiting(size_t(p_.n_), 0);
     for (int i : p_.candidates_)
@@ -306,12 +324,18 @@ class Decoder {
       if (heap.empty()) break;
       const auto [was, key, i] = heap.top();
       heap.pop();
+      // A key gone stale goes back without a probe: its start still bounds.
+      const long now = key_of(i);
+      if (now != key) {
+        heap.emplace(was, now, i);
+        continue;
+      }
       int court = -1, start = 0;
       UnplacedReason why = UnplacedReason::kNoCourt;
       if (!probe(i, d, court, start, why)) {
         d.reason[size_t(i)] = why;
-      } else if (start != was || key_of(i) != key) {
-        heap.emplace(start, key_of(i), i);
+      } else if (start != was) {
+        heap.emplace(start, now, i);
         continue;
       } else {
         commit(i, court, start, d);
@@ -321,6 +345,76 @@ class Decoder {
     }
     evaluate(d);
     return d;
+  }
+
+  // Justification: every placed match of s moved as late as it can go
+  // without the day ending later (the latest first), then taken again in
+  // the order of those late starts. Decoding that order starts no match
+  // later than s did (a match taken in the order of a proposal's starts
+  // finds its old place free), and often earlier. False when some match
+  // finds no later place (the order is then left as it was).
+  bool justify(const Decoded& s, std::vector<int>& order) {
+    courts_ = base_courts_;
+    players_ = base_players_;
+    at_.assign(size_t(p_.n_), -1);
+    for (int i = 0; i < p_.n_; ++i)
+      if (p_.fixed(i)) at_[size_t(i)] = s.start[size_t(i)];
+    std::vector<int> late(size_t(p_.n_), -1);
+    std::vector<int> placed;
+    std::vector<int> rank(size_t(p_.n_), 0);
+    for (size_t k = 0; k < p_.topo_.size(); ++k) rank[size_t(p_.topo_[k])] = static_cast<int>(k);
+    for (int i : p_.candidates_)
+      if (s.start[size_t(i)] >= 0) placed.push_back(i);
+    auto end_of = [&](int i) { return s.start[size_t(i)] + p_.len_[size_t(i)]; };
+    std::sort(placed.begin(), placed.end(), [&](int a, int b) {
+      return end_of(a) != end_of(b) ? end_of(a) > end_of(b) : rank[size_t(a)] > rank[size_t(b)];
+    });
+    for (int i : placed) {
+      const int len = p_.len_[size_t(i)];
+      int latest = std::min(p_.deadline_[size_t(i)], s.day_end - len);
+      int earliest = p_.start0_;
+      for (const Edge& e : p_.succs_[size_t(i)]) {
+        const int b = e.other;
+        const int at = p_.fixed(b) ? s.start[size_t(b)] : late[size_t(b)];
+        if (p_.fixed(b) || s.start[size_t(b)] >= 0) {
+          if (at < 0) return false;  // a match that waits on it is not moved yet
+          latest = std::min(latest, at - e.lag);
+        }
+      }
+      for (const Edge& e : p_.preds_[size_t(i)])
+        if (p_.fixed(e.other)) earliest = std::max(earliest, s.start[size_t(e.other)] + e.lag);
+      int best = -1, best_t = -kNever;
+      const int count = static_cast<int>(courts_.size());
+      for (int c = 0; c < count; ++c) {
+        int t = court_free_until(c, latest, len);
+        for (;;) {
+          if (t < earliest || t < best_t) break;
+          const int u = players_free_until(i, t);
+          if (u == t) break;
+          t = court_free_until(c, u, len);
+        }
+        if (t < earliest || t <= best_t) continue;
+        best = c;
+        best_t = t;
+      }
+      if (best < 0) return false;
+      late[size_t(i)] = best_t;
+      at_[size_t(i)] = best_t;
+      const Interval v{best_t, best_t + len};
+      insert(courts_[size_t(best)], v);
+      for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
+    }
+    // The new order: placed matches by their late start, then the others
+    // where they were.
+    std::vector<int> next = placed;
+    std::sort(next.begin(), next.end(), [&](int a, int b) {
+      return late[size_t(a)] != late[size_t(b)] ? late[size_t(a)] < late[size_t(b)]
+                                                : rank[size_t(a)] < rank[size_t(b)];
+    });
+    for (int i : order)
+      if (s.start[size_t(i)] < 0) next.push_back(i);
+    order = std::move(next);
+    return true;
   }
 
  private:
@@ -338,6 +432,7 @@ class Decoder {
         d.start[size_t(i)] = r.matches[size_t(i)].start;
         d.court[size_t(i)] = r.matches[size_t(i)].court;
       }
+    at_ = d.start;
     return d;
   }
 
@@ -348,12 +443,13 @@ class Decoder {
     const int rest = p_.r_.rest;
     for (bool moved = true; moved;) {
       moved = false;
-      for (int q : p_.player_ids_[size_t(i)])
-        for (const Interval& v : players_[size_t(q)])
-          if (t < v.end + rest && v.start < t + len + rest) {
-            t = v.end + rest;
-            moved = true;
-          }
+      for (int j : p_.shares_[size_t(i)]) {
+        const int s = at_[size_t(j)];
+        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
+          t = s + p_.len_[size_t(j)] + rest;
+          moved = true;
+        }
+      }
     }
     return t;
   }
@@ -371,6 +467,34 @@ class Decoder {
       if (t + len <= it->start) break;
       t = std::max(t, it->end);
       before = it->end;
+    }
+    return t;
+  }
+
+  // The latest start up to t at which no player of match i is busy.
+  int players_free_until(int i, int t) const {
+    const int len = p_.len_[size_t(i)];
+    const int rest = p_.r_.rest;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int j : p_.shares_[size_t(i)]) {
+        const int s = at_[size_t(j)];
+        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
+          t = s - len - rest;
+          moved = true;
+        }
+      }
+    }
+    return t;
+  }
+
+  // The latest start up to t at which court c is free for len minutes.
+  int court_free_until(int c, int t, int len) const {
+    const std::vector<Interval>& v = courts_[size_t(c)];
+    for (auto it = v.rbegin(); it != v.rend(); ++it) {
+      if (it->start >= t + len) continue;
+      if (it->end <= t) break;
+      t = it->start - len;
     }
     return t;
   }
@@ -414,7 +538,7 @@ class Decoder {
     for (int c = 0; c < count && free <= last; ++c) {
       int t = court_free_from(c, free, len, before);
       for (;;) {
-        if (t > last || t > best_t) break;
+        if (t > last || t > best_t || t == free) break;
         const int u = players_free_from(i, t);
         if (u == t) break;
         t = court_free_from(c, u, len, before);
@@ -441,6 +565,7 @@ class Decoder {
   void commit(int i, int court, int start, Decoded& d) {
     d.start[size_t(i)] = start;
     d.court[size_t(i)] = court;
+    at_[size_t(i)] = start;
     const Interval v{start, start + p_.len_[size_t(i)]};
     insert(courts_[size_t(court)], v);
     for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
@@ -517,6 +642,7 @@ class Decoder {
   const Problem& p_;
   std::vector<std::vector<Interval>> base_courts_, base_players_;
   std::vector<std::vector<Interval>> courts_, players_;
+  std::vector<int> at_;  // the start of each match placed so far, -1 for none
 };
 
 // The first order: each time, of the matches whose waits are all taken,
@@ -585,31 +711,46 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   const std::vector<int> load = player_load(p);
   std::vector<long> priority(size_t(p.n_), 0);
   std::vector<int> tried;
+  // Justified back and forth while the day gets shorter.
+  auto justified = [&](Decoded& d, std::vector<int>& o) {
+    for (int pass = 0; pass < 4; ++pass) {
+      std::vector<int> next = o;
+      if (!decoder.justify(d, next)) return;
+      Decoded e = decoder.decode(next);
+      if (!e.no_worse_than(d)) return;
+      const bool shorter = e.day_end < d.day_end || e.placed > d.placed;
+      d = std::move(e);
+      o = std::move(next);
+      if (!shorter) return;
+    }
+  };
+  justified(best, order);
   auto keep = [&](Decoded d) {
+    justified(d, tried);
     if (d.no_worse_than(best) && !(best.no_worse_than(d) && d.soft == best.soft)) {
       best = std::move(d);
       order = tried;
     }
   };
-  for (int rule = 0; rule < 3; ++rule) {
+  for (int rule = 0; rule < 4; ++rule) {
     for (int i : p.candidates_) {
       const long tail = p.tail_[size_t(i)], busy = load[size_t(i)];
       priority[size_t(i)] = rule == 0 ? tail * 4096 + busy : rule == 1 ? busy * 4096 + tail : tail;
     }
-    keep(decoder.decode_earliest(priority, rule == 2 ? 4096 : 0, tried));
+    keep(decoder.decode_earliest(priority, rule == 2 ? 4096 : 0, rule == 3 ? 4096 : 0, tried));
   }
   Mix mix(r.seed);
   // A quarter of the tries start again from random priorities: the chain
   // and the load weighed at random, with a little noise.
-  const int restarts = r.budget / 4;
+  const int restarts = r.budget / 8;
   for (int t = 0; t < restarts; ++t) {
     ++out.tries;
-    const long wt = 1 + mix.below(8), wl = mix.below(8), ws = mix.below(8);
+    const long wt = 1 + mix.below(8), wl = mix.below(8), ws = mix.below(8), wa = mix.below(4);
     const int noise = 1 + mix.below(60);
     for (int i : p.candidates_)
       priority[size_t(i)] =
           64 * (wt * p.tail_[size_t(i)] + wl * load[size_t(i)]) + mix.below(64 * noise);
-    keep(decoder.decode_earliest(priority, 64 * ws, tried));
+    keep(decoder.decode_earliest(priority, 64 * ws, 16 * wa, tried));
   }
   // Local search: a match moved to another place in the order, between the
   // last match it waits on and the first that waits on it; kept when the
@@ -653,6 +794,7 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
       order = std::move(next);
     }
   }
+  justified(best, order);
   for (int i : p.candidates_) {
     if (best.start[size_t(i)] >= 0) {
       out.placed.push_back({i, best.court[size_t(i)], best.start[size_t(i)]});
