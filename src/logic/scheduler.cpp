@@ -872,7 +872,12 @@ int schedule_lower_bound(const ScheduleRequest& r) {
       staggered = std::max(staggered, static_cast<int>(wait) + need[j - 1]);
     }
   }
-  return p.start0_ + std::max({shared, chain, staggered});
+  // The last match to start, the same way, and then a match's length.
+  int placed = 0;
+  for (int i : p.candidates_)
+    if (!p.dead_[size_t(i)]) ++placed;
+  const int last = placed == 0 ? 0 : static_cast<int>((placed - 1) / courts * shortest) + shortest;
+  return p.start0_ + std::max({shared, chain, staggered, last});
 }
 
 std::vector<std::string> schedule_faults(const ScheduleRequest& r, const ScheduleResult& s) {
