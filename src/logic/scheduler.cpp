@@ -698,48 +698,67 @@ std::vector<int> priority_order(const Problem& p) {
   return order;
 }
 
-// The day played backwards, for a first order: the last matches placed
+// The day played backwards, for more orders: the last matches placed
 // first, each as late as it may go, so the end of the day, where the
 // players rather than the courts hold matches up, is packed first. Only for
-// a day with nothing fixed and no "from" time; empty otherwise. The order
-// given back is of the matches by their start in that schedule.
-std::vector<int> backward_order(const Problem& p, int rule) {
-  const ScheduleRequest& r = p.r_;
-  if (r.from_time >= 0) return {};
-  for (const ScheduleMatch& m : r.matches)
-    if (m.fixed) return {};
-  ScheduleRequest back = r;
-  for (ScheduleMatch& m : back.matches) {
-    m.feeds.clear();
-    m.round = -m.round;
-    m.blocked = false;
+// a day with nothing fixed and no "from" time. An order given back is of
+// the matches by their start in that schedule.
+class Backward {
+ public:
+  explicit Backward(const Problem& p) : p_(p), back_(mirror(p)), q_(back_), decoder_(q_) {
+    load_ = player_load(q_);
+    rank_.assign(size_t(p.n_), 0);
+    for (size_t k = 0; k < p.topo_.size(); ++k) rank_[size_t(p.topo_[k])] = static_cast<int>(k);
   }
-  for (int i = 0; i < p.n_; ++i)
-    for (const Edge& e : p.succs_[size_t(i)])
-      if (e.lag > 0) back.matches[size_t(i)].feeds.push_back(e.other);
-  back.first_start = 0;
-  back.latest_start = kNever / 4;
-  const Problem q(back);
-  Decoder decoder(q);
-  const std::vector<int> load = player_load(q);
-  std::vector<long> priority(size_t(q.n_), 0);
-  for (int i : q.candidates_) {
-    const long tail = q.tail_[size_t(i)], busy = load[size_t(i)];
-    priority[size_t(i)] = rule == 0 ? tail * 4096 + busy : tail;
+
+  static bool applies(const ScheduleRequest& r) {
+    if (r.from_time >= 0) return false;
+    for (const ScheduleMatch& m : r.matches)
+      if (m.fixed) return false;
+    return true;
   }
-  std::vector<int> taken;
-  const Decoded d = decoder.decode_earliest(priority, rule == 1 ? 4096 : 0, 0, taken);
-  std::vector<int> rank(size_t(p.n_), 0);
-  for (size_t k = 0; k < p.topo_.size(); ++k) rank[size_t(p.topo_[k])] = static_cast<int>(k);
-  auto end_of = [&](int i) {
-    return d.start[size_t(i)] < 0 ? -1 : d.start[size_t(i)] + q.len_[size_t(i)];
-  };
-  std::vector<int> order = p.candidates_;
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return end_of(a) != end_of(b) ? end_of(a) > end_of(b) : rank[size_t(a)] < rank[size_t(b)];
-  });
-  return order;
-}
+
+  // By the earliest start backwards, ties by the backward chain, the
+  // load and the time still needed, weighed as given.
+  std::vector<int> order(long chain, long busy, long still) {
+    std::vector<long> priority(size_t(q_.n_), 0);
+    for (int i : q_.candidates_)
+      priority[size_t(i)] = chain * q_.tail_[size_t(i)] + busy * load_[size_t(i)];
+    std::vector<int> taken;
+    const Decoded d = decoder_.decode_earliest(priority, still, 0, taken);
+    auto end_of = [&](int i) {
+      return d.start[size_t(i)] < 0 ? -1 : d.start[size_t(i)] + q_.len_[size_t(i)];
+    };
+    std::vector<int> out = p_.candidates_;
+    std::sort(out.begin(), out.end(), [&](int a, int b) {
+      return end_of(a) != end_of(b) ? end_of(a) > end_of(b) : rank_[size_t(a)] < rank_[size_t(b)];
+    });
+    return out;
+  }
+
+ private:
+  static ScheduleRequest mirror(const Problem& p) {
+    ScheduleRequest back = p.r_;
+    for (ScheduleMatch& m : back.matches) {
+      m.feeds.clear();
+      m.round = -m.round;
+      m.blocked = false;
+    }
+    for (int i = 0; i < p.n_; ++i)
+      for (const Edge& e : p.succs_[size_t(i)])
+        if (e.lag > 0) back.matches[size_t(i)].feeds.push_back(e.other);
+    back.first_start = 0;
+    back.latest_start = kNever / 4;
+    return back;
+  }
+
+  const Problem& p_;
+  const ScheduleRequest back_;
+  const Problem q_;
+  Decoder decoder_;
+  std::vector<int> load_;
+  std::vector<int> rank_;
+};
 
 }  // namespace
 
@@ -782,9 +801,12 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
     }
     keep(decoder.decode_earliest(priority, rule == 2 ? 4096 : 0, rule == 3 ? 4096 : 0, tried));
   }
-  for (int rule = 0; rule < 2; ++rule) {
-    tried = backward_order(p, rule);
-    if (!tried.empty()) keep(decoder.decode(tried));
+  if (Backward::applies(r)) {
+    Backward backward(p);
+    tried = backward.order(4096, 1, 0);
+    keep(decoder.decode(tried));
+    tried = backward.order(1, 0, 4096);
+    keep(decoder.decode(tried));
   }
   Mix mix(r.seed);
   // An eighth of the tries start again from random priorities: the chain
