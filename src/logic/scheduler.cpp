@@ -769,7 +769,8 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   std::vector<int> order = priority_order(p);
   Decoded best = decoder.decode(order);
   // The matches taken by the earliest start instead, ties by the longest
-  // chain behind, or by the busiest player's load.
+  // chain behind, by the busiest player's load, by the time the busiest
+  // player still needs, or by the time all its players still need.
   const std::vector<int> load = player_load(p);
   std::vector<long> priority(size_t(p.n_), 0);
   std::vector<int> tried;
