@@ -1,12 +1,19 @@
 // Speed and quality of the day's scheduler on the table of fixed
 // tournaments: the time a proposal takes, and the day it gives against the
-// lower bound (the matches' time shared over the courts, or the longest
-// chain of matches that wait on one another), in the counters:
+// lower bound, in the counters:
 //   matches    the matches to place
-//   placed     the matches placed
+//   placed     the matches placed (the others do not fit before the
+//              latest start)
 //   day        the day's length in minutes, first start to last end
-//   bound      the lower bound's length in minutes
+//   bound      the lower bound's length in minutes: the larger of the
+//              matches' time shared over the courts, the longest chain of
+//              matches that wait on one another, a player's matches with
+//              the rests between them, and that chain for the players who
+//              cannot all start at once
 //   over_pct   how far the day runs over the bound, in per cent
+// The day is the tournament's own (latest start 22:00), or open to
+// midnight ("open:1"), where every match fits and the day compares with a
+// bound that counts every match.
 #include <benchmark/benchmark.h>
 
 #include "logic/scheduler.h"
@@ -19,6 +26,7 @@ void BM_ScheduleDay(benchmark::State& state) {
   const test::FixedTournament t = test::fixed_tournaments()[size_t(state.range(0))];
   ScheduleRequest r = test::fixed_request(t);
   r.budget = static_cast<int>(state.range(1));
+  if (state.range(2) != 0) r.latest_start = 24 * 60 - 1;
   ScheduleResult s;
   for (auto _ : state) {
     s = schedule_day(r);
@@ -34,8 +42,8 @@ void BM_ScheduleDay(benchmark::State& state) {
   state.counters["over_pct"] = bound > 0 ? 100.0 * (day - bound) / bound : 0;
 }
 BENCHMARK(BM_ScheduleDay)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 400}})
-    ->ArgNames({"tournament", "tries"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 400}, {0, 1}})
+    ->ArgNames({"tournament", "tries", "open"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

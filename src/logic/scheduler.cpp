@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <queue>
 #include <string>
+#include <tuple>
 
 namespace kv {
 
@@ -72,6 +74,7 @@ class Problem {
   std::vector<int> tail_;        // the longest chain from its start to the end of the last
   std::vector<int> earliest_;    // the earliest start the edges allow, resources aside
   std::vector<std::vector<int>> player_ids_;  // compact player numbers per match
+  std::vector<std::vector<int>> shares_;      // the other matches with a player of its own
   int player_count_ = 0;
   // Per part: the rounds' matches, for the preferences.
   std::map<std::pair<int, int>, std::vector<int>> rounds_;
@@ -157,6 +160,19 @@ class Problem {
       }
     }
     player_count_ = static_cast<int>(ids.size());
+    // The matches that share a player with each.
+    std::vector<std::vector<int>> holds(static_cast<size_t>(player_count_));
+    for (int i = 0; i < n_; ++i)
+      for (int q : player_ids_[size_t(i)]) holds[size_t(q)].push_back(i);
+    shares_.assign(size_t(n_), {});
+    for (int i = 0; i < n_; ++i) {
+      std::vector<int>& v = shares_[size_t(i)];
+      for (int q : player_ids_[size_t(i)])
+        for (int j : holds[size_t(q)])
+          if (j != i) v.push_back(j);
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
   }
 
   void build_times() {
@@ -236,6 +252,174 @@ class Decoder {
 
   // Places the candidates in the order given, each at its earliest start.
   Decoded decode(const std::vector<int>& order) {
+    Decoded d = fresh();
+    for (int i : order) place(i, d);
+    evaluate(d);
+    return d;
+  }
+
+  // Places the candidates one at a time, each time the one that can start
+  // the earliest, of those the one of the highest priority: its own (per
+  // match) and `still` times the time its busiest player still needs for
+  // the matches not yet taken. The order they were taken in goes to
+  // `order`, whose decode gives the same.
+  Decoded decode_earliest(const std::vector<long>& priority, long still, long together,
+                          std::vector<int>& order) {
+    Decoded d = fresh();
+    order.clear();
+    std::vector<long> needs(size_t(p_.player_count_), 0);
+    for (int i : p_.candidates_)
+      if (!p_.dead_[size_t(i)])
+        for (int q : p_.player_ids_[size_t(i)]) needs[size_t(q)] += p_.len_[size_t(i)] + p_.r_.rest;
+    // Both parts of the key only ever fall as matches are taken.
+    auto key_of = [&](int i) {
+      long most = 0, all = 0;
+      for (int q : p_.player_ids_[size_t(i)]) {
+        most = std::max(most, needs[size_t(q)]);
+        all += needs[size_t(q)];
+      }
+      return -(priority[size_t(i)] + still * most + together * all);
+    };
+    std::vector<int> waiting(size_t(p_.n_), 0);
+    for (int i : p_.candidates_)
+      for (const Edge& e : p_.preds_[size_t(i)])
+        if (!p_.fixed(e.other)) ++waiting[size_t(i)];
+    // (start, -priority, match), the least first; a start is a bound that
+    // only grows, so an entry whose start still holds when it comes out is
+    // the earliest of all.
+    using Entry = std::tuple<int, long, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    std::vector<int> ready;
+    auto release = [&](int i) {
+      if (!p_.dead_[size_t(i)])
+        for (int q : p_.player_ids_[size_t(i)]) needs[size_t(q)] -= p_.len_[size_t(i)] + p_.r_.rest;
+      for (const Edge& e : p_.succs_[size_t(i)])
+        if (!p_.fixed(e.other) && --waiting[size_t(e.other)] == 0) ready.push_back(e.other);
+    };
+    auto take = [&](int i) {
+      int court = -1, start = 0;
+      UnplacedReason why = UnplacedReason::kNoCourt;
+      if (probe(i, d, court, start, why)) {
+        heap.emplace(start, key_of(i), i);
+        return;
+      }
+      d.reason[size_t(i)] = why;
+      order.push_back(i);
+      release(i);
+    };
+    for (int i : p_.candidates_)
+      if (p_.dead_[size_t(i)]) {
+        d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
+        order.push_back(i);
+        release(i);
+      }
+    for (int i : p_.candidates_)
+      if (!p_.dead_[size_t(i)] && waiting[size_t(i)] == 0) ready.push_back(i);
+    for (;;) {
+      while (!ready.empty()) {
+        const int i = ready.back();
+        ready.pop_back();
+        if (!p_.dead_[size_t(i)]) take(i);
+      }
+      if (heap.empty()) break;
+      const auto [was, key, i] = heap.top();
+      heap.pop();
+      // A key gone stale goes back without a probe: its start still bounds.
+      const long now = key_of(i);
+      if (now != key) {
+        heap.emplace(was, now, i);
+        continue;
+      }
+      int court = -1, start = 0;
+      UnplacedReason why = UnplacedReason::kNoCourt;
+      if (!probe(i, d, court, start, why)) {
+        d.reason[size_t(i)] = why;
+      } else if (start != was) {
+        heap.emplace(start, now, i);
+        continue;
+      } else {
+        commit(i, court, start, d);
+      }
+      order.push_back(i);
+      release(i);
+    }
+    evaluate(d);
+    return d;
+  }
+
+  // Justification: every placed match of s moved as late as it can go
+  // without the day ending later (the latest first), then taken again in
+  // the order of those late starts. Decoding that order starts no match
+  // later than s did (a match taken in the order of a proposal's starts
+  // finds its old place free), and often earlier. False when some match
+  // finds no later place (the order is then left as it was).
+  bool justify(const Decoded& s, std::vector<int>& order) {
+    courts_ = base_courts_;
+    players_ = base_players_;
+    at_.assign(size_t(p_.n_), -1);
+    for (int i = 0; i < p_.n_; ++i)
+      if (p_.fixed(i)) at_[size_t(i)] = s.start[size_t(i)];
+    std::vector<int> late(size_t(p_.n_), -1);
+    std::vector<int> placed;
+    std::vector<int> rank(size_t(p_.n_), 0);
+    for (size_t k = 0; k < p_.topo_.size(); ++k) rank[size_t(p_.topo_[k])] = static_cast<int>(k);
+    for (int i : p_.candidates_)
+      if (s.start[size_t(i)] >= 0) placed.push_back(i);
+    auto end_of = [&](int i) { return s.start[size_t(i)] + p_.len_[size_t(i)]; };
+    std::sort(placed.begin(), placed.end(), [&](int a, int b) {
+      return end_of(a) != end_of(b) ? end_of(a) > end_of(b) : rank[size_t(a)] > rank[size_t(b)];
+    });
+    for (int i : placed) {
+      const int len = p_.len_[size_t(i)];
+      int latest = std::min(p_.deadline_[size_t(i)], s.day_end - len);
+      int earliest = p_.start0_;
+      for (const Edge& e : p_.succs_[size_t(i)]) {
+        const int b = e.other;
+        const int at = p_.fixed(b) ? s.start[size_t(b)] : late[size_t(b)];
+        if (p_.fixed(b) || s.start[size_t(b)] >= 0) {
+          if (at < 0) return false;  // a match that waits on it is not moved yet
+          latest = std::min(latest, at - e.lag);
+        }
+      }
+      for (const Edge& e : p_.preds_[size_t(i)])
+        if (p_.fixed(e.other)) earliest = std::max(earliest, s.start[size_t(e.other)] + e.lag);
+      int best = -1, best_t = -kNever;
+      const int count = static_cast<int>(courts_.size());
+      for (int c = 0; c < count; ++c) {
+        int t = court_free_until(c, latest, len);
+        for (;;) {
+          if (t < earliest || t < best_t) break;
+          const int u = players_free_until(i, t);
+          if (u == t) break;
+          t = court_free_until(c, u, len);
+        }
+        if (t < earliest || t <= best_t) continue;
+        best = c;
+        best_t = t;
+      }
+      if (best < 0) return false;
+      late[size_t(i)] = best_t;
+      at_[size_t(i)] = best_t;
+      const Interval v{best_t, best_t + len};
+      insert(courts_[size_t(best)], v);
+      for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
+    }
+    // The new order: placed matches by their late start, then the others
+    // where they were.
+    std::vector<int> next = placed;
+    std::sort(next.begin(), next.end(), [&](int a, int b) {
+      return late[size_t(a)] != late[size_t(b)] ? late[size_t(a)] < late[size_t(b)]
+                                                : rank[size_t(a)] < rank[size_t(b)];
+    });
+    for (int i : order)
+      if (s.start[size_t(i)] < 0) next.push_back(i);
+    order = std::move(next);
+    return true;
+  }
+
+ private:
+  // No candidate placed yet: the fixed matches where they are.
+  Decoded fresh() {
     const ScheduleRequest& r = p_.r_;
     courts_ = base_courts_;
     players_ = base_players_;
@@ -248,12 +432,10 @@ class Decoder {
         d.start[size_t(i)] = r.matches[size_t(i)].start;
         d.court[size_t(i)] = r.matches[size_t(i)].court;
       }
-    for (int i : order) place(i, d);
-    evaluate(d);
+    at_ = d.start;
     return d;
   }
 
- private:
   // The earliest start from t on at which no player of match i is busy
   // (a match, or the rest after or before one).
   int players_free_from(int i, int t) const {
@@ -261,12 +443,13 @@ class Decoder {
     const int rest = p_.r_.rest;
     for (bool moved = true; moved;) {
       moved = false;
-      for (int q : p_.player_ids_[size_t(i)])
-        for (const Interval& v : players_[size_t(q)])
-          if (t < v.end + rest && v.start < t + len + rest) {
-            t = v.end + rest;
-            moved = true;
-          }
+      for (int j : p_.shares_[size_t(i)]) {
+        const int s = at_[size_t(j)];
+        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
+          t = s + p_.len_[size_t(j)] + rest;
+          moved = true;
+        }
+      }
     }
     return t;
   }
@@ -288,6 +471,34 @@ class Decoder {
     return t;
   }
 
+  // The latest start up to t at which no player of match i is busy.
+  int players_free_until(int i, int t) const {
+    const int len = p_.len_[size_t(i)];
+    const int rest = p_.r_.rest;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int j : p_.shares_[size_t(i)]) {
+        const int s = at_[size_t(j)];
+        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
+          t = s - len - rest;
+          moved = true;
+        }
+      }
+    }
+    return t;
+  }
+
+  // The latest start up to t at which court c is free for len minutes.
+  int court_free_until(int c, int t, int len) const {
+    const std::vector<Interval>& v = courts_[size_t(c)];
+    for (auto it = v.rbegin(); it != v.rend(); ++it) {
+      if (it->start >= t + len) continue;
+      if (it->end <= t) break;
+      t = it->start - len;
+    }
+    return t;
+  }
+
   static void insert(std::vector<Interval>& v, const Interval& x) {
     v.insert(
         std::upper_bound(v.begin(), v.end(), x,
@@ -295,16 +506,19 @@ class Decoder {
         x);
   }
 
-  void place(int i, Decoded& d) {
+  // Where match i would go now: true with the court and the start, or
+  // false with the reason it cannot be placed. Placing more matches only
+  // ever delays a match or makes it fail, never the other way.
+  bool probe(int i, const Decoded& d, int& court, int& start, UnplacedReason& why) const {
     if (p_.dead_[size_t(i)]) {
-      d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
-      return;
+      why = UnplacedReason::kFeedNotPlaced;
+      return false;
     }
     int est = p_.start0_;
     for (const Edge& e : p_.preds_[size_t(i)]) {
       if (d.start[size_t(e.other)] < 0) {
-        d.reason[size_t(i)] = UnplacedReason::kFeedNotPlaced;
-        return;
+        why = UnplacedReason::kFeedNotPlaced;
+        return false;
       }
       est = std::max(est, d.start[size_t(e.other)] + e.lag);
     }
@@ -316,12 +530,15 @@ class Decoder {
     int best = -1, best_t = kNever, best_key = INT_MIN;
     bool court_seen = false;
     const int count = static_cast<int>(courts_.size());
-    for (int c = 0; c < count; ++c) {
-      int before = -1;
-      int t = court_free_from(c, est, len, before);
-      if (t <= last) court_seen = true;
+    int before = -1;
+    for (int c = 0; c < count && !court_seen; ++c)
+      if (court_free_from(c, est, len, before) <= last) court_seen = true;
+    // No court helps before the players are free.
+    const int free = court_seen ? players_free_from(i, est) : kNever;
+    for (int c = 0; c < count && free <= last; ++c) {
+      int t = court_free_from(c, free, len, before);
       for (;;) {
-        if (t > last || t > best_t) break;
+        if (t > last || t > best_t || t == free) break;
         const int u = players_free_from(i, t);
         if (u == t) break;
         t = court_free_from(c, u, len, before);
@@ -337,14 +554,31 @@ class Decoder {
       }
     }
     if (best < 0) {
-      d.reason[size_t(i)] = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
-      return;
+      why = court_seen ? UnplacedReason::kPlayerRest : UnplacedReason::kNoCourt;
+      return false;
     }
-    d.start[size_t(i)] = best_t;
-    d.court[size_t(i)] = best;
-    const Interval v{best_t, best_t + len};
-    insert(courts_[size_t(best)], v);
+    court = best;
+    start = best_t;
+    return true;
+  }
+
+  void commit(int i, int court, int start, Decoded& d) {
+    d.start[size_t(i)] = start;
+    d.court[size_t(i)] = court;
+    at_[size_t(i)] = start;
+    const Interval v{start, start + p_.len_[size_t(i)]};
+    insert(courts_[size_t(court)], v);
     for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
+  }
+
+  void place(int i, Decoded& d) {
+    int court = -1, start = 0;
+    UnplacedReason why = UnplacedReason::kNoCourt;
+    if (probe(i, d, court, start, why)) {
+      commit(i, court, start, d);
+    } else {
+      d.reason[size_t(i)] = why;
+    }
   }
 
   void evaluate(Decoded& d) const {
@@ -408,13 +642,15 @@ class Decoder {
   const Problem& p_;
   std::vector<std::vector<Interval>> base_courts_, base_players_;
   std::vector<std::vector<Interval>> courts_, players_;
+  std::vector<int> at_;  // the start of each match placed so far, -1 for none
 };
 
 // The first order: each time, of the matches whose waits are all taken,
 // the one with the longest chain behind it (then the busiest player's
 // load, the earliest it may start, the lowest round, then as given).
-std::vector<int> priority_order(const Problem& p) {
-  // A player's matches are a chain too: the time they need, with the rests.
+// Per match, the load of its busiest player: a player's matches are a chain
+// too, the time they need with the rests.
+std::vector<int> player_load(const Problem& p) {
   std::vector<int> load(size_t(p.player_count_), 0);
   for (int i : p.candidates_)
     for (int q : p.player_ids_[size_t(i)]) load[size_t(q)] += p.len_[size_t(i)] + p.r_.rest;
@@ -423,6 +659,11 @@ std::vector<int> priority_order(const Problem& p) {
     for (int q : p.player_ids_[size_t(i)])
       prio[size_t(i)] = std::max(prio[size_t(i)], load[size_t(q)]);
   }
+  return prio;
+}
+
+std::vector<int> priority_order(const Problem& p) {
+  const std::vector<int> prio = player_load(p);
   std::vector<int> waiting(size_t(p.n_), 0);
   for (int i : p.candidates_)
     for (const Edge& e : p.preds_[size_t(i)])
@@ -457,6 +698,68 @@ std::vector<int> priority_order(const Problem& p) {
   return order;
 }
 
+// The day played backwards, for more orders: the last matches placed
+// first, each as late as it may go, so the end of the day, where the
+// players rather than the courts hold matches up, is packed first. Only for
+// a day with nothing fixed and no "from" time. An order given back is of
+// the matches by their start in that schedule.
+class Backward {
+ public:
+  explicit Backward(const Problem& p) : p_(p), back_(mirror(p)), q_(back_), decoder_(q_) {
+    load_ = player_load(q_);
+    rank_.assign(size_t(p.n_), 0);
+    for (size_t k = 0; k < p.topo_.size(); ++k) rank_[size_t(p.topo_[k])] = static_cast<int>(k);
+  }
+
+  static bool applies(const ScheduleRequest& r) {
+    if (r.from_time >= 0) return false;
+    for (const ScheduleMatch& m : r.matches)
+      if (m.fixed) return false;
+    return true;
+  }
+
+  // By the earliest start backwards, ties by the backward chain, the
+  // load and the time still needed, weighed as given.
+  std::vector<int> order(long chain, long busy, long still) {
+    std::vector<long> priority(size_t(q_.n_), 0);
+    for (int i : q_.candidates_)
+      priority[size_t(i)] = chain * q_.tail_[size_t(i)] + busy * load_[size_t(i)];
+    std::vector<int> taken;
+    const Decoded d = decoder_.decode_earliest(priority, still, 0, taken);
+    auto end_of = [&](int i) {
+      return d.start[size_t(i)] < 0 ? -1 : d.start[size_t(i)] + q_.len_[size_t(i)];
+    };
+    std::vector<int> out = p_.candidates_;
+    std::sort(out.begin(), out.end(), [&](int a, int b) {
+      return end_of(a) != end_of(b) ? end_of(a) > end_of(b) : rank_[size_t(a)] < rank_[size_t(b)];
+    });
+    return out;
+  }
+
+ private:
+  static ScheduleRequest mirror(const Problem& p) {
+    ScheduleRequest back = p.r_;
+    for (ScheduleMatch& m : back.matches) {
+      m.feeds.clear();
+      m.round = -m.round;
+      m.blocked = false;
+    }
+    for (int i = 0; i < p.n_; ++i)
+      for (const Edge& e : p.succs_[size_t(i)])
+        if (e.lag > 0) back.matches[size_t(i)].feeds.push_back(e.other);
+    back.first_start = 0;
+    back.latest_start = kNever / 4;
+    return back;
+  }
+
+  const Problem& p_;
+  const ScheduleRequest back_;
+  const Problem q_;
+  Decoder decoder_;
+  std::vector<int> load_;
+  std::vector<int> rank_;
+};
+
 }  // namespace
 
 ScheduleResult schedule_day(const ScheduleRequest& r) {
@@ -465,13 +768,66 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   Decoder decoder(p);
   std::vector<int> order = priority_order(p);
   Decoded best = decoder.decode(order);
+  // The matches taken by the earliest start instead, ties by the longest
+  // chain behind, by the busiest player's load, by the time the busiest
+  // player still needs, or by the time all its players still need.
+  const std::vector<int> load = player_load(p);
+  std::vector<long> priority(size_t(p.n_), 0);
+  std::vector<int> tried;
+  // Justified back and forth while the day gets shorter.
+  auto justified = [&](Decoded& d, std::vector<int>& o) {
+    for (int pass = 0; pass < 4; ++pass) {
+      std::vector<int> next = o;
+      if (!decoder.justify(d, next)) return;
+      Decoded e = decoder.decode(next);
+      if (!e.no_worse_than(d)) return;
+      const bool shorter = e.day_end < d.day_end || e.placed > d.placed;
+      d = std::move(e);
+      o = std::move(next);
+      if (!shorter) return;
+    }
+  };
+  justified(best, order);
+  auto keep = [&](Decoded d) {
+    justified(d, tried);
+    if (d.no_worse_than(best) && !(best.no_worse_than(d) && d.soft == best.soft)) {
+      best = std::move(d);
+      order = tried;
+    }
+  };
+  for (int rule = 0; rule < 4; ++rule) {
+    for (int i : p.candidates_) {
+      const long tail = p.tail_[size_t(i)], busy = load[size_t(i)];
+      priority[size_t(i)] = rule == 0 ? tail * 4096 + busy : rule == 1 ? busy * 4096 + tail : tail;
+    }
+    keep(decoder.decode_earliest(priority, rule == 2 ? 4096 : 0, rule == 3 ? 4096 : 0, tried));
+  }
+  if (Backward::applies(r)) {
+    Backward backward(p);
+    tried = backward.order(4096, 1, 0);
+    keep(decoder.decode(tried));
+    tried = backward.order(1, 0, 4096);
+    keep(decoder.decode(tried));
+  }
+  Mix mix(r.seed);
+  // An eighth of the tries start again from random priorities: the chain
+  // and the load weighed at random, with a little noise.
+  const int restarts = r.budget / 8;
+  for (int t = 0; t < restarts; ++t) {
+    ++out.tries;
+    const long wt = 1 + mix.below(8), wl = mix.below(8), ws = mix.below(8), wa = mix.below(4);
+    const int noise = 1 + mix.below(60);
+    for (int i : p.candidates_)
+      priority[size_t(i)] =
+          64 * (wt * p.tail_[size_t(i)] + wl * load[size_t(i)]) + mix.below(64 * noise);
+    keep(decoder.decode_earliest(priority, 64 * ws, 16 * wa, tried));
+  }
   // Local search: a match moved to another place in the order, between the
   // last match it waits on and the first that waits on it; kept when the
   // proposal is no worse.
-  Mix mix(r.seed);
   const int count = static_cast<int>(order.size());
   std::vector<int> pos(size_t(p.n_), -1);
-  for (int t = 0; t < r.budget && count > 1; ++t) {
+  for (int t = restarts; t < r.budget && count > 1; ++t) {
     for (int k = 0; k < count; ++k) pos[size_t(order[size_t(k)])] = k;
     // Half the tries move one of the matches that end last, the others any.
     int from = mix.below(count);
@@ -508,6 +864,7 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
       order = std::move(next);
     }
   }
+  justified(best, order);
   for (int i : p.candidates_) {
     if (best.start[size_t(i)] >= 0) {
       out.placed.push_back({i, best.court[size_t(i)], best.start[size_t(i)]});
@@ -543,11 +900,54 @@ int schedule_lower_bound(const ScheduleRequest& r) {
       ++matches[size_t(q)];
     }
   }
+  std::vector<int> need(size_t(p.player_count_), 0);
   for (size_t q = 0; q < load.size(); ++q)
-    if (matches[q] > 0) chain = std::max(chain, load[q] + (matches[q] - 1) * r.rest);
+    if (matches[q] > 0) need[q] = load[q] + (matches[q] - 1) * r.rest;
+  for (int c : need) chain = std::max(chain, c);
   const long courts = std::max<long>(1, static_cast<long>(r.courts.size()));
   const int shared = static_cast<int>((total + courts - 1) / courts);
-  return p.start0_ + std::max(shared, chain);
+  // Not every player can start at once: a player's first match is one that
+  // no match it waits on (through the winners and losers that come to it)
+  // holds the player in, and the k-th match of the day to start starts no
+  // earlier than (k - 1) / courts shortest matches after the first start.
+  // So of the j players who need the most, the last to start waits for
+  // ceil(j / the most first matches one match holds) starts, and then
+  // needs its own chain.
+  std::vector<std::vector<int>> before(size_t(p.n_));  // players of the matches fed in
+  int widest = 0, shortest = kNever;
+  for (int i : p.topo_) {
+    if (p.fixed(i) || p.dead_[size_t(i)]) continue;
+    shortest = std::min(shortest, p.len_[size_t(i)]);
+    std::vector<int>& held = before[size_t(i)];
+    for (const Edge& e : p.preds_[size_t(i)]) {
+      if (e.lag == 0 || p.fixed(e.other)) continue;
+      const std::vector<int>& from = before[size_t(e.other)];
+      held.insert(held.end(), from.begin(), from.end());
+      held.insert(held.end(), p.player_ids_[size_t(e.other)].begin(),
+                  p.player_ids_[size_t(e.other)].end());
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    int first = 0;
+    for (int q : p.player_ids_[size_t(i)])
+      if (!std::binary_search(held.begin(), held.end(), q)) ++first;
+    widest = std::max(widest, first);
+  }
+  int staggered = 0;
+  if (widest > 0) {
+    std::sort(need.begin(), need.end(), std::greater<>());
+    for (size_t j = 1; j <= need.size() && need[j - 1] > 0; ++j) {
+      const long starts = (static_cast<long>(j) + widest - 1) / widest;
+      const long wait = (starts - 1) / courts * shortest;
+      staggered = std::max(staggered, static_cast<int>(wait) + need[j - 1]);
+    }
+  }
+  // The last match to start, the same way, and then a match's length.
+  int placed = 0;
+  for (int i : p.candidates_)
+    if (!p.dead_[size_t(i)]) ++placed;
+  const int last = placed == 0 ? 0 : static_cast<int>((placed - 1) / courts * shortest) + shortest;
+  return p.start0_ + std::max({shared, chain, staggered, last});
 }
 
 std::vector<std::string> schedule_faults(const ScheduleRequest& r, const ScheduleResult& s) {

@@ -24,11 +24,17 @@
 // event played together, a player's matches spread over the day, and the
 // last rounds of an event on one court.
 //
-// It works in two steps: list scheduling (each match in turn, taken by the
-// longest chain of matches that wait on it, at the earliest start the rules
-// allow), then a local search over the order the matches are taken in, for
-// a fixed number of tries with a seeded random source, so the same request
-// always gives the same proposal.
+// Every proposal comes from an order of the matches, each placed in turn at
+// the earliest start the rules allow (list scheduling). The orders tried:
+// by the longest chain of matches that wait on a match; by the earliest
+// start, ties by that chain, by the busiest player's load, or by the time
+// its players still need; the day played backwards from its end; and
+// orders with priorities drawn at random. Each is justified back and forth
+// (every match moved as late as the day allows, then taken again in the
+// order of those starts, which never starts a match later), and the best
+// goes to a local search over its order. The tries are counted and the
+// random source is seeded, so the same request always gives the same
+// proposal.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +82,9 @@ struct ScheduleRequest {
   int rest = 30;
   // Reschedule from now: nothing placed starts before this (-1: none).
   int from_time = -1;
-  // Tries of the local search, and the seed of its random source.
+  // Tries after the fixed orders (an eighth of them orders drawn at
+  // random, the rest moves of the local search), and the seed of the
+  // random source.
   int budget = 400;
   uint64_t seed = 1;
 };
@@ -102,7 +110,7 @@ struct ScheduleResult {
   std::vector<Placement> placed;  // by start, then court
   std::vector<Unplaced> unplaced;
   int day_end = 0;  // the end of the last placed match; 0 when none
-  int tries = 0;    // local search tries made
+  int tries = 0;    // tries made after the fixed orders
 };
 
 int match_length(const ScheduleRequest& r, const ScheduleMatch& m);
@@ -111,8 +119,12 @@ int match_length(const ScheduleRequest& r, const ScheduleMatch& m);
 ScheduleResult schedule_day(const ScheduleRequest& r);
 
 // A lower bound on the end of the day when every match not fixed is placed:
-// the earliest start plus the larger of the matches' time shared over the
-// courts and the longest chain of matches that wait on one another.
+// the earliest start plus the largest of the matches' time shared over the
+// courts, the longest chain of matches that wait on one another, a
+// player's matches with the rests between them (for the players who
+// cannot all start at once, after the wait the courts impose on the last
+// of them to start), and the start of the last match to start plus a
+// match's length.
 int schedule_lower_bound(const ScheduleRequest& r);
 
 // The rules a proposal keeps, judged over the placed matches against each

@@ -97,6 +97,94 @@ TEST(Scheduler, ARoundIsNotAheadOfItsEarlierRound) {
   EXPECT_EQ(faults(r, s), "");
 }
 
+// The lower bound, one case for each of its parts where that part is the
+// largest: the day's first start to the bound, in minutes.
+struct BoundCase {
+  const char* name;
+  ScheduleRequest request;
+  int minutes;
+};
+
+std::vector<BoundCase> bound_cases() {
+  std::vector<BoundCase> out;
+  {
+    // Four singles of 60 and a doubles of 45 on two courts: 285 / 2.
+    ScheduleRequest r = base(2);
+    for (int k = 0; k < 5; ++k) r.matches.push_back(single(k + 1, {2 * k + 1, 2 * k + 2}));
+    r.matches[4].doubles = true;
+    out.push_back({"the matches' time over the courts", r, 143});
+  }
+  {
+    // Five matches of 60 on two courts, no player known: two start at
+    // 09:00, two at 10:00 at the earliest, the last at 11:00.
+    ScheduleRequest r = base(2);
+    for (int k = 0; k < 5; ++k) r.matches.push_back(single(k + 1, {}));
+    out.push_back({"the last match to start", r, 180});
+  }
+  {
+    // Two semi-finals, the rest, the final.
+    ScheduleRequest r = base(4);
+    r.matches = {single(2, {1, 2}, {}, 1, 1), single(3, {3, 4}, {}, 1, 1),
+                 single(1, {1, 2, 3, 4}, {0, 1}, 1, 2)};
+    out.push_back({"the longest chain of matches", r, 60 + 30 + 60});
+  }
+  {
+    // A group of three on three courts: each player has two matches and
+    // the rest between them.
+    ScheduleRequest r = base(3);
+    r.matches = {single(1, {1, 2}), single(2, {1, 3}), single(3, {2, 3})};
+    out.push_back({"a player's matches and rests", r, 60 + 30 + 60});
+  }
+  {
+    // Four pairs that meet three times each, on three courts: every player
+    // needs 240 minutes, and the courts too, but only three pairs can start
+    // at 09:00; the fourth starts an hour later at the earliest.
+    ScheduleRequest r = base(3);
+    for (int pair = 0; pair < 4; ++pair)
+      for (int k = 0; k < 3; ++k)
+        r.matches.push_back(single(3 * pair + k + 1, {2 * pair + 1, 2 * pair + 2}));
+    out.push_back({"the players who cannot all start at once", r, 60 + 240});
+  }
+  {
+    // A final reached through its semi-finals is nobody's first match: the
+    // players start in pairs (two at once), not four at once.
+    ScheduleRequest r = base(1);
+    r.matches = {single(2, {1, 2}, {}, 1, 1), single(3, {3, 4}, {}, 1, 1),
+                 single(1, {1, 2, 3, 4}, {0, 1}, 1, 2)};
+    out.push_back({"a final is nobody's first match", r, 60 + 60 + 30 + 60});
+  }
+  return out;
+}
+
+TEST(SchedulerBound, EachPartOfTheBoundCountsAndNoProposalBeatsIt) {
+  for (const BoundCase& c : bound_cases()) {
+    SCOPED_TRACE(c.name);
+    const ScheduleRequest& r = c.request;
+    EXPECT_EQ(schedule_lower_bound(r) - r.first_start, c.minutes);
+    const ScheduleResult s = schedule_day(r);
+    EXPECT_TRUE(s.unplaced.empty());
+    EXPECT_GE(s.day_end, schedule_lower_bound(r));
+    EXPECT_EQ(faults(r, s), "");
+  }
+}
+
+// The benchmark's tournaments on a day open to midnight, so that every
+// match fits: each proposal ends within 15 % of the bound.
+TEST(SchedulerQuality, TheBenchmarksTournamentsEndWithinFifteenPerCentOfTheBound) {
+  for (const test::FixedTournament& t : test::fixed_tournaments()) {
+    SCOPED_TRACE(t.name);
+    ScheduleRequest r = test::fixed_request(t);
+    r.latest_start = 24 * 60 - 1;
+    const ScheduleResult s = schedule_day(r);
+    ASSERT_EQ(faults(r, s), "");
+    EXPECT_TRUE(s.unplaced.empty());
+    const int bound = schedule_lower_bound(r) - r.first_start;
+    const int day = s.day_end - r.first_start;
+    EXPECT_GE(day, bound);
+    EXPECT_LE(100 * day, 115 * bound) << day << " against " << bound;
+  }
+}
+
 // The reasons a match is left out, one case each.
 struct LeftOut {
   const char* name;
