@@ -93,6 +93,14 @@ struct CheckResult {
   bool sound() const { return ran && problems() == 0; }
 };
 
+// The player and postcode data files are read in blocks of this many
+// bytes' worth of whole records (at least one), so that a check holds one
+// block of them at a time however large the files are.
+constexpr int kCheckBlockBytes = 64 << 10;
+constexpr int check_block_records(int record_size) {
+  return record_size > 0 && record_size < kCheckBlockBytes ? kCheckBlockBytes / record_size : 1;
+}
+
 // Checks the data folder dir ("." for the current directory).
 CheckResult check_data_folder(const std::string& dir);
 // Only the files opened at start: the player and postcode pairs and
