@@ -313,6 +313,9 @@ struct Pair {
   // (-1: none kept).
   std::vector<int32_t> sets_at;
   std::vector<uint64_t> sets;
+  // The key of every slot, by number, as the player pair's key cache holds
+  // them (the player pair only).
+  std::vector<PlayerKeySlot> keys;
   int live_count = 0;
 
   bool is_live(int number) const {
@@ -359,8 +362,12 @@ enum class CheckScope { kAll, kPermanent, kTournament };
 class Checker {
  public:
   Checker(const std::string& dir, CheckResult& out, CheckScope scope = CheckScope::kAll,
-          int tournament = 0)
-      : dir_(dir.empty() ? "." : dir), out_(out), scope_(scope), only_(tournament) {}
+          int tournament = 0, std::vector<PlayerKeySlot>* keys = nullptr)
+      : dir_(dir.empty() ? "." : dir),
+        out_(out),
+        scope_(scope),
+        only_(tournament),
+        keys_out_(keys) {}
 
   void run() {
     if (!folder_exists()) return;
@@ -376,7 +383,9 @@ class Checker {
     // A tournament's check reads the permanent files for what its own files
     // refer to, but judged them at start already.
     muted_ = scope_ == CheckScope::kTournament;
+    const size_t before = out_.findings.size();
     check_pair(kPlayerPair, players_);
+    keep_player_keys(before);
     if (scope_ != CheckScope::kTournament) check_pair(kPostcodePair, postcodes_);
     check_tourn_file(tourn);
     muted_ = false;
@@ -647,7 +656,8 @@ class Checker {
     const bool players = expect.kind == PairKind::kPlayers;
     enum : uint8_t { kOwn = 1, kPlain = 2, kZero = 4 };
     std::vector<uint8_t> facts(size_t(slots) + 1, 0);
-    std::vector<PlayerKey> player_keys(players ? size_t(slots) + 1 : 0);
+    std::vector<PlayerKeySlot>& player_keys = pair.keys;
+    player_keys.assign(players ? size_t(slots) + 1 : 0, PlayerKeySlot{});
     std::vector<PostcodeKey> postcode_keys(players ? 0 : size_t(slots) + 1);
     if (players) pair.sets_at.assign(size_t(slots) + 1, -1);
     const uint16_t kept = kept_sets();
@@ -660,7 +670,7 @@ class Checker {
       if (held != kLiveEntry || get_i16le(rec, 0) != n) return;
       uint8_t f = kOwn;
       if (players) {
-        player_keys[size_t(n)] = player_key_of(rec);
+        player_keys[size_t(n)] = PlayerKeySlot{player_key_of(rec), true};
         uint16_t& sets = pair.entered[size_t(n)];
         if (player_fields_plain(rec, sets)) f |= kPlain;
         if ((sets & kept) != 0) {
@@ -711,7 +721,7 @@ class Checker {
       if (prev != nullptr) {
         const size_t a = size_t(prev->number);
         const size_t b = size_t(e.number);
-        const int c = players ? player_key_compare(player_keys[a], player_keys[b])
+        const int c = players ? player_key_compare(player_keys[a].key, player_keys[b].key)
                               : postcode_key_compare(postcode_keys[a], postcode_keys[b]);
         if (c == 0) {
           // Two records with one key: the records are at fault, not the index.
@@ -1880,13 +1890,31 @@ class Checker {
     return true;
   }
 
+  // Hands the player pair's keys to the caller that asked for them when
+  // the pair was read whole and nothing found since `before` refuses it or
+  // leaves it unread; else lets them go.
+  void keep_player_keys(size_t before) {
+    bool whole = players_.usable && keys_out_ != nullptr;
+    for (size_t i = before; whole && i < out_.findings.size(); ++i) {
+      const CheckFault f = out_.findings[i].fault;
+      whole = out_.findings[i].severity != CheckSeverity::kProblem || f == CheckFault::kValue ||
+              f == CheckFault::kDerived;
+    }
+    if (whole) {
+      *keys_out_ = std::move(players_.keys);
+    } else {
+      std::vector<PlayerKeySlot>().swap(players_.keys);
+    }
+  }
+
   enum class SlotState { kUnknown, kEmpty };
 
   std::string dir_;
   CheckResult& out_;
   CheckScope scope_;
-  int only_;            // the tournament of a kTournament check
-  bool muted_ = false;  // findings are not recorded
+  int only_;                              // the tournament of a kTournament check
+  std::vector<PlayerKeySlot>* keys_out_;  // where the player pair's keys go, if anywhere
+  bool muted_ = false;                    // findings are not recorded
   Pair players_;
   Pair postcodes_;
   SlotState slot_state_[kTournamentCount + 1] = {};
@@ -1906,9 +1934,9 @@ CheckResult check_data_folder(const std::string& dir) {
   return r;
 }
 
-CheckResult check_permanent_files(const std::string& dir) {
+CheckResult check_permanent_files(const std::string& dir, std::vector<PlayerKeySlot>* keys) {
   CheckResult r;
-  Checker(dir, r, CheckScope::kPermanent).run();
+  Checker(dir, r, CheckScope::kPermanent, 0, keys).run();
   return r;
 }
 

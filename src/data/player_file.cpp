@@ -33,7 +33,7 @@ constexpr size_t kSetsEnd = player_at::kLastEntry.offset;
 
 struct PlayerState {
   RecordIndex index{kPlayerLayout};
-  KeyCache<PlayerKey> keys{index, player_key_of};
+  KeyCache<PlayerKey, PlayerKeySlot> keys{index, player_key_of};
   PlayerRecord buffer;
   std::array<uint8_t, kPlayerRecordSize> raw{};
   void (*listener)(uint32_t) = nullptr;
@@ -219,6 +219,10 @@ void player_use_key_cache(bool on) {
   state().keys.set_enabled(on);
 }
 
+bool player_adopt_keys(std::vector<PlayerKeySlot>&& slots) {
+  return state().keys.adopt(std::move(slots));
+}
+
 void player_set_stamp(uint32_t stamp) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return;
@@ -263,7 +267,7 @@ int player_find_prefix(std::string_view prefix) {
   if (!ix.is_open()) return -1;
   // A copy, since the text may lie in the buffer the probes read into.
   const std::string text(prefix);
-  KeyCache<PlayerKey>& keys = state().keys;
+  KeyCache<PlayerKey, PlayerKeySlot>& keys = state().keys;
   (void)keys.ready();
   return ix.index_find_prefix([&text, &keys](const IndexEntry& e) {
     const auto* slot = keys.find(e.number & ~kFreeNumber);
