@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -104,12 +105,16 @@ struct Child {
   long max_rss_kib = 0;
 };
 
-// Where /usr/bin/time writes the peak of each child.
+// Where /usr/bin/time writes the peak of each child; removed at the end.
 const std::string& rss_file() {
-  static const std::string name =
-      (std::filesystem::temp_directory_path() / ("kv_start_rss_" + std::to_string(::getpid())))
-          .string();
-  return name;
+  struct File {
+    std::string name =
+        (std::filesystem::temp_directory_path() / ("kv_start_rss_" + std::to_string(::getpid())))
+            .string();
+    ~File() { std::remove(name.c_str()); }
+  };
+  static const File file;
+  return file.name;
 }
 
 std::vector<std::string> timed(std::vector<std::string> args) {
