@@ -9,13 +9,16 @@
 // program's shared libraries loaded, nothing of its own run). Each reports
 // the child's peak resident memory (max_rss_KiB) as /usr/bin/time reports
 // it: a child forked by the benchmark itself would count the benchmark's
-// own pages, which the fork shares until the exec.
+// own pages, which the fork shares until the exec. cpu_ms is the processor
+// time of each run (the time program's small share included), steadier than
+// the wall clock on a busy machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,7 +106,14 @@ extern "C" char** environ;
 struct Child {
   bool ok = false;
   long max_rss_kib = 0;
+  double cpu_ms = 0;  // user and system time of /usr/bin/time and the program
 };
+
+double cpu_ms(const rusage& u) {
+  return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 +
+          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec)) /
+         1e3;
+}
 
 // Where /usr/bin/time writes the peak of each child; removed at the end.
 const std::string& rss_file() {
@@ -184,9 +194,11 @@ Child run_on_terminal(const std::string& dir, std::vector<std::string> args,
   if (!typed) ::kill(pid, SIGKILL);
   Child c;
   int status = 0;
-  if (::waitpid(pid, &status, 0) == pid) {
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) == pid) {
     c.ok = typed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     c.max_rss_kib = read_rss();
+    c.cpu_ms = cpu_ms(usage);
   }
   ::close(master);
   return c;
@@ -208,9 +220,11 @@ Child run_quiet(const std::string& dir, std::vector<std::string> args) {
   Child c;
   if (r != 0) return c;
   int status = 0;
-  if (::waitpid(pid, &status, 0) == pid) {
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) == pid) {
     c.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     c.max_rss_kib = read_rss();
+    c.cpu_ms = cpu_ms(usage);
   }
   return c;
 }
@@ -220,12 +234,16 @@ const std::string kQuitKeys = "\033[F\r";  // End, Enter
 template <typename Run>
 void measure(benchmark::State& state, Run run) {
   long peak = 0;
+  double cpu = 0;
   for (auto _ : state) {
     const Child c = run();
     if (!c.ok || c.max_rss_kib < 0) return state.SkipWithError("the program did not end well");
     peak = std::max(peak, c.max_rss_kib);
+    cpu += c.cpu_ms;
   }
   state.counters["max_rss_KiB"] = static_cast<double>(peak);
+  // The processor time per run, steadier than the wall clock on a busy host.
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 void BM_OutsideStartToMainMenu(benchmark::State& state) {
