@@ -37,8 +37,9 @@ KV_WEB_TEST_PACKAGES=(chromium default-jre-headless python3-icalendar)
 # The fuzz targets: clang with its libFuzzer runtime (Debian 12 ships it
 # with the sanitizer runtimes in libclang-rt-14-dev).
 KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The benchmarks: Google Benchmark, and sqlite3 as the query benchmarks' reference.
-KV_BENCH_PACKAGES=(libbenchmark-dev libsqlite3-dev)
+# The benchmarks: Google Benchmark, and sqlite3 as the query benchmarks' reference;
+# the start-up benchmark runs sqlite3's command line and /usr/bin/time (time).
+KV_BENCH_PACKAGES=(libbenchmark-dev libsqlite3-dev sqlite3 time)
 # The exchange tests' peer (tests/tods/peer): node and npm. A node that
 # brings its own npm conflicts with Debian's npm package, so each is
 # installed only when its command is missing.

@@ -110,11 +110,11 @@ class FileImage {
 };
 
 // The player and postcode pairs are only ever written over or grown, never
-// cut short, so a check beside a working kv may map them; an event file a
-// draw is saved into can shrink under a mapping (and a read of it would
-// then fault), so it is read.
+// cut short, so a check beside a working kv may map their indexes; an
+// event file a draw is saved into can shrink under a mapping (and a read of
+// it would then fault), so it is read.
 bool never_shrinks(std::string_view path) {
-  for (const std::string_view name : {"PLAYER.DTA", "PLAYER.NDX", "POSTCODE.DTA", "POSTCODE.NDX"})
+  for (const std::string_view name : {"PLAYER.NDX", "POSTCODE.NDX"})
     if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) return true;
   return false;
 }
@@ -145,6 +145,87 @@ FileImage read_file(const std::string& path) {
   fs.close(h);
   return img;
 }
+
+// A data file read front to back in blocks of whole records, so that a pass
+// over it holds one block however large the file is; a record on its own is
+// read again only for a finding. Opened read-only, closed with the object.
+class FileBlocks {
+ public:
+  Load load = Load::kMissing;
+  int error = 0;  // DOS error code of a failed open or read
+
+  FileBlocks() = default;
+  FileBlocks(const FileBlocks&) = delete;
+  FileBlocks& operator=(const FileBlocks&) = delete;
+  ~FileBlocks() {
+    if (h_ != kNoFile) fs_->close(h_);
+  }
+
+  // Opens the file and reads its header's bytes (fewer in a shorter file).
+  void open(const std::string& path) {
+    fs_ = &files();
+    h_ = fs_->open_read(path);
+    if (h_ == kNoFile) {
+      error = fs_->last_error();
+      load = error == dos::kFileNotFound || error == dos::kPathNotFound ? Load::kMissing
+                                                                        : Load::kFailed;
+      return;
+    }
+    length_ = fs_->length(h_);
+    if (length_ < 0) return failed();
+    if (length_ > kLargestFile) {
+      load = Load::kTooLarge;
+      return;
+    }
+    head_size_ = static_cast<size_t>(std::min<int64_t>(length_, kFileHeaderSize));
+    if (head_size_ > 0 && fs_->read(h_, head_, head_size_) != static_cast<int64_t>(head_size_))
+      return failed();
+    load = Load::kOk;
+  }
+
+  int64_t length() const { return length_; }
+  ConstBytes head() const { return ConstBytes(head_, head_size_); }
+
+  // Calls visit(number, bytes) for the records in slots 1 to slots, in
+  // file order, one block at a time. False when a read failed (error says
+  // why); the records before it were visited.
+  template <typename Visit>
+  bool each_record(int record_size, int slots, Visit visit) {
+    const int per_block = check_block_records(record_size);
+    const size_t size = static_cast<size_t>(record_size);
+    std::vector<uint8_t> block(static_cast<size_t>(std::min(per_block, std::max(slots, 1))) * size);
+    if (slots > 0 && !fs_->seek(h_, slot_offset(1, record_size))) return failed(), false;
+    for (int first = 1; first <= slots; first += per_block) {
+      const int count = std::min(per_block, slots - first + 1);
+      const size_t want = static_cast<size_t>(count) * size;
+      if (fs_->read(h_, block.data(), want) != static_cast<int64_t>(want)) return failed(), false;
+      for (int i = 0; i < count; ++i)
+        visit(first + i, ConstBytes(block.data() + static_cast<size_t>(i) * size, size));
+    }
+    return true;
+  }
+
+  // Reads the record in slot number into out (its size).
+  bool read_record(int number, Bytes out) {
+    if (load != Load::kOk) return false;
+    if (fs_->seek(h_, slot_offset(number, static_cast<int>(out.size()))) &&
+        fs_->read(h_, out.data(), out.size()) == static_cast<int64_t>(out.size()))
+      return true;
+    failed();
+    return false;
+  }
+
+ private:
+  void failed() {
+    load = Load::kFailed;
+    error = fs_->last_error();
+  }
+  FileSystem* fs_ = nullptr;
+  FileHandle h_ = kNoFile;
+  int64_t length_ = 0;
+  uint8_t head_[kFileHeaderSize] = {};
+  size_t head_size_ = 0;
+};
 
 bool all_zero(ConstBytes b) {
   for (uint8_t c : b)
@@ -222,18 +303,29 @@ struct Pair {
   bool usable = false;   // both sound: the entries and records were judged
   FileHeader data_header;
   int slots = 0;
-  FileImage data;
+  FileBlocks data;
   std::vector<char> live;  // by number: a live record that holds its number
   // By player number: bit t-1 set when the event set of tournament t is not
   // empty (the player pair only).
   std::vector<uint16_t> entered;
+  // The event sets of the players entered in a tournament whose event files
+  // the check reads: kTournamentCount sets each, from sets_at[number] on
+  // (-1: none kept).
+  std::vector<int32_t> sets_at;
+  std::vector<uint64_t> sets;
+  // The key of every slot, by number, as the player pair's key cache holds
+  // them (the player pair only).
+  std::vector<PlayerKeySlot> keys;
   int live_count = 0;
 
   bool is_live(int number) const {
     return number > 0 && number < static_cast<int>(live.size()) && live[size_t(number)] != 0;
   }
-  ConstBytes record(int number, int record_size) const {
-    return data.bytes().subspan(size_t(slot_offset(number, record_size)), size_t(record_size));
+  // The bits of a live player's event set for tournament t.
+  uint64_t event_bits(int number, int t) const {
+    if ((entered[size_t(number)] & (1u << (t - 1))) == 0) return 0;
+    const int32_t at = sets_at[size_t(number)];
+    return at < 0 ? 0 : sets[size_t(at) + size_t(t - 1)];
   }
 };
 
@@ -270,8 +362,12 @@ enum class CheckScope { kAll, kPermanent, kTournament };
 class Checker {
  public:
   Checker(const std::string& dir, CheckResult& out, CheckScope scope = CheckScope::kAll,
-          int tournament = 0)
-      : dir_(dir.empty() ? "." : dir), out_(out), scope_(scope), only_(tournament) {}
+          int tournament = 0, std::vector<PlayerKeySlot>* keys = nullptr)
+      : dir_(dir.empty() ? "." : dir),
+        out_(out),
+        scope_(scope),
+        only_(tournament),
+        keys_out_(keys) {}
 
   void run() {
     if (!folder_exists()) return;
@@ -287,7 +383,9 @@ class Checker {
     // A tournament's check reads the permanent files for what its own files
     // refer to, but judged them at start already.
     muted_ = scope_ == CheckScope::kTournament;
+    const size_t before = out_.findings.size();
     check_pair(kPlayerPair, players_);
+    keep_player_keys(before);
     if (scope_ != CheckScope::kTournament) check_pair(kPostcodePair, postcodes_);
     check_tourn_file(tourn);
     muted_ = false;
@@ -329,7 +427,11 @@ class Checker {
   // Reports a file that is missing or cannot be read; true when it was read.
   bool loaded(const std::string& name, const FileImage& img,
               CheckFault fault = CheckFault::kUnreadable) {
-    switch (img.load) {
+    return loaded(name, img.load, img.error, fault);
+  }
+  bool loaded(const std::string& name, Load load, int error,
+              CheckFault fault = CheckFault::kUnreadable) {
+    switch (load) {
       case Load::kOk:
         return true;
       case Load::kMissing:
@@ -342,7 +444,7 @@ class Checker {
                 fault == CheckFault::kUnreadable ? CheckFault::kDamage : fault);
         return false;
       case Load::kFailed:
-        problem(name, "", std::string("cannot be read: ") + dos_error_text(img.error), fault);
+        problem(name, "", std::string("cannot be read: ") + dos_error_text(error), fault);
         return false;
     }
     return false;
@@ -352,17 +454,23 @@ class Checker {
   // finding for the first check that fails. True when the header is sound.
   bool header_sound(const std::string& name, const FileImage& img, const HeaderExpect& expect,
                     FileHeader& out, CheckFault fault = CheckFault::kDamage) {
-    if (img.length() < kFileHeaderSize) {
+    return header_sound(name, img.length(), img.bytes(), expect, out, fault);
+  }
+  // head: the file's first bytes, a header's worth when the file has one.
+  bool header_sound(const std::string& name, int64_t length, ConstBytes head,
+                    const HeaderExpect& expect, FileHeader& out,
+                    CheckFault fault = CheckFault::kDamage) {
+    if (length < kFileHeaderSize) {
       problem(name, "header",
               text_printf("file of %lld bytes is shorter than its header",
-                          static_cast<long long>(img.length())),
+                          static_cast<long long>(length)),
               fault);
       return false;
     }
     const CheckFault kind = fault;
-    out = decode_header(img.bytes());
+    out = decode_header(head);
     const FileHeader& h = out;
-    const HeaderFault hfault = check_header(h, expect, img.length());
+    const HeaderFault hfault = check_header(h, expect, length);
     std::string detail;
     switch (hfault) {
       case HeaderFault::kNone:
@@ -393,8 +501,7 @@ class Checker {
       case HeaderFault::kLength: {
         const int64_t body =
             expect.body_bytes >= 0 ? expect.body_bytes : int64_t{h.slots} * int64_t{h.record_size};
-        detail = text_printf(": %lld bytes, the header counts %lld",
-                             static_cast<long long>(img.length()),
+        detail = text_printf(": %lld bytes, the header counts %lld", static_cast<long long>(length),
                              static_cast<long long>(kFileHeaderSize + body));
         break;
       }
@@ -406,16 +513,20 @@ class Checker {
   // A file that must be exactly `want` bytes long (its header said it may
   // not be shorter).
   void exact_length(const std::string& name, const FileImage& img, int64_t want) {
-    if (img.length() != want) {
+    exact_length(name, img.length(), want);
+  }
+  void exact_length(const std::string& name, int64_t length, int64_t want) {
+    if (length != want) {
       problem(name, "header",
-              text_printf("file of %lld bytes, %lld expected", static_cast<long long>(img.length()),
+              text_printf("file of %lld bytes, %lld expected", static_cast<long long>(length),
                           static_cast<long long>(want)));
     }
   }
 
   // ---- record index pairs ----
   void check_pair(const PairLayout& expect, Pair& pair) {
-    FileImage data = read_file(path(expect.data_name));
+    FileBlocks& data = pair.data;
+    data.open(path(expect.data_name));
     const FileImage index = read_file(path(expect.index_name));
     FileHeader dh;
     FileHeader ih;
@@ -429,15 +540,14 @@ class Checker {
     is.magic = expect.index_magic;
     is.tag = expect.index_tag;
     is.record_size = static_cast<int16_t>(expect.entry_size);
-    const bool data_ok =
-        loaded(expect.data_name, data) && header_sound(expect.data_name, data, ds, dh);
+    const bool data_ok = loaded(expect.data_name, data.load, data.error) &&
+                         header_sound(expect.data_name, data.length(), data.head(), ds, dh);
     const bool index_ok = loaded(expect.index_name, index, CheckFault::kIndex) &&
                           header_sound(expect.index_name, index, is, ih, CheckFault::kIndex);
     if (data_ok) {
-      exact_length(expect.data_name, data, slot_offset(dh.slots + 1, expect.record_size));
+      exact_length(expect.data_name, data.length(), slot_offset(dh.slots + 1, expect.record_size));
       pair.data_ok = true;
       pair.data_header = dh;
-      pair.data = std::move(data);
     }
     if (index_ok) {
       // The entries, and the terminator once a write has reached the end.
@@ -494,7 +604,11 @@ class Checker {
     };
     std::vector<Entry> live_entries;
     std::vector<Entry> free_entries;
-    std::vector<char> seen(size_t(slots) + 1, 0);
+    live_entries.reserve(size_t(std::clamp(live, 0, slots)));
+    free_entries.reserve(size_t(slots - std::clamp(live, 0, slots)));
+    // By number: how the index holds it.
+    enum : char { kUnseen = 0, kLiveEntry = 1, kFreeEntry = 2 };
+    std::vector<char> seen(size_t(slots) + 1, kUnseen);
     for (int i = 0; i < slots; ++i) {
       const ConstBytes e = index.bytes().subspan(kFileHeaderSize + size_t(i) * es, es);
       const IndexEntry entry = decode_index_entry(e);
@@ -520,44 +634,83 @@ class Checker {
                 CheckFault::kIndex);
         continue;
       }
-      if (seen[size_t(number)]) {
+      if (seen[size_t(number)] != kUnseen) {
         problem(expect.index_name, where(), text_printf("number %d appears twice", number),
                 CheckFault::kIndex);
         continue;
       }
-      seen[size_t(number)] = 1;
+      seen[size_t(number)] = i < live ? kLiveEntry : kFreeEntry;
       (i < live ? live_entries : free_entries).push_back({i, number, extra});
     }
     for (int k = 1; k <= slots; ++k) {
-      if (!seen[size_t(k)])
+      if (seen[size_t(k)] == kUnseen)
         problem(expect.index_name, "", text_printf("number %d is neither live nor free", k),
                 CheckFault::kIndex);
     }
 
+    // One pass over the data file in file order, a block at a time, judges
+    // each record on its bytes in place and keeps what the index order
+    // needs: its key, and whether it holds its own number, shows a field
+    // fault, or (a free slot) is empty. A record is read again and decoded
+    // whole only for a finding.
+    const bool players = expect.kind == PairKind::kPlayers;
+    enum : uint8_t { kOwn = 1, kPlain = 2, kZero = 4 };
+    std::vector<uint8_t> facts(size_t(slots) + 1, 0);
+    std::vector<PlayerKeySlot>& player_keys = pair.keys;
+    player_keys.assign(players ? size_t(slots) + 1 : 0, PlayerKeySlot{});
+    std::vector<PostcodeKey> postcode_keys(players ? 0 : size_t(slots) + 1);
+    if (players) pair.sets_at.assign(size_t(slots) + 1, -1);
+    const uint16_t kept = kept_sets();
+    const bool read = pair.data.each_record(expect.record_size, slots, [&](int n, ConstBytes rec) {
+      const char held = seen[size_t(n)];
+      if (held == kFreeEntry) {
+        if (all_zero(rec)) facts[size_t(n)] = kZero;
+        return;
+      }
+      if (held != kLiveEntry || get_i16le(rec, 0) != n) return;
+      uint8_t f = kOwn;
+      if (players) {
+        player_keys[size_t(n)] = PlayerKeySlot{player_key_of(rec), true};
+        uint16_t& sets = pair.entered[size_t(n)];
+        if (player_fields_plain(rec, sets)) f |= kPlain;
+        if ((sets & kept) != 0) {
+          pair.sets_at[size_t(n)] = static_cast<int32_t>(pair.sets.size());
+          for (int t = 0; t < kTournamentCount; ++t)
+            pair.sets.push_back(
+                get_u64le(rec, player_at::kTournEvents.offset + size_t(t) * sizeof(NumberSet)));
+        }
+      } else {
+        postcode_keys[size_t(n)] = postcode_key_of(rec);
+        if (postcode_fields_plain(rec)) f |= kPlain;
+      }
+      facts[size_t(n)] = f;
+    });
+    if (!read) {
+      problem(expect.data_name, "",
+              std::string("cannot be read: ") + dos_error_text(pair.data.error),
+              CheckFault::kUnreadable);
+      pair.usable = false;
+      return;
+    }
+
     // Every live entry names a record that holds its own number, in strict
     // key order; every free number names an empty slot. The keys are
-    // compared as the index compares them, taken from the bytes in place,
-    // and a record is decoded whole only when its fields show a fault.
-    const bool players = expect.kind == PairKind::kPlayers;
+    // compared as the index compares them.
+    std::vector<uint8_t> rec(size_t(expect.record_size));
     const Entry* prev = nullptr;
-    PlayerKey player_keys[2];
-    PostcodeKey postcode_keys[2];
-    int at = 0;  // which of the two keys is the current one
     for (const Entry& e : live_entries) {
-      const ConstBytes rec = pair.record(e.number, expect.record_size);
-      const int own = get_i16le(rec, 0);
-      if (own != e.number) {
+      const uint8_t f = facts[size_t(e.number)];
+      if ((f & kOwn) == 0) {
+        if (!reread(expect, pair, e.number, rec)) return;
         problem(expect.data_name, text_printf("%s %d", noun, e.number),
-                text_printf("slot holds number %d, but index entry %d names it", own, e.position));
+                text_printf("slot holds number %d, but index entry %d names it", get_i16le(rec, 0),
+                            e.position));
         continue;
       }
       pair.live[size_t(e.number)] = 1;
       pair.live_count++;
-      if (players) {
-        player_keys[at] = player_key_of(rec);
-      } else {
-        postcode_keys[at] = postcode_key_of(rec);
-        const int pc = get_i16le(rec, 2);
+      if (!players) {
+        const int pc = postcode_keys[size_t(e.number)].postcode;
         if (e.extra != pc) {
           problem(expect.index_name, text_printf("entry %d", e.position),
                   text_printf("carries postcode %d, postcode record %d holds %d", e.extra, e.number,
@@ -566,8 +719,10 @@ class Checker {
         }
       }
       if (prev != nullptr) {
-        const int c = players ? player_key_compare(player_keys[at ^ 1], player_keys[at])
-                              : postcode_key_compare(postcode_keys[at ^ 1], postcode_keys[at]);
+        const size_t a = size_t(prev->number);
+        const size_t b = size_t(e.number);
+        const int c = players ? player_key_compare(player_keys[a].key, player_keys[b].key)
+                              : postcode_key_compare(postcode_keys[a], postcode_keys[b]);
         if (c == 0) {
           // Two records with one key: the records are at fault, not the index.
           problem(
@@ -581,16 +736,17 @@ class Checker {
         }
       }
       prev = &e;
-      at ^= 1;
-      if (players) {
-        if (!player_fields_plain(rec, pair.entered[size_t(e.number)]))
+      if ((f & kPlain) == 0) {
+        if (!reread(expect, pair, e.number, rec)) return;
+        if (players) {
           check_player_fields(e.number, decode_player(rec));
-      } else if (!postcode_fields_plain(rec)) {
-        check_postcode_fields(e.number, decode_postcode(rec));
+        } else {
+          check_postcode_fields(e.number, decode_postcode(rec));
+        }
       }
     }
     for (const Entry& e : free_entries) {
-      if (!all_zero(pair.record(e.number, expect.record_size))) {
+      if ((facts[size_t(e.number)] & kZero) == 0) {
         problem(expect.data_name, text_printf("slot %d", e.number),
                 "on the free list but not empty");
       }
@@ -601,6 +757,31 @@ class Checker {
     }
   }
 
+  // Reads the record in slot number again for a finding's details; a read
+  // that fails is a finding of its own, and the pair is not judged further.
+  bool reread(const PairLayout& expect, Pair& pair, int number, std::vector<uint8_t>& rec) {
+    if (pair.data.read_record(number, rec)) return true;
+    problem(expect.data_name, "", std::string("cannot be read: ") + dos_error_text(pair.data.error),
+            CheckFault::kUnreadable);
+    pair.usable = false;
+    return false;
+  }
+
+  // The tournaments whose players' event sets the players' pass compares
+  // with the event files, by bit t-1: none for the files opened at start.
+  uint16_t kept_sets() const {
+    switch (scope_) {
+      case CheckScope::kAll:
+        return static_cast<uint16_t>((1u << kTournamentCount) - 1);
+      case CheckScope::kTournament:
+        return only_ >= 1 && only_ <= kTournamentCount ? static_cast<uint16_t>(1u << (only_ - 1))
+                                                       : 0;
+      case CheckScope::kPermanent:
+        return 0;
+    }
+    return 0;
+  }
+
   // True when check_player_fields would find nothing in the record's
   // bytes: the test of every record at start, made without decoding it.
   // Notes which event sets are not empty in entered.
@@ -608,9 +789,13 @@ class Checker {
     // Tourns holds exactly the tournaments whose event sets are not empty,
     // and none beyond the last tournament.
     uint16_t sets = 0;
+    const uint8_t* events = rec.data() + player_at::kTournEvents.offset;
     for (int t = 0; t < kTournamentCount; ++t) {
-      if (get_u64le(rec, player_at::kTournEvents.offset + size_t(t) * 8) != 0)
-        sets = static_cast<uint16_t>(sets | (1u << t));
+      // Whether a set is empty does not depend on the order of its bytes:
+      // eight at once.
+      uint64_t bits = 0;
+      std::memcpy(&bits, events + size_t(t) * sizeof bits, sizeof bits);
+      sets = static_cast<uint16_t>(sets | (bits != 0 ? 1u << t : 0u));
     }
     entered = sets;
     const uint8_t sex = rec[player_at::kSex.offset];
@@ -1645,7 +1830,14 @@ class Checker {
     for (int n = 1; n <= players_.slots; ++n) {
       if (!players_.is_live(n)) continue;
       if (events_agree(n)) continue;
-      const PlayerRecord p = decode_player(players_.record(n, kPlayerRecordSize));
+      std::vector<uint8_t> rec(kPlayerRecordSize);
+      if (!players_.data.read_record(n, rec)) {
+        problem(kPlayerPair.data_name, "",
+                std::string("cannot be read: ") + dos_error_text(players_.data.error),
+                CheckFault::kUnreadable);
+        return;
+      }
+      const PlayerRecord p = decode_player(rec);
       const std::string where = text_printf("player %d", n);
       for (int t = 1; t <= kTournamentCount; ++t) {
         const NumberSet& have = p.tourn_events[t - 1];
@@ -1687,11 +1879,9 @@ class Checker {
     const uint16_t sets = players_.entered[size_t(n)];
     if (scope_ != CheckScope::kTournament && (sets & empty_slots_) != 0) return false;
     if (known_slots_ == 0) return true;
-    const ConstBytes rec = players_.record(n, kPlayerRecordSize);
     for (int t = 1; t <= kTournamentCount; ++t) {
       if ((known_slots_ & (1u << (t - 1))) == 0) continue;
-      const uint64_t have =
-          get_u64le(rec, player_at::kTournEvents.offset + size_t(t - 1) * sizeof(NumberSet));
+      const uint64_t have = players_.event_bits(n, t);
       uint64_t want = 0;
       const auto it = holders_[t].find(n);
       if (it != holders_[t].end()) want = get_u64le(it->second.bits, 0);
@@ -1700,13 +1890,31 @@ class Checker {
     return true;
   }
 
+  // Hands the player pair's keys to the caller that asked for them when
+  // the pair was read whole and nothing found since `before` refuses it or
+  // leaves it unread; else lets them go.
+  void keep_player_keys(size_t before) {
+    bool whole = players_.usable && keys_out_ != nullptr;
+    for (size_t i = before; whole && i < out_.findings.size(); ++i) {
+      const CheckFault f = out_.findings[i].fault;
+      whole = out_.findings[i].severity != CheckSeverity::kProblem || f == CheckFault::kValue ||
+              f == CheckFault::kDerived;
+    }
+    if (whole) {
+      *keys_out_ = std::move(players_.keys);
+    } else {
+      std::vector<PlayerKeySlot>().swap(players_.keys);
+    }
+  }
+
   enum class SlotState { kUnknown, kEmpty };
 
   std::string dir_;
   CheckResult& out_;
   CheckScope scope_;
-  int only_;            // the tournament of a kTournament check
-  bool muted_ = false;  // findings are not recorded
+  int only_;                              // the tournament of a kTournament check
+  std::vector<PlayerKeySlot>* keys_out_;  // where the player pair's keys go, if anywhere
+  bool muted_ = false;                    // findings are not recorded
   Pair players_;
   Pair postcodes_;
   SlotState slot_state_[kTournamentCount + 1] = {};
@@ -1726,9 +1934,9 @@ CheckResult check_data_folder(const std::string& dir) {
   return r;
 }
 
-CheckResult check_permanent_files(const std::string& dir) {
+CheckResult check_permanent_files(const std::string& dir, std::vector<PlayerKeySlot>* keys) {
   CheckResult r;
-  Checker(dir, r, CheckScope::kPermanent).run();
+  Checker(dir, r, CheckScope::kPermanent, 0, keys).run();
   return r;
 }
 

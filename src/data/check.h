@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
 #include "data/values.h"
 
 namespace kv {
@@ -93,12 +94,24 @@ struct CheckResult {
   bool sound() const { return ran && problems() == 0; }
 };
 
+// The player and postcode data files are read in blocks of this many
+// bytes' worth of whole records (at least one), so that a check holds one
+// block of them at a time however large the files are.
+constexpr int kCheckBlockBytes = 64 << 10;
+constexpr int check_block_records(int record_size) {
+  return record_size > 0 && record_size < kCheckBlockBytes ? kCheckBlockBytes / record_size : 1;
+}
+
 // Checks the data folder dir ("." for the current directory).
 CheckResult check_data_folder(const std::string& dir);
 // Only the files opened at start: the player and postcode pairs and
 // TOURN.DTA with its tournament records (players' sets of tournaments that
-// do not exist included).
-CheckResult check_permanent_files(const std::string& dir);
+// do not exist included). With keys, and the player pair read whole and
+// nothing found in it that refuses it, *keys gets the key of each of its
+// slots by number, from the same pass (the player file's key cache takes
+// them at start).
+CheckResult check_permanent_files(const std::string& dir,
+                                  std::vector<PlayerKeySlot>* keys = nullptr);
 // Only tournament t's own files: its venue and event files, with the totals
 // TOURN.DTA keeps of them and the players' event sets for t.
 CheckResult check_tournament_files(const std::string& dir, int t);

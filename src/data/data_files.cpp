@@ -1,5 +1,7 @@
 #include "data/data_files.h"
 
+#include <vector>
+
 #include "data/change.h"
 #include "data/event_file.h"
 #include "data/file_judge.h"
@@ -43,8 +45,11 @@ bool data_files_open() {
   // A change that did not finish is undone first; then damage is refused
   // before any module takes the files in.
   if (!data_recover(data_dir())) return false;
-  if (!judge_permanent_files(data_dir())) return false;
+  // The judging's pass over the player file gives the key cache its keys.
+  std::vector<PlayerKeySlot> keys;
+  if (!judge_permanent_files(data_dir(), &keys)) return false;
   if (!player_open(data_dir()) || !tourn_open() || !postcode_open(data_dir())) return false;
+  if (!keys.empty()) (void)player_adopt_keys(std::move(keys));
   set_player_stamp_listener(player_stamp_changed);
   return true;
 }

@@ -58,8 +58,8 @@ bool judge(const CheckResult& r) {
 
 }  // namespace
 
-bool judge_permanent_files(const std::string& dir) {
-  return judge(check_permanent_files(dir));
+bool judge_permanent_files(const std::string& dir, std::vector<PlayerKeySlot>* keys) {
+  return judge(check_permanent_files(dir, keys));
 }
 
 bool judge_tournament_files(const std::string& dir, int t) {

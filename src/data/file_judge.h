@@ -15,10 +15,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "data/player_file.h"
 
 namespace kv {
 
-[[nodiscard]] bool judge_permanent_files(const std::string& dir);
+// keys: see check_permanent_files.
+[[nodiscard]] bool judge_permanent_files(const std::string& dir,
+                                         std::vector<PlayerKeySlot>* keys = nullptr);
 [[nodiscard]] bool judge_tournament_files(const std::string& dir, int t);
 
 // The message after a refusal.

@@ -14,6 +14,8 @@
 //     the records it followed inside that change never reached the disk.
 // A fill that cannot read the file (reported by the file layer) leaves the
 // cache empty; the owner then compares by reading records, as without it.
+// At start the cache takes the keys the judging of the files read (adopt),
+// so the first search makes no pass of its own.
 //
 // Size: sizeof(Slot) bytes per slot; the player file's 30000 take about
 // 1.2 MB.
@@ -30,13 +32,18 @@
 namespace kv {
 
 template <typename Key>
+struct KeySlot {
+  Key key;
+  bool own = false;  // the slot holds its own number (a live record's does)
+};
+
+// SlotType: KeySlot<Key>, or a type of the same two members that the owner
+// names for others (the player file's PlayerKeySlot).
+template <typename Key, typename SlotType = KeySlot<Key>>
 class KeyCache final : public RecordWatch {
  public:
   using Decode = Key (*)(ConstBytes record);
-  struct Slot {
-    Key key;
-    bool own = false;  // the slot holds its own number (a live record's does)
-  };
+  using Slot = SlotType;
 
   KeyCache(RecordIndex& index, Decode decode) : index_(index), decode_(decode) {
     index_.set_watch(this);
@@ -65,6 +72,21 @@ class KeyCache final : public RecordWatch {
     return true;
   }
   bool warm() const { return warm_; }
+
+  // Takes every slot's key as a pass over the data file found them (the
+  // start-up judging's, made just before the pair was opened, with nothing
+  // written since) in place of a fill of its own: slots[number] for 0 to
+  // the index's slots. False, and the cache stays empty, when the pair is
+  // closed, the cache is off, or the count differs.
+  bool adopt(std::vector<Slot>&& slots) {
+    drop();
+    if (!enabled_ || !index_.is_open() || slots.size() != static_cast<size_t>(index_.slots()) + 1)
+      return false;
+    slots_ = std::move(slots);
+    warm_ = true;
+    rollbacks_ = change_rollbacks();
+    return true;
+  }
 
   // The slot of a record number, or nullptr when the cache is empty or the
   // number lies outside it. Valid until the next write or ready().

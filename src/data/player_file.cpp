@@ -34,7 +34,7 @@ constexpr size_t kSetsEnd = player_at::kLastEntry.offset;
 
 struct PlayerState {
   RecordIndex index{kPlayerLayout};
-  KeyCache<PlayerKey> keys{index, player_key_of};
+  KeyCache<PlayerKey, PlayerKeySlot> keys{index, player_key_of};
   PlayerColumns columns{index, &keys};  // the index's watch, passing all on to keys
   PlayerRecord buffer;
   std::array<uint8_t, kPlayerRecordSize> raw{};
@@ -235,6 +235,10 @@ int player_position(int number) {
   return state().index.index_locate(number);
 }
 
+bool player_adopt_keys(std::vector<PlayerKeySlot>&& slots) {
+  return state().keys.adopt(std::move(slots));
+}
+
 void player_set_stamp(uint32_t stamp) {
   RecordIndex& ix = state().index;
   if (!ix.is_open()) return;
@@ -279,7 +283,7 @@ int player_find_prefix(std::string_view prefix) {
   if (!ix.is_open()) return -1;
   // A copy, since the text may lie in the buffer the probes read into.
   const std::string text(prefix);
-  KeyCache<PlayerKey>& keys = state().keys;
+  KeyCache<PlayerKey, PlayerKeySlot>& keys = state().keys;
   (void)keys.ready();
   return ix.index_find_prefix([&text, &keys](const IndexEntry& e) {
     const auto* slot = keys.find(e.number & ~kFreeNumber);

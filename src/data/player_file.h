@@ -44,6 +44,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/bytes.h"
 #include "data/record_index.h"
@@ -123,6 +124,12 @@ struct PlayerKey {
   bool operator==(const PlayerKey&) const = default;
 };
 PlayerKey player_key_of(ConstBytes in);  // in: 354 bytes
+// A slot's key as the key cache holds it: own when the slot holds its own
+// number.
+struct PlayerKeySlot {
+  PlayerKey key;
+  bool own = false;
+};
 
 // The key order of the index.
 int player_key_compare(const PlayerRecord& a, const PlayerRecord& b);
@@ -152,6 +159,10 @@ void player_use_key_cache(bool on);
 class PlayerColumns;
 const PlayerColumns* player_columns();
 void player_use_columns(bool on);
+// The open pair's cache takes the keys of every slot, by number from 0 to
+// the slots, as a pass over PLAYER.DTA found them (data_files_open hands
+// over the judging's). False when they do not fit the pair as opened.
+bool player_adopt_keys(std::vector<PlayerKeySlot>&& slots);
 
 // Puts a stamp into both headers and writes them.
 void player_set_stamp(uint32_t stamp);

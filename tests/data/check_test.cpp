@@ -17,6 +17,7 @@
 
 #include "data/app_error.h"
 #include "data/file_header.h"
+#include "data/file_judge.h"
 #include "data/repair.h"
 #include "logic/knockout.h"
 #include "platform/folder_lock.h"
@@ -976,6 +977,125 @@ TEST_F(CheckTest, EachDamageGivesItsLines) {
     }
     const bool only_warnings = r.problems() == 0;
     EXPECT_EQ(check_exit_status(r), only_warnings ? 0 : 1);
+  }
+}
+
+// The player file is read in blocks of whole records: damage to the records
+// on either side of a block's edge is found in the record that holds it,
+// and the key order is judged across the edge.
+TEST_F(CheckTest, DamageAtABlockEdgeIsFoundInItsRecord) {
+  constexpr int kPer = check_block_records(kPlayerRecordSize);
+  constexpr int kCount = 2 * kPer + 3;  // two whole blocks and part of a third
+  static_assert(kPer > 2);
+  const uint32_t stamp = u32(read_all("PLAYER.DTA"), 12);
+  struct Pair {
+    std::vector<uint8_t> dta, ndx;
+    Bytes record(int n) { return Bytes(dta).subspan(size_t(player_at(n)), kPlayerRecordSize); }
+    void put_entry(int i, uint16_t v) { put_u16le(ndx, 16 + size_t(i) * 2, v); }
+    uint16_t entry(int i) const { return get_u16le(ndx, 16 + size_t(i) * 2); }
+    void set_live(int live) {
+      put_i16le(dta, 8, static_cast<int16_t>(live));
+      put_i16le(ndx, 8, static_cast<int16_t>(live));
+    }
+  };
+  // kCount players in key order, numbered as they lie, with the folder's stamp.
+  const auto sound = [&] {
+    Pair p;
+    p.dta.assign(size_t(player_at(kCount + 1)), 0);
+    p.ndx.assign(16 + size_t(kCount) * 2, 0);
+    FileHeader hd = make_header(kMagicData, "PD", kPlayerRecordSize);
+    FileHeader hn = make_header(kMagicIndex, "PN", 2);
+    hd.slots = hn.slots = hd.live = hn.live = kCount;
+    hd.stamp = hn.stamp = stamp;
+    encode_header(hd, p.dta);
+    encode_header(hn, p.ndx);
+    for (int n = 1; n <= kCount; ++n) {
+      PlayerRecord r;
+      r.rec_no = static_cast<int16_t>(n);
+      set_text(r.sname, text_printf("N%05d", n));
+      set_text(r.gname, "Given");
+      set_text(r.sex, n % 2 != 0 ? "M" : "F");
+      encode_player(r, p.record(n));
+      p.put_entry(n - 1, static_cast<uint16_t>(n));
+    }
+    return p;
+  };
+  const std::string per = std::to_string(kPer);
+  const std::string next = std::to_string(kPer + 1);
+  struct EdgeCase {
+    const char* name;
+    std::function<void(Pair&)> damage;
+    std::vector<std::string> lines;
+    bool refused;
+    int players;  // live players that hold their own number
+  };
+  const std::vector<EdgeCase> cases = {
+      {"sound", [](Pair&) {}, {}, false, kCount},
+      {"index order across the edge",
+       [&](Pair& p) {
+         p.put_entry(kPer - 1, static_cast<uint16_t>(kPer + 1));
+         p.put_entry(kPer, static_cast<uint16_t>(kPer));
+       },
+       {"PLAYER.NDX entry " + per + ": player " + per + " is out of key order after player " +
+        next},
+       true,
+       kCount},
+      {"one key on either side of the edge",
+       [&](Pair& p) {
+         // Player kPer + 1 takes the key fields of player kPer.
+         const Bytes from = p.record(kPer);
+         std::copy(from.begin() + 2, from.begin() + 40, p.record(kPer + 1).begin() + 2);
+       },
+       {"PLAYER.NDX entry " + per + ": player " + next + " has the same key as player " + per},
+       true,
+       kCount},
+      {"own number, last of a block",
+       [&](Pair& p) { put_i16le(p.record(kPer), 0, 7); },
+       {"PLAYER.DTA player " + per + ": slot holds number 7, but index entry " +
+        std::to_string(kPer - 1) + " names it"},
+       true,
+       kCount - 1},
+      {"own number, first of the next block",
+       [&](Pair& p) { put_i16le(p.record(kPer + 1), 0, 9); },
+       {"PLAYER.DTA player " + next + ": slot holds number 9, but index entry " + per +
+        " names it"},
+       true,
+       kCount - 1},
+      {"a field of the last record of a block",
+       [&](Pair& p) { p.record(kPer)[player_at::kSex.offset] = 'X'; },
+       {"PLAYER.DTA player " + per + ": sex \"X\" is neither M nor F"},
+       false,
+       kCount},
+      {"a field of the first record of a block",
+       [&](Pair& p) { put_u16le(p.record(kPer + 1), player_at::kBorn.offset, 0xFFFF); },
+       {"PLAYER.DTA player " + next + ": birth date 0xFFFF is not a date"},
+       false,
+       kCount},
+      {"free slot at the start of the last block, not empty",
+       [&](Pair& p) {
+         // Player 2 * kPer + 1 leaves the live entries for the free list,
+         // its record left as it was.
+         const int gone = 2 * kPer + 1;
+         for (int i = gone - 1; i < kCount - 1; ++i) p.put_entry(i, p.entry(i + 1));
+         p.put_entry(kCount - 1, static_cast<uint16_t>(gone | kFreeNumber));
+         p.set_live(kCount - 1);
+       },
+       {"PLAYER.DTA slot " + std::to_string(2 * kPer + 1) + ": on the free list but not empty"},
+       true,
+       kCount - 1},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair p = sound();
+    c.damage(p);
+    write_all("PLAYER.DTA", p.dta);
+    write_all("PLAYER.NDX", p.ndx);
+    const CheckResult r = check_permanent_files(dir_.str());
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(lines_of(r), c.lines);
+    EXPECT_EQ(r.players, c.players);
+    messages_.texts.clear();
+    EXPECT_EQ(judge_permanent_files(dir_.str()), !c.refused);
   }
 }
 

@@ -121,5 +121,39 @@ TEST_F(DataFiles, APlayerFileShorterThanItsSlotsIsRefusedAtStart) {
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"PLAYER.DTA: file shorter than its records"});
 }
 
+// The judging at start reads every player once, and the key cache takes
+// the keys from that pass: the first look-ups read nothing and find what
+// the disk holds, a freed slot and a field the judging warns about
+// included.
+TEST_F(DataFiles, StartHandsTheJudgingsKeysToTheLookUps) {
+  open_data();
+  for (const char* s : {"Adams", "Clark", "Dunn", "Brown"}) add_player(s, "F");
+  PlayerRecord clark = player(2);
+  ASSERT_EQ(player_delete(clark), 2);
+  data_files_close();
+  test::reset_data_modules();
+  std::vector<uint8_t> dta = bytes_of("PLAYER.DTA");
+  dta[size_t(slot_offset(4, kPlayerRecordSize)) + 38] = 'X';  // Brown's sex
+  write_bytes("PLAYER.DTA", dta);
+  messages_.texts.clear();
+  ASSERT_TRUE(data_files_open());
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"Warning: PLAYER.DTA player 4: sex \"X\" is neither M nor F"});
+  const PlayerRecord adams = player(1);
+  const PlayerRecord dunn = player(3);
+  const PlayerRecord brown = player(4);
+  ASSERT_EQ(std::string(brown.sex), "X");
+  fs_.clear();
+  EXPECT_EQ(player_find(adams), 1);
+  EXPECT_EQ(player_find(dunn), 3);
+  EXPECT_EQ(player_find(brown), 4);
+  EXPECT_EQ(player_find(clark), 0);
+  EXPECT_EQ(fs_.calls(FileOp::kRead), 0);
+  EXPECT_EQ(fs_.calls(FileOp::kSeek), 0);
+  // A change is followed as after a fill of the cache's own.
+  EXPECT_EQ(add_player("Clark", "F"), 2);
+  EXPECT_EQ(player_find(player(2)), 2);
+}
+
 }  // namespace
 }  // namespace kv
