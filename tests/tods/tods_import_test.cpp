@@ -81,6 +81,12 @@ const std::vector<Refusal>& refusals() {
       {"not JSON: a trailing comma", broken(R"("p4"}],)", R"("p4"},],)"), "", "not valid JSON"},
       {"not JSON: no UTF-8", broken("Spring Open", "Spring \xff Open"), "", "not valid JSON"},
       {"not JSON: nothing", "", "", "not valid JSON"},
+      {"not JSON: a record left open", R"({"tournamentId": "t1", "events": [)", "",
+       "not valid JSON"},
+      {"not JSON: text after the record", kSound + " x", "", "not valid JSON at byte"},
+      {"not JSON: a word misspelt", broken(R"("bye": false)", R"("bye": fals)"), "",
+       "not valid JSON at byte"},
+      {"a record that is a text", R"("t1")", "", "must be an object"},
       {"a record that is no object", "[1, 2]", "", "must be an object"},
       {"the tournament id missing", broken(R"("tournamentId": "t1",)", ""), "",
        "\"tournamentId\" is missing"},
@@ -193,6 +199,17 @@ TEST_F(TodsImportTest, TheSoundFileImports) {
     }
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(matches.size(), 3u);
+}
+
+// The factory's tallies hold integers past 64 bits: read, where kv reads
+// no number of them, they do not refuse the file.
+TEST_F(TodsImportTest, IntegersPastSixtyFourBitsComeInWhereKvReadsNone) {
+  const TodsImportReport r =
+      tods_import(broken(R"("bye": false)", R"("bye": false, "extensions": [{"name": "tally",
+        "value": {"pointsWon": 100000000750059500000, "ratio": -1e300}}])"),
+                  false);
+  ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
+  EXPECT_TRUE(r.written);
 }
 
 TEST_F(TodsImportTest, EachBrokenFileIsRefusedAtItsPlaceAndNothingIsWritten) {
