@@ -1158,6 +1158,16 @@ class Importer {
           if (static_cast<int>(p.size()) == wanted) sections = p;
           if (limit < 0 && l == 0 && static_cast<int>(p.size()) != wanted) continue;
         }
+        if (sections.empty() && plan.kind == DrawKind::kCompass) {
+          // With byes the file may keep every structure of the full draw,
+          // rounds of byes and all; kv makes a section only where two or
+          // more players arrive.
+          why = "kv's Compass of " + std::to_string(count) + " entries has " +
+                std::to_string(plan_sections(count, kCompassSections).size()) +
+                " sections, each of the players that reach it; the file's draw has " +
+                std::to_string(wanted) + " structures";
+          return false;
+        }
         if (sections.empty()) {
           why = "no section plan of kv has " + std::to_string(wanted) + " sections for " +
                 std::to_string(count) + " entries";

@@ -6,7 +6,9 @@
 # imported into kv, which must find them sound, and exported again: the
 # factory must find the same match-ups, winners and games in kv's file as
 # in its own, and the groups' finishing orders must agree with the
-# factory's tally. Needs node and npm: fails without them. The mock files stay in
+# factory's tally. A compass with byes, a shape kv cannot hold, must be
+# left out with its reason while its event and entries come in. Needs node
+# and npm: fails without them. The mock files stay in
 # the test's folder, so a failure can be replayed.
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -35,6 +37,23 @@ for kind in single_elimination feed_in round_robin round_robin_played compass; d
   (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
     fail "kv holds the factory's $kind tournament otherwise"
 done
+# A compass with byes: the factory keeps every structure of the full draw,
+# rounds and structures of byes alone among them, where kv makes a section
+# only where two or more players arrive. kv leaves the draw out with its
+# reason (exit 1) and takes the rest: the event with its entries, sound.
+mkdir "$work/m_compass_byes"
+rc=0
+"$build/kvtods" import "$work/mocks/compass_byes.json" "$work/m_compass_byes" \
+  >"$work/compass_byes.out" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] || fail "import of the factory's compass with byes: exit $rc: $(cat "$work/compass_byes.out")"
+grep -qx "left out: /events/0/drawDefinitions/0: kv's Compass of 12 entries has 6 sections, each of the players that reach it; the file's draw has 8 structures" \
+  "$work/compass_byes.out" || fail "the compass with byes is not left out with its reason: $(cat "$work/compass_byes.out")"
+grep -q "imported as tournament 1$" "$work/compass_byes.out" || fail "the rest of the compass with byes did not come in"
+"$build/kvcheck" "$work/m_compass_byes" >/dev/null || fail "the compass with byes import is not sound"
+"$build/kvtods" export "$work/m_compass_byes" -t 1 -o "$work/m_compass_byes.json" ||
+  fail "export of the compass with byes import failed"
+(cd "$work" && node check_left_out.js "$work/mocks/compass_byes.json" "$work/m_compass_byes.json") ||
+  fail "kv holds the rest of the factory's compass with byes otherwise"
 # The finishing orders kv gives the groups, part played and complete.
 for kind in round_robin round_robin_played; do
   (cd "$work" && node check_export.js "$work/m_$kind.json" --groups) ||

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "data/event_file.h"
 #include "data/file_error.h"
 #include "data/tourn_file.h"
 #include "platform/memory_files.h"
@@ -199,6 +200,39 @@ TEST_F(TodsImportTest, TheSoundFileImports) {
     }
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(matches.size(), 3u);
+}
+
+// A draw kv cannot hold is left out with its reason, and the rest comes in:
+// here a Compass of four, which the file keeps as one structure where kv
+// makes its sections of the losers.
+TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn) {
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "import");
+    const TodsImportReport r = tods_import(broken("SINGLE_ELIMINATION", "COMPASS"), dry);
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
+    EXPECT_EQ(r.written, !dry);
+    if (dry) continue;  // the plan cannot tell before the draw is laid out
+    EXPECT_EQ(r.left_out, 1);
+    std::vector<std::string> left_out;
+    for (const std::string& line : r.lines)
+      if (line.rfind("left out: ", 0) == 0) left_out.push_back(line);
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out[0].rfind("left out: /events/0/drawDefinitions/0: kv's Compass of 4 entries "
+                                "has ",
+                                0),
+              0u)
+        << left_out[0];
+    EXPECT_NE(left_out[0].find("the file's draw has 1 structures"), std::string::npos)
+        << left_out[0];
+    // The event is there with its four entries, undrawn.
+    ASSERT_TRUE(tourn_make_current(*tourn_get(r.tournament)));
+    ASSERT_EQ(event_load_all(), 0);
+    EventRecord e;
+    e.number = 1;
+    ASSERT_EQ(event_get(e), 1);
+    EXPECT_FALSE(event_is_drawn(e));
+    EXPECT_EQ(e.entries, 4);
+  }
 }
 
 // The factory's tallies hold integers past 64 bits: read, where kv reads
