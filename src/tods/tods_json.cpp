@@ -25,8 +25,7 @@ class JsonBuilder {
         od::object object;
         if (auto e = v.get_object().get(object)) return e;
         if (!enter(depth)) return simdjson::DEPTH_ERROR;
-        std::vector<JsonValue>& members = members_[size_t(depth)];
-        members.clear();
+        members_[size_t(depth)].clear();
         for (auto field : object) {
           std::string_view key;
           if (auto e = field.unescaped_key().get(key)) return e;
