@@ -559,6 +559,7 @@ class Importer {
         out.groups.push_back(std::move(g));
       }
     }
+    std::unordered_set<std::string> placed;  // a structure places each participant once
     if (const JsonValue* pa = read_.array(s, at, "positionAssignments"))
       for (size_t i = 0; i < pa->size(); ++i) {
         const std::string pat = pointer_join(pointer_join(at, "positionAssignments"), i);
@@ -577,6 +578,9 @@ class Importer {
         } else if (auto pid = read_.text(a, pat, "participantId", false)) {
           if (!pairs_.count(*pid) && !person_of_.count(*pid))
             read_.fail(pointer_join(pat, "participantId"), "names no participant of the file");
+          else if (!placed.insert(*pid).second)
+            read_.fail(pointer_join(pat, "participantId"),
+                       "places \"" + *pid + "\" a second time in the structure");
           out.position[*dp] = *pid;
         } else {
           out.position[*dp] = "";
