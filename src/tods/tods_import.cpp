@@ -619,7 +619,9 @@ class Importer {
           r.id = *mid;
           for (const char* link : {"winnerMatchUpId", "loserMatchUpId"})
             if (auto to = read_.text(mu, mat, link, false)) {
-              links_[*mid].push_back({*to, pointer_join(mat, link)});
+              auto& from = links_[*mid];
+              if (from.empty()) link_order_.push_back(*mid);
+              from.push_back({*to, pointer_join(mat, link)});
               if (link[0] == 'l') r.loser = *to;
             }
         }
@@ -853,32 +855,36 @@ class Importer {
 
   // Links between matchUps that come back where they started.
   void loops(const JsonValue&, const std::string&) {
-    std::map<std::string, int> state;  // 1 on the path, 2 done
-    for (const auto& [start, ignored] : links_) {
-      (void)ignored;
-      if (state[start] == 2) continue;
-      std::vector<std::pair<std::string, size_t>> stack{{start, 0}};
+    // The ids are views of the links' own texts, which stay put meanwhile.
+    std::unordered_map<std::string_view, int> state;  // 1 on the path, 2 done
+    bool looped = false;
+    for (const std::string& start : link_order_) {
+      if (looped || state[start] == 2) continue;
+      std::vector<std::pair<std::string_view, size_t>> stack{{start, 0}};
       state[start] = 1;
       while (!stack.empty()) {
         auto& [id, next] = stack.back();
-        const auto it = links_.find(id);
+        const auto it = links_.find(std::string(id));
         if (it == links_.end() || next >= it->second.size()) {
           state[id] = 2;
           stack.pop_back();
           continue;
         }
         const auto& [to, at] = it->second[next++];
-        if (state[to] == 1) {
+        int& seen = state[to];
+        if (seen == 1) {
           read_.fail(at, "the links between matchUps loop back to \"" + to + "\"");
-          return;
+          looped = true;
+          break;
         }
-        if (state[to] == 0) {
-          state[to] = 1;
+        if (seen == 0) {
+          seen = 1;
           stack.push_back({to, 0});
         }
       }
     }
     links_.clear();
+    link_order_.clear();
   }
 
   // ---------------------------------------------------------- players
@@ -1533,7 +1539,10 @@ class Importer {
   std::unordered_map<std::string, int> court_venue_;
   std::unordered_set<std::string> court_ids_, event_ids_, structure_ids_, match_ids_, draw_ids_;
   std::set<int> event_numbers_;
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> links_;
+  // The draw's links between matchUps (to, where), by the matchUp they
+  // leave, in the order of the file.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> links_;
+  std::vector<std::string> link_order_;
   std::vector<EventPlan> events_;
 };
 
