@@ -1159,6 +1159,14 @@ class Importer {
                 std::to_string(draw_size_for(count)) + " lines";
           return false;
         }
+        // The entries kv's Compass engine takes: a full draw, or three
+        // quarters of one.
+        if (plan.kind == DrawKind::kCompass && count != lines && 2 * count != lines + lines / 2) {
+          why = "kv's Compass of " + std::to_string(lines) + " lines takes " +
+                std::to_string(lines) + " or " + std::to_string(lines / 2 + lines / 4) +
+                " entries, not " + std::to_string(count);
+          return false;
+        }
         int limit = plan.kind == DrawKind::kCompass ? kCompassSections : -1;
         std::vector<SectionInfo> sections;
         const int wanted = static_cast<int>(plan.structures.size());
@@ -1191,6 +1199,7 @@ class Importer {
         place_on_seed_places(std::span<DrawNode>(kd.nodes).subspan(0, sections[0].nodes), nodes,
                              list);
         bool byes_fit = true;
+        std::string unlike;  // the first section unlike the file's structure, and how
         // kv's sections in their order of creation, each the file's
         // structure that takes the same losers: those of the same round of
         // the structure that is its parent.
@@ -1211,12 +1220,21 @@ class Importer {
             if (r == round) file = target;
           if (plan.links.empty()) file = number - 1;  // no links: the order of the file
           if (file < 0 || std::count(to_file.begin(), to_file.end(), file) > 0) {
+            if (byes_fit)
+              unlike = "no structure of the file takes the losers of round " +
+                       std::to_string(round) + " of " + plan.structures[size_t(from)].at;
             byes_fit = false;
             return;
           }
           to_file[size_t(number - 1)] = file;
           const StructurePlan& sp = plan.structures[size_t(file)];
           const int l = tree_leaves(tree);
+          if (sp.lines != l && byes_fit) {
+            unlike = sp.at + " has " + std::to_string(sp.lines) +
+                     " draw positions where kv's section of its players has " + std::to_string(l);
+            byes_fit = false;
+            return;
+          }
           int marked = 0;
           for (const int b : sp.byes) {
             if (b < 1 || b > l) continue;
@@ -1227,11 +1245,16 @@ class Importer {
             tree[sib].state = kNodeByePair;
             ++marked;
           }
-          if (marked != needed) byes_fit = false;
+          if (marked != needed && byes_fit) {
+            unlike = sp.at + " has " + std::to_string(sp.byes.size()) + " byes where kv's has " +
+                     std::to_string(needed);
+            byes_fit = false;
+          }
         };
         const int matches = link_and_number_sections(kd.nodes, sections, seeds, byes);
         if (matches <= 0 || !byes_fit) {
           why = "its consolation sections are not laid out as kv lays out its sections";
+          if (!unlike.empty()) why += ": " + unlike;
           return false;
         }
         finish_draw(kd, plan.kind, lines, seeds, count, matches);

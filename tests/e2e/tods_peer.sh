@@ -41,19 +41,24 @@ done
 # rounds and structures of byes alone among them, where kv makes a section
 # only where two or more players arrive. kv leaves the draw out with its
 # reason (exit 1) and takes the rest: the event with its entries, sound.
-mkdir "$work/m_compass_byes"
-rc=0
-"$build/kvtods" import "$work/mocks/compass_byes.json" "$work/m_compass_byes" \
-  >"$work/compass_byes.out" 2>&1 || rc=$?
-[ "$rc" -eq 1 ] || fail "import of the factory's compass with byes: exit $rc: $(cat "$work/compass_byes.out")"
-grep -qx "left out: /events/0/drawDefinitions/0: kv's Compass of 12 entries has 6 sections, each of the players that reach it; the file's draw has 8 structures" \
-  "$work/compass_byes.out" || fail "the compass with byes is not left out with its reason: $(cat "$work/compass_byes.out")"
-grep -q "imported as tournament 1$" "$work/compass_byes.out" || fail "the rest of the compass with byes did not come in"
-"$build/kvcheck" "$work/m_compass_byes" >/dev/null || fail "the compass with byes import is not sound"
-"$build/kvtods" export "$work/m_compass_byes" -t 1 -o "$work/m_compass_byes.json" ||
-  fail "export of the compass with byes import failed"
-(cd "$work" && node check_left_out.js "$work/mocks/compass_byes.json" "$work/m_compass_byes.json") ||
-  fail "kv holds the rest of the factory's compass with byes otherwise"
+left_out=/events/0/drawDefinitions/0
+for kind in compass_byes compass_byes_32; do
+  case "$kind" in
+    compass_byes) why="kv's Compass of 12 entries has 6 sections, each of the players that reach it; the file's draw has 8 structures" ;;
+    compass_byes_32) why="its consolation sections are not laid out as kv lays out its sections: $left_out/structures/1 has 16 draw positions where kv's section of its players has 8" ;;
+  esac
+  mkdir "$work/m_$kind"
+  rc=0
+  "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "import of the factory's $kind tournament: exit $rc: $(cat "$work/$kind.out")"
+  grep -qxF "left out: $left_out: $why" "$work/$kind.out" ||
+    fail "the $kind draw is not left out with its reason: $(cat "$work/$kind.out")"
+  grep -q "imported as tournament 1$" "$work/$kind.out" || fail "the rest of the $kind tournament did not come in"
+  "$build/kvcheck" "$work/m_$kind" >/dev/null || fail "the $kind import is not sound"
+  "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
+  (cd "$work" && node check_left_out.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
+    fail "kv holds the rest of the factory's $kind tournament otherwise"
+done
 # The finishing orders kv gives the groups, part played and complete.
 for kind in round_robin round_robin_played; do
   (cd "$work" && node check_export.js "$work/m_$kind.json" --groups) ||
