@@ -241,8 +241,8 @@ class Importer {
         report_.lines.push_back("left out: " + e.draw->at + ": " + e.draw->left_out);
         ++report_.left_out;
       }
-    if (!read_.ok() || dry_run) return;
-    write();
+    if (!read_.ok()) return;
+    write(dry_run);
   }
 
  private:
@@ -935,7 +935,10 @@ class Importer {
 
   // ---------------------------------------------------------- writing
 
-  void write() {
+  // The tournament written as one change. A dry run goes the same way, so
+  // it meets every refusal and every draw left out, and leaves the change
+  // without its commit: nothing reaches the disk.
+  void write(bool dry_run) {
     int slot = 0;
     for (int t = 1; t <= kTournamentCount && slot == 0; ++t)
       if (!tourn_get(t)) slot = t;
@@ -961,6 +964,7 @@ class Importer {
     }
     for (EventPlan& e : events_)
       if (!write_event(e)) return;
+    if (dry_run) return;
     if (!change.commit()) return failed("the change could not be written");
     report_.written = true;
     report_.tournament = slot;

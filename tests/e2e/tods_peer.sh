@@ -48,14 +48,22 @@ for kind in compass_byes compass_byes_32; do
     compass_byes_32) why="its consolation sections are not laid out as kv lays out its sections: $left_out/structures/1 has 16 draw positions where kv's section of its players has 8" ;;
   esac
   mkdir "$work/m_$kind"
+  # A dry run finds it too, and leaves the new folder without a tournament.
+  "$build/kvdemo" "$work/m_$kind" >/dev/null || fail "kvdemo failed"
+  rc=0
+  "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" --dry-run >"$work/$kind.dry" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "dry run of the factory's $kind tournament: exit $rc: $(cat "$work/$kind.dry")"
+  grep -qxF "left out: $left_out: $why" "$work/$kind.dry" ||
+    fail "the dry run does not find the $kind draw left out: $(cat "$work/$kind.dry")"
+  [ ! -e "$work/m_$kind/T02" ] || fail "the dry run of $kind wrote a tournament"
   rc=0
   "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 || rc=$?
   [ "$rc" -eq 1 ] || fail "import of the factory's $kind tournament: exit $rc: $(cat "$work/$kind.out")"
   grep -qxF "left out: $left_out: $why" "$work/$kind.out" ||
     fail "the $kind draw is not left out with its reason: $(cat "$work/$kind.out")"
-  grep -q "imported as tournament 1$" "$work/$kind.out" || fail "the rest of the $kind tournament did not come in"
+  grep -q "imported as tournament 2$" "$work/$kind.out" || fail "the rest of the $kind tournament did not come in"
   "$build/kvcheck" "$work/m_$kind" >/dev/null || fail "the $kind import is not sound"
-  "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
+  "$build/kvtods" export "$work/m_$kind" -t 2 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
   (cd "$work" && node check_left_out.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
     fail "kv holds the rest of the factory's $kind tournament otherwise"
 done

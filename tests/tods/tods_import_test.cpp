@@ -216,7 +216,6 @@ TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn)
     const TodsImportReport r = tods_import(broken("SINGLE_ELIMINATION", "COMPASS"), dry);
     ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
     EXPECT_EQ(r.written, !dry);
-    if (dry) continue;  // the plan cannot tell before the draw is laid out
     EXPECT_EQ(r.left_out, 1);
     std::vector<std::string> left_out;
     for (const std::string& line : r.lines)
@@ -229,6 +228,10 @@ TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn)
         << left_out[0];
     EXPECT_NE(left_out[0].find("the file's draw has 1 structures"), std::string::npos)
         << left_out[0];
+    if (dry) {
+      EXPECT_FALSE(tourn_get(1).has_value());
+      continue;
+    }
     // The event is there with its four entries, undrawn.
     ASSERT_TRUE(tourn_make_current(*tourn_get(r.tournament)));
     ASSERT_EQ(event_load_all(), 0);
