@@ -213,6 +213,7 @@ TEST_F(TodsImportTest, TheSoundFileImports) {
 TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn) {
   for (const bool dry : {true, false}) {
     SCOPED_TRACE(dry ? "dry run" : "import");
+    const auto before = folder();
     const TodsImportReport r = tods_import(broken("SINGLE_ELIMINATION", "COMPASS"), dry);
     ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
     EXPECT_EQ(r.written, !dry);
@@ -228,8 +229,9 @@ TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn)
         << left_out[0];
     EXPECT_NE(left_out[0].find("the file's draw has 1 structures"), std::string::npos)
         << left_out[0];
-    if (dry) {
+    if (dry) {  // laid out as the import does, and nothing kept
       EXPECT_FALSE(tourn_get(1).has_value());
+      EXPECT_EQ(folder(), before);
       continue;
     }
     // The event is there with its four entries, undrawn.
