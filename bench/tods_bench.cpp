@@ -6,6 +6,9 @@
 // imported as a new tournament, its players matched in the register.
 // Arg 0 runs on a data folder in memory (the JSON, the codecs and the draw
 // engines alone), arg 1 on a folder on disk with the journal's flushes.
+// The Kvtods benchmarks time the program as the user waits for it: from
+// the data files on disk to the written file, and from the file on disk to
+// the change on disk (the folder locked and opened, the history kept).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/app_error.h"
 #include "data/change.h"
@@ -29,6 +34,8 @@
 #include "logic/progression.h"
 #include "platform/headless.h"
 #include "platform/memory_files.h"
+#include "platform/real_host.h"
+#include "tods/kvtods.h"
 #include "tods/tods_common.h"
 #include "tods/tods_export.h"
 #include "tods/tods_import.h"
@@ -45,10 +52,12 @@ struct Tournament {
   std::unique_ptr<MemoryFileSystem> memory;
   std::string disk;  // the same folder on disk
   std::string text;  // tournament 1 as kvtods writes it
+  std::string file;  // the text on disk, outside the folder
   int matches = 0;
   ~Tournament() {
     std::error_code ignored;
     if (!disk.empty()) std::filesystem::remove_all(disk, ignored);
+    if (!file.empty()) std::filesystem::remove(file, ignored);
   }
 };
 
@@ -160,6 +169,10 @@ bool build(Tournament& t) {
     out << *bytes;
     if (!out) return fail(t, "the folder could not be copied to disk");
   }
+  t.file = t.disk + ".json";
+  std::ofstream json(t.file, std::ios::binary | std::ios::trunc);
+  json << t.text;
+  if (!json) return fail(t, "the file could not be written");
   set_files(nullptr);
   data_reset();
   return true;
@@ -224,6 +237,60 @@ void BM_TodsImport(benchmark::State& state) {
   set_files(nullptr);
 }
 BENCHMARK(BM_TodsImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// kvtods with the real host but no terminal; 0 when it ran clean.
+int kvtods(const std::vector<std::string>& args, std::string& said) {
+  RealHost real;
+  Host h = real.host();
+  h.terminal = nullptr;
+  set_host(h);
+  data_reset();
+  std::ostringstream out;
+  std::ostringstream err;
+  const int rc = kvtods_main(args, out, err);
+  said = out.str() + err.str();
+  set_host(Host{});
+  return rc;
+}
+
+void BM_KvtodsExport(benchmark::State& state) {
+  Tournament& t = tournament();
+  if (!t.ok) return state.SkipWithError(t.why.c_str());
+  const std::string to = t.disk + "-out.json";
+  for (auto _ : state) {
+    std::string said;
+    if (kvtods({"export", t.disk, "-t", "1", "-o", to}, said) != 0)
+      return state.SkipWithError(said.c_str());
+  }
+  std::error_code ec;
+  state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(to, ec)) / 1024;
+  std::filesystem::remove(to, ec);
+}
+BENCHMARK(BM_KvtodsExport)->Unit(benchmark::kMillisecond);
+
+void BM_KvtodsImport(benchmark::State& state) {
+  Tournament& t = tournament();
+  if (!t.ok) return state.SkipWithError(t.why.c_str());
+  for (auto _ : state) {
+    std::string said;
+    if (kvtods({"import", t.file, t.disk}, said) != 0 ||
+        said.find("imported as tournament 2\n") == std::string::npos)
+      return state.SkipWithError(said.c_str());
+    state.PauseTiming();
+    // The imported tournament goes again, so each import finds the same folder.
+    data_reset();
+    set_data_dir(t.disk);
+    bool gone = false;
+    if (data_files_open()) {
+      auto imported = tourn_get(2);
+      gone = imported && tourn_make_current(*imported) && tourn_delete(*imported) == 1;
+      data_files_close();
+    }
+    if (!gone) return state.SkipWithError("the imported tournament could not be deleted");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_KvtodsImport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv

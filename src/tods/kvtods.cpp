@@ -1,5 +1,6 @@
 #include "tods/kvtods.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "platform/history.h"
 #include "tods/tods_export.h"
 #include "tods/tods_import.h"
+#include "tods/tods_json.h"
 
 namespace kv {
 
@@ -31,6 +33,25 @@ constexpr const char* kHelp =
     "                                or refused and writes nothing\n"
     "Exit status: 0 done, 1 problems found (the file refused, a draw left out),\n"
     "2 could not run.\n";
+
+// The bytes of a file in one read; a file past the import's limit is read
+// only so far, for the import to refuse by its size.
+bool read_whole(const std::string& file, std::string& text) {
+  std::ifstream f(file, std::ios::binary);
+  if (!f) return false;
+  const std::streamoff size = f.seekg(0, std::ios::end) ? std::streamoff(f.tellg()) : -1;
+  if (size < 0) {  // a pipe: read as it comes
+    f.clear();
+    std::ostringstream buffer;
+    buffer << f.rdbuf();
+    text = buffer.str();
+    return true;
+  }
+  text.resize(static_cast<size_t>(std::min<std::streamoff>(size, kTodsMaxBytes + 1)));
+  f.seekg(0);
+  f.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<size_t>(f.gcount()) == text.size();
+}
 
 // Whether the folder holds any of the permanent data files.
 bool holds_data_files(const std::string& dir) {
@@ -153,19 +174,17 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "kvtods: import needs a FILE\n" << kUsage;
     return 2;
   }
-  std::ifstream f(file, std::ios::binary);
-  if (!f) {
+  std::string text;
+  if (!read_whole(file, text)) {
     err << "kvtods: cannot read " << file << "\n";
     return 2;
   }
-  std::ostringstream buffer;
-  buffer << f.rdbuf();
   std::vector<std::string> messages;
   set_data_message_sink([&messages](std::string_view m) { messages.emplace_back(m); });
   if (!open_folder(dir, err, !dry)) return 2;
   // The import is a change of the folder's history: kvcheck --undo takes it back.
   if (!dry) history_install();
-  const TodsImportReport r = tods_import(buffer.str(), dry);
+  const TodsImportReport r = tods_import(text, dry);
   if (!dry) history_uninstall();
   close_folder();
   for (const std::string& m : messages) err << "kvtods: " << m << "\n";

@@ -46,13 +46,17 @@ Json score_of(const MatchResult& r, int winner) {
     const int two = winner == 0 ? l : w;
     Json set = {{"setNumber", s + 1}, {"side1Score", one}, {"side2Score", two}};
     if (!result_forfeit(r, s) && w != l) set["winningSide"] = w > l ? winner + 1 : 2 - winner;
-    sets.push_back(set);
+    sets.push_back(std::move(set));
     for (int k = 0; k < 2; ++k) {
       if (!text[k].empty()) text[k] += ' ';
       text[k] += std::to_string(k == 0 ? one : two) + "-" + std::to_string(k == 0 ? two : one);
     }
   }
-  return {{"sets", sets}, {"scoreStringSide1", text[0]}, {"scoreStringSide2", text[1]}};
+  Json score = Json::object();
+  score["sets"] = std::move(sets);
+  score["scoreStringSide1"] = std::move(text[0]);
+  score["scoreStringSide2"] = std::move(text[1]);
+  return score;
 }
 
 const char* status_of(const MatchResult& r) {
@@ -144,12 +148,12 @@ class Exporter {
       if (p->phone_bh[0] != 0)
         contacts.push_back(
             {{"name", field_text(p->contact2)}, {"telephone", field_text(p->phone_bh)}});
-      if (!contacts.empty()) person["contacts"] = contacts;
+      if (!contacts.empty()) person["contacts"] = std::move(contacts);
       out.push_back({{"participantId", player_id(n)},
                      {"participantType", "INDIVIDUAL"},
                      {"participantRole", "COMPETITOR"},
                      {"participantName", gname.empty() ? sname : gname + " " + sname},
-                     {"person", person}});
+                     {"person", std::move(person)}});
       names_[n] = sname;
     }
     for (const auto& [a, b] : pairs_) {
@@ -178,7 +182,7 @@ class Exporter {
       Json venue = {{"venueId", id},
                     {"venueName", field_text(r.name)},
                     {"venueAbbreviation", field_text(r.abbrev)},
-                    {"courts", courts}};
+                    {"courts", std::move(courts)}};
       Json address = Json::object();
       const std::pair<const char*, std::string> lines[] = {{"addressLine1", field_text(r.address1)},
                                                            {"addressLine2", field_text(r.address2)},
@@ -272,7 +276,7 @@ class Exporter {
                                       {"seedValue", std::to_string(n.seed)},
                                       {"participantId", entry_participant(e)}});
       }
-      assignments.push_back(a);
+      assignments.push_back(std::move(a));
       taken.insert(p);
     }
     if (!t.feed_in)
@@ -315,7 +319,7 @@ class Exporter {
       Json sides = Json::array();
       for (const int c : {2 * x + 1, 2 * x + 2})
         if (through[size_t(c)] != 0) sides.push_back(through[size_t(c)]);
-      mu["drawPositions"] = sides;
+      mu["drawPositions"] = std::move(sides);
       if (n.match == 0) {
         mu["matchUpStatus"] = "BYE";
       } else if (n.state & kNodePlayed) {
@@ -324,8 +328,8 @@ class Exporter {
         mu["matchUpStatus"] = "TO_BE_PLAYED";
       }
       if (n.match != 0) {
-        const Json items = time_items({n.venue, n.date, n.time, n.court});
-        if (!items.empty()) mu["timeItems"] = items;
+        Json items = time_items({n.venue, n.date, n.time, n.court});
+        if (!items.empty()) mu["timeItems"] = std::move(items);
         const auto lt = loser_target.find(t.first + x);
         if (lt != loser_target.end()) mu["loserMatchUpId"] = lt->second;
       }
@@ -339,9 +343,9 @@ class Exporter {
               {"stageSequence", sequence},
               {"finishingPosition", "ROUND_OUTCOME"},
               {"matchUpType", doubles_ ? "DOUBLES" : "SINGLES"},
-              {"positionAssignments", assignments},
-              {"matchUps", match_ups}};
-    if (seeds) s["seedAssignments"] = seed_assignments;
+              {"positionAssignments", std::move(assignments)},
+              {"matchUps", std::move(match_ups)}};
+    if (seeds) s["seedAssignments"] = std::move(seed_assignments);
     return s;
   }
 
@@ -374,7 +378,7 @@ class Exporter {
     Json category = {{"categoryName", field_text(e.name2)}};
     if (e.max_age != 0) category["ageMax"] = e.max_age;
     if (e.min_age != 0) category["ageMin"] = e.min_age;
-    out["category"] = category;
+    out["category"] = std::move(category);
     out["entryProfile"] = {{"entriesLimit", e.max_entries == 0 ? kMaxEntries : e.max_entries}};
 
     Draw m;
@@ -402,8 +406,12 @@ class Exporter {
         j["extensions"] = Json::array({{{"name", kSeedExtension}, {"value", en.seed}}});
       list.push_back(std::move(j));
     }
-    out["entries"] = list;
-    if (drawn) out["drawDefinitions"] = Json::array({draw(e, m, eid, list)});
+    if (drawn) {
+      Json draws = Json::array();
+      draws.push_back(draw(e, m, eid, list));
+      out["drawDefinitions"] = std::move(draws);
+    }
+    out["entries"] = std::move(list);
     return true;
   }
 
@@ -499,9 +507,9 @@ class Exporter {
            {"target",
             {{"structureId", tgt}, {"roundNumber", tround}, {"feedProfile", "TOP_DOWN"}}}});
     d["drawType"] = type;
-    d["structures"] = structures;
-    d["links"] = links;
-    d["extensions"] = Json::array({{{"name", kDrawExtension}, {"value", kv}}});
+    d["structures"] = std::move(structures);
+    d["links"] = std::move(links);
+    d["extensions"] = Json::array({{{"name", kDrawExtension}, {"value", std::move(kv)}}});
     return d;
   }
 
@@ -534,7 +542,7 @@ class Exporter {
         if (at != order.end())
           a["extensions"] =
               Json::array({{{"name", "tally"}, {"value", {{"groupOrder", at->second}}}}});
-        assignments.push_back(a);
+        assignments.push_back(std::move(a));
       }
       Json match_ups = Json::array();
       const int per_round = std::max(players / 2, 1);
@@ -549,16 +557,16 @@ class Exporter {
           add_result(mu, r.result, r.winner == r.slot_b ? 1 : 0);
         else
           mu["matchUpStatus"] = "TO_BE_PLAYED";
-        const Json items_t = time_items({r.venue, r.day, r.time, r.court});
-        if (!items_t.empty()) mu["timeItems"] = items_t;
+        Json items_t = time_items({r.venue, r.day, r.time, r.court});
+        if (!items_t.empty()) mu["timeItems"] = std::move(items_t);
         match_ups.push_back(std::move(mu));
       }
       items.push_back({{"structureId", tods_id("%s-g%d", eid.c_str(), g.number)},
                        {"structureName", "Group " + std::to_string(g.number)},
                        {"structureType", "ITEM"},
                        {"finishingPosition", "WIN_RATIO"},
-                       {"positionAssignments", assignments},
-                       {"matchUps", match_ups}});
+                       {"positionAssignments", std::move(assignments)},
+                       {"matchUps", std::move(match_ups)}});
       offset += players;
     }
     (void)e;
@@ -569,8 +577,8 @@ class Exporter {
             {"stageSequence", 1},
             {"finishingPosition", "WIN_RATIO"},
             {"matchUpType", doubles_ ? "DOUBLES" : "SINGLES"},
-            {"seedAssignments", seeds},
-            {"structures", items}};
+            {"seedAssignments", std::move(seeds)},
+            {"structures", std::move(items)}};
   }
 
   int t_;

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "data/app_error.h"
 #include "data/change.h"
@@ -41,9 +43,10 @@ class Reader {
   }
   bool ok() const { return problems_.empty(); }
 
-  const Json* object(const Json& parent, const std::string& at, const char* key, bool required) {
-    const auto it = parent.find(key);
-    if (it == parent.end()) {
+  const JsonValue* object(const JsonValue& parent, const std::string& at, const char* key,
+                          bool required) {
+    const JsonValue* it = parent.find(key);
+    if (it == nullptr) {
       if (required) fail(at, std::string("\"") + key + "\" is missing");
       return nullptr;
     }
@@ -51,21 +54,21 @@ class Reader {
       fail(pointer_join(at, key), "must be an object");
       return nullptr;
     }
-    return &*it;
+    return it;
   }
-  const Json* array(const Json& parent, const std::string& at, const char* key) {
-    const auto it = parent.find(key);
-    if (it == parent.end()) return nullptr;
+  const JsonValue* array(const JsonValue& parent, const std::string& at, const char* key) {
+    const JsonValue* it = parent.find(key);
+    if (it == nullptr) return nullptr;
     if (!it->is_array()) {
       fail(pointer_join(at, key), "must be an array");
       return nullptr;
     }
-    return &*it;
+    return it;
   }
-  std::optional<std::string> text(const Json& parent, const std::string& at, const char* key,
+  std::optional<std::string> text(const JsonValue& parent, const std::string& at, const char* key,
                                   bool required) {
-    const auto it = parent.find(key);
-    if (it == parent.end()) {
+    const JsonValue* it = parent.find(key);
+    if (it == nullptr) {
       if (required) fail(at, std::string("\"") + key + "\" is missing");
       return std::nullopt;
     }
@@ -73,28 +76,28 @@ class Reader {
       fail(pointer_join(at, key), "must be a string");
       return std::nullopt;
     }
-    return it->get<std::string>();
+    return std::string(it->text());
   }
   // A text that may be missing (then def); another type is a problem.
-  std::string text_or(const Json& parent, const std::string& at, const char* key,
+  std::string text_or(const JsonValue& parent, const std::string& at, const char* key,
                       const std::string& def) {
     return text(parent, at, key, false).value_or(def);
   }
   // A true or false that may be missing (then false).
-  bool flag(const Json& parent, const std::string& at, const char* key) {
-    const auto it = parent.find(key);
-    if (it == parent.end()) return false;
+  bool flag(const JsonValue& parent, const std::string& at, const char* key) {
+    const JsonValue* it = parent.find(key);
+    if (it == nullptr) return false;
     if (!it->is_boolean()) {
       fail(pointer_join(at, key), "must be true or false");
       return false;
     }
-    return it->get<bool>();
+    return it->boolean();
   }
   // A whole number lo..hi.
-  std::optional<int> number(const Json& parent, const std::string& at, const char* key, int lo,
+  std::optional<int> number(const JsonValue& parent, const std::string& at, const char* key, int lo,
                             int hi, bool required) {
-    const auto it = parent.find(key);
-    if (it == parent.end() || it->is_null()) {
+    const JsonValue* it = parent.find(key);
+    if (it == nullptr || it->is_null()) {
       if (required) fail(at, std::string("\"") + key + "\" is missing");
       return std::nullopt;
     }
@@ -129,12 +132,12 @@ int kv_id_number(const std::string& id, const char* marker) {
   return n;
 }
 
-const Json* extension(const Json& owner, std::string_view name) {
-  const auto it = owner.find("extensions");
-  if (it == owner.end() || !it->is_array()) return nullptr;
-  for (const Json& e : *it)
-    if (e.is_object() && e.contains("name") && e["name"] == name && e.contains("value"))
-      return &e["value"];
+const JsonValue* extension(const JsonValue& owner, std::string_view name) {
+  const JsonValue* list = owner.find("extensions");
+  if (list == nullptr || !list->is_array()) return nullptr;
+  for (const JsonValue& e : *list)
+    if (e.has_text("name", name))
+      if (const JsonValue* value = e.find("value")) return value;
   return nullptr;
 }
 
@@ -216,14 +219,15 @@ class Importer {
   Importer(TodsImportReport& report) : report_(report), read_(report.problems) {}
 
   void run(std::string_view text, bool dry_run) {
-    Json doc;
+    TodsDocument file;
     TodsProblem p;
-    if (!tods_parse(text, doc, p)) {
+    if (!file.read(text, p)) {
       report_.problems.push_back(p);
       report_.ran = true;
       return;
     }
     report_.ran = true;
+    const JsonValue& doc = file.root();
     if (!doc.is_object()) {
       read_.fail("", "a tournament record must be an object");
       return;
@@ -237,20 +241,20 @@ class Importer {
         report_.lines.push_back("left out: " + e.draw->at + ": " + e.draw->left_out);
         ++report_.left_out;
       }
-    if (!read_.ok() || dry_run) return;
-    write();
+    if (!read_.ok()) return;
+    write(dry_run);
   }
 
  private:
   // ---------------------------------------------------------- planning
 
-  void unique(std::set<std::string>& seen, const std::string& id, const std::string& at,
+  void unique(std::unordered_set<std::string>& seen, const std::string& id, const std::string& at,
               const char* what) {
     if (!seen.insert(id).second)
       read_.fail(at, std::string("repeats the ") + what + " \"" + id + "\"");
   }
 
-  void plan(const Json& doc) {
+  void plan(const JsonValue& doc) {
     read_.text(doc, "", "tournamentId", true);
     tourn_.number = 0;
     if (auto name = read_.text(doc, "", "tournamentName", false)) put_field(tourn_.title, *name);
@@ -264,7 +268,7 @@ class Importer {
       }
       (key[0] == 's' ? tourn_.start_date : tourn_.end_date) = *v;
     }
-    if (const Json* kvt = extension(doc, kTournamentExtension); kvt && kvt->is_object()) {
+    if (const JsonValue* kvt = extension(doc, kTournamentExtension); kvt && kvt->is_object()) {
       const std::string at = "/extensions";
       if (auto s = read_.text(*kvt, at, "state", false)) put_field(tourn_.state, *s);
       if (auto g = read_.number(*kvt, at, "pointsCategory", 0, 9, false))
@@ -276,7 +280,7 @@ class Importer {
     }
     participants(doc);
     venues(doc);
-    if (const Json* events = read_.array(doc, "", "events")) {
+    if (const JsonValue* events = read_.array(doc, "", "events")) {
       if (events->size() > kEventCount)
         read_.fail("/events", "more events than a tournament holds (64)");
       for (size_t i = 0; i < events->size() && i < kEventCount; ++i)
@@ -284,13 +288,13 @@ class Importer {
     }
   }
 
-  void participants(const Json& doc) {
-    const Json* list = read_.array(doc, "", "participants");
+  void participants(const JsonValue& doc) {
+    const JsonValue* list = read_.array(doc, "", "participants");
     if (!list) return;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < list->size(); ++i) {
       const std::string at = pointer_join("/participants", i);
-      const Json& p = (*list)[i];
+      const JsonValue& p = (*list)[i];
       if (!p.is_object()) {
         read_.fail(at, "must be an object");
         continue;
@@ -300,19 +304,19 @@ class Importer {
       unique(seen, *id, pointer_join(at, "participantId"), "participant");
       const std::string type = read_.text_or(p, at, "participantType", "INDIVIDUAL");
       if (type == "PAIR") {
-        const Json* ids = read_.array(p, at, "individualParticipantIds");
+        const JsonValue* ids = read_.array(p, at, "individualParticipantIds");
         if (!ids || ids->size() != 2 || !(*ids)[0].is_string() || !(*ids)[1].is_string()) {
           read_.fail(at, "a pair names exactly two individual participants");
           continue;
         }
-        pairs_[*id] = {(*ids)[0].get<std::string>(), (*ids)[1].get<std::string>()};
+        pairs_[*id] = {std::string((*ids)[0].text()), std::string((*ids)[1].text())};
         continue;
       }
       if (type != "INDIVIDUAL") {
         others_.insert(*id);
         continue;
       }
-      const Json* person = read_.object(p, at, "person", true);
+      const JsonValue* person = read_.object(p, at, "person", true);
       if (!person) continue;
       const std::string pat = pointer_join(at, "person");
       PersonPlan plan;
@@ -339,9 +343,9 @@ class Importer {
         }
         if (digits) r.player_id = v;
       }
-      if (const Json* a = read_.array(*person, pat, "addresses");
+      if (const JsonValue* a = read_.array(*person, pat, "addresses");
           a && !a->empty() && (*a)[0].is_object()) {
-        const Json& ad = (*a)[0];
+        const JsonValue& ad = (*a)[0];
         const std::string aat = pointer_join(pointer_join(pat, "addresses"), 0);
         put_field(r.addr1, read_.text_or(ad, aat, "addressLine1", ""));
         put_field(r.addr2, read_.text_or(ad, aat, "addressLine2", ""));
@@ -352,7 +356,7 @@ class Importer {
         if (pc.size() <= 4 && !pc.empty() && std::all_of(pc.begin(), pc.end(), ::isdigit))
           r.pcode = static_cast<int16_t>(std::stoi(pc));
       }
-      if (const Json* c = read_.array(*person, pat, "contacts"))
+      if (const JsonValue* c = read_.array(*person, pat, "contacts"))
         for (size_t k = 0; k < c->size() && k < 2; ++k) {
           if (!(*c)[k].is_object()) continue;
           const std::string cat = pointer_join(pointer_join(pat, "contacts"), k);
@@ -369,14 +373,14 @@ class Importer {
                                           "\", who is no individual participant");
   }
 
-  void venues(const Json& doc) {
-    const Json* list = read_.array(doc, "", "venues");
+  void venues(const JsonValue& doc) {
+    const JsonValue* list = read_.array(doc, "", "venues");
     if (!list) return;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
     std::set<int> numbers;
     for (size_t i = 0; i < list->size(); ++i) {
       const std::string at = pointer_join("/venues", i);
-      const Json& v = (*list)[i];
+      const JsonValue& v = (*list)[i];
       if (!v.is_object()) {
         read_.fail(at, "must be an object");
         continue;
@@ -399,19 +403,20 @@ class Importer {
       plan.record.number = static_cast<int16_t>(n);
       put_field(plan.record.name, read_.text_or(v, at, "venueName", *id));
       put_field(plan.record.abbrev, read_.text_or(v, at, "venueAbbreviation", ""));
-      if (const Json* a = read_.array(v, at, "addresses");
+      if (const JsonValue* a = read_.array(v, at, "addresses");
           a && !a->empty() && (*a)[0].is_object()) {
         const std::string aat = pointer_join(pointer_join(at, "addresses"), 0);
         put_field(plan.record.address1, read_.text_or((*a)[0], aat, "addressLine1", ""));
         put_field(plan.record.address2, read_.text_or((*a)[0], aat, "addressLine2", ""));
         put_field(plan.record.location, read_.text_or((*a)[0], aat, "city", ""));
       }
-      if (const Json* c = read_.array(v, at, "contacts"); c && !c->empty() && (*c)[0].is_object()) {
+      if (const JsonValue* c = read_.array(v, at, "contacts");
+          c && !c->empty() && (*c)[0].is_object()) {
         const std::string cat = pointer_join(pointer_join(at, "contacts"), 0);
         put_field(plan.record.contact1, read_.text_or((*c)[0], cat, "telephone", ""));
         put_field(plan.record.contact2, read_.text_or((*c)[0], cat, "name", ""));
       }
-      if (const Json* courts = read_.array(v, at, "courts"))
+      if (const JsonValue* courts = read_.array(v, at, "courts"))
         for (size_t k = 0; k < courts->size(); ++k) {
           const std::string cat = pointer_join(pointer_join(at, "courts"), k);
           if (!(*courts)[k].is_object()) {
@@ -431,7 +436,7 @@ class Importer {
     }
   }
 
-  void event(const Json& ev, const std::string& at) {
+  void event(const JsonValue& ev, const std::string& at) {
     if (!ev.is_object()) {
       read_.fail(at, "must be an object");
       return;
@@ -465,23 +470,23 @@ class Importer {
                                           : "X");
     put_field(e.name1, read_.text_or(ev, at, "eventName", *id));
     put_field(e.abbrev, read_.text_or(ev, at, "eventAbbreviation", ""));
-    if (const Json* c = read_.object(ev, at, "category", false)) {
+    if (const JsonValue* c = read_.object(ev, at, "category", false)) {
       const std::string cat = pointer_join(at, "category");
       put_field(e.name2, read_.text_or(*c, cat, "categoryName", ""));
       if (auto a = read_.number(*c, cat, "ageMax", 0, 99, false)) e.max_age = uint8_t(*a);
       if (auto a = read_.number(*c, cat, "ageMin", 0, 99, false)) e.min_age = uint8_t(*a);
     }
-    if (const Json* p = read_.object(ev, at, "entryProfile", false))
+    if (const JsonValue* p = read_.object(ev, at, "entryProfile", false))
       if (auto m =
               read_.number(*p, pointer_join(at, "entryProfile"), "entriesLimit", 1, 100000, false))
         e.max_entries = static_cast<uint16_t>(*m >= kMaxEntries ? 0 : *m);
-    if (const Json* list = read_.array(ev, at, "entries")) {
+    if (const JsonValue* list = read_.array(ev, at, "entries")) {
       if (list->size() > kMaxEntries)
         read_.fail(pointer_join(at, "entries"), "more entries than an event holds (256)");
-      std::set<std::string> seen;
+      std::unordered_set<std::string> seen;
       for (size_t i = 0; i < list->size() && i < kMaxEntries; ++i) {
         const std::string eat = pointer_join(pointer_join(at, "entries"), i);
-        const Json& en = (*list)[i];
+        const JsonValue& en = (*list)[i];
         if (!en.is_object()) {
           read_.fail(eat, "must be an object");
           continue;
@@ -511,11 +516,11 @@ class Importer {
           continue;
         }
         plan.entries.push_back(*pid);
-        if (const Json* s = extension(en, kSeedExtension))
+        if (const JsonValue* s = extension(en, kSeedExtension))
           if (const auto seed = whole_number(*s, 1, 16)) plan.seeds[*pid] = *seed;
       }
     }
-    if (const Json* draws = read_.array(ev, at, "drawDefinitions")) {
+    if (const JsonValue* draws = read_.array(ev, at, "drawDefinitions")) {
       if (draws->size() > 1) {
         for (size_t i = 1; i < draws->size(); ++i) {
           report_.lines.push_back(
@@ -531,7 +536,7 @@ class Importer {
   }
 
   // The matchUps and places of one structure.
-  void structure(const Json& s, const std::string& at, StructurePlan& out, int depth) {
+  void structure(const JsonValue& s, const std::string& at, StructurePlan& out, int depth) {
     if (!s.is_object()) {
       read_.fail(at, "must be an object");
       return;
@@ -542,7 +547,7 @@ class Importer {
     out.id = *id;
     out.at = at;
     out.stage = read_.text_or(s, at, "stage", "MAIN");
-    if (const Json* inner = read_.array(s, at, "structures")) {
+    if (const JsonValue* inner = read_.array(s, at, "structures")) {
       if (depth > 1) {
         read_.fail(pointer_join(at, "structures"), "groups do not hold groups");
         return;
@@ -554,10 +559,11 @@ class Importer {
         out.groups.push_back(std::move(g));
       }
     }
-    if (const Json* pa = read_.array(s, at, "positionAssignments"))
+    std::unordered_set<std::string> placed;  // a structure places each participant once
+    if (const JsonValue* pa = read_.array(s, at, "positionAssignments"))
       for (size_t i = 0; i < pa->size(); ++i) {
         const std::string pat = pointer_join(pointer_join(at, "positionAssignments"), i);
-        const Json& a = (*pa)[i];
+        const JsonValue& a = (*pa)[i];
         if (!a.is_object()) {
           read_.fail(pat, "must be an object");
           continue;
@@ -572,15 +578,18 @@ class Importer {
         } else if (auto pid = read_.text(a, pat, "participantId", false)) {
           if (!pairs_.count(*pid) && !person_of_.count(*pid))
             read_.fail(pointer_join(pat, "participantId"), "names no participant of the file");
+          else if (!placed.insert(*pid).second)
+            read_.fail(pointer_join(pat, "participantId"),
+                       "places \"" + *pid + "\" a second time in the structure");
           out.position[*dp] = *pid;
         } else {
           out.position[*dp] = "";
         }
       }
-    if (const Json* mus = read_.array(s, at, "matchUps"))
+    if (const JsonValue* mus = read_.array(s, at, "matchUps"))
       for (size_t i = 0; i < mus->size(); ++i) {
         const std::string mat = pointer_join(pointer_join(at, "matchUps"), i);
-        const Json& mu = (*mus)[i];
+        const JsonValue& mu = (*mus)[i];
         if (!mu.is_object()) {
           read_.fail(mat, "must be an object");
           continue;
@@ -592,9 +601,9 @@ class Importer {
         r.round = read_.number(mu, mat, "roundNumber", 1, 16, !out.groups.empty() ? false : false)
                       .value_or(0);
         r.position = read_.number(mu, mat, "roundPosition", 1, 512, false).value_or(0);
-        if (const Json* dps = read_.array(mu, mat, "drawPositions")) {
+        if (const JsonValue* dps = read_.array(mu, mat, "drawPositions")) {
           int k = 0;
-          for (const Json& v : *dps) {
+          for (const JsonValue& v : *dps) {
             if (v.is_null()) continue;
             const std::optional<int> dp = whole_number(v, 1, 1024);
             if (!dp || k >= 2) {
@@ -610,7 +619,9 @@ class Importer {
           r.id = *mid;
           for (const char* link : {"winnerMatchUpId", "loserMatchUpId"})
             if (auto to = read_.text(mu, mat, link, false)) {
-              links_[*mid].push_back({*to, pointer_join(mat, link)});
+              auto& from = links_[*mid];
+              if (from.empty()) link_order_.push_back(*mid);
+              from.push_back({*to, pointer_join(mat, link)});
               if (link[0] == 'l') r.loser = *to;
             }
         }
@@ -625,13 +636,15 @@ class Importer {
       }
   }
 
-  void result_of(const Json& mu, const std::string& at, const std::string& status, ResultPlan& r) {
+  void result_of(const JsonValue& mu, const std::string& at, const std::string& status,
+                 ResultPlan& r) {
     if (status == "WALKOVER" || status == "DEFAULTED") {
       r.result[1] = kWalkOverMark;
       return;
     }
-    const Json* score = read_.object(mu, at, "score", false);
-    const Json* sets = score ? read_.array(*score, pointer_join(at, "score"), "sets") : nullptr;
+    const JsonValue* score = read_.object(mu, at, "score", false);
+    const JsonValue* sets =
+        score ? read_.array(*score, pointer_join(at, "score"), "sets") : nullptr;
     if (!sets || sets->empty()) {
       read_.fail(at, "a decided matchUp needs its score or a walk-over");
       r.winning_side = 0;
@@ -645,7 +658,7 @@ class Importer {
     }
     int s = 0;
     for (size_t i = 0; i < sets->size(); ++i) {
-      const Json& set = (*sets)[i];
+      const JsonValue& set = (*sets)[i];
       const std::string at_i = pointer_join(sat, i);
       if (!set.is_object()) {
         read_.fail(at_i, "must be an object");
@@ -668,21 +681,21 @@ class Importer {
     }
   }
 
-  void schedule_of(const Json& mu, const std::string& at, ResultPlan& r) {
+  void schedule_of(const JsonValue& mu, const std::string& at, ResultPlan& r) {
     std::map<std::string, std::string> item;
-    if (const Json* items = read_.array(mu, at, "timeItems"))
-      for (const Json& t : *items)
-        if (t.is_object() && t.contains("itemType") && t["itemType"].is_string() &&
-            t.contains("itemValue") && t["itemValue"].is_string())
-          item[t["itemType"].get<std::string>()] = t["itemValue"].get<std::string>();
-    if (const Json* s = read_.object(mu, at, "schedule", false)) {
+    if (const JsonValue* items = read_.array(mu, at, "timeItems"))
+      for (const JsonValue& t : *items)
+        if (const JsonValue* type = t.find("itemType"), *value = t.find("itemValue");
+            type && value && type->is_string() && value->is_string())
+          item[std::string(type->text())] = std::string(value->text());
+    if (const JsonValue* s = read_.object(mu, at, "schedule", false)) {
       const std::pair<const char*, std::string_view> keys[] = {{"scheduledDate", kItemDate},
                                                                {"scheduledTime", kItemTime},
                                                                {"venueId", kItemVenue},
                                                                {"courtId", kItemCourt}};
       for (const auto& [key, type] : keys)
-        if (s->contains(key) && (*s)[key].is_string())
-          item[std::string(type)] = (*s)[key].get<std::string>();
+        if (const JsonValue* v = s->find(key); v && v->is_string())
+          item[std::string(type)] = std::string(v->text());
     }
     if (item.empty()) return;
     const auto get = [&](std::string_view k) {
@@ -724,7 +737,7 @@ class Importer {
     r.has_schedule = true;
   }
 
-  DrawPlan draw(const Json& d, const std::string& at, const EventPlan& ev) {
+  DrawPlan draw(const JsonValue& d, const std::string& at, const EventPlan& ev) {
     DrawPlan plan;
     plan.at = at;
     if (!d.is_object()) {
@@ -733,7 +746,7 @@ class Importer {
     }
     if (auto id = read_.text(d, at, "drawId", true))
       unique(draw_ids_, *id, pointer_join(at, "drawId"), "draw");
-    const Json* list = read_.array(d, at, "structures");
+    const JsonValue* list = read_.array(d, at, "structures");
     if (list)
       for (size_t i = 0; i < list->size(); ++i) {
         StructurePlan s;
@@ -744,25 +757,25 @@ class Importer {
     draw_links(d, at, plan);
     // Seeds of every structure.
     for (size_t i = 0; list && i < list->size(); ++i) {
-      const Json& s = (*list)[i];
+      const JsonValue& s = (*list)[i];
       if (!s.is_object()) continue;
-      if (const Json* seeds =
+      if (const JsonValue* seeds =
               read_.array(s, pointer_join(pointer_join(at, "structures"), i), "seedAssignments"))
-        for (const Json& a : *seeds)
-          if (a.is_object() && a.contains("participantId") && a["participantId"].is_string() &&
-              a.contains("seedNumber")) {
-            if (const auto seed = whole_number(a["seedNumber"], 1, 16))
-              plan.seeds[a["participantId"].get<std::string>()] = *seed;
+        for (const JsonValue& a : *seeds)
+          if (const JsonValue* pid = a.find("participantId"), *number = a.find("seedNumber");
+              pid && number && pid->is_string()) {
+            if (const auto seed = whole_number(*number, 1, 16))
+              plan.seeds[std::string(pid->text())] = *seed;
           }
     }
     const std::string type = read_.text_or(d, at, "drawType", "SINGLE_ELIMINATION");
     std::string kind_name;
-    if (const Json* kvd = extension(d, kDrawExtension); kvd && kvd->is_object()) {
+    if (const JsonValue* kvd = extension(d, kDrawExtension); kvd && kvd->is_object()) {
       const std::string kat = pointer_join(at, "extensions");
       kind_name = read_.text_or(*kvd, kat, "kind", "");
       plan.fic = read_.flag(*kvd, kat, "fic");
-      if (kvd->contains("sections"))
-        plan.sections = whole_number((*kvd)["sections"], 0, kMaxDrawSize).value_or(0);
+      if (const JsonValue* sections = kvd->find("sections"))
+        plan.sections = whole_number(*sections, 0, kMaxDrawSize).value_or(0);
     }
     if (kind_name.empty()) {
       if (type == "SINGLE_ELIMINATION")
@@ -793,22 +806,22 @@ class Importer {
   }
 
   // The draw's loser links between its structures.
-  void draw_links(const Json& d, const std::string& at, DrawPlan& plan) {
-    const Json* list = read_.array(d, at, "links");
+  void draw_links(const JsonValue& d, const std::string& at, DrawPlan& plan) {
+    const JsonValue* list = read_.array(d, at, "links");
     if (!list) return;
     std::map<std::string, int> index;
     for (size_t i = 0; i < plan.structures.size(); ++i)
       index[plan.structures[i].id] = static_cast<int>(i);
     for (size_t i = 0; i < list->size(); ++i) {
       const std::string lat = pointer_join(pointer_join(at, "links"), i);
-      const Json& l = (*list)[i];
+      const JsonValue& l = (*list)[i];
       if (!l.is_object()) {
         read_.fail(lat, "must be an object");
         continue;
       }
       if (read_.text_or(l, lat, "linkType", "") != "LOSER") continue;
-      const Json* src = read_.object(l, lat, "source", true);
-      const Json* tgt = read_.object(l, lat, "target", true);
+      const JsonValue* src = read_.object(l, lat, "source", true);
+      const JsonValue* tgt = read_.object(l, lat, "target", true);
       if (!src || !tgt) continue;
       LinkPlan link;
       bool known = true;
@@ -841,33 +854,37 @@ class Importer {
   }
 
   // Links between matchUps that come back where they started.
-  void loops(const Json&, const std::string&) {
-    std::map<std::string, int> state;  // 1 on the path, 2 done
-    for (const auto& [start, ignored] : links_) {
-      (void)ignored;
-      if (state[start] == 2) continue;
-      std::vector<std::pair<std::string, size_t>> stack{{start, 0}};
+  void loops(const JsonValue&, const std::string&) {
+    // The ids are views of the links' own texts, which stay put meanwhile.
+    std::unordered_map<std::string_view, int> state;  // 1 on the path, 2 done
+    bool looped = false;
+    for (const std::string& start : link_order_) {
+      if (looped || state[start] == 2) continue;
+      std::vector<std::pair<std::string_view, size_t>> stack{{start, 0}};
       state[start] = 1;
       while (!stack.empty()) {
         auto& [id, next] = stack.back();
-        const auto it = links_.find(id);
+        const auto it = links_.find(std::string(id));
         if (it == links_.end() || next >= it->second.size()) {
           state[id] = 2;
           stack.pop_back();
           continue;
         }
         const auto& [to, at] = it->second[next++];
-        if (state[to] == 1) {
+        int& seen = state[to];
+        if (seen == 1) {
           read_.fail(at, "the links between matchUps loop back to \"" + to + "\"");
-          return;
+          looped = true;
+          break;
         }
-        if (state[to] == 0) {
-          state[to] = 1;
+        if (seen == 0) {
+          seen = 1;
           stack.push_back({to, 0});
         }
       }
     }
     links_.clear();
+    link_order_.clear();
   }
 
   // ---------------------------------------------------------- players
@@ -918,7 +935,10 @@ class Importer {
 
   // ---------------------------------------------------------- writing
 
-  void write() {
+  // The tournament written as one change. A dry run goes the same way, so
+  // it meets every refusal and every draw left out, and leaves the change
+  // without its commit: nothing reaches the disk.
+  void write(bool dry_run) {
     int slot = 0;
     for (int t = 1; t <= kTournamentCount && slot == 0; ++t)
       if (!tourn_get(t)) slot = t;
@@ -944,6 +964,7 @@ class Importer {
     }
     for (EventPlan& e : events_)
       if (!write_event(e)) return;
+    if (dry_run) return;
     if (!change.commit()) return failed("the change could not be written");
     report_.written = true;
     report_.tournament = slot;
@@ -1142,6 +1163,14 @@ class Importer {
                 std::to_string(draw_size_for(count)) + " lines";
           return false;
         }
+        // The entries kv's Compass engine takes: a full draw, or three
+        // quarters of one.
+        if (plan.kind == DrawKind::kCompass && count != lines && 2 * count != lines + lines / 2) {
+          why = "kv's Compass of " + std::to_string(lines) + " lines takes " +
+                std::to_string(lines) + " or " + std::to_string(lines / 2 + lines / 4) +
+                " entries, not " + std::to_string(count);
+          return false;
+        }
         int limit = plan.kind == DrawKind::kCompass ? kCompassSections : -1;
         std::vector<SectionInfo> sections;
         const int wanted = static_cast<int>(plan.structures.size());
@@ -1150,6 +1179,16 @@ class Importer {
           std::vector<SectionInfo> p = plan_sections(count, l);
           if (static_cast<int>(p.size()) == wanted) sections = p;
           if (limit < 0 && l == 0 && static_cast<int>(p.size()) != wanted) continue;
+        }
+        if (sections.empty() && plan.kind == DrawKind::kCompass) {
+          // With byes the file may keep every structure of the full draw,
+          // rounds of byes and all; kv makes a section only where two or
+          // more players arrive.
+          why = "kv's Compass of " + std::to_string(count) + " entries has " +
+                std::to_string(plan_sections(count, kCompassSections).size()) +
+                " sections, each of the players that reach it; the file's draw has " +
+                std::to_string(wanted) + " structures";
+          return false;
         }
         if (sections.empty()) {
           why = "no section plan of kv has " + std::to_string(wanted) + " sections for " +
@@ -1164,6 +1203,7 @@ class Importer {
         place_on_seed_places(std::span<DrawNode>(kd.nodes).subspan(0, sections[0].nodes), nodes,
                              list);
         bool byes_fit = true;
+        std::string unlike;  // the first section unlike the file's structure, and how
         // kv's sections in their order of creation, each the file's
         // structure that takes the same losers: those of the same round of
         // the structure that is its parent.
@@ -1184,12 +1224,21 @@ class Importer {
             if (r == round) file = target;
           if (plan.links.empty()) file = number - 1;  // no links: the order of the file
           if (file < 0 || std::count(to_file.begin(), to_file.end(), file) > 0) {
+            if (byes_fit)
+              unlike = "no structure of the file takes the losers of round " +
+                       std::to_string(round) + " of " + plan.structures[size_t(from)].at;
             byes_fit = false;
             return;
           }
           to_file[size_t(number - 1)] = file;
           const StructurePlan& sp = plan.structures[size_t(file)];
           const int l = tree_leaves(tree);
+          if (sp.lines != l && byes_fit) {
+            unlike = sp.at + " has " + std::to_string(sp.lines) +
+                     " draw positions where kv's section of its players has " + std::to_string(l);
+            byes_fit = false;
+            return;
+          }
           int marked = 0;
           for (const int b : sp.byes) {
             if (b < 1 || b > l) continue;
@@ -1200,11 +1249,16 @@ class Importer {
             tree[sib].state = kNodeByePair;
             ++marked;
           }
-          if (marked != needed) byes_fit = false;
+          if (marked != needed && byes_fit) {
+            unlike = sp.at + " has " + std::to_string(sp.byes.size()) + " byes where kv's has " +
+                     std::to_string(needed);
+            byes_fit = false;
+          }
         };
         const int matches = link_and_number_sections(kd.nodes, sections, seeds, byes);
         if (matches <= 0 || !byes_fit) {
           why = "its consolation sections are not laid out as kv lays out its sections";
+          if (!unlike.empty()) why += ": " + unlike;
           return false;
         }
         finish_draw(kd, plan.kind, lines, seeds, count, matches);
@@ -1300,7 +1354,7 @@ class Importer {
       std::vector<SectionInfo> list;
       if (m.sections) list = section_list(m.main);
       // kv's node of every matchUp of the file: (FIC, index in its array).
-      std::map<std::string, std::pair<bool, int>> node_of;
+      std::unordered_map<std::string, std::pair<bool, int>> node_of;
       struct Placed {
         const ResultPlan* r;
         const StructurePlan* s;
@@ -1503,16 +1557,19 @@ class Importer {
   Reader read_;
   TournamentRecord tourn_;
   std::vector<PersonPlan> people_;
-  std::map<std::string, size_t> person_of_;
+  std::unordered_map<std::string, size_t> person_of_;
   std::map<std::string, std::pair<std::string, std::string>> pairs_;
-  std::set<std::string> others_;
-  std::set<std::string> used_;
+  std::unordered_set<std::string> others_;
+  std::unordered_set<std::string> used_;
   std::vector<VenuePlan> venues_;
-  std::map<std::string, int> venue_of_;
-  std::map<std::string, int> court_venue_;
-  std::set<std::string> court_ids_, event_ids_, structure_ids_, match_ids_, draw_ids_;
+  std::unordered_map<std::string, int> venue_of_;
+  std::unordered_map<std::string, int> court_venue_;
+  std::unordered_set<std::string> court_ids_, event_ids_, structure_ids_, match_ids_, draw_ids_;
   std::set<int> event_numbers_;
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> links_;
+  // The draw's links between matchUps (to, where), by the matchUp they
+  // leave, in the order of the file.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> links_;
+  std::vector<std::string> link_order_;
   std::vector<EventPlan> events_;
 };
 

@@ -23,7 +23,8 @@ struct TodsImportReport {
 
 // Reads a TODS document into the open data files as a new tournament in
 // the first free slot, as one change: all of it or nothing. A dry run
-// judges and plans the same and writes nothing.
+// goes through the same writing, so it meets every refusal and every draw
+// left out, and commits nothing.
 TodsImportReport tods_import(std::string_view text, bool dry_run);
 
 }  // namespace kv

@@ -6,7 +6,9 @@
 # imported into kv, which must find them sound, and exported again: the
 # factory must find the same match-ups, winners and games in kv's file as
 # in its own, and the groups' finishing orders must agree with the
-# factory's tally. Needs node and npm: fails without them. The mock files stay in
+# factory's tally. A compass with byes, a shape kv cannot hold, must be
+# left out with its reason while its event and entries come in. Needs node
+# and npm: fails without them. The mock files stay in
 # the test's folder, so a failure can be replayed.
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -34,6 +36,36 @@ for kind in single_elimination feed_in round_robin round_robin_played compass; d
   "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
   (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
     fail "kv holds the factory's $kind tournament otherwise"
+done
+# A compass with byes: the factory keeps every structure of the full draw,
+# rounds and structures of byes alone among them, where kv makes a section
+# only where two or more players arrive. kv leaves the draw out with its
+# reason (exit 1) and takes the rest: the event with its entries, sound.
+left_out=/events/0/drawDefinitions/0
+for kind in compass_byes compass_byes_32; do
+  case "$kind" in
+    compass_byes) why="kv's Compass of 12 entries has 6 sections, each of the players that reach it; the file's draw has 8 structures" ;;
+    compass_byes_32) why="its consolation sections are not laid out as kv lays out its sections: $left_out/structures/1 has 16 draw positions where kv's section of its players has 8" ;;
+  esac
+  mkdir "$work/m_$kind"
+  # A dry run finds it too, and leaves the new folder without a tournament.
+  "$build/kvdemo" "$work/m_$kind" >/dev/null || fail "kvdemo failed"
+  rc=0
+  "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" --dry-run >"$work/$kind.dry" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "dry run of the factory's $kind tournament: exit $rc: $(cat "$work/$kind.dry")"
+  grep -qxF "left out: $left_out: $why" "$work/$kind.dry" ||
+    fail "the dry run does not find the $kind draw left out: $(cat "$work/$kind.dry")"
+  [ ! -e "$work/m_$kind/T02" ] || fail "the dry run of $kind wrote a tournament"
+  rc=0
+  "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "import of the factory's $kind tournament: exit $rc: $(cat "$work/$kind.out")"
+  grep -qxF "left out: $left_out: $why" "$work/$kind.out" ||
+    fail "the $kind draw is not left out with its reason: $(cat "$work/$kind.out")"
+  grep -q "imported as tournament 2$" "$work/$kind.out" || fail "the rest of the $kind tournament did not come in"
+  "$build/kvcheck" "$work/m_$kind" >/dev/null || fail "the $kind import is not sound"
+  "$build/kvtods" export "$work/m_$kind" -t 2 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
+  (cd "$work" && node check_left_out.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
+    fail "kv holds the rest of the factory's $kind tournament otherwise"
 done
 # The finishing orders kv gives the groups, part played and complete.
 for kind in round_robin round_robin_played; do

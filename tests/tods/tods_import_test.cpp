@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "data/event_file.h"
 #include "data/file_error.h"
 #include "data/tourn_file.h"
 #include "platform/memory_files.h"
@@ -81,6 +82,12 @@ const std::vector<Refusal>& refusals() {
       {"not JSON: a trailing comma", broken(R"("p4"}],)", R"("p4"},],)"), "", "not valid JSON"},
       {"not JSON: no UTF-8", broken("Spring Open", "Spring \xff Open"), "", "not valid JSON"},
       {"not JSON: nothing", "", "", "not valid JSON"},
+      {"not JSON: a record left open", R"({"tournamentId": "t1", "events": [)", "",
+       "not valid JSON"},
+      {"not JSON: text after the record", kSound + " x", "", "not valid JSON at byte"},
+      {"not JSON: a word misspelt", broken(R"("bye": false)", R"("bye": fals)"), "",
+       "not valid JSON at byte"},
+      {"a record that is a text", R"("t1")", "", "must be an object"},
       {"a record that is no object", "[1, 2]", "", "must be an object"},
       {"the tournament id missing", broken(R"("tournamentId": "t1",)", ""), "",
        "\"tournamentId\" is missing"},
@@ -138,6 +145,11 @@ const std::vector<Refusal>& refusals() {
        broken(R"({"drawPosition": 3, "participantId": "p3"})",
               R"({"drawPosition": 2, "participantId": "p3"})"),
        "/events/0/drawDefinitions/0/structures/0/positionAssignments/2", "repeats a draw position"},
+      {"a participant placed twice",
+       broken(R"({"drawPosition": 3, "participantId": "p3"})",
+              R"({"drawPosition": 3, "participantId": "p1"})"),
+       "/events/0/drawDefinitions/0/structures/0/positionAssignments/2/participantId",
+       "places \"p1\" a second time"},
       {"links that loop",
        broken(R"("drawPositions": [1],
       "matchUpStatus")",
@@ -193,6 +205,55 @@ TEST_F(TodsImportTest, TheSoundFileImports) {
     }
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(matches.size(), 3u);
+}
+
+// A draw kv cannot hold is left out with its reason, and the rest comes in:
+// here a Compass of four, which the file keeps as one structure where kv
+// makes its sections of the losers.
+TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn) {
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "import");
+    const auto before = folder();
+    const TodsImportReport r = tods_import(broken("SINGLE_ELIMINATION", "COMPASS"), dry);
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
+    EXPECT_EQ(r.written, !dry);
+    EXPECT_EQ(r.left_out, 1);
+    std::vector<std::string> left_out;
+    for (const std::string& line : r.lines)
+      if (line.rfind("left out: ", 0) == 0) left_out.push_back(line);
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out[0].rfind("left out: /events/0/drawDefinitions/0: kv's Compass of 4 entries "
+                                "has ",
+                                0),
+              0u)
+        << left_out[0];
+    EXPECT_NE(left_out[0].find("the file's draw has 1 structures"), std::string::npos)
+        << left_out[0];
+    if (dry) {  // laid out as the import does, and nothing kept
+      EXPECT_FALSE(tourn_get(1).has_value());
+      EXPECT_EQ(folder(), before);
+      continue;
+    }
+    // The event is there with its four entries, undrawn.
+    ASSERT_TRUE(tourn_make_current(*tourn_get(r.tournament)));
+    ASSERT_EQ(event_load_all(), 0);
+    EventRecord e;
+    e.number = 1;
+    ASSERT_EQ(event_get(e), 1);
+    EXPECT_FALSE(event_is_drawn(e));
+    EXPECT_EQ(e.entries, 4);
+  }
+}
+
+// The factory's tallies hold integers past 64 bits: read, where kv reads
+// no number of them, they do not refuse the file.
+TEST_F(TodsImportTest, IntegersPastSixtyFourBitsComeInWhereKvReadsNone) {
+  const TodsImportReport r =
+      tods_import(broken(R"("bye": false)", R"("bye": false, "extensions": [{"name": "tally",
+        "value": {"pointsWon": 100000000750059500000, "ratio": -1e300}}])"),
+                  false);
+  ASSERT_TRUE(r.problems.empty()) << r.problems[0].pointer << ": " << r.problems[0].reason;
+  EXPECT_TRUE(r.written);
 }
 
 TEST_F(TodsImportTest, EachBrokenFileIsRefusedAtItsPlaceAndNothingIsWritten) {
