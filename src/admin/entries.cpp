@@ -180,7 +180,7 @@ int g_lookup_choice = 0;
 int entry_filter(const EventRecord& e, int fic) {
   if (fic != 0 || g_choosing == nullptr || event_is_drawn(e)) return 0;
   if (e.type[0] != g_choosing->kind->type) return 0;
-  return event_check_entry(g_choosing->player, nullptr, e.number) == kOk ? 1 : 0;
+  return event_check_entry(g_choosing->player, nullptr, e.number) == AppError::kOk ? 1 : 0;
 }
 
 int choose_from_list(const EntriesList& l) {
@@ -215,13 +215,13 @@ int typed_event(const EntriesList& l) {
     return 0;
   }
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) {
-    show_error(kNoSuchEvent);
+  if (!event_get(e)) {
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   if (e.type[0] != l.kind->type) {
@@ -229,10 +229,10 @@ int typed_event(const EntriesList& l) {
     return 0;
   }
   if (event_is_drawn(e)) {
-    show_error(kEventDrawn);
+    show_error(AppError::kEventDrawn);
     return 0;
   }
-  if (const int rc = event_check_entry(l.player, nullptr, e.number); rc != kOk) {
+  if (const AppError rc = event_check_entry(l.player, nullptr, e.number); rc != AppError::kOk) {
     show_error(rc);
     return 0;
   }
@@ -244,14 +244,14 @@ int typed_event(const EntriesList& l) {
 bool read_event(int n, EventRecord& e) {
   e = EventRecord{};
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) != 0) return true;
-  show_error(kNoSuchEvent);
+  if (event_get(e)) return true;
+  show_error(AppError::kNoSuchEvent);
   return false;
 }
 
 void add_singles(EntriesList& l, int n) {
   const ReportMark mark;
-  if (const int rc = event_add_entry(n, l.player.rec_no, 0); rc != kOk) {
+  if (const AppError rc = event_add_entry(n, l.player.rec_no, 0); rc != AppError::kOk) {
     show_unreported_error(rc, mark);
     return;
   }
@@ -269,7 +269,8 @@ void add_doubles(EntriesList& l, int n) {
   if (!read_event(n, e)) return;
   if (const auto partner = player_screen(&e, &l.player)) {
     const ReportMark mark;
-    if (const int rc = event_add_entry(n, l.player.rec_no, partner->rec_no); rc != kOk) {
+    if (const AppError rc = event_add_entry(n, l.player.rec_no, partner->rec_no);
+        rc != AppError::kOk) {
       show_unreported_error(rc, mark);
     } else {
       l.items.push_back({n, partner->rec_no});
@@ -293,7 +294,7 @@ void withdraw(EntriesList& l) {
   if (ask("Withdraw entry (Y/N) ?", "\33NY") != 2) return;
   const Item it = l.items[static_cast<size_t>(l.c)];
   const ReportMark mark;
-  if (const int rc = event_withdraw_entry(it.event, l.player.rec_no); rc != kOk) {
+  if (const AppError rc = event_withdraw_entry(it.event, l.player.rec_no); rc != AppError::kOk) {
     show_unreported_error(rc, mark);
     return;
   }
@@ -311,9 +312,9 @@ void replace_singles(EntriesList& l) {
   if (const auto chosen = player_screen(&e, &l.player)) {
     // The choice was checked in the player screen, but a key change made
     // there (Ctrl-Home) could have made the player ineligible since.
-    if (const int rc = event_check_entry(*chosen, nullptr, it.event); rc != kOk) {
+    if (const AppError rc = event_check_entry(*chosen, nullptr, it.event); rc != AppError::kOk) {
       show_error(rc);
-    } else if (event_replace_player(it.event, chosen->rec_no, l.player.rec_no, 0) == 0) {
+    } else if (event_replace_player(it.event, chosen->rec_no, l.player.rec_no, 0)) {
       l.items.erase(l.items.begin() + l.c);
       clamp_cursor(l);
     }
@@ -340,10 +341,10 @@ void alter_partner(EntriesList& l) {
   PlayerRecord self = l.player;
   set_remove(events_of(self), it.event);
   if (const auto chosen = player_screen(&e, &self)) {
-    if (const int rc = event_check_entry(self, &*chosen, it.event); rc != kOk) {
+    if (const AppError rc = event_check_entry(self, &*chosen, it.event); rc != AppError::kOk) {
       show_error(rc);
     } else if (event_replace_player(it.event, chosen->rec_no, it.partner,
-                                    pair_order(l.player, *chosen)) == 0) {
+                                    pair_order(l.player, *chosen))) {
       it.partner = chosen->rec_no;
     }
   }
@@ -387,7 +388,7 @@ Next on_withdraw(EntriesList& l, int) {
   if (l.on_item()) {
     withdraw(l);
   } else {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
   }
   return Next::Stay;
 }
@@ -408,7 +409,7 @@ Next on_other(EntriesList& l, int key) {
     add_entry(l, typed_event(l));
     draw_list(l);
   } else {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
   }
   return Next::Stay;
 }
@@ -449,7 +450,7 @@ Next on_keys_help(EntriesList& l, int) {
 
 int run_entries(const ListKind& kind, PlayerRecord player, PlayerRedraw redraw) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   EntriesList l;

@@ -38,7 +38,7 @@ bool is_doubles() {
 bool choose_event(int n) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) return false;
+  if (!event_get(e)) return false;
   g_edit = e;
   g_found = 1;
   return true;
@@ -62,7 +62,7 @@ int number_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   if (!choose_event(static_cast<int>(n))) g_edit.number = static_cast<int16_t>(n);
@@ -141,7 +141,7 @@ int event_done(const FieldEntry& e) {
   if (g_edit.number == 0) return 0;
   if (!is_min_age(e)) return 1;
   if (ages_disagree() || g_edit.type[0] == 0 || g_edit.sex[0] == 0) return 0;
-  if (event_add(g_edit) == 0) return 0;
+  if (!event_add(g_edit)) return 0;
   g_found = 2;
   return 2;
 }
@@ -186,13 +186,13 @@ int change_limits() {
 
 int delete_event() {
   if (event_is_drawn(g_edit)) {
-    show_error(kEventDrawn);
+    show_error(AppError::kEventDrawn);
     return 0;
   }
   if (ask("Delete Event (Y/N) ? ", "\33NY") != 2) return 0;
   const ReportMark mark;
-  const int r = event_delete(g_edit);
-  if (r != kOk) {
+  const AppError r = event_delete(g_edit);
+  if (r != AppError::kOk) {
     show_unreported_error(r, mark);
     return 0;
   }
@@ -202,14 +202,14 @@ int delete_event() {
 
 int delete_fic() {
   if ((g_edit.status & kStatusFic) == 0) {
-    show_error(kNoFic);
+    show_error(AppError::kNoFic);
     return 0;
   }
   if (ask("Delete FIC (Y/N) ?", "\33NY") != 2) return 0;
   EventRecord stored = g_edit;
   const ReportMark mark;
-  const int r = event_delete_fic(stored);
-  if (r != kOk) {
+  const AppError r = event_delete_fic(stored);
+  if (r != AppError::kOk) {
     show_unreported_error(r, mark);
     return 0;
   }
@@ -301,7 +301,7 @@ const FormTableRegistration k_help_kEventForm("event_screen kEventForm", kEventF
 
 int event_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   g_edit = EventRecord{};
@@ -311,8 +311,8 @@ int event_screen() {
     const ScreenKeysInHelp keys(kDetailKeys);
     const ReportMark mark;
     if (edit_form(&kEventForm[kDetailStart], screen_keys<kDetailKeys>) == 1 &&
-        event_save_header(g_edit) == 0)
-      show_unreported_error(kUndefinedError, mark);
+        !event_save_header(g_edit))
+      show_unreported_error(AppError::kUndefinedError, mark);
     g_edit = EventRecord{};
   }
   return 1;

@@ -120,7 +120,7 @@ bool choose_player(int number) {
 }
 
 // The entry rules of the pick-mode event for a candidate.
-int pick_check(const PlayerRecord& candidate) {
+AppError pick_check(const PlayerRecord& candidate) {
   return event_check_entry(candidate, g_pick.with_partner ? &g_pick.other : nullptr,
                            g_pick.event.number);
 }
@@ -132,7 +132,7 @@ int pick_check(const PlayerRecord& candidate) {
 // not be taken for the event are left out.
 int player_line(const char* prefix, char* line, const PlayerRecord& p, int) {
   if (compare_prefix_folded(prefix, p.sname) != 0) return -1;
-  if (g_pick.active && pick_check(p) != kOk) return 1;
+  if (g_pick.active && pick_check(p) != AppError::kOk) return 1;
   const int t = tourn_current();
   const int events = t >= 1 && t <= kTournamentCount ? set_count(p.tourn_events[t - 1]) : 0;
   int n = events != 0 ? std::snprintf(line, kListLineSize, "%2d ", events)
@@ -250,7 +250,7 @@ int id_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long id = decimal_value(text);
   if (id > kMaxPlayerId) {
-    show_error(kOutOfRange);
+    show_error(AppError::kOutOfRange);
     return 0;
   }
   g_edit.player_id = static_cast<uint32_t>(id);
@@ -274,7 +274,7 @@ int rank_handler(const FieldEntry& e, int) {
                                                       [](char c) { return c >= '0' && c <= '9'; });
   const long value = all_digits ? decimal_value(digits) : 0;
   if (!all_digits || !valid_rank(text[0], value)) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   char rank[16];
@@ -413,7 +413,7 @@ SameName offer_same_name() {
   const PlayerRecord* p = player_get(chosen);
   if (p == nullptr) return SameName::kStay;
   if (g_pick.active) {
-    if (const int rc = pick_check(*p); rc != kOk) {
+    if (const AppError rc = pick_check(*p); rc != AppError::kOk) {
       show_error(rc);
       return SameName::kStay;
     }
@@ -436,12 +436,12 @@ int key_done(const FieldEntry& e) {
   if (number > 0) {
     const PlayerRecord* p = player_get(number);
     if (p == nullptr) {
-      show_unreported_error(kUndefinedError, mark);
+      show_unreported_error(AppError::kUndefinedError, mark);
       return 0;
     }
     const PlayerRecord found = *p;
     if (g_pick.active) {
-      if (const int rc = pick_check(found); rc != kOk) {
+      if (const AppError rc = pick_check(found); rc != AppError::kOk) {
         show_error(rc);
         return 0;
       }
@@ -460,18 +460,18 @@ int key_done(const FieldEntry& e) {
       break;
   }
   if (g_pick.active) {
-    if (const int rc = pick_check(g_edit); rc != kOk) {
+    if (const AppError rc = pick_check(g_edit); rc != AppError::kOk) {
       show_error(rc);
       return 0;
     }
   }
   const int added = player_add(g_edit);
   if (added < 0) {
-    show_error(kRecordLimit);
+    show_error(AppError::kRecordLimit);
     return 0;
   }
   if (added == 0) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   compute_sets();
@@ -508,7 +508,7 @@ bool load_matches(ListDescriptor& d) {
     if (!set_test(events, n)) continue;
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0) continue;
+    if (!event_get(e)) continue;
     NextMatchItem item;
     item.event = static_cast<uint8_t>(n);
     item.drawn = event_is_drawn(e);
@@ -615,12 +615,12 @@ int change_key() {
 
 int open_entries(const FieldEntry& e) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   const ReportMark mark;
   if (g_edit.rec_no != 0 && player_update(g_edit) == 0) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   const int number = g_edit.rec_no;
@@ -650,7 +650,7 @@ int delete_player() {
   DataChange change;
   const ReportMark mark;
   if (t != 0) {
-    if (const int rc = tourn_withdraw_player(g_edit); rc != kOk) {
+    if (const AppError rc = tourn_withdraw_player(g_edit); rc != AppError::kOk) {
       // Withdrawals made before the refusal stand: show the events left.
       if (!change.commit()) {
         if (const PlayerRecord* p = player_get(number)) g_edit = *p;
@@ -685,7 +685,7 @@ constexpr ScreenKey kDetailKeys[] = {
        if (tourn_current() != 0) {
          match_list();
        } else {
-         show_error(kNoTournament);
+         show_error(AppError::kNoTournament);
        }
        return 0;
      },
@@ -738,7 +738,7 @@ std::optional<PlayerRecord> player_screen(const EventRecord* event, const Player
     const ReportMark mark;
     if (edit_form(&kPlayerForm[kDetailStart], screen_keys<kDetailKeys>, detail_lookup) == 1 &&
         player_update(g_edit) == 0)
-      show_unreported_error(kUndefinedError, mark);
+      show_unreported_error(AppError::kUndefinedError, mark);
     if (g_pick.active) break;
   }
   std::optional<PlayerRecord> chosen;

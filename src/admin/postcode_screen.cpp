@@ -149,12 +149,12 @@ void store_edit() {
   const ReportMark mark;
   const PostcodeRecord* stored = postcode_get(g_edit.number);
   if (stored != nullptr && postcode_key_compare(*stored, g_edit) == 0) {
-    if (postcode_update(g_edit) == 0) show_unreported_error(kUndefinedError, mark);
+    if (postcode_update(g_edit) == 0) show_unreported_error(AppError::kUndefinedError, mark);
     return;
   }
   const int16_t number = g_edit.number;
   if (postcode_rekey(g_edit) == 0 && g_edit.number == number)
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
 }
 
 }  // namespace

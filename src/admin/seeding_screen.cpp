@@ -164,25 +164,25 @@ int seedable(const EventRecord& e, int fic) {
 int choose_event(long n) {
   clear_event();
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) {
-    show_error(kNoSuchEvent);
+  if (!event_get(e)) {
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   if (e.entries == 0) {
-    show_error(kNoEntries);
+    show_error(AppError::kNoEntries);
     return 0;
   }
   if (event_is_drawn(e)) {
-    show_error(kEventDrawn);
+    show_error(AppError::kEventDrawn);
     return 0;
   }
   DrawData d;
-  if (event_load_draw(e, d) == 0 || e.main_size != kEntryRecordSize) return 0;
+  if (!event_load_draw(e, d) || e.main_size != kEntryRecordSize) return 0;
   Draw m;
   if (!draw_decode_stored(d, m)) return 0;
   g_event = e;
@@ -246,7 +246,7 @@ int seed_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long seed = decimal_value(text);
   if (seed < 1 || seed > kMaxSeed || seed > g_event.entries) {
-    show_error(kBadSeed);
+    show_error(AppError::kBadSeed);
     return 0;
   }
   take_seed(static_cast<int>(seed));
@@ -297,7 +297,7 @@ int player_lookup(const FieldEntry& e, int key) {
   if (e.data == g_shown.sname) {
     candidate_from_list(g_shown.sname);
   } else if (key == key::F2) {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
   }
   return 1;
 }
@@ -395,7 +395,7 @@ bool save_event() {
   DrawData d;
   draw_encode(m, d);
   d.main_count = static_cast<int>(g_entries.size());
-  return event_save_seeds(g_event, d) != 0;
+  return event_save_seeds(g_event, d);
 }
 
 // The seeds of the chosen event, until Esc in the seed field.
@@ -417,7 +417,7 @@ void seed_event() {
 
 int seeding_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   clear_event();

@@ -108,7 +108,7 @@ int number_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > kTournamentCount) {
-    show_error(kBadTournamentNumber);
+    show_error(AppError::kBadTournamentNumber);
     return 0;
   }
   if (const auto r = tourn_get(static_cast<int>(n))) {
@@ -136,7 +136,7 @@ int key_done(const FieldEntry&) {
   if (ask("Add NEW Tournament (Y/N) ?", "\33NY") != 2) return 0;
   const ReportMark mark;
   if (tourn_add(g_edit) == 0) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   g_found = 2;
@@ -207,10 +207,10 @@ int delete_tournament(const FieldEntry&, int) {
     screen_present();
   }
   const ReportMark mark;
-  const int r = tourn_delete(g_edit);
+  const bool deleted = tourn_delete(g_edit);
   if (shown) close_popup();
-  if (r == 0) {
-    show_unreported_error(kUndefinedError, mark);
+  if (!deleted) {
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   g_edit = TournamentRecord{};
@@ -282,8 +282,7 @@ const FormTableRegistration k_help_kDetailForm("tourn_screen kDetailForm", kDeta
 bool open_current_files() {
   const int n = tourn_current();
   // Damage is refused before the files are taken in.
-  if (judge_tournament_files(data_dir(), n) && venue_open(n) == 1 && event_load_all() == 0)
-    return true;
+  if (judge_tournament_files(data_dir(), n) && venue_open(n) && event_load_all()) return true;
   venue_close();
   event_forget_all();
   ask("ERROR: Missing data files !");
@@ -297,7 +296,8 @@ bool make_chosen_current() {
   if (tourn_current() != 0 && tourn_current() != g_edit.number) {
     tourn_working().work_seconds = working_seconds();
     const ReportMark mark;
-    if (!tourn_save(-1, 0, &tourn_working())) show_unreported_error(kUndefinedError, mark);
+    if (!tourn_save(-1, 0, &tourn_working()))
+      show_unreported_error(AppError::kUndefinedError, mark);
   } else if (tourn_current() == g_edit.number) {
     // Choosing the current tournament again keeps the time run up since it
     // was last saved.
@@ -329,7 +329,7 @@ int tournament_screen() {
       if (edit_form(kDetailForm, screen_keys<kDetailKeys>) == 1) {
         g_edit.work_seconds = working_seconds();
         const ReportMark mark;
-        if (!tourn_save(-1, 0, &g_edit)) show_unreported_error(kUndefinedError, mark);
+        if (!tourn_save(-1, 0, &g_edit)) show_unreported_error(AppError::kUndefinedError, mark);
         tourn_working() = g_edit;
       }
     }

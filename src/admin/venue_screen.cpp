@@ -44,7 +44,7 @@ int number_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return 0;
   }
   if (!choose_venue(static_cast<int>(n))) g_edit.number = static_cast<int16_t>(n);
@@ -106,7 +106,7 @@ void store_edit() {
   g_edit.matches = stored.matches;
   g_edit.remaining = stored.remaining;
   const ReportMark mark;
-  if (venue_update(g_edit) == 0) show_unreported_error(kUndefinedError, mark);
+  if (venue_update(g_edit) == 0) show_unreported_error(AppError::kUndefinedError, mark);
 }
 
 // ---------------------------------------------------------------- tables
@@ -163,7 +163,7 @@ const FormTableRegistration k_help_kDetailForm("venue_screen kDetailForm", kDeta
 
 int venue_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   g_edit = VenueRecord{};

@@ -84,7 +84,7 @@ void clear_current() {
 bool load_event(int number, EventRecord& out) {
   EventRecord r;
   r.number = static_cast<int16_t>(number);
-  if (event_get(r) == 0) return false;
+  if (!event_get(r)) return false;
   out = r;
   return true;
 }
@@ -98,7 +98,7 @@ int choose_listed_event(const char* typed, EventFilter filter) {
   if (item == 0) return 0;
   EventRecord r;
   if (!load_event(item & kEventItemMask, r)) {
-    show_error(kNoSuchEvent);
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   g_event = r;
@@ -123,12 +123,12 @@ int event_number_field(const FieldEntry& e, int) {
   const int number = std::atoi(text);
   clear_current();
   if (number < 1 || number > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord r;
   if (!load_event(number, r)) {
-    show_error(kNoSuchEvent);
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   if (r.entries < 2) {
@@ -145,7 +145,7 @@ int event_number_field(const FieldEntry& e, int) {
 // The stored draw area of the current event; false when it cannot be read
 // (the file layer has said why).
 bool load_current_draw(DrawData& d) {
-  return event_load_draw(g_event, d) != 0;
+  return event_load_draw(g_event, d);
 }
 
 // The message of a stored draw that does not hold the event's entries;
@@ -194,7 +194,7 @@ int run_draw_engine(DrawKind kind, int extra) {
   EventRecord ev = g_event;
   const ReportMark mark;
   if (!store_made_draw(ev, out, note)) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   g_event = ev;
@@ -206,7 +206,7 @@ int run_draw_engine(DrawKind kind, int extra) {
 bool may_draw(DrawKind kind) {
   const DrawKindFacts& f = draw_kind_facts(kind);
   if (event_is_drawn(g_event)) {
-    show_error(kEventDrawn);
+    show_error(AppError::kEventDrawn);
     return false;
   }
   if (g_event.entries < f.min_entries) {
@@ -214,7 +214,7 @@ bool may_draw(DrawKind kind) {
     return false;
   }
   if (f.max_entries != 0 && g_event.entries > f.max_entries) {
-    show_error(kTooManyEntries);
+    show_error(AppError::kTooManyEntries);
     return false;
   }
   return true;
@@ -287,7 +287,7 @@ int rrobin_item(const FieldEntry&, int) {
 
 int add_fic_item(const FieldEntry&, int) {
   if (!event_is_drawn(g_event)) {
-    show_error(kNotDrawn);
+    show_error(AppError::kNotDrawn);
     return 0;
   }
   const DrawKindFacts* kind = draw_kind_facts(g_event.draw_kind);
@@ -310,14 +310,14 @@ int add_fic_item(const FieldEntry&, int) {
 
 int delete_fic_item(const FieldEntry&, int) {
   if ((g_event.status & kStatusFic) == 0) {
-    show_error(kNoFic);
+    show_error(AppError::kNoFic);
     return 0;
   }
   if (ask(kDeleteFicQuestion, kEscNoYes) != kAnswerYes) return 0;
   EventRecord ev = g_event;
   const ReportMark mark;
-  const int code = event_delete_fic(ev);
-  if (code != kOk) {
+  const AppError code = event_delete_fic(ev);
+  if (code != AppError::kOk) {
     show_unreported_error(code, mark);
     return 0;
   }
@@ -327,7 +327,7 @@ int delete_fic_item(const FieldEntry&, int) {
 
 int undraw_item(const FieldEntry&, int) {
   if (!event_is_drawn(g_event)) {
-    show_error(kNotDrawn);
+    show_error(AppError::kNotDrawn);
     return 0;
   }
   if ((g_event.status & kStatusMainResults) &&
@@ -368,7 +368,7 @@ int undraw_item(const FieldEntry&, int) {
 
 int edit_item(const FieldEntry&, int) {
   if (g_event.draw_kind == to_int(DrawKind::kNotDrawn)) {
-    show_error(kNotDrawn);
+    show_error(AppError::kNotDrawn);
     return 0;
   }
   if (main_record_size(g_event.draw_kind) == 0) {
@@ -381,8 +381,8 @@ int edit_item(const FieldEntry&, int) {
   if (edit_draw_grid(ev, d) != 1) return 0;
   ev.status |= kStatusHandEdited;
   const ReportMark mark;
-  if (event_save_edited_draw(ev, d) == 0) {
-    show_unreported_error(kUndefinedError, mark);
+  if (!event_save_edited_draw(ev, d)) {
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   g_event = ev;
@@ -515,13 +515,13 @@ void run_operations() {
 
 int view_item(const FieldEntry&, int) {
   if (g_event.draw_kind == to_int(DrawKind::kNotDrawn)) {
-    show_error(kNotDrawn);
+    show_error(AppError::kNotDrawn);
     return 0;
   }
   view_draw_screen(g_event.number);
   // The matches opened from the view may have changed the event.
   EventRecord r = g_event;
-  if (event_get(r) != 0) g_event = r;
+  if (event_get(r)) g_event = r;
   draw_screen(kDrawScreen);
   return 1;
 }
@@ -553,7 +553,7 @@ int list_undrawn_event(const EventRecord& event, int which) {
 
 int run_draw_menu() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   draw_screen(kDrawScreen);

@@ -273,9 +273,9 @@ bool advice_label(int player, bool check, LabelPair& out, bool* ended) {
     if (!set_test(p.tourn_events[t - 1], n)) continue;
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0 || !event_is_drawn(e)) continue;
+    if (!event_get(e) || !event_is_drawn(e)) continue;
     DrawData d;
-    if (event_load_draw(e, d) == 0) continue;
+    if (!event_load_draw(e, d)) continue;
     NextMatch m;
     if (!find_next_match(e, d, player, m) || m.match == 0) continue;
     if (m.date == 0 || m.time == 0) {
@@ -373,7 +373,7 @@ void advice_label_reset() {
 
 int advice_label_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   advice_label_reset();

@@ -231,7 +231,7 @@ void store_match() {
   if (g_cur.matches->schedule(*g_place) == g_work) return;
   const ReportMark mark;
   if (!store_allocation(g_cur.event, g_cur.draw, *g_cur.matches, *g_place, g_work))
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
 }
 
 // ---------------------------------------------------------------- scheduling fields
@@ -250,7 +250,7 @@ int venue_lookup_in_edit(const FieldEntry&, const char*) {
 int venue_lookup(const FieldEntry& e, int key) {
   if (key == key::Enter) return 1;
   if (e.data != &g_work.venue) {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
     return 0;
   }
   return venue_lookup_in_edit(e, nullptr);
@@ -268,13 +268,13 @@ int venue_handler(const FieldEntry& e, int) {
     return 1;
   }
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return 0;
   }
   VenueRecord v;
   v.number = static_cast<int16_t>(n);
   if (venue_get(v) == 0) {
-    show_error(kNoSuchVenue);
+    show_error(AppError::kNoSuchVenue);
     return 0;
   }
   g_work.venue = v.number;
@@ -305,12 +305,12 @@ int day_handler(const FieldEntry& e, int) {
   }
   const PackedDate first = tourn_working().start_date;
   if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   if (first == 0) {
     // Days count from the tournament's first day; without one there is none.
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return 0;
   }
   g_work.date = add_days(first, static_cast<int>(n) - 1);
@@ -503,7 +503,7 @@ int match_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > g_cur.matches->match_count()) {
-    show_error(kBadMatch);
+    show_error(AppError::kBadMatch);
     return 0;
   }
   // A number no match carries leaves the field to be edited again.
@@ -524,9 +524,9 @@ int match_reset() {
 
 // Loads event n (its FIC when fic is set) as the current event; an AppError
 // code, kOk when the event is current.
-int choose_event(int n, bool fic) {
+AppError choose_event(int n, bool fic) {
   EventChoice c;
-  if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
+  if (const AppError r = choose_match_event(n, fic, c); r != AppError::kOk) return r;
   g_cur.matches.reset();
   g_cur.draw = std::move(c.draw);
   g_cur.event = c.event;
@@ -536,13 +536,13 @@ int choose_event(int n, bool fic) {
   if (!g_cur.matches->ok()) {
     g_cur.matches.reset();
     g_cur.draw = DrawData{};
-    return kUndefinedError;
+    return AppError::kUndefinedError;
   }
   std::memcpy(g_event_text, c.text, sizeof g_event_text);
   copy_name(g_name1, c.name1);
   copy_name(g_name2, c.name2);
   g_event_chosen = 1;
-  return kOk;
+  return AppError::kOk;
 }
 
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
@@ -590,7 +590,7 @@ int match_other_key(const FieldEntry&, int key) {
   draw_screen(kLayout);
   if (c.chosen && c.key.fic != fic) {
     const ViewDrawPlace view = g_view;
-    if (choose_event(event, c.key.fic) != kOk) {
+    if (choose_event(event, c.key.fic) != AppError::kOk) {
       leave_event();
       show_all();
       return 1;
@@ -702,12 +702,12 @@ void allocation_reset() {
 
 int allocation_screen_at(int event, const MatchKey& k) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   allocation_reset();
   draw_screen(kLayout);
-  if (choose_event(event, k.fic) == kOk) {
+  if (choose_event(event, k.fic) == AppError::kOk) {
     show_event();
     if (choose_match(g_cur.matches->find(k.number))) run_schedule();
     run_event();
@@ -722,7 +722,7 @@ int allocation_screen_at(int event, const MatchKey& k) {
 
 int allocation_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   allocation_reset();

@@ -52,7 +52,7 @@ bool store_day_plan(const DayPlan& plan, const ScheduleResult& s, const Schedule
     EventRecord e;
     e.number = static_cast<int16_t>(number);
     DrawData d;
-    if (event_get(e) == 0 || event_load_draw(e, d) == 0) return false;
+    if (!event_get(e) || !event_load_draw(e, d)) return false;
     if (store_allocations(e, d, items) != AllocationAnswer::kStored) return false;
   }
   if (!tourn_store_schedule_defaults(keep)) return false;
@@ -182,7 +182,7 @@ int day_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > 99) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   u16(e) = static_cast<uint16_t>(n);
@@ -210,7 +210,7 @@ int minutes_field(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n > kLargestMinutes || (n == 0 && e.data != &g_form.rest)) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   u16(e) = static_cast<uint16_t>(n);
@@ -233,11 +233,11 @@ bool set_venue(const FieldEntry& e, long n) {
   VenueRecord v;
   v.number = static_cast<int16_t>(n);
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return false;
   }
   if (venue_get(v) == 0) {
-    show_error(kNoSuchVenue);
+    show_error(AppError::kNoSuchVenue);
     return false;
   }
   u16(e) = static_cast<uint16_t>(n);
@@ -261,7 +261,7 @@ int form_lookup(const FieldEntry& e, int key) {
   if (key == key::Enter) return 1;
   for (int k = 0; k < kVenueRows; ++k)
     if (e.data == &g_form.venue[k]) return venue_lookup_in_edit(e, nullptr);
-  show_error(kInvalidKey);
+  show_error(AppError::kInvalidKey);
   return 0;
 }
 
@@ -305,7 +305,7 @@ bool read_choice(DayChoice& c) {
     return false;
   }
   if (tourn_working().start_date == 0) {
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return false;
   }
   c.day = g_form.day;
@@ -433,7 +433,7 @@ bool run_once() {
   DayPlan plan;
   const ReportMark mark;
   if (!day_plan_build(c, plan)) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return true;
   }
   const ScheduleResult s = schedule_day(plan.request);
@@ -451,7 +451,7 @@ bool run_once() {
   keep.rest_kept = true;
   const ReportMark stored;
   if (!store_day_plan(plan, s, keep)) {
-    show_unreported_error(kUndefinedError, stored);
+    show_unreported_error(AppError::kUndefinedError, stored);
     return true;
   }
   message_printf("", "%zu matches scheduled", s.placed.size());

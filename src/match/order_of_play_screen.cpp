@@ -74,11 +74,11 @@ void show_venue(int v) {
 bool take_day(long n) {
   const PackedDate first = tourn_working().start_date;
   if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return false;
   }
   if (first == 0) {
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return false;
   }
   g_day = static_cast<int>(n);
@@ -99,7 +99,7 @@ int day_field(const FieldEntry& e, int) {
 
 int take_venue(long n) {
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return 0;
   }
   VenueRecord r;
@@ -131,7 +131,7 @@ int venue_field(const FieldEntry& e, int) {
 
 int form_lookup(const FieldEntry& e, int) {
   if (e.data != g_venue_text) {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
     return 0;
   }
   return venue_picked();
@@ -366,7 +366,7 @@ void order_of_play_reset() {
 
 int order_of_play_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   order_of_play_reset();

@@ -305,7 +305,7 @@ void run_result(int number) {
     const ReportMark mark;
     const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
     if (!w.written) {
-      show_unreported_error(kUndefinedError, mark);
+      show_unreported_error(AppError::kUndefinedError, mark);
     } else if (w.answer == ResultAnswer::kCantErase) {
       // The match as it was, to be edited again.
       show_message(kCantErase);
@@ -399,12 +399,12 @@ int match_handler(const FieldEntry& e, int) {
   const long n = decimal_value(text);
   const int count = g_event->fic ? g_event->event.fic_matches : g_event->event.main_matches;
   if (n < 1 || n > count) {
-    show_error(kBadMatch);
+    show_error(AppError::kBadMatch);
     return 0;
   }
-  const int ready = match_ready(g_draw, {g_event->fic, static_cast<int>(n)});
-  if (ready == kBadMatch) return 0;  // no match carries the number: edit again
-  if (ready != kOk) {
+  const AppError ready = match_ready(g_draw, {g_event->fic, static_cast<int>(n)});
+  if (ready == AppError::kBadMatch) return 0;  // no match carries the number: edit again
+  if (ready != AppError::kOk) {
     show_error(ready);
     return 0;
   }
@@ -423,18 +423,18 @@ int match_reset() {
 
 // ---------------------------------------------------------------- event field
 
-int choose_event(int n, bool fic) {
+AppError choose_event(int n, bool fic) {
   EventChoice c;
-  if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
+  if (const AppError r = choose_match_event(n, fic, c); r != AppError::kOk) return r;
   Draw m;
-  if (!draw_decode(c.event, c.draw, m)) return kUndefinedError;
+  if (!draw_decode(c.event, c.draw, m)) return AppError::kUndefinedError;
   g_draw = std::move(m);
   g_event = std::move(c);
   std::memcpy(g_event_text, g_event->text, sizeof g_event_text);
   std::memcpy(g_name1, g_event->name1, sizeof g_name1);
   std::memcpy(g_name2, g_event->name2, sizeof g_name2);
   g_event_chosen = 1;
-  return kOk;
+  return AppError::kOk;
 }
 
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
@@ -479,7 +479,7 @@ int match_other_key(const FieldEntry&, int key) {
   draw_screen(kLayout);
   if (c.chosen && c.key.fic != g_event->fic) {
     const ViewDrawPlace view = g_view;
-    if (choose_event(event, c.key.fic) != kOk) {
+    if (choose_event(event, c.key.fic) != AppError::kOk) {
       leave_event();
       show_all();
       return 1;
@@ -488,8 +488,8 @@ int match_other_key(const FieldEntry&, int key) {
   }
   show_event();
   if (!c.chosen) return 1;
-  const int ready = match_ready(g_draw, c.key);
-  if (ready != kOk) {
+  const AppError ready = match_ready(g_draw, c.key);
+  if (ready != AppError::kOk) {
     show_error(ready);
     return 1;
   }
@@ -522,14 +522,14 @@ void results_reset() {
 
 int results_screen_at(int event, const MatchKey& k) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   results_reset();
   draw_screen(kLayout);
-  if (choose_event(event, k.fic) == kOk) {
+  if (choose_event(event, k.fic) == AppError::kOk) {
     show_event();
-    if (match_ready(g_draw, k) == kOk && choose_match(k.number)) {
+    if (match_ready(g_draw, k) == AppError::kOk && choose_match(k.number)) {
       run_result(k.number);
       g_match = 0;
       clear_match_texts();
@@ -547,7 +547,7 @@ int results_screen_at(int event, const MatchKey& k) {
 
 int results_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   results_reset();

@@ -63,8 +63,8 @@ struct LoadedEvent {
 bool load_event(int n, LoadedEvent& out) {
   out.event = EventRecord{};
   out.event.number = static_cast<int16_t>(n);
-  if (event_get(out.event) == 0 || !event_is_drawn(out.event)) return false;
-  if (event_load_draw(out.event, out.draw) == 0) return false;
+  if (!event_get(out.event) || !event_is_drawn(out.event)) return false;
+  if (!event_load_draw(out.event, out.draw)) return false;
   if (!draw_decode(out.event, out.draw, out.m)) return false;
   out.fic = (out.event.status & kStatusFic) != 0 && !out.m.fic.empty();
   return true;
@@ -313,13 +313,13 @@ int day_field(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   const PackedDate first = tourn_working().start_date;
   if (first == 0) {
     // Days count from the tournament's first day; without one there is none.
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return 0;
   }
   g_day = static_cast<int>(n);
@@ -335,7 +335,7 @@ int day_field(const FieldEntry& e, int) {
 // venue chosen before).
 int take_venue(long n) {
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return 0;
   }
   VenueRecord r;
@@ -367,7 +367,7 @@ int venue_field(const FieldEntry& e, int) {
 
 int form_lookup(const FieldEntry& e, int) {
   if (e.data != g_venue_text) {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
     return 0;
   }
   return venue_picked();
@@ -496,7 +496,7 @@ void score_sheet_reset() {
 
 int score_sheet_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   score_sheet_reset();
