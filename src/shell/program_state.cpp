@@ -95,7 +95,6 @@ void reset_program_state() {
   data_reset();
   set_data_dir(".");
   // the screens and engines
-  player_screen_reset();
   results_reset();
   seeding_screen_reset();
   postcode_lookup_reset();
