@@ -96,7 +96,6 @@ void reset_program_state() {
   set_data_dir(".");
   // the screens and engines
   results_reset();
-  seeding_screen_reset();
   postcode_lookup_reset();
   postcode_screen_reset();
   draw_menu_reset();
