@@ -97,7 +97,6 @@ void reset_program_state() {
   // the screens and engines
   results_reset();
   postcode_lookup_reset();
-  postcode_screen_reset();
   draw_menu_reset();
   order_of_play_reset();
   random_coin_reset();
