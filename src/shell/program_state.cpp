@@ -95,7 +95,6 @@ void reset_program_state() {
   data_reset();
   set_data_dir(".");
   // the screens and engines
-  results_reset();
   postcode_lookup_reset();
   draw_menu_reset();
   order_of_play_reset();
