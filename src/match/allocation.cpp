@@ -72,13 +72,17 @@ int venue_handler(const FieldEntry&, int);
 int time_handler(const FieldEntry&, int);
 int day_handler(const FieldEntry&, int);
 int court_handler(const FieldEntry&, int);
+
+// The open screen.
 struct AllocationScreen {
   AllocationScreen() = default;
   AllocationScreen(const AllocationScreen&) = delete;  // the tables point into it
   AllocationScreen& operator=(const AllocationScreen&) = delete;
 
   Current cur;
-  ViewDrawPlace view;
+  ViewDrawPlace view;  // where View Draw stood on the event
+
+  // The values the fields show and edit.
   char event_text[4] = {};
   char name1[kNameWidth + 1] = {};
   char name2[kNameWidth + 1] = {};
@@ -89,9 +93,11 @@ struct AllocationScreen {
   char side[4][kSideWidth + 1] = {};
   char venue_name[kNameWidth + 1] = {};
   char day_text[4] = {};
+
+  // The working copy of the current match's scheduling fields, and the match.
   MatchSchedule work;
   std::optional<MatchPlace> place;
-  int last_match = 0;
+  int last_match = 0;  // the match the lists open on
   Carried carry;
 
   // clang-format off
@@ -128,12 +134,6 @@ struct AllocationScreen {
 AllocationScreen& s() {
   return OpenScreen<AllocationScreen>::state();
 }
-// Where View Draw stood on the event.
-
-// The values the fields show and edit.
-
-// The working copy of the current match's scheduling fields, and the match.
-// The match the lists open on.
 
 void copy_name(char (&dst)[kNameWidth + 1], const char* src) {
   store_text(dst, std::string_view(src, strnlen(src, kNameWidth)));

@@ -41,14 +41,16 @@ constexpr std::string_view kCantErase = "Can't Erase! Subsequent results exist";
 int event_handler(const FieldEntry&, int);
 int match_handler(const FieldEntry&, int);
 
-// The event being worked on.
+// The open screen.
 struct ResultsScreen {
   ResultsScreen() = default;
   ResultsScreen(const ResultsScreen&) = delete;  // the tables point into it
   ResultsScreen& operator=(const ResultsScreen&) = delete;
 
+  // The event being worked on.
   std::optional<EventChoice> event;
   Draw draw;
+
   char event_text[4] = {};
   char name1[kEventNameWidth + 1] = {};
   char name2[kEventNameWidth + 1] = {};
@@ -57,7 +59,8 @@ struct ResultsScreen {
   int event_chosen = 0;
   int match_chosen = 0;
   int last_match = 0;
-  ViewDrawPlace view;
+  ViewDrawPlace view;  // where View Draw stood on the event
+  // Winner lines (player, partner), then the loser lines.
   char side[4][kSideWidth + 1] = {};
   char venue_name[kEventNameWidth + 1] = {};
   char weekday[4] = {};
@@ -93,9 +96,6 @@ struct ResultsScreen {
 ResultsScreen& s() {
   return OpenScreen<ResultsScreen>::state();
 }
-
-// Where View Draw stood on the event.
-// Winner lines (player, partner), then the loser lines.
 
 bool groups() {
   return s().draw.groups && s().event && !s().event->fic;

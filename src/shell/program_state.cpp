@@ -96,7 +96,6 @@ void reset_program_state() {
   set_data_dir(".");
   // the screens and engines
   postcode_lookup_reset();
-  draw_menu_reset();
   order_of_play_reset();
   random_coin_reset();
   printer_reset();
