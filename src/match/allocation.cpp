@@ -97,7 +97,8 @@ struct AllocationScreen {
   // The working copy of the current match's scheduling fields, and the match.
   MatchSchedule work;
   std::optional<MatchPlace> place;
-  int last_match = 0;  // the match the lists open on
+  int last_match = 0;             // the match the lists open on
+  bool only_unscheduled = false;  // what the match list offers
   Carried carry;
 
   // clang-format off
@@ -447,14 +448,12 @@ struct ListItem {
   int16_t index = 0;  // into the draw's matches
 };
 
-bool g_only_unscheduled = false;
-
 bool load_matches(ListDescriptor& d) {
   const DrawMatches& m = *s().cur.matches;
   const auto& all = m.matches();
   std::vector<int> order;
   for (size_t i = 0; i < all.size(); ++i) {
-    if (g_only_unscheduled) {
+    if (s().only_unscheduled) {
       if (!m.schedule(all[i]).incomplete()) continue;
       if (!m.groups() && m.played(all[i])) continue;
     }
@@ -502,7 +501,7 @@ int initial_match(ListDescriptor& d) {
 
 // The chosen match, or none.
 std::optional<MatchPlace> pick_match(bool only_unscheduled) {
-  g_only_unscheduled = only_unscheduled;
+  s().only_unscheduled = only_unscheduled;
   ListDescriptor d;
   d.colour = palette().fields;
   d.box = kMatchListBox;

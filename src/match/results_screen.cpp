@@ -59,7 +59,8 @@ struct ResultsScreen {
   int event_chosen = 0;
   int match_chosen = 0;
   int last_match = 0;
-  ViewDrawPlace view;  // where View Draw stood on the event
+  bool only_unplayed = false;  // what the match list offers
+  ViewDrawPlace view;          // where View Draw stood on the event
   // Winner lines (player, partner), then the loser lines.
   char side[4][kSideWidth + 1] = {};
   char venue_name[kEventNameWidth + 1] = {};
@@ -341,10 +342,8 @@ struct ListItem {
   int16_t number = 0;
 };
 
-bool g_only_unplayed = false;
-
 bool load_matches(ListDescriptor& d) {
-  for (int n : ready_matches(s().draw, s().event->fic, g_only_unplayed))
+  for (int n : ready_matches(s().draw, s().event->fic, s().only_unplayed))
     d.add(ListItem{static_cast<int16_t>(n)});
   return d.count > 0;
 }
@@ -387,7 +386,7 @@ int initial_match(ListDescriptor& d) {
 }
 
 int pick_match(bool only_unplayed) {
-  g_only_unplayed = only_unplayed;
+  s().only_unplayed = only_unplayed;
   ListDescriptor d;
   d.colour = palette().fields;
   d.box = kMatchListBox;
