@@ -100,6 +100,7 @@ struct AllocationScreen {
   int last_match = 0;             // the match the lists open on
   bool only_unscheduled = false;  // what the match list offers
   Carried carry;
+  DayScheduleChoices day;  // Schedule a Day's, kept while the screen is open
 
   // clang-format off
   FieldEntry event_form[2] = {
@@ -710,7 +711,7 @@ namespace {
 // F3 in the event field opens "Schedule a Day".
 int event_other_key(const FieldEntry&, int key) {
   if (key != key::F3) return -1;
-  (void)day_schedule_screen();
+  (void)day_schedule_screen(s().day);
   draw_screen(kLayout);
   show_all();
   return 0;
@@ -746,7 +747,6 @@ int allocation_screen() {
   }
   AllocationScreen screen;
   const OpenScreen<AllocationScreen> open(screen);
-  day_schedule_reset();
   draw_screen(kLayout);
   while (select_form(s().event_form, &s().event_chosen, event_reset_field, event_lookup, nullptr,
                      event_list_help, event_other_key) == 1) {
