@@ -21,6 +21,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -68,6 +69,10 @@ struct EntriesList {
   PlayerRedraw redraw = nullptr;
   std::vector<Item> items;
   int c = 0;  // cursor index: an item, or the empty line after the last
+  // While an event for the player is being chosen: the event list offers
+  // those the player could enter; the event the F2 list gave a typed number.
+  bool choosing = false;
+  int lookup_choice = 0;
 
   int count() const { return static_cast<int>(items.size()); }
   bool full() const { return count() >= kind->limit; }
@@ -172,45 +177,49 @@ void redraw_over_player(EntriesList& l) {
 
 // ---------------------------------------------------------------- choosing an event
 
-const EntriesList* g_choosing = nullptr;  // the list whose player is entered
-int g_lookup_choice = 0;
+// The open list; the event list's filter and the edit's lookup reach it.
+EntriesList& open_list() {
+  return OpenScreen<EntriesList>::state();
+}
 
 // Events the player alone could still enter: undrawn, of the list's type,
 // and allowed by the entry rules. FIC lines are never offered.
 int entry_filter(const EventRecord& e, int fic) {
-  if (fic != 0 || g_choosing == nullptr || event_is_drawn(e)) return 0;
-  if (e.type[0] != g_choosing->kind->type) return 0;
-  return event_check_entry(g_choosing->player, nullptr, e.number) == AppError::kOk ? 1 : 0;
+  const EntriesList& l = open_list();
+  if (fic != 0 || !l.choosing || event_is_drawn(e)) return 0;
+  if (e.type[0] != l.kind->type) return 0;
+  return event_check_entry(l.player, nullptr, e.number) == AppError::kOk ? 1 : 0;
 }
 
-int choose_from_list(const EntriesList& l) {
-  g_choosing = &l;
+int choose_from_list(EntriesList& l) {
+  l.choosing = true;
   const int item = pick_event("", entry_filter, kEventListKind);
-  g_choosing = nullptr;
+  l.choosing = false;
   return item > 0 && item < kFicItem ? item : 0;
 }
 
 int typed_lookup(const FieldEntry&, const char*) {
   // The list may be opened again in the same edit (after an Esc), so the
-  // list being typed into stays known.
-  const EntriesList* list = g_choosing;
-  g_lookup_choice = list != nullptr ? choose_from_list(*list) : 0;
-  g_choosing = list;
-  return g_lookup_choice != 0 ? 1 : 0;
+  // list stays in choosing.
+  EntriesList& l = open_list();
+  const bool choosing = l.choosing;
+  l.lookup_choice = choosing ? choose_from_list(l) : 0;
+  l.choosing = choosing;
+  return l.lookup_choice != 0 ? 1 : 0;
 }
 
 // An event number typed on the empty line (F2 there opens the event list):
 // the event, or 0 when nothing usable was given (the reason is shown).
-int typed_event(const EntriesList& l) {
-  g_lookup_choice = 0;
-  g_choosing = &l;
+int typed_event(EntriesList& l) {
+  l.lookup_choice = 0;
+  l.choosing = true;
   const char* text = edit_text(cursor_entry(l), typed_lookup);
-  g_choosing = nullptr;
+  l.choosing = false;
   long n = 0;
   if (text != nullptr) {
     n = decimal_value(text);
-  } else if (g_lookup_choice != 0) {
-    n = g_lookup_choice;
+  } else if (l.lookup_choice != 0) {
+    n = l.lookup_choice;
   } else {
     return 0;
   }
@@ -454,6 +463,7 @@ int run_entries(const ListKind& kind, PlayerRecord player, PlayerRedraw redraw) 
     return 0;
   }
   EntriesList l;
+  const OpenScreen<EntriesList> open(l);
   l.kind = &kind;
   l.player = player;
   l.redraw = redraw;
