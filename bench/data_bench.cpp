@@ -269,16 +269,16 @@ bool open_tournament() {
     if (tourn_add(t) != 1) return false;
   }
   const auto t = tourn_get(1);
-  if (!t || !tourn_make_current(*t) || venue_open(1) != 1 || event_load_all() != 0) return false;
+  if (!t || !tourn_make_current(*t) || !venue_open(1) || !event_load_all()) return false;
   if (!made) {
     EventRecord e;
     e.number = 1;
     set_text(e.type, "S");
     set_text(e.sex, "M");
     set_text(e.name1, "Singles");
-    if (event_add(e) != 1) return false;
+    if (!event_add(e)) return false;
     for (int k = 1; k <= 255; ++k) {
-      if (event_add_entry(1, k, 0) != kOk) return false;
+      if (event_add_entry(1, k, 0) != AppError::kOk) return false;
     }
   }
   made = true;
@@ -304,18 +304,18 @@ void BM_EntryWithJournal(benchmark::State& state) {
   if (!open_tournament()) return state.SkipWithError("no tournament");
   SyncCount syncs;
   for (auto _ : state) {
-    if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+    if (event_add_entry(1, 256, 0) != AppError::kOk) state.SkipWithError("entry failed");
     state.PauseTiming();
-    if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+    if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
     state.ResumeTiming();
   }
   // The syncs of one entry, counted alone.
   syncs.counting.clear();
   g_directory_syncs = 0;
-  if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+  if (event_add_entry(1, 256, 0) != AppError::kOk) state.SkipWithError("entry failed");
   state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
   state.counters["dir_syncs_per_op"] = g_directory_syncs;
-  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+  if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
 }
 BENCHMARK(BM_EntryWithJournal)->Unit(benchmark::kMillisecond);
 
@@ -324,22 +324,22 @@ BENCHMARK(BM_EntryWithJournal)->Unit(benchmark::kMillisecond);
 void BM_WithdrawalWithJournal(benchmark::State& state) {
   if (!open_tournament()) return state.SkipWithError("no tournament");
   SyncCount syncs;
-  if (event_add_entry(1, 256, 0) != kOk) return state.SkipWithError("entry failed");
+  if (event_add_entry(1, 256, 0) != AppError::kOk) return state.SkipWithError("entry failed");
   int k = 1;
   for (auto _ : state) {
-    if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+    if (event_withdraw_entry(1, k) != AppError::kOk) state.SkipWithError("withdrawal failed");
     state.PauseTiming();
-    if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
+    if (event_add_entry(1, k, 0) != AppError::kOk) state.SkipWithError("entry failed");
     k = k % 255 + 1;
     state.ResumeTiming();
   }
   syncs.counting.clear();
   g_directory_syncs = 0;
-  if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+  if (event_withdraw_entry(1, k) != AppError::kOk) state.SkipWithError("withdrawal failed");
   state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
   state.counters["dir_syncs_per_op"] = g_directory_syncs;
-  if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
-  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+  if (event_add_entry(1, k, 0) != AppError::kOk) state.SkipWithError("entry failed");
+  if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
 }
 BENCHMARK(BM_WithdrawalWithJournal)->Unit(benchmark::kMillisecond);
 
@@ -387,20 +387,20 @@ void BM_EntryWithHistory(benchmark::State& state) {
   WithHistory history;
   SyncCount syncs;
   // The first change judges the history once.
-  if (event_add_entry(1, 256, 0) != kOk || event_withdraw_entry(1, 256) != kOk)
+  if (event_add_entry(1, 256, 0) != AppError::kOk || event_withdraw_entry(1, 256) != AppError::kOk)
     return state.SkipWithError("entry failed");
   for (auto _ : state) {
-    if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+    if (event_add_entry(1, 256, 0) != AppError::kOk) state.SkipWithError("entry failed");
     state.PauseTiming();
-    if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+    if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
     state.ResumeTiming();
   }
   syncs.counting.clear();
   g_directory_syncs = 0;
-  if (event_add_entry(1, 256, 0) != kOk) state.SkipWithError("entry failed");
+  if (event_add_entry(1, 256, 0) != AppError::kOk) state.SkipWithError("entry failed");
   state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
   state.counters["dir_syncs_per_op"] = g_directory_syncs;
-  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+  if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
   std::error_code ec;
   state.counters["history_bytes"] =
       double(std::filesystem::file_size(join_path(folder().dir, kHistoryName), ec));
@@ -412,22 +412,22 @@ void BM_WithdrawalWithHistory(benchmark::State& state) {
   if (!open_tournament() || !fill_history()) return state.SkipWithError("no tournament");
   WithHistory history;
   SyncCount syncs;
-  if (event_add_entry(1, 256, 0) != kOk) return state.SkipWithError("entry failed");
+  if (event_add_entry(1, 256, 0) != AppError::kOk) return state.SkipWithError("entry failed");
   int k = 1;
   for (auto _ : state) {
-    if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+    if (event_withdraw_entry(1, k) != AppError::kOk) state.SkipWithError("withdrawal failed");
     state.PauseTiming();
-    if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
+    if (event_add_entry(1, k, 0) != AppError::kOk) state.SkipWithError("entry failed");
     k = k % 255 + 1;
     state.ResumeTiming();
   }
   syncs.counting.clear();
   g_directory_syncs = 0;
-  if (event_withdraw_entry(1, k) != kOk) state.SkipWithError("withdrawal failed");
+  if (event_withdraw_entry(1, k) != AppError::kOk) state.SkipWithError("withdrawal failed");
   state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
   state.counters["dir_syncs_per_op"] = g_directory_syncs;
-  if (event_add_entry(1, k, 0) != kOk) state.SkipWithError("entry failed");
-  if (event_withdraw_entry(1, 256) != kOk) state.SkipWithError("withdrawal failed");
+  if (event_add_entry(1, k, 0) != AppError::kOk) state.SkipWithError("entry failed");
+  if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
 }
 BENCHMARK(BM_WithdrawalWithHistory)->Unit(benchmark::kMillisecond);
 

@@ -68,12 +68,12 @@ bool fail(Tournament& t, const std::string& why) {
 
 bool open_tournament(int n) {
   const auto r = tourn_get(n);
-  return r && tourn_make_current(*r) && venue_open(n) == 1 && event_load_all() == 0;
+  return r && tourn_make_current(*r) && venue_open(n) && event_load_all();
 }
 
 bool draw_with(DrawKind kind, EventRecord& e, Random& source) {
   DrawData stored;
-  if (event_get(e) != 1 || event_load_draw(e, stored) != 1) return false;
+  if (!event_get(e) || !event_load_draw(e, stored)) return false;
   EntryListBuild list;
   if (kind != DrawKind::kFic) {
     list = build_entry_list(e, stored);
@@ -96,7 +96,7 @@ bool play(EventRecord& e, bool fic, int& matches) {
   for (;;) {
     DrawData d;
     Draw m;
-    if (event_get(e) != 1 || event_load_draw(e, d) != 1 || !draw_decode(e, d, m)) return false;
+    if (!event_get(e) || !event_load_draw(e, d) || !draw_decode(e, d, m)) return false;
     const std::vector<int> ready = ready_matches(m, fic, true);
     if (ready.empty()) return true;
     for (const int n : ready) {
@@ -139,9 +139,9 @@ bool build(Tournament& t) {
     put_field(e.type, "S");
     put_field(e.sex, "X");
     put_field(e.name1, tods_id("Event %02d", n));
-    if (event_add(e) != 1) return fail(t, "an event could not be added");
+    if (!event_add(e)) return fail(t, "an event could not be added");
     for (int k = 1; k <= kEntries; ++k)
-      if (event_add_entry(n, (n - 1) * kEntries + k, 0) != kOk)
+      if (event_add_entry(n, (n - 1) * kEntries + k, 0) != AppError::kOk)
         return fail(t, "an entry was refused");
     e.number = static_cast<int16_t>(n);
     if (!draw_with(DrawKind::kTa, e, source) || !draw_with(DrawKind::kFic, e, source))
@@ -229,7 +229,7 @@ void BM_TodsImport(benchmark::State& state) {
     state.PauseTiming();
     // The imported tournament goes again, so each import finds the same folder.
     auto imported = tourn_get(r.tournament);
-    if (!imported || !tourn_make_current(*imported) || tourn_delete(*imported) != 1)
+    if (!imported || !tourn_make_current(*imported) || !tourn_delete(*imported))
       state.SkipWithError("the imported tournament could not be deleted");
     state.ResumeTiming();
   }

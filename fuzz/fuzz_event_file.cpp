@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   write_file("T01/E01.DTA", event.data(), event.size());
   (void)kv::tourn_save(1, stamp_of(event.data(), event.size()), nullptr);
-  if (kv::event_load_all() == 0) {
+  if (kv::event_load_all()) {
     kv::EventRecord e;
     e.number = 1;
     (void)kv::event_get(e);

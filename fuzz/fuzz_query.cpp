@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const kv::ParseResult r = kv::parse_query(lines);
-  if (r.error != kv::kOk) {
+  if (r.error != kv::AppError::kOk) {
     // The place lies in the text: on a line, at most just after its end.
     if (!r.position.known() || r.position.line >= static_cast<int>(lines.size()) ||
         r.position.offset < 0 ||

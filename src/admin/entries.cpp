@@ -21,6 +21,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -68,6 +69,10 @@ struct EntriesList {
   PlayerRedraw redraw = nullptr;
   std::vector<Item> items;
   int c = 0;  // cursor index: an item, or the empty line after the last
+  // While an event for the player is being chosen: the event list offers
+  // those the player could enter; the event the F2 list gave a typed number.
+  bool choosing = false;
+  int lookup_choice = 0;
 
   int count() const { return static_cast<int>(items.size()); }
   bool full() const { return count() >= kind->limit; }
@@ -172,56 +177,60 @@ void redraw_over_player(EntriesList& l) {
 
 // ---------------------------------------------------------------- choosing an event
 
-const EntriesList* g_choosing = nullptr;  // the list whose player is entered
-int g_lookup_choice = 0;
+// The open list; the event list's filter and the edit's lookup reach it.
+EntriesList& open_list() {
+  return OpenScreen<EntriesList>::state();
+}
 
 // Events the player alone could still enter: undrawn, of the list's type,
 // and allowed by the entry rules. FIC lines are never offered.
 int entry_filter(const EventRecord& e, int fic) {
-  if (fic != 0 || g_choosing == nullptr || event_is_drawn(e)) return 0;
-  if (e.type[0] != g_choosing->kind->type) return 0;
-  return event_check_entry(g_choosing->player, nullptr, e.number) == kOk ? 1 : 0;
+  const EntriesList& l = open_list();
+  if (fic != 0 || !l.choosing || event_is_drawn(e)) return 0;
+  if (e.type[0] != l.kind->type) return 0;
+  return event_check_entry(l.player, nullptr, e.number) == AppError::kOk ? 1 : 0;
 }
 
-int choose_from_list(const EntriesList& l) {
-  g_choosing = &l;
+int choose_from_list(EntriesList& l) {
+  l.choosing = true;
   const int item = pick_event("", entry_filter, kEventListKind);
-  g_choosing = nullptr;
+  l.choosing = false;
   return item > 0 && item < kFicItem ? item : 0;
 }
 
 int typed_lookup(const FieldEntry&, const char*) {
   // The list may be opened again in the same edit (after an Esc), so the
-  // list being typed into stays known.
-  const EntriesList* list = g_choosing;
-  g_lookup_choice = list != nullptr ? choose_from_list(*list) : 0;
-  g_choosing = list;
-  return g_lookup_choice != 0 ? 1 : 0;
+  // list stays in choosing.
+  EntriesList& l = open_list();
+  const bool choosing = l.choosing;
+  l.lookup_choice = choosing ? choose_from_list(l) : 0;
+  l.choosing = choosing;
+  return l.lookup_choice != 0 ? 1 : 0;
 }
 
 // An event number typed on the empty line (F2 there opens the event list):
 // the event, or 0 when nothing usable was given (the reason is shown).
-int typed_event(const EntriesList& l) {
-  g_lookup_choice = 0;
-  g_choosing = &l;
+int typed_event(EntriesList& l) {
+  l.lookup_choice = 0;
+  l.choosing = true;
   const char* text = edit_text(cursor_entry(l), typed_lookup);
-  g_choosing = nullptr;
+  l.choosing = false;
   long n = 0;
   if (text != nullptr) {
     n = decimal_value(text);
-  } else if (g_lookup_choice != 0) {
-    n = g_lookup_choice;
+  } else if (l.lookup_choice != 0) {
+    n = l.lookup_choice;
   } else {
     return 0;
   }
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) {
-    show_error(kNoSuchEvent);
+  if (!event_get(e)) {
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   if (e.type[0] != l.kind->type) {
@@ -229,10 +238,10 @@ int typed_event(const EntriesList& l) {
     return 0;
   }
   if (event_is_drawn(e)) {
-    show_error(kEventDrawn);
+    show_error(AppError::kEventDrawn);
     return 0;
   }
-  if (const int rc = event_check_entry(l.player, nullptr, e.number); rc != kOk) {
+  if (const AppError rc = event_check_entry(l.player, nullptr, e.number); rc != AppError::kOk) {
     show_error(rc);
     return 0;
   }
@@ -244,14 +253,14 @@ int typed_event(const EntriesList& l) {
 bool read_event(int n, EventRecord& e) {
   e = EventRecord{};
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) != 0) return true;
-  show_error(kNoSuchEvent);
+  if (event_get(e)) return true;
+  show_error(AppError::kNoSuchEvent);
   return false;
 }
 
 void add_singles(EntriesList& l, int n) {
   const ReportMark mark;
-  if (const int rc = event_add_entry(n, l.player.rec_no, 0); rc != kOk) {
+  if (const AppError rc = event_add_entry(n, l.player.rec_no, 0); rc != AppError::kOk) {
     show_unreported_error(rc, mark);
     return;
   }
@@ -269,7 +278,8 @@ void add_doubles(EntriesList& l, int n) {
   if (!read_event(n, e)) return;
   if (const auto partner = player_screen(&e, &l.player)) {
     const ReportMark mark;
-    if (const int rc = event_add_entry(n, l.player.rec_no, partner->rec_no); rc != kOk) {
+    if (const AppError rc = event_add_entry(n, l.player.rec_no, partner->rec_no);
+        rc != AppError::kOk) {
       show_unreported_error(rc, mark);
     } else {
       l.items.push_back({n, partner->rec_no});
@@ -293,7 +303,7 @@ void withdraw(EntriesList& l) {
   if (ask("Withdraw entry (Y/N) ?", "\33NY") != 2) return;
   const Item it = l.items[static_cast<size_t>(l.c)];
   const ReportMark mark;
-  if (const int rc = event_withdraw_entry(it.event, l.player.rec_no); rc != kOk) {
+  if (const AppError rc = event_withdraw_entry(it.event, l.player.rec_no); rc != AppError::kOk) {
     show_unreported_error(rc, mark);
     return;
   }
@@ -311,9 +321,9 @@ void replace_singles(EntriesList& l) {
   if (const auto chosen = player_screen(&e, &l.player)) {
     // The choice was checked in the player screen, but a key change made
     // there (Ctrl-Home) could have made the player ineligible since.
-    if (const int rc = event_check_entry(*chosen, nullptr, it.event); rc != kOk) {
+    if (const AppError rc = event_check_entry(*chosen, nullptr, it.event); rc != AppError::kOk) {
       show_error(rc);
-    } else if (event_replace_player(it.event, chosen->rec_no, l.player.rec_no, 0) == 0) {
+    } else if (event_replace_player(it.event, chosen->rec_no, l.player.rec_no, 0)) {
       l.items.erase(l.items.begin() + l.c);
       clamp_cursor(l);
     }
@@ -340,10 +350,10 @@ void alter_partner(EntriesList& l) {
   PlayerRecord self = l.player;
   set_remove(events_of(self), it.event);
   if (const auto chosen = player_screen(&e, &self)) {
-    if (const int rc = event_check_entry(self, &*chosen, it.event); rc != kOk) {
+    if (const AppError rc = event_check_entry(self, &*chosen, it.event); rc != AppError::kOk) {
       show_error(rc);
     } else if (event_replace_player(it.event, chosen->rec_no, it.partner,
-                                    pair_order(l.player, *chosen)) == 0) {
+                                    pair_order(l.player, *chosen))) {
       it.partner = chosen->rec_no;
     }
   }
@@ -387,7 +397,7 @@ Next on_withdraw(EntriesList& l, int) {
   if (l.on_item()) {
     withdraw(l);
   } else {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
   }
   return Next::Stay;
 }
@@ -408,7 +418,7 @@ Next on_other(EntriesList& l, int key) {
     add_entry(l, typed_event(l));
     draw_list(l);
   } else {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
   }
   return Next::Stay;
 }
@@ -449,10 +459,11 @@ Next on_keys_help(EntriesList& l, int) {
 
 int run_entries(const ListKind& kind, PlayerRecord player, PlayerRedraw redraw) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   EntriesList l;
+  const OpenScreen<EntriesList> open(l);
   l.kind = &kind;
   l.player = player;
   l.redraw = redraw;

@@ -15,32 +15,81 @@
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/screen.h"
 
 namespace kv {
 
 namespace {
 
+int sex_handler(const FieldEntry&, int);
+int age_handler(const FieldEntry&, int);
+int number_handler(const FieldEntry&, int);
+int type_handler(const FieldEntry&, int);
+int text_handler(const FieldEntry&, int);
+int max_entries_handler(const FieldEntry&, int);
+
 // The edit copy and the found flag (the result word of select_form): 1 an
 // existing event was chosen or the limits were confirmed, 2 a new event
 // was created.
-EventRecord g_edit;
-int g_found = 0;
+struct EventScreen {
+  EventScreen() = default;
+  EventScreen(const EventScreen&) = delete;  // the tables point into it
+  EventScreen& operator=(const EventScreen&) = delete;
+
+  EventRecord edit;
+  int found = 0;
+
+  // clang-format off
+  FieldEntry limit_form[4] = {
+      {sex_handler, edit.sex,      23, 7, 1, 0x4001, "The sex: F, M or X (mixed); H (any) for doubles"},
+      {age_handler, &edit.max_age, 28, 7, 2, 0x0804, "The oldest age allowed, 0 to 99 (0: none)"},
+      {age_handler, &edit.min_age, 32, 7, 2, 0x0804, "The youngest age allowed, 0 to 99 (0: none)"},
+      {nullptr,     nullptr,         0,  0, 0, 0},
+  };
+  FieldEntry form[20] = {
+      {number_handler,      &edit.number,        13, 7,  2,  0x4404, "The event's number, 1 to 64; a new number adds it. F2 lists them"},
+      {type_handler,        edit.type,           18, 7,  1,  0x4001, "S for singles or D for doubles"},
+      {sex_handler,         edit.sex,            23, 7,  1,  0x4001, "The sex: F, M or X (mixed); H (any) for doubles"},
+      {age_handler,         &edit.max_age,       28, 7,  2,  0x0804, "The oldest age allowed, 0 to 99 (0: none)"},
+      {age_handler,         &edit.min_age,       32, 7,  2,  0x0804, "The youngest age allowed, 0 to 99 (0: none)"},
+      {text_handler,        edit.name1,          13, 10, 25, 0x001F, "The event's name, first line"},
+      {text_handler,        edit.abbrev,         40, 10, 6,  0x001F, "The event's abbreviation, up to 6 characters, on the sheets"},
+      {max_entries_handler, &edit.max_entries,   52, 10, 4,  0x0404, "The most entries taken, 0 for no limit"},
+      {text_handler,        edit.name2,          13, 11, 25, 0x001F, "The event's name, second line"},
+      {text_handler,        edit.fic_name1,      13, 13, 25, 0x001F, "The feed-in consolation's name, first line"},
+      {text_handler,        edit.fic_abbrev,     40, 13, 6,  0x001D, "The feed-in consolation's abbreviation, up to 6 characters"},
+      {text_handler,        edit.fic_name2,      13, 14, 25, 0x001F, "The feed-in consolation's name, second line"},
+      {nullptr,             &edit.draw_size,     13, 17, 4,  0x0404},
+      {nullptr,             &edit.seeds,         19, 17, 3,  0x0404},
+      {nullptr,             &edit.main_matches,  25, 17, 5,  0x0404},
+      {nullptr,             &edit.main_unplayed, 34, 17, 5,  0x0404},
+      {nullptr,             &edit.fic_draw_size, 13, 18, 4,  0x0404},
+      {nullptr,             &edit.fic_matches,   25, 18, 5,  0x0404},
+      {nullptr,             &edit.fic_unplayed,  34, 18, 5,  0x0404},
+      {nullptr,             nullptr,               0,  0,  0,  0},
+  };
+  // clang-format on
+};
+
+EventScreen& s() {
+  return OpenScreen<EventScreen>::state();
+}
 
 // The list kind of the event screen's lists.
 constexpr int kEventListKind = 5;
 
 bool is_doubles() {
-  return g_edit.type[0] == 'D';
+  return s().edit.type[0] == 'D';
 }
 
 // Fills the edit copy from event n; true when the event exists.
 bool choose_event(int n) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) return false;
-  g_edit = e;
-  g_found = 1;
+  if (!event_get(e)) return false;
+  s().edit = e;
+  s().found = 1;
   return true;
 }
 
@@ -62,10 +111,10 @@ int number_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
-  if (!choose_event(static_cast<int>(n))) g_edit.number = static_cast<int16_t>(n);
+  if (!choose_event(static_cast<int>(n))) s().edit.number = static_cast<int16_t>(n);
   return 1;
 }
 
@@ -78,7 +127,7 @@ int type_handler(const FieldEntry& e, int) {
   }
   store_field_text(e.data, e.width, text);
   // "Any" sex belongs to doubles only.
-  if (!is_doubles() && g_edit.sex[0] == 'H') std::memset(g_edit.sex, 0, sizeof g_edit.sex);
+  if (!is_doubles() && s().edit.sex[0] == 'H') std::memset(s().edit.sex, 0, sizeof s().edit.sex);
   return 1;
 }
 
@@ -111,38 +160,38 @@ int text_handler(const FieldEntry& e, int) {
 int max_entries_handler(const FieldEntry& e, int) {
   const long v = typed_number(e);
   if (v < 0 || v == 1 || v > kMaxEntries) return 0;
-  g_edit.max_entries = static_cast<uint16_t>(v);
+  s().edit.max_entries = static_cast<uint16_t>(v);
   return 1;
 }
 
 bool ages_disagree() {
-  return g_edit.max_age != 0 && g_edit.min_age != 0 && g_edit.max_age < g_edit.min_age;
+  return s().edit.max_age != 0 && s().edit.min_age != 0 && s().edit.max_age < s().edit.min_age;
 }
 
 bool is_min_age(const FieldEntry& e) {
-  return e.data == &g_edit.min_age;
+  return e.data == &s().edit.min_age;
 }
 
 // ---------------------------------------------------------------- event form callbacks
 
 int event_reset() {
-  const int held = g_edit.number;
-  g_edit = EventRecord{};
+  const int held = s().edit.number;
+  s().edit = EventRecord{};
   return held;
 }
 
 int event_lookup(const FieldEntry& e, int) {
-  if (e.data != &g_edit.number) return 0;
+  if (e.data != &s().edit.number) return 0;
   const int item = pick_event("", nullptr, kEventListKind);
   return item != 0 && choose_event(item % 128) ? item : 0;
 }
 
 int event_done(const FieldEntry& e) {
-  if (g_edit.number == 0) return 0;
+  if (s().edit.number == 0) return 0;
   if (!is_min_age(e)) return 1;
-  if (ages_disagree() || g_edit.type[0] == 0 || g_edit.sex[0] == 0) return 0;
-  if (event_add(g_edit) == 0) return 0;
-  g_found = 2;
+  if (ages_disagree() || s().edit.type[0] == 0 || s().edit.sex[0] == 0) return 0;
+  if (!event_add(s().edit)) return 0;
+  s().found = 2;
   return 2;
 }
 
@@ -152,73 +201,61 @@ void event_help() {
 
 // ---------------------------------------------------------------- limit form
 
-int limit_done(const FieldEntry& e);
-
-// clang-format off
-const FieldEntry kLimitForm[] = {
-    {sex_handler, g_edit.sex,      23, 7, 1, 0x4001, "The sex: F, M or X (mixed); H (any) for doubles"},
-    {age_handler, &g_edit.max_age, 28, 7, 2, 0x0804, "The oldest age allowed, 0 to 99 (0: none)"},
-    {age_handler, &g_edit.min_age, 32, 7, 2, 0x0804, "The youngest age allowed, 0 to 99 (0: none)"},
-    {nullptr,     nullptr,         0,  0, 0, 0},
-};
-
-const FormTableRegistration k_help_kLimitForm("event_screen kLimitForm", kLimitForm);  // clang-format on
-
 int limit_done(const FieldEntry& e) {
-  if (g_edit.number == 0) return 0;
+  if (s().edit.number == 0) return 0;
   if (!is_min_age(e)) return 1;
-  show_fields(kLimitForm);
+  show_fields(s().limit_form);
   if (ages_disagree()) return 0;
-  g_found = 1;
+  s().found = 1;
   return 1;
 }
 
 // ---------------------------------------------------------------- edit_form keys
 
 int change_limits() {
-  const EventRecord kept = g_edit;
-  if (select_form(kLimitForm, &g_found, nullptr, nullptr, limit_done, event_help) == 0) {
-    g_edit = kept;
-    show_fields(kLimitForm);
+  const EventRecord kept = s().edit;
+  if (select_form(s().limit_form, &s().found, nullptr, nullptr, limit_done, event_help) == 0) {
+    s().edit = kept;
+    show_fields(s().limit_form);
   }
   return 0;
 }
 
 int delete_event() {
-  if (event_is_drawn(g_edit)) {
-    show_error(kEventDrawn);
+  if (event_is_drawn(s().edit)) {
+    show_error(AppError::kEventDrawn);
     return 0;
   }
   if (ask("Delete Event (Y/N) ? ", "\33NY") != 2) return 0;
   const ReportMark mark;
-  const int r = event_delete(g_edit);
-  if (r != kOk) {
+  const AppError r = event_delete(s().edit);
+  if (r != AppError::kOk) {
     show_unreported_error(r, mark);
     return 0;
   }
-  g_edit = EventRecord{};
+  s().edit = EventRecord{};
   return 1;
 }
 
 int delete_fic() {
-  if ((g_edit.status & kStatusFic) == 0) {
-    show_error(kNoFic);
+  if ((s().edit.status & kStatusFic) == 0) {
+    show_error(AppError::kNoFic);
     return 0;
   }
   if (ask("Delete FIC (Y/N) ?", "\33NY") != 2) return 0;
-  EventRecord stored = g_edit;
+  EventRecord stored = s().edit;
   const ReportMark mark;
-  const int r = event_delete_fic(stored);
-  if (r != kOk) {
+  const AppError r = event_delete_fic(stored);
+  if (r != AppError::kOk) {
     show_unreported_error(r, mark);
     return 0;
   }
   // Only the FIC changed on disk: clear it here too and keep everything
   // else the user has typed so far.
-  event_clear_fic(g_edit);
-  std::memset(g_edit.fic_name1, 0, sizeof g_edit.fic_name1);
-  std::memset(g_edit.fic_name2, 0, sizeof g_edit.fic_name2);
-  std::memset(g_edit.fic_abbrev, 0, sizeof g_edit.fic_abbrev);
+  event_clear_fic(s().edit);
+  std::memset(s().edit.fic_name1, 0, sizeof s().edit.fic_name1);
+  std::memset(s().edit.fic_name2, 0, sizeof s().edit.fic_name2);
+  std::memset(s().edit.fic_abbrev, 0, sizeof s().edit.fic_abbrev);
   return 0;
 }
 
@@ -227,8 +264,8 @@ constexpr ScreenKey kDetailKeys[] = {
      "change the sex and the ages"},
     {key::CtrlF10,
      [](const FieldEntry& e, int) {
-       if (e.data == g_edit.name1) return delete_event();
-       if (e.data == g_edit.fic_name1) return delete_fic();
+       if (e.data == s().edit.name1) return delete_event();
+       if (e.data == s().edit.fic_name1) return delete_fic();
        return -1;
      },
      "on the first name line: delete the event; on the FIC's: delete the FIC"},
@@ -270,50 +307,32 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-// select_form runs from the first entry, edit_form from the main name.
-const FieldEntry kEventForm[] = {
-    {number_handler,      &g_edit.number,        13, 7,  2,  0x4404, "The event's number, 1 to 64; a new number adds it. F2 lists them"},
-    {type_handler,        g_edit.type,           18, 7,  1,  0x4001, "S for singles or D for doubles"},
-    {sex_handler,         g_edit.sex,            23, 7,  1,  0x4001, "The sex: F, M or X (mixed); H (any) for doubles"},
-    {age_handler,         &g_edit.max_age,       28, 7,  2,  0x0804, "The oldest age allowed, 0 to 99 (0: none)"},
-    {age_handler,         &g_edit.min_age,       32, 7,  2,  0x0804, "The youngest age allowed, 0 to 99 (0: none)"},
-    {text_handler,        g_edit.name1,          13, 10, 25, 0x001F, "The event's name, first line"},
-    {text_handler,        g_edit.abbrev,         40, 10, 6,  0x001F, "The event's abbreviation, up to 6 characters, on the sheets"},
-    {max_entries_handler, &g_edit.max_entries,   52, 10, 4,  0x0404, "The most entries taken, 0 for no limit"},
-    {text_handler,        g_edit.name2,          13, 11, 25, 0x001F, "The event's name, second line"},
-    {text_handler,        g_edit.fic_name1,      13, 13, 25, 0x001F, "The feed-in consolation's name, first line"},
-    {text_handler,        g_edit.fic_abbrev,     40, 13, 6,  0x001D, "The feed-in consolation's abbreviation, up to 6 characters"},
-    {text_handler,        g_edit.fic_name2,      13, 14, 25, 0x001F, "The feed-in consolation's name, second line"},
-    {nullptr,             &g_edit.draw_size,     13, 17, 4,  0x0404},
-    {nullptr,             &g_edit.seeds,         19, 17, 3,  0x0404},
-    {nullptr,             &g_edit.main_matches,  25, 17, 5,  0x0404},
-    {nullptr,             &g_edit.main_unplayed, 34, 17, 5,  0x0404},
-    {nullptr,             &g_edit.fic_draw_size, 13, 18, 4,  0x0404},
-    {nullptr,             &g_edit.fic_matches,   25, 18, 5,  0x0404},
-    {nullptr,             &g_edit.fic_unplayed,  34, 18, 5,  0x0404},
-    {nullptr,             nullptr,               0,  0,  0,  0},
-};
+const FormTableRegistration k_help_kLimitForm("event_screen kLimitForm", table_copy(EventScreen{}.limit_form));
+const FormTableRegistration k_help_kEventForm("event_screen kEventForm", table_copy(EventScreen{}.form));
 
-const FormTableRegistration k_help_kEventForm("event_screen kEventForm", kEventForm);constexpr int kDetailStart = 5;
+// select_form runs from the first entry, edit_form from the main name.
+
+constexpr int kDetailStart = 5;
 // clang-format on
 
 }  // namespace
 
 int event_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  g_edit = EventRecord{};
+  EventScreen screen;
+  const OpenScreen<EventScreen> open(screen);
   draw_screen(kLayout);
-  while (select_form(kEventForm, &g_found, event_reset, event_lookup, event_done, event_help) ==
+  while (select_form(s().form, &s().found, event_reset, event_lookup, event_done, event_help) ==
          1) {
     const ScreenKeysInHelp keys(kDetailKeys);
     const ReportMark mark;
-    if (edit_form(&kEventForm[kDetailStart], screen_keys<kDetailKeys>) == 1 &&
-        event_save_header(g_edit) == 0)
-      show_unreported_error(kUndefinedError, mark);
-    g_edit = EventRecord{};
+    if (edit_form(&s().form[kDetailStart], screen_keys<kDetailKeys>) == 1 &&
+        !event_save_header(s().edit))
+      show_unreported_error(AppError::kUndefinedError, mark);
+    s().edit = EventRecord{};
   }
   return 1;
 }

@@ -72,8 +72,8 @@ std::vector<EntryItem> entries_of(const DrawData& draw) {
 
 bool load_entries(ListDescriptor& d) {
   auto& event = *static_cast<EventRecord*>(d.record);
-  if (event_get(event) == 0 || event.entries == 0) return false;
-  if (event_load_draw(event, *d.draw) == 0) return false;
+  if (!event_get(event) || event.entries == 0) return false;
+  if (!event_load_draw(event, *d.draw)) return false;
   for (const EntryItem& e : entries_of(*d.draw)) d.add(e);
   return d.count > 0;
 }
@@ -186,7 +186,7 @@ const char* format_event(ListDescriptor& d, char* line, const void* item) {
   auto& e = static_cast<EventListContext*>(d.record)->event;
   const int value = list_item<uint16_t>(item);
   e.number = static_cast<int16_t>(value % kFicItem);
-  if (event_get(e) == 0) {
+  if (!event_get(e)) {
     std::snprintf(line, kListLineSize, "%2u", static_cast<unsigned>(value % kFicItem));
     return line;
   }
@@ -266,7 +266,7 @@ int pick_event(const char* typed, EventFilter filter, int kind) {
     EventRecord& e = ctx.event;
     e = EventRecord{};
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0) continue;
+    if (!event_get(e)) continue;
     if (filter != nullptr && filter(e, 0) == 0) continue;
     if (!fic_only) ctx.items.push_back(static_cast<uint16_t>(n));
     if ((e.status & kStatusFic) && (filter == nullptr || filter(e, 1) != 0))

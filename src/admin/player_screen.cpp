@@ -31,6 +31,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -40,50 +41,83 @@ namespace {
 
 // ---------------------------------------------------------------- state
 
-// The edit copy, the player's doubles and singles events in the current
-// tournament, and the found flag (the result word of select_form): 1 a
-// player was chosen, 2 a player was added.
-PlayerRecord g_edit;
-NumberSet g_doubles;
-NumberSet g_singles;
-int g_found = 0;
-
 // Pick mode: the event served and the other player (the one who wants a
-// partner, or the one being replaced), with the two lines shown for them.
+// partner, or the one being replaced).
 struct PickMode {
   bool active = false;
   bool with_partner = false;  // doubles: the other player is the partner
   EventRecord event;
   PlayerRecord other;
 };
-PickMode g_pick;
-char g_event_line[40] = {};
-char g_other_line[40] = {};
 
-// True while Ctrl-Home has the key fields open again.
-bool g_rekeying = false;
+int surname_handler(const FieldEntry& e, int);
+int given_name_handler(const FieldEntry& e, int);
+int born_handler(const FieldEntry& e, int);
+int sex_handler(const FieldEntry& e, int);
+int address_handler(const FieldEntry& e, int);
+int code_handler(const FieldEntry& e, int);
+int text_handler(const FieldEntry& e, int);
+int id_handler(const FieldEntry& e, int);
+int rank_handler(const FieldEntry& e, int);
+int entries_handler(const FieldEntry&, int);
 
-// Everything above, kept while a nested pick-mode call runs.
-struct SavedState {
+// The open screen: the edit copy, the player's doubles and singles events
+// in the current tournament, the found flag (the result word of
+// select_form: 1 a player was chosen, 2 a player was added), pick mode with
+// the two lines shown for it, and the field tables that edit them.
+struct PlayerScreen {
+  PlayerScreen() = default;
+  PlayerScreen(const PlayerScreen&) = delete;  // the tables point into it
+  PlayerScreen& operator=(const PlayerScreen&) = delete;
+
   PlayerRecord edit;
   NumberSet doubles;
   NumberSet singles;
-  int found;
+  int found = 0;
   PickMode pick;
-  bool rekeying;
+  char event_line[40] = {};
+  char other_line[40] = {};
+  bool rekeying = false;  // Ctrl-Home has the key fields open again
+
+  // select_form runs from the surname, edit_form from address line 1.
+  // clang-format off
+  FieldEntry form[19] = {
+    {surname_handler,    edit.sname,      13, 8,  20, 0x4029, "Last name (required); F2 lists the players from what is typed, F4 finds by any part of a name, an ID or a phone"},
+    {given_name_handler, edit.gname,      35, 8,  12, 0x402B, "First name (required): j r becomes J.R."},
+    {born_handler,       &edit.born,      49, 8,  8,  0x0105, "Date of birth, DD-MM-YY; A when not known"},
+    {sex_handler,        edit.sex,        59, 8,  1,  0x4001, "M or F (required); leaving it finds the player, or adds a new one"},
+    {address_handler,    edit.addr1,      13, 10, 25, 0x001F, "Address, first line; F2 (or Enter on an empty line) looks the locality up"},
+    {address_handler,    edit.addr2,      13, 11, 25, 0x001F, "Address, second line; F2 looks the locality up"},
+    {address_handler,    edit.addr3,      13, 12, 25, 0x001F, "Address, third line; F2 looks the locality up"},
+    {code_handler,       &edit.pcode,     40, 12, 4,  0x0404, "The postcode, 4 digits; it sets the state"},
+    {text_handler,       edit.state,      46, 12, 3,  0x0001, "The state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA)"},
+    {id_handler,         &edit.player_id, 51, 12, 7,  0x1004, "The player's ID number, up to 7 digits; 0 for none"},
+    {rank_handler,       edit.rank,       60, 12, 3,  0x000D, "The rank: I1 or I2 (international), N1 to N20 (national); empty for none"},
+    {text_handler,       edit.phone_ah,   13, 14, 15, 0x001F, "The phone after hours"},
+    {text_handler,       edit.contact1,   40, 14, 15, 0x001F, "Who to ask for after hours"},
+    {text_handler,       edit.phone_bh,   13, 15, 15, 0x001F, "The phone in business hours"},
+    {text_handler,       edit.contact2,   40, 15, 15, 0x001F, "Who to ask for in business hours"},
+    {entries_handler,    &doubles,        13, 17, 42, 0x2080, "The doubles events the player is entered in: Enter to enter or withdraw"},
+    {entries_handler,    &singles,        13, 18, 42, 0x2080, "The singles events the player is entered in: Enter to enter or withdraw"},
+    {nullptr,            &edit.tourns,    13, 20, 42, 0x0080},
+    {nullptr,            nullptr,         0,  0,  0,  0},
+  };
+  // The key fields alone, for changing the key with Ctrl-Home.
+  FieldEntry key_form[5] = {
+    form[0], form[1], form[2], form[3],
+    {nullptr, nullptr, 0, 0, 0, 0},
+  };
+  // Pick mode: the event served and the other player, over the key fields.
+  FieldEntry pick_fields[3] = {
+    {nullptr, event_line, 13, 5, 29, 0},
+    {nullptr, other_line, 13, 6, 33, 0},
+    {nullptr, nullptr,    0,  0, 0,  0},
+  };
+  // clang-format on
 };
 
-SavedState save_state() {
-  return {g_edit, g_doubles, g_singles, g_found, g_pick, g_rekeying};
-}
-
-void restore_state(const SavedState& s) {
-  g_edit = s.edit;
-  g_doubles = s.doubles;
-  g_singles = s.singles;
-  g_found = s.found;
-  g_pick = s.pick;
-  g_rekeying = s.rekeying;
+PlayerScreen& s() {
+  return OpenScreen<PlayerScreen>::state();
 }
 
 uint8_t fields_colour() {
@@ -91,38 +125,38 @@ uint8_t fields_colour() {
 }
 
 void clear_edit() {
-  g_edit = PlayerRecord{};
-  set_clear(g_doubles);
-  set_clear(g_singles);
+  s().edit = PlayerRecord{};
+  set_clear(s().doubles);
+  set_clear(s().singles);
 }
 
 // The edit copy's events in the current tournament, split by type.
 void compute_sets() {
-  set_clear(g_doubles);
-  set_clear(g_singles);
+  set_clear(s().doubles);
+  set_clear(s().singles);
   const int t = tourn_current();
   if (t < 1 || t > kTournamentCount) return;
-  const NumberSet& events = g_edit.tourn_events[t - 1];
-  g_doubles = events;
-  set_intersect(g_doubles, tourn_working().doubles_set);
-  g_singles = events;
-  set_intersect(g_singles, tourn_working().singles_set);
+  const NumberSet& events = s().edit.tourn_events[t - 1];
+  s().doubles = events;
+  set_intersect(s().doubles, tourn_working().doubles_set);
+  s().singles = events;
+  set_intersect(s().singles, tourn_working().singles_set);
 }
 
 // Fills the edit copy from player number; true when the player exists.
 bool choose_player(int number) {
   const PlayerRecord* p = number > 0 ? player_get(number) : nullptr;
   if (p == nullptr) return false;
-  g_edit = *p;
+  s().edit = *p;
   compute_sets();
-  g_found = 1;
+  s().found = 1;
   return true;
 }
 
 // The entry rules of the pick-mode event for a candidate.
-int pick_check(const PlayerRecord& candidate) {
-  return event_check_entry(candidate, g_pick.with_partner ? &g_pick.other : nullptr,
-                           g_pick.event.number);
+AppError pick_check(const PlayerRecord& candidate) {
+  return event_check_entry(candidate, s().pick.with_partner ? &s().pick.other : nullptr,
+                           s().pick.event.number);
 }
 
 // ---------------------------------------------------------------- player list
@@ -132,7 +166,7 @@ int pick_check(const PlayerRecord& candidate) {
 // not be taken for the event are left out.
 int player_line(const char* prefix, char* line, const PlayerRecord& p, int) {
   if (compare_prefix_folded(prefix, p.sname) != 0) return -1;
-  if (g_pick.active && pick_check(p) != kOk) return 1;
+  if (s().pick.active && pick_check(p) != AppError::kOk) return 1;
   const int t = tourn_current();
   const int events = t >= 1 && t <= kTournamentCount ? set_count(p.tourn_events[t - 1]) : 0;
   int n = events != 0 ? std::snprintf(line, kListLineSize, "%2d ", events)
@@ -154,7 +188,7 @@ int pick_from_list(const char* prefix) {
 // ---------------------------------------------------------------- postcodes
 
 bool is_address(const FieldEntry& e) {
-  return e.data == g_edit.addr1 || e.data == g_edit.addr2 || e.data == g_edit.addr3;
+  return e.data == s().edit.addr1 || e.data == s().edit.addr2 || e.data == s().edit.addr3;
 }
 
 // The postcode lookup from an address line: the chosen locality (without
@@ -170,8 +204,8 @@ int fill_from_postcode(const FieldEntry& e, const char* text) {
   }
   while (!locality.empty() && locality.back() == ' ') locality.pop_back();
   store_field_text(e.data, e.width, locality);
-  store_text(g_edit.state, std::string_view(r->state, strnlen(r->state, sizeof r->state)));
-  g_edit.pcode = r->postcode;
+  store_text(s().edit.state, std::string_view(r->state, strnlen(r->state, sizeof r->state)));
+  s().edit.pcode = r->postcode;
   return 1;
 }
 
@@ -183,9 +217,9 @@ int surname_in_edit(const FieldEntry&, const char* typed) {
 
 int surname_handler(const FieldEntry& e, int) {
   // While the key is changed the lookup would swap the player being edited.
-  const char* text = edit_text(e, g_rekeying ? nullptr : surname_in_edit);
+  const char* text = edit_text(e, s().rekeying ? nullptr : surname_in_edit);
   if (text == nullptr) return 0;
-  store_text(g_edit.sname, tidy_surname(text));
+  store_text(s().edit.sname, tidy_surname(text));
   return 1;
 }
 
@@ -194,14 +228,14 @@ int given_name_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const std::string name = tidy_given_name(text, e.width);
   if (name.empty()) return 0;
-  store_text(g_edit.gname, name);
+  store_text(s().edit.gname, name);
   return 1;
 }
 
 int born_handler(const FieldEntry& e, int) {
   const PackedDate d = edit_date(e);
   if (d == 0) return 0;
-  g_edit.born = d == kUnknownValue ? 0 : d;
+  s().edit.born = d == kUnknownValue ? 0 : d;
   return 1;
 }
 
@@ -231,8 +265,8 @@ int code_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
   const long code = decimal_value(text);
-  g_edit.pcode = static_cast<int16_t>(std::min<long>(code, 9999));
-  store_text(g_edit.state, postcode_state(g_edit.pcode));
+  s().edit.pcode = static_cast<int16_t>(std::min<long>(code, 9999));
+  store_text(s().edit.state, postcode_state(s().edit.pcode));
   return 1;
 }
 
@@ -250,10 +284,10 @@ int id_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long id = decimal_value(text);
   if (id > kMaxPlayerId) {
-    show_error(kOutOfRange);
+    show_error(AppError::kOutOfRange);
     return 0;
   }
-  g_edit.player_id = static_cast<uint32_t>(id);
+  s().edit.player_id = static_cast<uint32_t>(id);
   return 1;
 }
 
@@ -266,7 +300,7 @@ int rank_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
   if (text[0] == 0) {
-    std::memset(g_edit.rank, 0, sizeof g_edit.rank);
+    std::memset(s().edit.rank, 0, sizeof s().edit.rank);
     return 1;
   }
   const char* digits = text + 1;
@@ -274,12 +308,12 @@ int rank_handler(const FieldEntry& e, int) {
                                                       [](char c) { return c >= '0' && c <= '9'; });
   const long value = all_digits ? decimal_value(digits) : 0;
   if (!all_digits || !valid_rank(text[0], value)) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   char rank[16];
   std::snprintf(rank, sizeof rank, "%c%ld", text[0], value);
-  store_text(g_edit.rank, rank);
+  store_text(s().edit.rank, rank);
   return 1;
 }
 
@@ -328,69 +362,37 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-// select_form runs from the surname, edit_form from address line 1.
-const FieldEntry kPlayerForm[] = {
-    {surname_handler,    g_edit.sname,      13, 8,  20, 0x4029, "Last name (required); F2 lists the players from what is typed, F4 finds by any part of a name, an ID or a phone"},
-    {given_name_handler, g_edit.gname,      35, 8,  12, 0x402B, "First name (required): j r becomes J.R."},
-    {born_handler,       &g_edit.born,      49, 8,  8,  0x0105, "Date of birth, DD-MM-YY; A when not known"},
-    {sex_handler,        g_edit.sex,        59, 8,  1,  0x4001, "M or F (required); leaving it finds the player, or adds a new one"},
-    {address_handler,    g_edit.addr1,      13, 10, 25, 0x001F, "Address, first line; F2 (or Enter on an empty line) looks the locality up"},
-    {address_handler,    g_edit.addr2,      13, 11, 25, 0x001F, "Address, second line; F2 looks the locality up"},
-    {address_handler,    g_edit.addr3,      13, 12, 25, 0x001F, "Address, third line; F2 looks the locality up"},
-    {code_handler,       &g_edit.pcode,     40, 12, 4,  0x0404, "The postcode, 4 digits; it sets the state"},
-    {text_handler,       g_edit.state,      46, 12, 3,  0x0001, "The state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA)"},
-    {id_handler,         &g_edit.player_id, 51, 12, 7,  0x1004, "The player's ID number, up to 7 digits; 0 for none"},
-    {rank_handler,       g_edit.rank,       60, 12, 3,  0x000D, "The rank: I1 or I2 (international), N1 to N20 (national); empty for none"},
-    {text_handler,       g_edit.phone_ah,   13, 14, 15, 0x001F, "The phone after hours"},
-    {text_handler,       g_edit.contact1,   40, 14, 15, 0x001F, "Who to ask for after hours"},
-    {text_handler,       g_edit.phone_bh,   13, 15, 15, 0x001F, "The phone in business hours"},
-    {text_handler,       g_edit.contact2,   40, 15, 15, 0x001F, "Who to ask for in business hours"},
-    {entries_handler,    &g_doubles,        13, 17, 42, 0x2080, "The doubles events the player is entered in: Enter to enter or withdraw"},
-    {entries_handler,    &g_singles,        13, 18, 42, 0x2080, "The singles events the player is entered in: Enter to enter or withdraw"},
-    {nullptr,            &g_edit.tourns,    13, 20, 42, 0x0080},
-    {nullptr,            nullptr,           0,  0,  0,  0},
-};
+const FormTableRegistration k_help_kPlayerForm("player_screen kPlayerForm",
+                                                table_copy(PlayerScreen{}.form));
+constexpr int kDetailStart = 4;
 
-const FormTableRegistration k_help_kPlayerForm("player_screen kPlayerForm", kPlayerForm);constexpr int kDetailStart = 4;
-
-// The key fields alone, for changing the key with Ctrl-Home.
-const FieldEntry kKeyForm[] = {
-    kPlayerForm[0], kPlayerForm[1], kPlayerForm[2], kPlayerForm[3],
-    {nullptr, nullptr, 0, 0, 0, 0},
-};
-
-// Pick mode: the event served and the other player, over the key fields.
+// Pick mode's box, over the key fields.
 constexpr BoxEntry kPickBox{13, 5, 34, 2};
-const FieldEntry kPickFields[] = {
-    {nullptr, g_event_line, 13, 5, 29, 0},
-    {nullptr, g_other_line, 13, 6, 33, 0},
-    {nullptr, nullptr,      0,  0, 0,  0},
-};
 // clang-format on
 
 void draw_player_screen() {
   draw_screen(kLayout);
-  if (g_pick.active) {
+  if (s().pick.active) {
     draw_box(kPickBox, fields_colour());
-    const bool doubles = g_pick.event.type[0] == 'D';
+    const bool doubles = s().pick.event.type[0] == 'D';
     put_text(6, 1, doubles ? "Partner Details" : "Replace Player");
     put_text(4, 5, "Event");
     put_text(4, 6, doubles ? "Partner" : "Player");
-    show_fields(kPickFields);
+    show_fields(s().pick_fields);
   }
-  show_fields(kPlayerForm);
+  show_fields(s().form);
 }
 
 // ---------------------------------------------------------------- key loop callbacks
 
 int key_reset() {
-  const int held = static_cast<unsigned char>(g_edit.sname[0]);
+  const int held = static_cast<unsigned char>(s().edit.sname[0]);
   clear_edit();
   return held;
 }
 
 int key_lookup(const FieldEntry&, int) {
-  return pick_from_list(g_edit.sname);
+  return pick_from_list(s().edit.sname);
 }
 
 // A key that would make a new record while players of that surname and
@@ -399,21 +401,21 @@ int key_lookup(const FieldEntry&, int) {
 // them was chosen, kStay when the list was left without a choice.
 enum class SameName { kNew, kChosen, kStay };
 SameName offer_same_name() {
-  const int count = count_same_name(g_edit);
+  const int count = count_same_name(s().edit);
   if (count == 0) return SameName::kNew;
   const std::string question =
       (count == 1 ? std::string("A player named ") : std::to_string(count) + " players named ") +
-      std::string(text_of(g_edit.sname)) + " " + std::string(text_of(g_edit.gname)) +
+      std::string(text_of(s().edit.sname)) + " " + std::string(text_of(s().edit.gname)) +
       (count == 1 ? " exists" : " exist") + ": list (Y/N) ?";
   const int answer = ask(question, "\33NY");
   if (answer == 1) return SameName::kNew;
   if (answer == 0) return SameName::kStay;
-  const int chosen = pick_same_name(g_edit, player_line);
+  const int chosen = pick_same_name(s().edit, player_line);
   if (chosen == 0) return SameName::kStay;
   const PlayerRecord* p = player_get(chosen);
   if (p == nullptr) return SameName::kStay;
-  if (g_pick.active) {
-    if (const int rc = pick_check(*p); rc != kOk) {
+  if (s().pick.active) {
+    if (const AppError rc = pick_check(*p); rc != AppError::kOk) {
       show_error(rc);
       return SameName::kStay;
     }
@@ -430,25 +432,25 @@ int key_other(const FieldEntry&, int key) {
 
 // Leaving the sex field finds the player with the typed key, or adds one.
 int key_done(const FieldEntry& e) {
-  if (e.data != g_edit.sex) return 1;
+  if (e.data != s().edit.sex) return 1;
   const ReportMark mark;
-  const int number = player_find(g_edit);
+  const int number = player_find(s().edit);
   if (number > 0) {
     const PlayerRecord* p = player_get(number);
     if (p == nullptr) {
-      show_unreported_error(kUndefinedError, mark);
+      show_unreported_error(AppError::kUndefinedError, mark);
       return 0;
     }
     const PlayerRecord found = *p;
-    if (g_pick.active) {
-      if (const int rc = pick_check(found); rc != kOk) {
+    if (s().pick.active) {
+      if (const AppError rc = pick_check(found); rc != AppError::kOk) {
         show_error(rc);
         return 0;
       }
     }
-    g_edit = found;
+    s().edit = found;
     compute_sets();
-    g_found = 1;
+    s().found = 1;
     return 1;
   }
   switch (offer_same_name()) {
@@ -459,23 +461,23 @@ int key_done(const FieldEntry& e) {
     case SameName::kNew:
       break;
   }
-  if (g_pick.active) {
-    if (const int rc = pick_check(g_edit); rc != kOk) {
+  if (s().pick.active) {
+    if (const AppError rc = pick_check(s().edit); rc != AppError::kOk) {
       show_error(rc);
       return 0;
     }
   }
-  const int added = player_add(g_edit);
+  const int added = player_add(s().edit);
   if (added < 0) {
-    show_error(kRecordLimit);
+    show_error(AppError::kRecordLimit);
     return 0;
   }
   if (added == 0) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
   compute_sets();
-  g_found = 2;
+  s().found = 2;
   return 1;
 }
 
@@ -485,13 +487,13 @@ void key_help() {
 
 // Leaving sex in the Ctrl-Home form moves the player to the new key.
 int rekey_done(const FieldEntry& e) {
-  if (e.data != g_edit.sex) return 1;
-  show_fields(kKeyForm);
-  if (player_rekey(g_edit) == 0) {
+  if (e.data != s().edit.sex) return 1;
+  show_fields(s().key_form);
+  if (player_rekey(s().edit) == 0) {
     show_message("Duplicate Record");
     return 0;
   }
-  g_found = 1;
+  s().found = 1;
   return 1;
 }
 
@@ -503,16 +505,16 @@ constexpr BoxEntry kMatchBox{13, 10, 52, 12 | kFrame};
 bool load_matches(ListDescriptor& d) {
   const int t = tourn_current();
   if (t < 1 || t > kTournamentCount) return false;
-  const NumberSet events = g_edit.tourn_events[t - 1];
+  const NumberSet events = s().edit.tourn_events[t - 1];
   for (int n = 1; n <= kEventCount; ++n) {
     if (!set_test(events, n)) continue;
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0) continue;
+    if (!event_get(e)) continue;
     NextMatchItem item;
     item.event = static_cast<uint8_t>(n);
     item.drawn = event_is_drawn(e);
-    if (item.drawn && !next_match_item(e, g_edit.rec_no, item)) {
+    if (item.drawn && !next_match_item(e, s().edit.rec_no, item)) {
       item = NextMatchItem{};
       item.event = static_cast<uint8_t>(n);
       item.drawn = 1;
@@ -583,7 +585,7 @@ void match_list() {
     d.format = format_match;
     d.compare = compare_matches;
     if (run_list(d) != 1 || shutdown_requested()) return;
-    show_player_matches(g_edit.rec_no);
+    show_player_matches(s().edit.rec_no);
   }
 }
 
@@ -593,7 +595,7 @@ void match_list() {
 // the postcode lookup. Enter on any other empty field just moves on.
 int detail_lookup(const FieldEntry& e, int key) {
   if (is_address(e)) {
-    if (key != key::Enter || g_edit.pcode == 0) {
+    if (key != key::Enter || s().edit.pcode == 0) {
       fill_from_postcode(e, static_cast<const char*>(e.data));
     }
     return 1;
@@ -602,34 +604,34 @@ int detail_lookup(const FieldEntry& e, int key) {
 }
 
 int change_key() {
-  const PlayerRecord kept = g_edit;
-  g_rekeying = true;
-  const int r = select_form(kKeyForm, &g_found, nullptr, nullptr, rekey_done, key_help);
-  g_rekeying = false;
+  const PlayerRecord kept = s().edit;
+  s().rekeying = true;
+  const int r = select_form(s().key_form, &s().found, nullptr, nullptr, rekey_done, key_help);
+  s().rekeying = false;
   if (r == 0) {
-    g_edit = kept;
-    show_fields(kKeyForm);
+    s().edit = kept;
+    show_fields(s().key_form);
   }
   return 0;
 }
 
 int open_entries(const FieldEntry& e) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   const ReportMark mark;
-  if (g_edit.rec_no != 0 && player_update(g_edit) == 0) {
-    show_unreported_error(kUndefinedError, mark);
+  if (s().edit.rec_no != 0 && player_update(s().edit) == 0) {
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
-  const int number = g_edit.rec_no;
-  if (e.data == &g_doubles) {
-    doubles_entries(g_edit, player_screen_redraw);
+  const int number = s().edit.rec_no;
+  if (e.data == &s().doubles) {
+    doubles_entries(s().edit, player_screen_redraw);
   } else {
-    singles_entries(g_edit, player_screen_redraw);
+    singles_entries(s().edit, player_screen_redraw);
   }
-  if (const PlayerRecord* p = player_get(number)) g_edit = *p;
+  if (const PlayerRecord* p = player_get(number)) s().edit = *p;
   compute_sets();
   draw_player_screen();
   return 0;
@@ -638,7 +640,7 @@ int open_entries(const FieldEntry& e) {
 int delete_player() {
   const int t = tourn_current();
   for (int k = 1; k <= kTournamentCount; ++k) {
-    if (k != t && !set_empty(g_edit.tourn_events[k - 1])) {
+    if (k != t && !set_empty(s().edit.tourn_events[k - 1])) {
       show_message(t != 0 ? "Player entered in other Tournaments"
                           : "Player entered in Tournaments");
       return 0;
@@ -646,23 +648,23 @@ int delete_player() {
   }
   if (ask("Delete record (Y/N) ?", "\33NY") != 2) return 0;
   // The withdrawals and the deletion reach the disk together.
-  const int number = g_edit.rec_no;
+  const int number = s().edit.rec_no;
   DataChange change;
   const ReportMark mark;
   if (t != 0) {
-    if (const int rc = tourn_withdraw_player(g_edit); rc != kOk) {
+    if (const AppError rc = tourn_withdraw_player(s().edit); rc != AppError::kOk) {
       // Withdrawals made before the refusal stand: show the events left.
       if (!change.commit()) {
-        if (const PlayerRecord* p = player_get(number)) g_edit = *p;
+        if (const PlayerRecord* p = player_get(number)) s().edit = *p;
       }
       compute_sets();
-      show_fields(kPlayerForm);
+      show_fields(s().form);
       show_unreported_error(rc, mark);
       return 0;
     }
   }
-  if (player_delete(g_edit) == 0 || !change.commit()) {
-    if (const PlayerRecord* p = player_get(number)) g_edit = *p;
+  if (player_delete(s().edit) == 0 || !change.commit()) {
+    if (const PlayerRecord* p = player_get(number)) s().edit = *p;
     return 0;
   }
   clear_edit();
@@ -674,18 +676,19 @@ constexpr ScreenKey kDetailKeys[] = {
      "change the last name, first name, birth date or sex"},
     {key::Enter,
      [](const FieldEntry& e, int) {
-       if (!g_pick.active && (e.data == &g_doubles || e.data == &g_singles)) return open_entries(e);
+       if (!s().pick.active && (e.data == &s().doubles || e.data == &s().singles))
+         return open_entries(e);
        return -1;
      },
      "on Doubles or Singles: the entries of the player"},
-    {key::CtrlF10, [](const FieldEntry&, int) { return g_pick.active ? -1 : delete_player(); },
+    {key::CtrlF10, [](const FieldEntry&, int) { return s().pick.active ? -1 : delete_player(); },
      "delete the player (withdrawn from this tournament's events)"},
     {key::F3,
      [](const FieldEntry&, int) {
        if (tourn_current() != 0) {
          match_list();
        } else {
-         show_error(kNoTournament);
+         show_error(AppError::kNoTournament);
        }
        return 0;
      },
@@ -701,18 +704,15 @@ constexpr ScreenKey kKeyFormKeys[] = {
 };
 
 void enter_pick_mode(const EventRecord* event, const PlayerRecord* other) {
-  g_pick = PickMode{};
-  std::memset(g_event_line, 0, sizeof g_event_line);
-  std::memset(g_other_line, 0, sizeof g_other_line);
   if (event == nullptr) return;
-  g_pick.active = true;
-  g_pick.event = *event;
-  if (other != nullptr) g_pick.other = *other;
-  g_pick.with_partner = event->type[0] == 'D' && other != nullptr && other->rec_no != 0;
-  std::snprintf(g_event_line, sizeof g_event_line, "%2u  %.29s",
+  s().pick.active = true;
+  s().pick.event = *event;
+  if (other != nullptr) s().pick.other = *other;
+  s().pick.with_partner = event->type[0] == 'D' && other != nullptr && other->rec_no != 0;
+  std::snprintf(s().event_line, sizeof s().event_line, "%2u  %.29s",
                 static_cast<unsigned>(event->number), event->name1);
   if (other != nullptr) {
-    std::snprintf(g_other_line, sizeof g_other_line, "%s %s", other->sname, other->gname);
+    std::snprintf(s().other_line, sizeof s().other_line, "%s %s", other->sname, other->gname);
   }
 }
 
@@ -721,34 +721,32 @@ void enter_pick_mode(const EventRecord* event, const PlayerRecord* other) {
 // ---------------------------------------------------------------- the screen
 
 std::optional<PlayerRecord> player_screen(const EventRecord* event, const PlayerRecord* other) {
-  const SavedState outer = save_state();
+  PlayerScreen screen;
+  const OpenScreen<PlayerScreen> open(screen);
   enter_pick_mode(event, other);
-  g_rekeying = false;
-  clear_edit();
   draw_player_screen();
   for (;;) {
     clear_edit();
     {
       const ScreenKeysInHelp keys(kKeyFormKeys);
-      if (select_form(kPlayerForm, &g_found, key_reset, key_lookup, key_done, key_help,
+      if (select_form(s().form, &s().found, key_reset, key_lookup, key_done, key_help,
                       screen_keys<kKeyFormKeys>) == 0)
         break;
     }
     const ScreenKeysInHelp keys(kDetailKeys);
     const ReportMark mark;
-    if (edit_form(&kPlayerForm[kDetailStart], screen_keys<kDetailKeys>, detail_lookup) == 1 &&
-        player_update(g_edit) == 0)
-      show_unreported_error(kUndefinedError, mark);
-    if (g_pick.active) break;
+    if (edit_form(&s().form[kDetailStart], screen_keys<kDetailKeys>, detail_lookup) == 1 &&
+        player_update(s().edit) == 0)
+      show_unreported_error(AppError::kUndefinedError, mark);
+    if (s().pick.active) break;
   }
   std::optional<PlayerRecord> chosen;
-  if (g_edit.rec_no != 0) chosen = g_edit;
-  restore_state(outer);
+  if (screen.edit.rec_no != 0) chosen = screen.edit;
   return chosen;
 }
 
 void player_screen_redraw(const PlayerRecord& p) {
-  g_edit = p;
+  s().edit = p;
   compute_sets();
   draw_player_screen();
 }
@@ -801,15 +799,6 @@ std::string tidy_given_name(std::string_view text, int width) {
   }
   if (out.size() > room) out.resize(room);
   return out;
-}
-
-void player_screen_reset() {
-  clear_edit();
-  g_found = 0;
-  g_pick = PickMode{};
-  g_rekeying = false;
-  std::memset(g_event_line, 0, sizeof g_event_line);
-  std::memset(g_other_line, 0, sizeof g_other_line);
 }
 
 }  // namespace kv

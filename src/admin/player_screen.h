@@ -35,7 +35,4 @@ void player_screen_redraw(const PlayerRecord& p);
 std::string tidy_surname(std::string_view text);
 std::string tidy_given_name(std::string_view text, int width);
 
-// Puts the screen back to its state at start (tests).
-void player_screen_reset();
-
 }  // namespace kv

@@ -15,6 +15,7 @@
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -28,17 +29,40 @@ constexpr std::string_view kDeleteQuestion = "Delete record (Y/N) ?";
 constexpr std::string_view kEscNoYes = "\33NY";
 constexpr int kAnswerYes = 2;
 
+int locality_handler(const FieldEntry&, int);
+int state_handler(const FieldEntry&, int);
+int code_handler(const FieldEntry&, int);
+
 // The edit copy, and the result word of select_form: 1 an existing record
 // was chosen, 2 a new one was added.
-PostcodeRecord g_edit;
-int g_found = 0;
+struct PostcodeScreen {
+  PostcodeScreen() = default;
+  PostcodeScreen(const PostcodeScreen&) = delete;  // the tables point into it
+  PostcodeScreen& operator=(const PostcodeScreen&) = delete;
+
+  PostcodeRecord edit;
+  int found = 0;
+
+  // clang-format off
+  FieldEntry form[4] = {
+      {locality_handler, edit.locality,  13, 8, 25, 0x401F, "The locality (required); F2, or Enter on an empty field, finds one"},
+      {state_handler,    edit.state,     41, 8, 3,  0x4001, "The state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA)"},
+      {code_handler,     &edit.postcode, 46, 8, 4,  0x4404, "The postcode, 4 digits"},
+      {nullptr,          nullptr,          0,  0, 0,  0},
+  };
+  // clang-format on
+};
+
+PostcodeScreen& s() {
+  return OpenScreen<PostcodeScreen>::state();
+}
 
 // Reads a record into the edit copy; true when it exists.
 bool choose_record(int number) {
   const PostcodeRecord* r = number > 0 ? postcode_get(number) : nullptr;
   if (r == nullptr) return false;
-  g_edit = *r;
-  g_found = 1;
+  s().edit = *r;
+  s().found = 1;
   return true;
 }
 
@@ -53,14 +77,14 @@ int locality_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const std::string locality = tidy_locality(text);
   if (locality.empty()) return 0;
-  store_text(g_edit.locality, locality);
+  store_text(s().edit.locality, locality);
   return 1;
 }
 
 int state_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr || !is_state_code(text)) return 0;
-  store_text(g_edit.state, text);
+  store_text(s().edit.state, text);
   return 1;
 }
 
@@ -69,7 +93,7 @@ int code_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long code = decimal_value(text);
   if (code < kLowestCode || code > kHighestCode) return 0;
-  g_edit.postcode = static_cast<int16_t>(code);
+  s().edit.postcode = static_cast<int16_t>(code);
   return 1;
 }
 
@@ -93,35 +117,30 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-const FieldEntry kForm[] = {
-    {locality_handler, g_edit.locality,  13, 8, 25, 0x401F, "The locality (required); F2, or Enter on an empty field, finds one"},
-    {state_handler,    g_edit.state,     41, 8, 3,  0x4001, "The state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA)"},
-    {code_handler,     &g_edit.postcode, 46, 8, 4,  0x4404, "The postcode, 4 digits"},
-    {nullptr,          nullptr,          0,  0, 0,  0},
-};
-
-const FormTableRegistration k_help_kForm("postcode_screen kForm", kForm);  // clang-format on
+const FormTableRegistration k_help_kForm("postcode_screen kForm", table_copy(PostcodeScreen{}.form));
+// clang-format on
 
 // ---------------------------------------------------------------- select_form callbacks
 
 int form_reset_copy() {
-  const int held = static_cast<unsigned char>(g_edit.locality[0]);
-  g_edit = PostcodeRecord{};
+  const int held = static_cast<unsigned char>(s().edit.locality[0]);
+  s().edit = PostcodeRecord{};
   return held;
 }
 
 int form_lookup(const FieldEntry&, int) {
-  return choose_record(postcode_lookup(g_edit.locality)) ? 1 : 0;
+  return choose_record(postcode_lookup(s().edit.locality)) ? 1 : 0;
 }
 
 // Leaving the code field adds the typed locality; a refused add (the key
 // exists, the file is full) leaves the form open.
 int form_field_done(const FieldEntry& e) {
-  if (e.data != &g_edit.postcode) return 1;
-  if (!is_state_code(std::string_view(g_edit.state, strnlen(g_edit.state, sizeof g_edit.state))))
+  if (e.data != &s().edit.postcode) return 1;
+  if (!is_state_code(
+          std::string_view(s().edit.state, strnlen(s().edit.state, sizeof s().edit.state))))
     return 0;
-  g_edit.number = 0;
-  if (postcode_add(g_edit) != 0) g_found = 2;
+  s().edit.number = 0;
+  if (postcode_add(s().edit) != 0) s().found = 2;
   return 1;
 }
 
@@ -129,8 +148,8 @@ int form_field_done(const FieldEntry& e) {
 
 int delete_postcode(const FieldEntry&, int) {
   if (ask(kDeleteQuestion, kEscNoYes) != kAnswerYes) return 0;
-  if (postcode_delete(g_edit) == 0) return 0;
-  g_edit = PostcodeRecord{};
+  if (postcode_delete(s().edit) == 0) return 0;
+  s().edit = PostcodeRecord{};
   return 1;
 }
 
@@ -147,28 +166,31 @@ constexpr ScreenKey kEditKeys[] = {
 // order.
 void store_edit() {
   const ReportMark mark;
-  const PostcodeRecord* stored = postcode_get(g_edit.number);
-  if (stored != nullptr && postcode_key_compare(*stored, g_edit) == 0) {
-    if (postcode_update(g_edit) == 0) show_unreported_error(kUndefinedError, mark);
+  const PostcodeRecord* stored = postcode_get(s().edit.number);
+  if (stored != nullptr && postcode_key_compare(*stored, s().edit) == 0) {
+    if (postcode_update(s().edit) == 0) show_unreported_error(AppError::kUndefinedError, mark);
     return;
   }
-  const int16_t number = g_edit.number;
-  if (postcode_rekey(g_edit) == 0 && g_edit.number == number)
-    show_unreported_error(kUndefinedError, mark);
+  const int16_t number = s().edit.number;
+  if (postcode_rekey(s().edit) == 0 && s().edit.number == number)
+    show_unreported_error(AppError::kUndefinedError, mark);
 }
 
 }  // namespace
 
 int postcodes_screen() {
+  PostcodeScreen screen;
+  const OpenScreen<PostcodeScreen> open(screen);
   draw_screen(kLayout);
   for (;;) {
-    g_edit = PostcodeRecord{};
-    if (select_form(kForm, &g_found, form_reset_copy, form_lookup, form_field_done) == 0) break;
-    show_fields(kForm);
+    s().edit = PostcodeRecord{};
+    if (select_form(s().form, &s().found, form_reset_copy, form_lookup, form_field_done) == 0)
+      break;
+    show_fields(s().form);
     const ScreenKeysInHelp keys(kEditKeys);
-    if (edit_form(kForm, screen_keys<kEditKeys>) == 1) store_edit();
+    if (edit_form(s().form, screen_keys<kEditKeys>) == 1) store_edit();
   }
-  g_edit = PostcodeRecord{};
+  s().edit = PostcodeRecord{};
   return 1;
 }
 
@@ -180,11 +202,6 @@ std::string tidy_locality(std::string_view text) {
   }
   if (out.size() > kLocalityWidth) out.resize(kLocalityWidth);
   return out;
-}
-
-void postcode_screen_reset() {
-  g_edit = PostcodeRecord{};
-  g_found = 0;
 }
 
 }  // namespace kv

@@ -16,7 +16,4 @@ int postcodes_screen();
 // reduced to one, at most 25 characters.
 std::string tidy_locality(std::string_view text);
 
-// Puts the screen back to its state at start (tests).
-void postcode_screen_reset();
-
 }  // namespace kv

@@ -21,6 +21,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -34,71 +35,106 @@ constexpr int kEventListKind = 2;
 
 // ---------------------------------------------------------------- state
 
-// The chosen event (all zero while none is) and its entry list; changed
-// once a seed has been completed, so that leaving the event writes it back.
-EventRecord g_event;
-std::vector<EntryRecord> g_entries;
-bool g_changed = false;
-int g_event_found = 0;
+int event_handler(const FieldEntry& e, int);
+int seed_handler(const FieldEntry& e, int);
+int surname_handler(const FieldEntry& e, int);
+int text_handler(const FieldEntry& e, int);
+int born_handler(const FieldEntry& e, int);
 
-// The seed being edited, the entry that held it when it was chosen, the
-// entry chosen for it (indexes into the list, -1 for none), and the
-// candidate's player as shown.
-uint16_t g_seed = 0;
-int g_seed_found = 0;
-int g_holder = -1;
-int g_candidate = -1;
-PlayerRecord g_shown;
+// The open screen. The chosen event (all zero while none is) and its entry
+// list; changed once a seed has been completed, so that leaving the event
+// writes it back. The seed being edited, the entry that held it when it was
+// chosen, the entry chosen for it (indexes into the list, -1 for none), and
+// the candidate's player as shown. Which entries the list offers: the seeded
+// ones, or those whose player's surname starts with a prefix (case ignored).
+struct SeedingScreen {
+  SeedingScreen() = default;
+  SeedingScreen(const SeedingScreen&) = delete;  // the tables point into it
+  SeedingScreen& operator=(const SeedingScreen&) = delete;
+
+  EventRecord event;
+  std::vector<EntryRecord> entries;
+  bool changed = false;
+  int event_found = 0;
+  uint16_t seed = 0;
+  int seed_found = 0;
+  int holder = -1;
+  int candidate = -1;
+  PlayerRecord shown;
+  bool only_seeded = false;
+  const char* prefix = "";
+
+  // clang-format off
+  FieldEntry event_form[6] = {
+      {event_handler, &event.number,  13, 6, 3,  0x4404, "The event's number; F2 lists the events"},
+      {nullptr,       event.name1,    20, 6, 25, 0},
+      {nullptr,       event.name2,    20, 7, 25, 0},
+      {nullptr,       &event.entries, 47, 6, 3,  0x0404},
+      {nullptr,       &event.seeds,   47, 7, 3,  0x0404},
+      {nullptr,       nullptr,          0,  0, 0,  0},
+};
+  FieldEntry seed_form[2] = {
+    {seed_handler, &seed, 13, 7, 3, 0x4404, "The seed, 1 to 16; F2 lists the seeds given"},
+    {nullptr,      nullptr, 0,  0, 0, 0},
+};
+  FieldEntry player_form[5] = {
+    {surname_handler, shown.sname, 13, 10, 20, 0x0029, "The seeded player's last name; F2 lists the event's entries"},
+    {text_handler,    shown.gname, 35, 10, 12, 0x002B, "First name"},
+    {born_handler,    &shown.born, 49, 10, 8,  0x0105, "Date of birth, DD-MM-YY"},
+    {text_handler,    shown.sex,   59, 10, 2,  0x0001, "M or F"},
+    {nullptr,         nullptr,       0,  0,  0,  0},
+};
+  // clang-format on
+};
+
+SeedingScreen& s() {
+  return OpenScreen<SeedingScreen>::state();
+}
 
 bool is_doubles() {
-  return g_event.type[0] == 'D';
+  return s().event.type[0] == 'D';
 }
 
 EntryRecord& entry(int i) {
-  return g_entries[static_cast<size_t>(i)];
+  return s().entries[static_cast<size_t>(i)];
 }
 
 void show_candidate(int i) {
-  g_candidate = i;
-  g_shown = PlayerRecord{};
+  s().candidate = i;
+  s().shown = PlayerRecord{};
   if (i < 0) return;
-  if (const PlayerRecord* p = player_get(entry(i).player)) g_shown = *p;
+  if (const PlayerRecord* p = player_get(entry(i).player)) s().shown = *p;
 }
 
 void clear_seed() {
-  g_seed = 0;
-  g_holder = -1;
-  g_candidate = -1;
-  g_shown = PlayerRecord{};
+  s().seed = 0;
+  s().holder = -1;
+  s().candidate = -1;
+  s().shown = PlayerRecord{};
 }
 
 void clear_event() {
-  g_event = EventRecord{};
-  g_entries.clear();
-  g_changed = false;
+  s().event = EventRecord{};
+  s().entries.clear();
+  s().changed = false;
   clear_seed();
 }
 
 int seeded_count() {
-  return static_cast<int>(std::count_if(g_entries.begin(), g_entries.end(),
+  return static_cast<int>(std::count_if(s().entries.begin(), s().entries.end(),
                                         [](const EntryRecord& e) { return e.seed != 0; }));
 }
 
 // ---------------------------------------------------------------- entry list
 
-// Which entries the list offers: the seeded ones, or those whose player's
-// surname starts with a prefix (case ignored).
-bool g_only_seeded = false;
-const char* g_prefix = "";
-
 bool load_entries(ListDescriptor& d) {
-  for (int i = 0; i < static_cast<int>(g_entries.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(s().entries.size()); ++i) {
     const EntryRecord& e = entry(i);
-    if (g_only_seeded) {
+    if (s().only_seeded) {
       if (e.seed == 0) continue;
     } else {
       const PlayerRecord* p = player_get(e.player);
-      if (p == nullptr || compare_prefix_folded(g_prefix, p->sname) != 0) continue;
+      if (p == nullptr || compare_prefix_folded(s().prefix, p->sname) != 0) continue;
     }
     d.add(static_cast<int16_t>(i));
   }
@@ -140,8 +176,8 @@ constexpr BoxEntry kEntryBox{13, 11, 52, 12 | kFrame};
 
 // The index of the chosen entry, or -1.
 int pick_entry(bool only_seeded, const char* prefix) {
-  g_only_seeded = only_seeded;
-  g_prefix = prefix != nullptr ? prefix : "";
+  s().only_seeded = only_seeded;
+  s().prefix = prefix != nullptr ? prefix : "";
   ListDescriptor d;
   d.colour = palette().fields;
   d.box = kEntryBox;
@@ -149,7 +185,7 @@ int pick_entry(bool only_seeded, const char* prefix) {
   d.format = format_entry;
   d.compare = compare_entries;
   const int r = run_list(d);
-  g_prefix = "";
+  s().prefix = "";
   return r == 1 ? list_item<int16_t>(d.chosen) : -1;
 }
 
@@ -164,30 +200,30 @@ int seedable(const EventRecord& e, int fic) {
 int choose_event(long n) {
   clear_event();
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) {
-    show_error(kNoSuchEvent);
+  if (!event_get(e)) {
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   if (e.entries == 0) {
-    show_error(kNoEntries);
+    show_error(AppError::kNoEntries);
     return 0;
   }
   if (event_is_drawn(e)) {
-    show_error(kEventDrawn);
+    show_error(AppError::kEventDrawn);
     return 0;
   }
   DrawData d;
-  if (event_load_draw(e, d) == 0 || e.main_size != kEntryRecordSize) return 0;
+  if (!event_load_draw(e, d) || e.main_size != kEntryRecordSize) return 0;
   Draw m;
   if (!draw_decode_stored(d, m)) return 0;
-  g_event = e;
-  g_entries = std::move(m.entries);
-  g_event_found = 1;
+  s().event = e;
+  s().entries = std::move(m.entries);
+  s().event_found = 1;
   return 1;
 }
 
@@ -208,7 +244,7 @@ int event_lookup(const FieldEntry&, int) {
 }
 
 int event_reset() {
-  const int held = g_event.number;
+  const int held = s().event.number;
   clear_event();
   return held;
 }
@@ -221,13 +257,13 @@ void help() {
 
 // The seed and its holder, with the holder shown as the candidate.
 void take_seed(int seed) {
-  g_seed = static_cast<uint16_t>(seed);
-  g_holder = -1;
-  for (int i = 0; i < static_cast<int>(g_entries.size()); ++i) {
-    if (entry(i).seed == seed) g_holder = i;
+  s().seed = static_cast<uint16_t>(seed);
+  s().holder = -1;
+  for (int i = 0; i < static_cast<int>(s().entries.size()); ++i) {
+    if (entry(i).seed == seed) s().holder = i;
   }
-  show_candidate(g_holder);
-  g_seed_found = 1;
+  show_candidate(s().holder);
+  s().seed_found = 1;
 }
 
 int seed_from_list() {
@@ -245,8 +281,8 @@ int seed_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e, seed_in_edit);
   if (text == nullptr) return 0;
   const long seed = decimal_value(text);
-  if (seed < 1 || seed > kMaxSeed || seed > g_event.entries) {
-    show_error(kBadSeed);
+  if (seed < 1 || seed > kMaxSeed || seed > s().event.entries) {
+    show_error(AppError::kBadSeed);
     return 0;
   }
   take_seed(static_cast<int>(seed));
@@ -289,23 +325,23 @@ int text_handler(const FieldEntry& e, int) {
 int born_handler(const FieldEntry& e, int) {
   const PackedDate d = edit_date(e);
   if (d == 0) return 0;
-  g_shown.born = d == kUnknownValue ? 0 : d;
+  s().shown.born = d == kUnknownValue ? 0 : d;
   return 1;
 }
 
 int player_lookup(const FieldEntry& e, int key) {
-  if (e.data == g_shown.sname) {
-    candidate_from_list(g_shown.sname);
+  if (e.data == s().shown.sname) {
+    candidate_from_list(s().shown.sname);
   } else if (key == key::F2) {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
   }
   return 1;
 }
 
 // Ctrl-F10 takes the seed from its holder; without one it does nothing.
 int remove_seed(const FieldEntry&, int) {
-  if (g_holder < 0 || entry(g_holder).seed == 0) return 0;
-  entry(g_holder).seed = 0;
+  if (s().holder < 0 || entry(s().holder).seed == 0) return 0;
+  entry(s().holder).seed = 0;
   return 1;
 }
 
@@ -343,72 +379,52 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-const FieldEntry kEventForm[] = {
-    {event_handler, &g_event.number,  13, 6, 3,  0x4404, "The event's number; F2 lists the events"},
-    {nullptr,       g_event.name1,    20, 6, 25, 0},
-    {nullptr,       g_event.name2,    20, 7, 25, 0},
-    {nullptr,       &g_event.entries, 47, 6, 3,  0x0404},
-    {nullptr,       &g_event.seeds,   47, 7, 3,  0x0404},
-    {nullptr,       nullptr,          0,  0, 0,  0},
-};
-
-const FormTableRegistration k_help_kEventForm("seeding_screen kEventForm", kEventForm);
-const FieldEntry kSeedForm[] = {
-    {seed_handler, &g_seed, 13, 7, 3, 0x4404, "The seed, 1 to 16; F2 lists the seeds given"},
-    {nullptr,      nullptr, 0,  0, 0, 0},
-};
-
-const FormTableRegistration k_help_kSeedForm("seeding_screen kSeedForm", kSeedForm);
-const FieldEntry kPlayerForm[] = {
-    {surname_handler, g_shown.sname, 13, 10, 20, 0x0029, "The seeded player's last name; F2 lists the event's entries"},
-    {text_handler,    g_shown.gname, 35, 10, 12, 0x002B, "First name"},
-    {born_handler,    &g_shown.born, 49, 10, 8,  0x0105, "Date of birth, DD-MM-YY"},
-    {text_handler,    g_shown.sex,   59, 10, 2,  0x0001, "M or F"},
-    {nullptr,         nullptr,       0,  0,  0,  0},
-};
-
-const FormTableRegistration k_help_kPlayerForm("seeding_screen kPlayerForm", kPlayerForm);  // clang-format on
+const FormTableRegistration k_help_kEventForm("seeding_screen kEventForm", table_copy(SeedingScreen{}.event_form));
+const FormTableRegistration k_help_kSeedForm("seeding_screen kSeedForm", table_copy(SeedingScreen{}.seed_form));
+const FormTableRegistration k_help_kPlayerForm("seeding_screen kPlayerForm", table_copy(SeedingScreen{}.player_form));
+// clang-format on
 
 void show_all() {
-  show_fields(kEventForm);
-  show_fields(kSeedForm);
-  show_fields(kPlayerForm);
+  show_fields(s().event_form);
+  show_fields(s().seed_form);
+  show_fields(s().player_form);
 }
 
 // The seed is given (Esc) or taken away (Ctrl-F10) as the player fields end.
 void edit_candidate() {
-  show_fields(kPlayerForm);
+  show_fields(s().player_form);
   const ScreenKeysInHelp keys(kPlayerKeys);
-  if (edit_form(kPlayerForm, screen_keys<kPlayerKeys>, player_lookup) == 1) {
-    if (g_holder >= 0 && g_holder != g_candidate) entry(g_holder).seed = 0;
-    if (g_candidate >= 0 && entry(g_candidate).seed != g_seed) {
-      entry(g_candidate).seed = static_cast<int16_t>(g_seed);
+  if (edit_form(s().player_form, screen_keys<kPlayerKeys>, player_lookup) == 1) {
+    if (s().holder >= 0 && s().holder != s().candidate) entry(s().holder).seed = 0;
+    if (s().candidate >= 0 && entry(s().candidate).seed != s().seed) {
+      entry(s().candidate).seed = static_cast<int16_t>(s().seed);
     }
   }
-  g_changed = true;
-  g_event.seeds = static_cast<int16_t>(seeded_count());
+  s().changed = true;
+  s().event.seeds = static_cast<int16_t>(seeded_count());
 }
 
 bool save_event() {
   Draw m;
-  m.entries = g_entries;
+  m.entries = s().entries;
   DrawData d;
   draw_encode(m, d);
-  d.main_count = static_cast<int>(g_entries.size());
-  return event_save_seeds(g_event, d) != 0;
+  d.main_count = static_cast<int>(s().entries.size());
+  return event_save_seeds(s().event, d);
 }
 
 // The seeds of the chosen event, until Esc in the seed field.
 void seed_event() {
-  g_changed = false;
+  s().changed = false;
   for (;;) {
     clear_seed();
     show_all();
-    if (select_form(kSeedForm, &g_seed_found, nullptr, seed_lookup, nullptr, help) == 0) break;
+    if (select_form(s().seed_form, &s().seed_found, nullptr, seed_lookup, nullptr, help) == 0)
+      break;
     show_all();
     edit_candidate();
   }
-  if (g_changed) save_event();
+  if (s().changed) save_event();
   clear_event();
   show_all();
 }
@@ -417,24 +433,17 @@ void seed_event() {
 
 int seeding_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  clear_event();
+  SeedingScreen screen;
+  const OpenScreen<SeedingScreen> open(screen);
   draw_screen(kLayout);
-  while (select_form(kEventForm, &g_event_found, event_reset, event_lookup, nullptr, help) == 1) {
+  while (select_form(s().event_form, &s().event_found, event_reset, event_lookup, nullptr, help) ==
+         1) {
     seed_event();
   }
-  clear_event();
   return 1;
-}
-
-void seeding_screen_reset() {
-  clear_event();
-  g_event_found = 0;
-  g_seed_found = 0;
-  g_only_seeded = false;
-  g_prefix = "";
 }
 
 }  // namespace kv

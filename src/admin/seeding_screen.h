@@ -9,7 +9,4 @@ namespace kv {
 // when the user leaves with Esc.
 int seeding_screen();
 
-// Puts the screen back to its state at start (tests).
-void seeding_screen_reset();
-
 }  // namespace kv

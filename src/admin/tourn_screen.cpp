@@ -22,6 +22,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -29,11 +30,52 @@ namespace kv {
 
 namespace {
 
+int number_handler(const FieldEntry&, int);
+int title_handler(const FieldEntry&, int);
+int date_handler(const FieldEntry&, int);
+int max_age_handler(const FieldEntry&, int);
+int min_age_handler(const FieldEntry&, int);
+int group_handler(const FieldEntry&, int);
+int state_handler(const FieldEntry&, int);
+
 // The edit copy, apart from the current tournament's working copy, and the
 // found flag (the result word of the key form): 1 an existing tournament
 // was chosen, 2 a new one was added.
-TournamentRecord g_edit;
-int g_found = 0;
+struct TournScreen {
+  TournScreen() = default;
+  TournScreen(const TournScreen&) = delete;  // the tables point into it
+  TournScreen& operator=(const TournScreen&) = delete;
+
+  TournamentRecord edit;
+  int found = 0;
+
+  // clang-format off
+  FieldEntry key_form[2] = {
+      {number_handler, &edit.number, 13, 7, 2, 0x4404, "The tournament's number, 1 to 16; a new number asks to add it. F2 lists them"},
+      {nullptr, nullptr, 0, 0, 0, 0},
+  };
+  FieldEntry detail_form[14] = {
+      {title_handler,   edit.title,       17, 7,  40, 0x401F, "The tournament's title (required)"},
+      {date_handler,    &edit.start_date, 18, 10, 8,  0x4104, "The first day, DD-MM-YY (required); the days of the matches count from it"},
+      {date_handler,    &edit.end_date,   18, 11, 8,  0x0104, "The last day, DD-MM-YY"},
+      {max_age_handler, &edit.max_age,    23, 12, 2,  0x0404, "The oldest age allowed, 0 to 99 (0: none)"},
+      {min_age_handler, &edit.min_age,    23, 13, 2,  0x0404, "The youngest age allowed, 0 to 99 (0: none)"},
+      {date_handler,    &edit.age_date,   18, 14, 8,  0x0104, "The day ages are reckoned at, DD-MM-YY; empty: 31 December of the first day's year"},
+      {group_handler,   &edit.group,      23, 15, 2,  0x0404, "The points category (group), 0 to 9"},
+      {state_handler,   edit.state,       22, 16, 3,  0x0005, "The tournament's state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA); 0 clears it. Its players show no state on the sheets"},
+      {nullptr,         &edit.players,    57, 10, 5,  0x0404},
+      {nullptr,         &edit.entries,    57, 11, 5,  0x0404},
+      {nullptr,         &edit.events,     57, 12, 5,  0x0404},
+      {nullptr,         &edit.matches,    57, 13, 5,  0x0404},
+      {nullptr,         &edit.unplayed,   57, 14, 5,  0x0404},
+      {nullptr,         nullptr,            0,  0,  0,  0},
+  };
+  // clang-format on
+};
+
+TournScreen& s() {
+  return OpenScreen<TournScreen>::state();
+}
 
 constexpr const char* kTitle = "Tournament Details";
 
@@ -87,13 +129,13 @@ int choose_tournament() {
   d.load = load_tournaments;
   d.format = format_tournament;
   if (run_list(d) != 1) return 0;
-  g_edit.number = static_cast<int16_t>(list_item<int32_t>(d.chosen));
-  if (const auto r = tourn_get(g_edit.number)) {
-    g_edit = *r;
-    g_found = 1;
+  s().edit.number = static_cast<int16_t>(list_item<int32_t>(d.chosen));
+  if (const auto r = tourn_get(s().edit.number)) {
+    s().edit = *r;
+    s().found = 1;
     return 1;
   }
-  g_edit.number = 0;
+  s().edit.number = 0;
   return 0;
 }
 
@@ -108,22 +150,22 @@ int number_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > kTournamentCount) {
-    show_error(kBadTournamentNumber);
+    show_error(AppError::kBadTournamentNumber);
     return 0;
   }
   if (const auto r = tourn_get(static_cast<int>(n))) {
-    g_edit = *r;
-    g_found = 1;
+    s().edit = *r;
+    s().found = 1;
   } else {
-    g_edit = TournamentRecord{};
-    g_edit.number = static_cast<int16_t>(n);
+    s().edit = TournamentRecord{};
+    s().edit.number = static_cast<int16_t>(n);
   }
   return 1;
 }
 
 int key_reset() {
-  const int held = g_edit.number;
-  g_edit = TournamentRecord{};
+  const int held = s().edit.number;
+  s().edit = TournamentRecord{};
   return held;
 }
 
@@ -132,14 +174,14 @@ int key_lookup(const FieldEntry&, int) {
 }
 
 int key_done(const FieldEntry&) {
-  if (g_edit.number == 0 || g_found != 0) return 0;
+  if (s().edit.number == 0 || s().found != 0) return 0;
   if (ask("Add NEW Tournament (Y/N) ?", "\33NY") != 2) return 0;
   const ReportMark mark;
-  if (tourn_add(g_edit) == 0) {
-    show_unreported_error(kUndefinedError, mark);
+  if (tourn_add(s().edit) == 0) {
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
-  g_found = 2;
+  s().found = 2;
   return 2;
 }
 
@@ -148,7 +190,7 @@ int key_done(const FieldEntry&) {
 int title_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
-  store_text(g_edit.title, std::string_view(text).substr(0, 40));
+  store_text(s().edit.title, std::string_view(text).substr(0, 40));
   return 1;
 }
 
@@ -168,22 +210,22 @@ long typed_number(const FieldEntry& e) {
 int max_age_handler(const FieldEntry& e, int) {
   const long v = typed_number(e);
   if (v < 0 || v > 99) return 0;
-  g_edit.max_age = static_cast<int16_t>(v);
-  if (g_edit.min_age != 0 && g_edit.min_age > g_edit.max_age) g_edit.min_age = 0;
+  s().edit.max_age = static_cast<int16_t>(v);
+  if (s().edit.min_age != 0 && s().edit.min_age > s().edit.max_age) s().edit.min_age = 0;
   return 1;
 }
 
 int min_age_handler(const FieldEntry& e, int) {
   const long v = typed_number(e);
   if (v < 0 || v > 99) return 0;
-  g_edit.min_age = static_cast<int16_t>(v);
-  if (g_edit.max_age != 0 && g_edit.max_age < g_edit.min_age) g_edit.max_age = 0;
+  s().edit.min_age = static_cast<int16_t>(v);
+  if (s().edit.max_age != 0 && s().edit.max_age < s().edit.min_age) s().edit.max_age = 0;
   return 1;
 }
 
 int group_handler(const FieldEntry& e, int) {
   const long v = typed_number(e);
-  if (v >= 0 && v <= 9) g_edit.group = static_cast<int16_t>(v);
+  if (v >= 0 && v <= 9) s().edit.group = static_cast<int16_t>(v);
   return 1;
 }
 
@@ -191,11 +233,11 @@ int state_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
   if (text[0] == '0') {
-    std::memset(g_edit.state, 0, sizeof g_edit.state);
+    std::memset(s().edit.state, 0, sizeof s().edit.state);
     return 1;
   }
   if (!is_state_code(text)) return 0;
-  store_text(g_edit.state, text);
+  store_text(s().edit.state, text);
   return 1;
 }
 
@@ -207,13 +249,13 @@ int delete_tournament(const FieldEntry&, int) {
     screen_present();
   }
   const ReportMark mark;
-  const int r = tourn_delete(g_edit);
+  const bool deleted = tourn_delete(s().edit);
   if (shown) close_popup();
-  if (r == 0) {
-    show_unreported_error(kUndefinedError, mark);
+  if (!deleted) {
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
-  g_edit = TournamentRecord{};
+  s().edit = TournamentRecord{};
   return 1;
 }
 
@@ -252,38 +294,16 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-const FieldEntry kKeyForm[] = {
-    {number_handler, &g_edit.number, 13, 7, 2, 0x4404, "The tournament's number, 1 to 16; a new number asks to add it. F2 lists them"},
-    {nullptr, nullptr, 0, 0, 0, 0},
-};
-
-const FormTableRegistration k_help_kKeyForm("tourn_screen kKeyForm", kKeyForm);
-const FieldEntry kDetailForm[] = {
-    {title_handler,   g_edit.title,       17, 7,  40, 0x401F, "The tournament's title (required)"},
-    {date_handler,    &g_edit.start_date, 18, 10, 8,  0x4104, "The first day, DD-MM-YY (required); the days of the matches count from it"},
-    {date_handler,    &g_edit.end_date,   18, 11, 8,  0x0104, "The last day, DD-MM-YY"},
-    {max_age_handler, &g_edit.max_age,    23, 12, 2,  0x0404, "The oldest age allowed, 0 to 99 (0: none)"},
-    {min_age_handler, &g_edit.min_age,    23, 13, 2,  0x0404, "The youngest age allowed, 0 to 99 (0: none)"},
-    {date_handler,    &g_edit.age_date,   18, 14, 8,  0x0104, "The day ages are reckoned at, DD-MM-YY; empty: 31 December of the first day's year"},
-    {group_handler,   &g_edit.group,      23, 15, 2,  0x0404, "The points category (group), 0 to 9"},
-    {state_handler,   g_edit.state,       22, 16, 3,  0x0005, "The tournament's state (ACT, NSW, NT, QLD, SA, TAS, VIC, WA); 0 clears it. Its players show no state on the sheets"},
-    {nullptr,         &g_edit.players,    57, 10, 5,  0x0404},
-    {nullptr,         &g_edit.entries,    57, 11, 5,  0x0404},
-    {nullptr,         &g_edit.events,     57, 12, 5,  0x0404},
-    {nullptr,         &g_edit.matches,    57, 13, 5,  0x0404},
-    {nullptr,         &g_edit.unplayed,   57, 14, 5,  0x0404},
-    {nullptr,         nullptr,            0,  0,  0,  0},
-};
-
-const FormTableRegistration k_help_kDetailForm("tourn_screen kDetailForm", kDetailForm);  // clang-format on
+const FormTableRegistration k_help_kKeyForm("tourn_screen kKeyForm", table_copy(TournScreen{}.key_form));
+const FormTableRegistration k_help_kDetailForm("tourn_screen kDetailForm", table_copy(TournScreen{}.detail_form));
+// clang-format on
 
 // Opens the current tournament's venue file and loads its event headers;
 // when either fails, says so and leaves no tournament current.
 bool open_current_files() {
   const int n = tourn_current();
   // Damage is refused before the files are taken in.
-  if (judge_tournament_files(data_dir(), n) && venue_open(n) == 1 && event_load_all() == 0)
-    return true;
+  if (judge_tournament_files(data_dir(), n) && venue_open(n) && event_load_all()) return true;
   venue_close();
   event_forget_all();
   ask("ERROR: Missing data files !");
@@ -294,52 +314,54 @@ bool open_current_files() {
 
 // The chosen tournament (the edit copy) becomes current.
 bool make_chosen_current() {
-  if (tourn_current() != 0 && tourn_current() != g_edit.number) {
+  if (tourn_current() != 0 && tourn_current() != s().edit.number) {
     tourn_working().work_seconds = working_seconds();
     const ReportMark mark;
-    if (!tourn_save(-1, 0, &tourn_working())) show_unreported_error(kUndefinedError, mark);
-  } else if (tourn_current() == g_edit.number) {
+    if (!tourn_save(-1, 0, &tourn_working()))
+      show_unreported_error(AppError::kUndefinedError, mark);
+  } else if (tourn_current() == s().edit.number) {
     // Choosing the current tournament again keeps the time run up since it
     // was last saved.
-    g_edit.work_seconds = working_seconds();
+    s().edit.work_seconds = working_seconds();
   }
-  if (!tourn_make_current(g_edit)) {
+  if (!tourn_make_current(s().edit)) {
     set_header_title("", false);
     return false;
   }
-  set_working_seconds(g_edit.work_seconds);
+  set_working_seconds(s().edit.work_seconds);
   return open_current_files();
 }
 
 }  // namespace
 
 int tournament_screen() {
-  g_edit = TournamentRecord{};
-  g_found = 0;
+  TournScreen screen;
+  const OpenScreen<TournScreen> open(screen);
   draw_screen(kLayout);
-  while (select_form(kKeyForm, &g_found, key_reset, key_lookup, key_done) == 1) {
-    if (g_edit.age_date == 0) {
-      g_edit.age_date = g_edit.start_date != 0 ? make_date(date_year(g_edit.start_date), 12, 31)
-                                               : end_of_this_year();
+  while (select_form(s().key_form, &s().found, key_reset, key_lookup, key_done) == 1) {
+    if (s().edit.age_date == 0) {
+      s().edit.age_date = s().edit.start_date != 0
+                              ? make_date(date_year(s().edit.start_date), 12, 31)
+                              : end_of_this_year();
     }
     if (make_chosen_current()) {
       update_header();
-      show_fields(kKeyForm);
+      show_fields(s().key_form);
       const ScreenKeysInHelp keys(kDetailKeys);
-      if (edit_form(kDetailForm, screen_keys<kDetailKeys>) == 1) {
-        g_edit.work_seconds = working_seconds();
+      if (edit_form(s().detail_form, screen_keys<kDetailKeys>) == 1) {
+        s().edit.work_seconds = working_seconds();
         const ReportMark mark;
-        if (!tourn_save(-1, 0, &g_edit)) show_unreported_error(kUndefinedError, mark);
-        tourn_working() = g_edit;
+        if (!tourn_save(-1, 0, &s().edit)) show_unreported_error(AppError::kUndefinedError, mark);
+        tourn_working() = s().edit;
       }
     }
     update_header();
-    g_edit = TournamentRecord{};
-    show_fields(kDetailForm);
+    s().edit = TournamentRecord{};
+    show_fields(s().detail_form);
   }
   if (tourn_current() != 0) open_current_files();
   update_header();
-  g_edit = TournamentRecord{};
+  s().edit = TournamentRecord{};
   return 1;
 }
 

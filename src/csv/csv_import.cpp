@@ -769,9 +769,9 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
   const CivilDate today = civil_today();
   EventRecord event;
   event.number = static_cast<int16_t>(opt.event);
-  if (event_get(event) != 1) {
+  if (!event_get(event)) {
     report.ran = false;
-    report.problems.push_back(app_error_text(kNoSuchEvent));
+    report.problems.push_back(app_error_text(AppError::kNoSuchEvent));
     return;
   }
   const bool doubles = event.type[0] == 'D';
@@ -891,8 +891,8 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
         continue;
       }
     }
-    const int rc = event_add_entry(opt.event, numbers[0], numbers[1]);
-    if (rc != kOk) {
+    const AppError rc = event_add_entry(opt.event, numbers[0], numbers[1]);
+    if (rc != AppError::kOk) {
       refuse.add(raw.line, F::kNone, app_error_text(rc));
       continue;
     }
@@ -906,7 +906,7 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
     EventRecord e;
     e.number = static_cast<int16_t>(opt.event);
     DrawData d;
-    bool ok = event_get(e) == 1 && event_load_draw(e, d) == 1;
+    bool ok = event_get(e) && event_load_draw(e, d);
     std::vector<EntryRecord> list;
     for (int i = 0; ok && i < d.main_count; ++i)
       list.push_back(decode_entry(
@@ -931,7 +931,7 @@ void import_entries(const Sheet& sheet, const ImportOptions& opt, const ImportPr
       encode_entry(list[i], Bytes(d.main).subspan(i * kEntryRecordSize).first<kEntryRecordSize>());
     }
     e.seeds = static_cast<int16_t>(count);
-    if (!ok || event_save_draw(e, d) != 1) {
+    if (!ok || !event_save_draw(e, d)) {
       report.write_failed = true;
       report.failure = "the seeds could not be written; nothing was changed";
       return;

@@ -81,7 +81,7 @@ class OpenFolder {
       err_ << program_ << ": " << dir_ << ": no tournament " << t << "\n";
       return false;
     }
-    if (!tourn_make_current(*r) || venue_open(t) != 1 || event_load_all() != 0) {
+    if (!tourn_make_current(*r) || !venue_open(t) || !event_load_all()) {
       err_ << program_ << ": " << dir_ << ": the files of tournament " << t
            << " cannot be opened\n";
       return false;

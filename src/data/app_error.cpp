@@ -51,11 +51,13 @@ constexpr std::array<const char*, 41> kAppErrorText = {
     "Undefined error",
 };
 // clang-format on
+static_assert(kAppErrorText.size() == static_cast<size_t>(AppError::kUndefinedError) + 1);
 }  // namespace
 
-const char* app_error_text(int code) {
-  if (code < 0 || code > 40) code = 40;
-  return kAppErrorText[static_cast<size_t>(code)];
+const char* app_error_text(AppError code) {
+  const int n = static_cast<int>(code);
+  if (n < 0 || n >= static_cast<int>(kAppErrorText.size())) return kAppErrorText.back();
+  return kAppErrorText[static_cast<size_t>(n)];
 }
 
 }  // namespace kv

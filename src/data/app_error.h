@@ -3,7 +3,7 @@
 
 namespace kv {
 
-enum AppError : int {
+enum class AppError : int {
   kOk = 0,
   kBadTournamentNumber = 1,
   kNoTournament = 2,
@@ -47,7 +47,8 @@ enum AppError : int {
   kUndefinedError = 40,
 };
 
-// The message of a code; codes outside 0..40 give the text of 40.
-const char* app_error_text(int code);
+// The message of a code; a value outside the list gives the text of
+// kUndefinedError.
+const char* app_error_text(AppError code);
 
 }  // namespace kv

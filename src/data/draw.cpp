@@ -163,7 +163,7 @@ DrawData draw_area(const EventRecord& e, const Draw& m) {
 
 bool event_read_draw(const EventRecord& e, Draw& out) {
   DrawData d;
-  if (event_load_draw(e, d) == 0) return false;
+  if (!event_load_draw(e, d)) return false;
   return event_is_drawn(e) ? draw_decode(e, d, out) : draw_decode_entries(e, d, out);
 }
 

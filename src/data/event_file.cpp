@@ -432,10 +432,10 @@ int event_cache_owner() {
   return state().owner;
 }
 
-int event_load_all() {
+bool event_load_all() {
   const int t = tourn_current();
   event_forget_all();
-  if (t == 0) return -1;
+  if (t == 0) return false;
   state().owner = t;
   const NumberSet events = tourn_working().event_set;
   for (int n = 1; n <= kEventCount; ++n) {
@@ -443,11 +443,11 @@ int event_load_all() {
     DataFile f;
     if (!open_event(n, false, f)) {
       event_forget_all();
-      return -1;
+      return false;
     }
     f.close();
   }
-  return 0;
+  return true;
 }
 
 void event_forget_all() {
@@ -476,22 +476,22 @@ std::string event_file_name(int t, int n) {
   return event_name(t, n);
 }
 
-int event_get(EventRecord& r) {
+bool event_get(EventRecord& r) {
   EventRecord cached;
-  if (!cached_event(r.number, cached)) return 0;
+  if (!cached_event(r.number, cached)) return false;
   r = cached;
-  return 1;
+  return true;
 }
 
-int event_add(EventRecord& r) {
+bool event_add(EventRecord& r) {
   const int n = r.number;
-  if (!cache_ready() || !valid_event(n)) return 0;
-  if (block_record(n).number != 0 || set_test(tourn_working().event_set, n)) return 0;
+  if (!cache_ready() || !valid_event(n)) return false;
+  if (block_record(n).number != 0 || set_test(tourn_working().event_set, n)) return false;
   const int t = tourn_current();
   DataChange change;
   change.describe("Event added: " + event_label(r));
   DataFile f;
-  if (!f.create(data_dir(), event_name(t, n))) return 0;
+  if (!f.create(data_dir(), event_name(t, n))) return false;
   r.main_count = 0;
   r.main_size = 0;
   r.fic_count = 0;
@@ -503,25 +503,25 @@ int event_add(EventRecord& r) {
     // A file that could not be written whole is not made part of the tournament.
     (void)files().remove(event_path(t, n));
     zero_block(n);
-    return 0;
+    return false;
   }
   TournamentRecord& w = tourn_working();
   set_add(is_doubles(r) ? w.doubles_set : w.singles_set, n);
   set_add(w.event_set, n);
   w.events++;
   store_stamp(n, stamp);
-  return change.commit() ? 1 : 0;
+  return change.commit();
 }
 
-int event_save_header(const EventRecord& r) {
+bool event_save_header(const EventRecord& r) {
   const int n = r.number;
   DataChange change;
   change.describe("Event changed: " + event_label(r));
   DataFile f;
-  if (!open_event(n, true, f)) return 0;
+  if (!open_event(n, true, f)) return false;
   if (!check_event_layout(r, f.length()).sound()) {
     f.close();
-    return 0;
+    return false;
   }
   const SavedBlock saved(n);
   const uint32_t stamp = fill_block(n, r);
@@ -529,28 +529,28 @@ int event_save_header(const EventRecord& r) {
   f.close();
   if (!ok) {
     saved.restore();
-    return 0;
+    return false;
   }
   store_stamp(n, stamp);
-  return change.commit() ? 1 : 0;
+  return change.commit();
 }
 
-int event_load_draw(const EventRecord& r, DrawData& d) {
+bool event_load_draw(const EventRecord& r, DrawData& d) {
   d = DrawData{};
   const int n = r.number;
   DataFile f;
-  if (!open_event(n, false, f)) return 0;
+  if (!open_event(n, false, f)) return false;
   const EventRecord e = block_record(n);
   const size_t main_bytes = size_t{e.main_count} * e.main_size;
   const size_t fic_bytes = size_t{e.fic_count} * e.fic_size;
   if (main_bytes + fic_bytes == 0) {
     f.close();
-    return 0;
+    return false;
   }
   std::vector<uint8_t> buffer(main_bytes + fic_bytes, 0);
   if (!f.read_at(kEventHeaderBlock, buffer)) {
     f.close();
-    return 0;
+    return false;
   }
   f.close();
   if (e.draw_kind == to_int(DrawKind::kNotDrawn)) {
@@ -561,7 +561,7 @@ int event_load_draw(const EventRecord& r, DrawData& d) {
       if (en.player < 1 || en.player > kMaxPlayerNumber || en.partner < 0 ||
           en.partner > kMaxPlayerNumber || en.seed < 0 || en.seed > 16) {
         invalid_file(n);
-        return 0;
+        return false;
       }
     }
   }
@@ -573,16 +573,16 @@ int event_load_draw(const EventRecord& r, DrawData& d) {
     d.fic_count = e.fic_count;
     d.fic_kind = e.fic_kind;
   }
-  return 1;
+  return true;
 }
 
-int event_save_draw(const EventRecord& r, const DrawData& d) {
+bool event_save_draw(const EventRecord& r, const DrawData& d) {
   const int n = r.number;
-  if (!draw_fits(r, d)) return 0;
+  if (!draw_fits(r, d)) return false;
   DataChange change;
   change.describe("Draw stored: " + event_label(r));
   DataFile f;
-  if (!open_event(n, true, f)) return 0;
+  if (!open_event(n, true, f)) return false;
   const SavedBlock saved(n);
   const uint32_t stamp = fill_block(n, r);
   const size_t main_bytes = size_t{r.main_count} * r.main_size;
@@ -595,29 +595,29 @@ int event_save_draw(const EventRecord& r, const DrawData& d) {
   f.close();
   if (!ok) {
     saved.restore();
-    return 0;
+    return false;
   }
   store_stamp(n, stamp);
-  return change.commit() ? 1 : 0;
+  return change.commit();
 }
 
-int event_save_seeds(const EventRecord& r, const DrawData& d) {
+bool event_save_seeds(const EventRecord& r, const DrawData& d) {
   DataChange change;
   change.describe("Seeds: " + event_label(r));
-  return event_save_draw(r, d) != 0 && change.commit() ? 1 : 0;
+  return event_save_draw(r, d) && change.commit();
 }
 
-int event_save_edited_draw(const EventRecord& r, const DrawData& d) {
+bool event_save_edited_draw(const EventRecord& r, const DrawData& d) {
   DataChange change;
   change.describe("Edit Draw: " + event_label(r));
-  return event_save_draw(r, d) != 0 && change.commit() ? 1 : 0;
+  return event_save_draw(r, d) && change.commit();
 }
 
-int event_delete(const EventRecord& r) {
+AppError event_delete(const EventRecord& r) {
   const int n = r.number;
   EventRecord e;
-  if (!cached_event(n, e)) return kUndefinedError;
-  if (event_is_drawn(e)) return kEventDrawn;
+  if (!cached_event(n, e)) return AppError::kUndefinedError;
+  if (event_is_drawn(e)) return AppError::kEventDrawn;
   const int t = tourn_current();
   TournamentRecord& w = tourn_working();
   DataChange change;
@@ -625,7 +625,7 @@ int event_delete(const EventRecord& r) {
   if (e.entries != 0 || e.main_count != 0) {
     DrawData d;
     if (load_event_draw(n, e, d)) {
-      if (event_is_drawn(e)) return kEventDrawn;
+      if (event_is_drawn(e)) return AppError::kEventDrawn;
       Draw m;
       (void)draw_decode_stored(d, m);
       for (const EntryRecord& en : m.entries) {
@@ -655,23 +655,23 @@ int event_delete(const EventRecord& r) {
   // The file is gone; a tournament that could not be written still names
   // the event on disk, which the caller must hear of.
   const bool stored = store_stamp(n, 0);
-  if (!change.commit()) return kUndefinedError;
+  if (!change.commit()) return AppError::kUndefinedError;
   zero_block(n);
-  return stored ? kOk : kUndefinedError;
+  return stored ? AppError::kOk : AppError::kUndefinedError;
 }
 
-int event_delete_fic(EventRecord& r) {
+AppError event_delete_fic(EventRecord& r) {
   const int n = r.number;
   EventRecord e;
-  if (!cached_event(n, e)) return kUndefinedError;
-  if ((e.status & kStatusFic) == 0) return kNoFic;
-  if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
+  if (!cached_event(n, e)) return AppError::kUndefinedError;
+  if ((e.status & kStatusFic) == 0) return AppError::kNoFic;
+  if ((e.status & kStatusFicResults) != 0) return AppError::kResultsExistDelete;
   DataChange change;
   change.describe("FIC deleted: " + event_label(e));
   DrawData d;
-  if (!load_event_draw(n, e, d)) return kUndefinedError;
-  if ((e.status & kStatusFic) == 0) return kNoFic;
-  if ((e.status & kStatusFicResults) != 0) return kResultsExistDelete;
+  if (!load_event_draw(n, e, d)) return AppError::kUndefinedError;
+  if ((e.status & kStatusFic) == 0) return AppError::kNoFic;
+  if ((e.status & kStatusFicResults) != 0) return AppError::kResultsExistDelete;
 
   // The FIC's matches leave the event, the tournament and the venues they
   // were allocated to.
@@ -689,73 +689,73 @@ int event_delete_fic(EventRecord& r) {
     draw_encode_stored(m, d);
   }
   event_clear_fic(e);
-  if (!event_save_draw_counted(e, d, counts)) return kUndefinedError;
-  if (!change.commit()) return kUndefinedError;
+  if (!event_save_draw_counted(e, d, counts)) return AppError::kUndefinedError;
+  if (!change.commit()) return AppError::kUndefinedError;
   r = e;
-  return kOk;
+  return AppError::kOk;
 }
 
-int event_check_entry(int player, int partner, int n) {
-  if (!valid_event(n)) return kBadEventNumber;
+AppError event_check_entry(int player, int partner, int n) {
+  if (!valid_event(n)) return AppError::kBadEventNumber;
   const int owner = block_header(n).tournament;  // 0 in an empty block
-  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
+  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return AppError::kNoTournament;
   EventRecord e;
-  if (!cached_event(n, e)) return kNoSuchEvent;
+  if (!cached_event(n, e)) return AppError::kNoSuchEvent;
   PlayerRecord p;
-  if (!read_player(player, p)) return kUndefinedError;
+  if (!read_player(player, p)) return AppError::kUndefinedError;
   if (partner == 0) return event_check_entry(p, nullptr, n);
-  if (set_test(p.tourn_events[tourn_current() - 1], n)) return kAlreadyEntered;
-  if (!is_doubles(e)) return kUndefinedError;
-  if (partner == player) return kAlreadyEntered;
+  if (set_test(p.tourn_events[tourn_current() - 1], n)) return AppError::kAlreadyEntered;
+  if (!is_doubles(e)) return AppError::kUndefinedError;
+  if (partner == player) return AppError::kAlreadyEntered;
   PlayerRecord q;
-  if (!read_player(partner, q)) return kUndefinedError;
+  if (!read_player(partner, q)) return AppError::kUndefinedError;
   return event_check_entry(p, &q, n);
 }
 
-int event_check_entry(const PlayerRecord& p, const PlayerRecord* partner, int n) {
-  if (!valid_event(n)) return kBadEventNumber;
+AppError event_check_entry(const PlayerRecord& p, const PlayerRecord* partner, int n) {
+  if (!valid_event(n)) return AppError::kBadEventNumber;
   const int owner = block_header(n).tournament;  // 0 in an empty block
-  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return kNoTournament;
+  if (!cache_ready() || (owner != 0 && owner != tourn_current())) return AppError::kNoTournament;
   EventRecord e;
-  if (!cached_event(n, e)) return kNoSuchEvent;
+  if (!cached_event(n, e)) return AppError::kNoSuchEvent;
   const int t = tourn_current();
-  if (set_test(p.tourn_events[t - 1], n)) return kAlreadyEntered;
+  if (set_test(p.tourn_events[t - 1], n)) return AppError::kAlreadyEntered;
   const bool with_partner = partner != nullptr;
   if (with_partner) {
     const PlayerRecord& q = *partner;
-    if (!is_doubles(e)) return kUndefinedError;
-    if (q.rec_no != 0 && q.rec_no == p.rec_no) return kAlreadyEntered;
-    if (set_test(q.tourn_events[t - 1], n)) return kAlreadyEntered;
+    if (!is_doubles(e)) return AppError::kUndefinedError;
+    if (q.rec_no != 0 && q.rec_no == p.rec_no) return AppError::kAlreadyEntered;
+    if (set_test(q.tourn_events[t - 1], n)) return AppError::kAlreadyEntered;
   }
   const char sex = e.sex[0];
   if (sex == 'X') {
-    if (with_partner && p.sex[0] == partner->sex[0]) return kNotEligible;
+    if (with_partner && p.sex[0] == partner->sex[0]) return AppError::kNotEligible;
   } else if (sex != 'H') {
-    if (!sex_is(p, sex) || (with_partner && !sex_is(*partner, sex))) return kNotEligible;
+    if (!sex_is(p, sex) || (with_partner && !sex_is(*partner, sex))) return AppError::kNotEligible;
   }
   const TournamentRecord& w = tourn_working();
-  if (with_partner && !age_eligible(*partner, e, w)) return kNotEligible;
-  if (!age_eligible(p, e, w)) return kNotEligible;
-  return kOk;
+  if (with_partner && !age_eligible(*partner, e, w)) return AppError::kNotEligible;
+  if (!age_eligible(p, e, w)) return AppError::kNotEligible;
+  return AppError::kOk;
 }
 
-int event_add_entry(int n, int player, int partner) {
-  if (!cache_ready() || !valid_event(n)) return kUndefinedError;
+AppError event_add_entry(int n, int player, int partner) {
+  if (!cache_ready() || !valid_event(n)) return AppError::kUndefinedError;
   EventRecord e;
-  if (cached_event(n, e) && event_is_drawn(e)) return kEventDrawn;
-  const int rc = event_check_entry(player, partner, n);
-  if (rc != kOk) return rc;
+  if (cached_event(n, e) && event_is_drawn(e)) return AppError::kEventDrawn;
+  const AppError rc = event_check_entry(player, partner, n);
+  if (rc != AppError::kOk) return rc;
   if (e.entries >= kMaxEntries || e.main_count >= kMaxEntries ||
       (e.max_entries != 0 && e.entries >= e.max_entries)) {
-    return kTooManyEntries;
+    return AppError::kTooManyEntries;
   }
-  if (is_doubles(e) ? partner <= 0 : partner != 0) return kUndefinedError;
+  if (is_doubles(e) ? partner <= 0 : partner != 0) return AppError::kUndefinedError;
 
   EntryRecord entry{static_cast<int16_t>(player), static_cast<int16_t>(partner), 0};
   if (partner != 0) {
     PlayerRecord p;
     PlayerRecord q;
-    if (!read_player(player, p) || !read_player(partner, q)) return kUndefinedError;
+    if (!read_player(player, p) || !read_player(partner, q)) return AppError::kUndefinedError;
     const bool partner_first = q.sex[0] != p.sex[0]
                                    ? static_cast<uint8_t>(q.sex[0]) < static_cast<uint8_t>(p.sex[0])
                                    : player_order(partner, player) < 0;
@@ -765,7 +765,7 @@ int event_add_entry(int n, int player, int partner) {
   DataChange change;
   change.describe("Entry: " + entry_label(entry.player, entry.partner) + " in " + event_label(e));
   DataFile f;
-  if (!open_event(n, true, f)) return kUndefinedError;
+  if (!open_event(n, true, f)) return AppError::kUndefinedError;
   e = block_record(n);
   uint8_t old_block[kEventHeaderBlock];
   std::memcpy(old_block, block(n).data(), kEventHeaderBlock);
@@ -780,33 +780,33 @@ int event_add_entry(int n, int player, int partner) {
   f.close();
   if (!ok) {
     std::memcpy(block(n).data(), old_block, kEventHeaderBlock);
-    return kUndefinedError;
+    return AppError::kUndefinedError;
   }
   const PackedDate date = entry_date();
   add_event_to_player(entry.player, n, date);
   if (entry.partner != 0) add_event_to_player(entry.partner, n, date);
   tourn_working().entries++;
   store_stamp(n, stamp);
-  return change.commit() ? kOk : kUndefinedError;
+  return change.commit() ? AppError::kOk : AppError::kUndefinedError;
 }
 
-int event_withdraw_entry(int n, int player) {
+AppError event_withdraw_entry(int n, int player) {
   DataChange change;
   DataFile f;
-  if (!open_event(n, true, f)) return kUndefinedError;
+  if (!open_event(n, true, f)) return AppError::kUndefinedError;
   EventRecord e = block_record(n);
   if (event_is_drawn(e)) {
     f.close();
-    return kEventDrawn;
+    return AppError::kEventDrawn;
   }
   if (e.entries == 0 || e.main_count == 0) {
     f.close();
-    return kNoEntries;
+    return AppError::kNoEntries;
   }
   std::vector<uint8_t> list(size_t{e.main_count} * kEntryRecordSize);
   if (!f.read_at(kEventHeaderBlock, list)) {
     f.close();
-    return kUndefinedError;
+    return AppError::kUndefinedError;
   }
   int found = -1;
   EntryRecord entry;
@@ -818,7 +818,7 @@ int event_withdraw_entry(int n, int player) {
   }
   if (found < 0 || player <= 0) {
     f.close();
-    return kUndefinedError;
+    return AppError::kUndefinedError;
   }
   uint8_t old_block[kEventHeaderBlock];
   std::memcpy(old_block, block(n).data(), kEventHeaderBlock);
@@ -844,7 +844,7 @@ int event_withdraw_entry(int n, int player) {
   f.close();
   if (!ok) {
     std::memcpy(block(n).data(), old_block, kEventHeaderBlock);
-    return kUndefinedError;
+    return AppError::kUndefinedError;
   }
   change.describe("Withdrawal: " + entry_label(entry.player, entry.partner) + " from " +
                   event_label(e));
@@ -852,17 +852,17 @@ int event_withdraw_entry(int n, int player) {
   if (entry.partner > 0) remove_event_from_player(entry.partner, n);
   tourn_working().entries = dec(tourn_working().entries);
   store_stamp(n, stamp);
-  return change.commit() ? kOk : kUndefinedError;
+  return change.commit() ? AppError::kOk : AppError::kUndefinedError;
 }
 
-int event_replace_player(int n, int new_player, int old_player, int side) {
+bool event_replace_player(int n, int new_player, int old_player, int side) {
   const int b = new_player;
   const int c = old_player;
-  if (b <= 0 || c <= 0 || b == c) return -1;
+  if (b <= 0 || c <= 0 || b == c) return false;
   EventRecord e;
-  if (!cached_event(n, e)) return -1;
+  if (!cached_event(n, e)) return false;
   DrawData d;
-  if (!load_event_draw(n, e, d)) return -1;
+  if (!load_event_draw(n, e, d)) return false;
   bool found = false;
   const bool groups = draw_kind_facts(d.draw_kind)->shape == DrawShape::kGroups;
   visit_main_pairs(d, [&](int16_t& first, int16_t& second) {
@@ -877,17 +877,17 @@ int event_replace_player(int n, int new_player, int old_player, int side) {
     for (DrawNode& node : m.fic) replace_in_pair(node.player, node.partner, b, c, side);
     draw_encode_stored(m, d);
   }
-  if (!found) return -1;
+  if (!found) return false;
   DataChange change;
   change.describe("Player replaced: " + player_label(c) + " by " + player_label(b) + " in " +
                   event_label(e));
-  if (!event_save_draw(e, d)) return -1;
+  if (!event_save_draw(e, d)) return false;
   const uint16_t players = tourn_working().players;
   add_event_to_player(b, n, entry_date());
   remove_event_from_player(c, n);
   // The players total may have moved; it must be on disk before we return.
   if (tourn_working().players != players) (void)tourn_save_working();
-  return change.commit() ? 0 : -1;
+  return change.commit();
 }
 
 int event_find_partner(int n, int player) {

@@ -56,14 +56,12 @@
 // The main and FIC block records have codecs of their own: data/entry_record.h,
 // data/draw_node.h and data/group_record.h.
 //
-// Results: the calls on one event's record and file (event_get, event_add,
-// event_save_header, event_load_draw, event_save_draw) answer 1 when done
-// and 0 when not; event_load_all answers 0 when done and -1 when not. The
-// deletes and the entry operations, which the user can be refused for a
-// reason, answer an AppError code, kOk when done; event_replace_player
-// answers 0 or -1. A failed file call is reported as it happens; the
-// updates of the players' sets and the tournament's stamps that follow a
-// written event go on past a failure, their answers dropped with (void).
+// Results: the calls on one event's record and file answer true when done
+// and false when not. The deletes and the entry operations, which the user
+// can be refused for a reason, answer an AppError, AppError::kOk when done.
+// A failed file call is reported as it happens; the updates of the players'
+// sets and the tournament's stamps that follow a written event go on past a
+// failure, their answers dropped with (void).
 #pragma once
 
 #include <cstdint>
@@ -71,6 +69,7 @@
 #include <string>
 #include <vector>
 
+#include "data/app_error.h"
 #include "data/draw_kind.h"
 #include "data/draw_node.h"
 #include "data/entry_record.h"
@@ -184,54 +183,54 @@ std::string event_path(int t, int n);
 // Every operation works on the current tournament and needs the cache to
 // hold its headers.
 
-// Fills the cache from the files of the current tournament's events: 0, or
-// -1 (cache left empty) when one cannot be opened or is refused.
 // The event file's name in the data folder: "T01/E03.DTA".
 std::string event_file_name(int t, int n);
-[[nodiscard]] int event_load_all();
+// Fills the cache from the files of the current tournament's events; false
+// (cache left empty) when one cannot be opened or is refused.
+[[nodiscard]] bool event_load_all();
 void event_forget_all();
 // Removes the files of the current tournament's events.
 void event_remove_all();
 // The tournament whose headers the cache holds, 0 when none.
 int event_cache_owner();
 
-// Copies the cached record of r.number: 1, or 0 when there is none.
-[[nodiscard]] int event_get(EventRecord& r);
+// Copies the cached record of r.number; false when there is none.
+[[nodiscard]] bool event_get(EventRecord& r);
 // Creates the event's file and enters it in the tournament; r's block
-// counts are zeroed. 1 or 0.
-[[nodiscard]] int event_add(EventRecord& r);
-// Writes the record, leaving the draw area as it is. 1 or 0.
-[[nodiscard]] int event_save_header(const EventRecord& r);
-// Reads the draw area into d (zeroed first). 1, or 0 when the area is empty
+// counts are zeroed.
+[[nodiscard]] bool event_add(EventRecord& r);
+// Writes the record, leaving the draw area as it is.
+[[nodiscard]] bool event_save_header(const EventRecord& r);
+// Reads the draw area into d (zeroed first); false when the area is empty
 // or cannot be read.
-[[nodiscard]] int event_load_draw(const EventRecord& r, DrawData& d);
+[[nodiscard]] bool event_load_draw(const EventRecord& r, DrawData& d);
 // Writes the record and the draw area and ends the file after it; the
-// record's counts and sizes say how much of d is written. 1 or 0.
-[[nodiscard]] int event_save_draw(const EventRecord& r, const DrawData& d);
-// Deletes an undrawn event: kOk, kEventDrawn or kUndefinedError.
+// record's counts and sizes say how much of d is written.
+[[nodiscard]] bool event_save_draw(const EventRecord& r, const DrawData& d);
 // event_save_draw under the name of the change the history keeps: the seeds
 // given on the seeding screen, a draw moved by hand in Edit Draw.
-[[nodiscard]] int event_save_seeds(const EventRecord& r, const DrawData& d);
-[[nodiscard]] int event_save_edited_draw(const EventRecord& r, const DrawData& d);
-[[nodiscard]] int event_delete(const EventRecord& r);
+[[nodiscard]] bool event_save_seeds(const EventRecord& r, const DrawData& d);
+[[nodiscard]] bool event_save_edited_draw(const EventRecord& r, const DrawData& d);
+// Deletes an undrawn event: kOk, kEventDrawn or kUndefinedError.
+[[nodiscard]] AppError event_delete(const EventRecord& r);
 // Removes the FIC of a drawn event; r receives the new record. kOk,
 // kResultsExistDelete, kNoFic or kUndefinedError.
-[[nodiscard]] int event_delete_fic(EventRecord& r);
+[[nodiscard]] AppError event_delete_fic(EventRecord& r);
 
 // Entry rules for a player and a partner (0 for none) in event n.
-[[nodiscard]] int event_check_entry(int player, int partner, int n);
+[[nodiscard]] AppError event_check_entry(int player, int partner, int n);
 // The same rules for records as they stand in memory (a player not yet in
 // the file, or one whose event set the caller has changed for the moment);
 // partner null for none.
-[[nodiscard]] int event_check_entry(const PlayerRecord& player, const PlayerRecord* partner, int n);
-// The entry operations answer an AppError code.
-[[nodiscard]] int event_add_entry(int n, int player, int partner);
+[[nodiscard]] AppError event_check_entry(const PlayerRecord& player, const PlayerRecord* partner,
+                                         int n);
+[[nodiscard]] AppError event_add_entry(int n, int player, int partner);
 // Withdraws the entry the player belongs to (a doubles partner goes too).
-[[nodiscard]] int event_withdraw_entry(int n, int player);
+[[nodiscard]] AppError event_withdraw_entry(int n, int player);
 // Puts new_player where old_player stands in the entries or the draw; side
 // (doubles) < 0 keeps the old pair's other player first, > 0 puts the new
-// player first. 0, or -1 when refused.
-[[nodiscard]] int event_replace_player(int n, int new_player, int old_player, int side);
+// player first; false when refused.
+[[nodiscard]] bool event_replace_player(int n, int new_player, int old_player, int side);
 // The partner of the player in event n, or 0.
 int event_find_partner(int n, int player);
 

@@ -104,7 +104,7 @@ bool event_save_draw_counted(EventRecord& ev, const DrawData& d, const MatchCoun
   const uint16_t matches = t.matches;
   const uint16_t unplayed = t.unplayed;
   move_tourn_totals(c, t.matches, t.unplayed);
-  if (event_save_draw(next, d) == 0) {
+  if (!event_save_draw(next, d)) {
     t.matches = matches;
     t.unplayed = unplayed;
     return false;

@@ -323,23 +323,23 @@ bool tourn_set_header_stamp(uint32_t stamp) {
   return s.file.commit() && ok;
 }
 
-int tourn_withdraw_player(PlayerRecord& p) {
+AppError tourn_withdraw_player(PlayerRecord& p) {
   TournState& s = state();
   const int t = s.current;
-  if (!valid_number(t)) return kNoTournament;
+  if (!valid_number(t)) return AppError::kNoTournament;
   const NumberSet events = p.tourn_events[t - 1];
-  if (set_empty(events)) return kOk;
+  if (set_empty(events)) return AppError::kOk;
   // The withdrawals reach the disk together; those made before a refusal
   // stand.
   DataChange change;
   change.describe("Withdrawal: " + player_label(p) + " from tournament " + std::to_string(t));
   for (int n = 1; n <= kEventCount; ++n) {
     if (!set_test(events, n)) continue;
-    const int rc = event_withdraw_entry(n, p.rec_no);
-    if (rc != kOk) {
+    const AppError rc = event_withdraw_entry(n, p.rec_no);
+    if (rc != AppError::kOk) {
       const bool stored = change.commit();
       refresh_player(p);
-      return stored ? rc : kUndefinedError;
+      return stored ? rc : AppError::kUndefinedError;
     }
   }
   const uint32_t stamp = new_stamp();
@@ -347,15 +347,15 @@ int tourn_withdraw_player(PlayerRecord& p) {
   player_set_stamp(stamp);
   const bool stored = change.commit();
   refresh_player(p);
-  if (!stored) return kUndefinedError;
-  return set_empty(p.tourn_events[t - 1]) ? kOk : kUndefinedError;
+  if (!stored) return AppError::kUndefinedError;
+  return set_empty(p.tourn_events[t - 1]) ? AppError::kOk : AppError::kUndefinedError;
 }
 
-int tourn_delete(TournamentRecord& r) {
+bool tourn_delete(TournamentRecord& r) {
   TournState& s = state();
   const int n = s.current;
   if (!s.file.is_open() || !valid_number(n) || r.number != n || s.slots[n - 1].record.number != n) {
-    return 0;
+    return false;
   }
   DataChange change;
   change.describe("Tournament deleted: " + tournament_label(s.slots[n - 1].record));
@@ -370,10 +370,10 @@ int tourn_delete(TournamentRecord& r) {
   (void)s.file.commit();
   (void)player_remove_tournament(n);
   player_set_stamp(stamp);
-  if (!change.commit()) return 0;
+  if (!change.commit()) return false;
   tourn_clear_current();
   r = TournamentRecord{};
-  return 1;
+  return true;
 }
 
 int tourn_current() {

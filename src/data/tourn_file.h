@@ -38,10 +38,9 @@
 //   110 14 bytes  reserved
 //
 // Results: the file calls and the writes of the current tournament answer
-// true when done; tourn_add and tourn_delete answer the number or 1 when
-// done and 0 when refused, and go on past a failed file call, which the file
-// layer reports; tourn_withdraw_player answers an AppError code, kOk when
-// done.
+// true when done; tourn_add answers the number, 0 when refused; it and
+// tourn_delete go on past a failed file call, which the file layer reports;
+// tourn_withdraw_player answers an AppError, kOk when done.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +48,7 @@
 #include <span>
 #include <string>
 
+#include "data/app_error.h"
 #include "data/values.h"
 
 namespace kv {
@@ -152,10 +152,10 @@ uint32_t tourn_get_stamp(int k);
 [[nodiscard]] bool tourn_set_header_stamp(uint32_t stamp);
 // Withdraws the player from every event of the current tournament.
 // The caller's record is refreshed from the player file afterwards.
-[[nodiscard]] int tourn_withdraw_player(PlayerRecord& p);
-// Deletes the current tournament, which must be r; 1 on success, else 0.
+[[nodiscard]] AppError tourn_withdraw_player(PlayerRecord& p);
+// Deletes the current tournament, which must be r; false when refused.
 // The caller's record is zeroed on success.
-[[nodiscard]] int tourn_delete(TournamentRecord& r);
+[[nodiscard]] bool tourn_delete(TournamentRecord& r);
 
 // The current tournament: its number (0 = none) and its working copy.
 int tourn_current();

@@ -110,10 +110,10 @@ std::string venue_path(int t) {
   return join_path(data_dir(), venue_name(t));
 }
 
-int venue_create(int t) {
+bool venue_create(int t) {
   VenueState& s = state();
   venue_close();
-  if (!s.file.create(data_dir(), venue_name(t))) return 0;
+  if (!s.file.create(data_dir(), venue_name(t))) return false;
   FileHeader h = make_header(kMagicIndex, "VD", kVenueRecordSize);
   h.slots = kVenueCount;
   h.tournament = static_cast<int16_t>(t);
@@ -125,19 +125,19 @@ int venue_create(int t) {
   if (!ok) {
     s.file.close();
     forget_contents();
-    return 0;
+    return false;
   }
   s.header = h;
   s.tournament = t;
-  return 1;
+  return true;
 }
 
-int venue_open(int t) {
+bool venue_open(int t) {
   VenueState& s = state();
-  if (t < 1 || t > kTournamentCount) return 0;
+  if (t < 1 || t > kTournamentCount) return false;
   venue_close();
-  if (t != tourn_current()) return 0;
-  if (!s.file.open_rw(data_dir(), venue_name(t))) return 0;
+  if (t != tourn_current()) return false;
+  if (!s.file.open_rw(data_dir(), venue_name(t))) return false;
   uint8_t hb[kFileHeaderSize] = {};
   (void)s.file.read_at(0, hb);  // a short read is reported and fails the checks below
   const FileHeader h = decode_header(hb);
@@ -155,13 +155,13 @@ int venue_open(int t) {
     data_message("Invalid Venue File");
     s.file.close();
     forget_contents();
-    return 0;
+    return false;
   }
   if (h.stamp != tourn_get_stamp(0)) {
     data_message("Venue stamp does not match");
     s.file.close();
     forget_contents();
-    return 0;
+    return false;
   }
   s.header = h;
   s.tournament = t;
@@ -175,7 +175,7 @@ int venue_open(int t) {
     if (r.number != n) r = VenueRecord{};
     s.records[n - 1] = r;
   }
-  return 1;
+  return true;
 }
 
 void venue_close() {
@@ -192,15 +192,15 @@ int venue_tournament() {
   return state().tournament;
 }
 
-int venue_remove(int t) {
+bool venue_remove(int t) {
   VenueState& s = state();
-  if (t < 1 || t > kTournamentCount) return 0;
+  if (t < 1 || t > kTournamentCount) return false;
   if (s.file.is_open() && s.tournament == t) venue_close();
   if (!files().remove(venue_path(t))) {
     report_file_error(venue_name(t));
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 int venue_get(VenueRecord& r) {

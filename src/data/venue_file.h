@@ -22,8 +22,8 @@
 //   146  char[17]  contact2   second phone-contact line (stored first)
 //   163  char[17]  contact1   first phone-contact line
 //
-// Results: every operation that can fail answers non-zero when done (1, or
-// the venue's number) and 0 when not.
+// Results: the file calls answer true when done; the record operations
+// answer the venue's number when done and 0 when not.
 #pragma once
 
 #include <cstdint>
@@ -60,17 +60,17 @@ VenueRecord decode_venue(std::span<const uint8_t, kVenueRecordSize> in);
 std::string venue_path(int t);
 
 // Creates the venue file of t (truncating one that exists) and leaves it
-// open; 1 on success, 0 on failure.
-[[nodiscard]] int venue_create(int t);
+// open; false on failure.
+[[nodiscard]] bool venue_create(int t);
 // Opens and checks the venue file of t against stamp 0 of the current
-// tournament and reads the 40 records; 1 on success, 0 on refusal.
-[[nodiscard]] int venue_open(int t);
+// tournament and reads the 40 records; false on refusal.
+[[nodiscard]] bool venue_open(int t);
 void venue_close();
 bool venue_is_open();
 // The tournament whose venue file is open, 0 when none.
 int venue_tournament();
-// Closes the file if it belongs to t and removes t's venue file; 1 or 0.
-[[nodiscard]] int venue_remove(int t);
+// Closes the file if it belongs to t and removes t's venue file.
+[[nodiscard]] bool venue_remove(int t);
 
 // Each answers the venue number on success, else 0.
 [[nodiscard]] int venue_get(VenueRecord& r);

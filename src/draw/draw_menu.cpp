@@ -38,6 +38,7 @@
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -72,19 +73,49 @@ constexpr int kEventItemMask = 0x7F;
 
 // ------------------------------------------------------------ state
 
+int event_number_field(const FieldEntry&, int);
+
 // The current event; all zero while none is chosen.
-EventRecord g_event;
-// select_form's result word: non-zero once an event is chosen.
-int g_chosen = 0;
+struct DrawMenu {
+  DrawMenu() = default;
+  DrawMenu(const DrawMenu&) = delete;  // the tables point into it
+  DrawMenu& operator=(const DrawMenu&) = delete;
+
+  EventRecord event;
+  int chosen = 0;  // select_form's result word: non-zero once an event is chosen
+
+  // clang-format off
+  FieldEntry event_fields[4] = {
+      {event_number_field, &event.number, 13, 5, 3,  ff::Digits | ff::U16 | ff::Required, "The event's number; F2 lists the events"},
+      {nullptr,            event.name1,   20, 5, 25, 0},
+      {nullptr,            event.name2,   20, 6, 25, 0},
+      {nullptr,            nullptr,         0,  0, 0,  0},
+  };
+  FieldEntry status_values[8] = {
+      {nullptr, &event.draw_size,     42, 10, 5, ff::U16},
+      {nullptr, &event.group_size,    42, 11, 5, ff::U8},
+      {nullptr, &event.entries,       42, 12, 5, ff::U16},
+      {nullptr, &event.seeds,         42, 13, 5, ff::U16},
+      {nullptr, &event.main_matches,  42, 14, 5, ff::U16},
+      {nullptr, &event.fic_draw_size, 42, 15, 5, ff::U16},
+      {nullptr, &event.fic_matches,   42, 16, 5, ff::U16},
+      {nullptr, nullptr,                0,  0,  0, 0},
+  };
+  // clang-format on
+};
+
+DrawMenu& s() {
+  return OpenScreen<DrawMenu>::state();
+}
 
 void clear_current() {
-  g_event = EventRecord{};
+  s().event = EventRecord{};
 }
 
 bool load_event(int number, EventRecord& out) {
   EventRecord r;
   r.number = static_cast<int16_t>(number);
-  if (event_get(r) == 0) return false;
+  if (!event_get(r)) return false;
   out = r;
   return true;
 }
@@ -98,11 +129,11 @@ int choose_listed_event(const char* typed, EventFilter filter) {
   if (item == 0) return 0;
   EventRecord r;
   if (!load_event(item & kEventItemMask, r)) {
-    show_error(kNoSuchEvent);
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
-  g_event = r;
-  g_chosen = 1;
+  s().event = r;
+  s().chosen = 1;
   return 1;
 }
 
@@ -123,20 +154,20 @@ int event_number_field(const FieldEntry& e, int) {
   const int number = std::atoi(text);
   clear_current();
   if (number < 1 || number > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord r;
   if (!load_event(number, r)) {
-    show_error(kNoSuchEvent);
+    show_error(AppError::kNoSuchEvent);
     return 0;
   }
   if (r.entries < 2) {
     show_message(kLessThanTwoEntries);
     return 0;
   }
-  g_event = r;
-  g_chosen = 1;
+  s().event = r;
+  s().chosen = 1;
   return 1;
 }
 
@@ -145,7 +176,7 @@ int event_number_field(const FieldEntry& e, int) {
 // The stored draw area of the current event; false when it cannot be read
 // (the file layer has said why).
 bool load_current_draw(DrawData& d) {
-  return event_load_draw(g_event, d) != 0;
+  return event_load_draw(s().event, d);
 }
 
 // The message of a stored draw that does not hold the event's entries;
@@ -162,7 +193,7 @@ bool show_bad_list(const EntryListBuild& b) {
 bool current_entry_list(std::vector<EntryRecord>& list) {
   DrawData d;
   if (!load_current_draw(d)) return false;
-  EntryListBuild b = build_entry_list(g_event, d);
+  EntryListBuild b = build_entry_list(s().event, d);
   if (!b.ok) return show_bad_list(b);
   list = std::move(b.list);
   return true;
@@ -182,22 +213,22 @@ int run_draw_engine(DrawKind kind, int extra) {
   // The draw's randomness comes from a fresh seed alone, which its history
   // entry keeps with the digest of its inputs: anyone can make it again.
   DrawNote note;
-  note.file = event_file_name(tourn_current(), g_event.number);
+  note.file = event_file_name(tourn_current(), s().event.number);
   note.recipe = {
       kind, extra, static_cast<int>(settings().seed_mode), draw_seed_from(*host().random), {}};
   const DrawData* base = fic ? &stored : nullptr;
-  note.digest = draw_inputs_digest(g_event, list, base, note.recipe);
+  note.digest = draw_inputs_digest(s().event, list, base, note.recipe);
   const auto confirm = [](std::string_view question) { return ask(question, kYesNoEsc) == 0; };
-  const DrawOutcome out = draw_from_seed(g_event, list, base, note.recipe, confirm);
+  const DrawOutcome out = draw_from_seed(s().event, list, base, note.recipe, confirm);
   for (std::string_view m : out.messages) show_message(m);
   if (out.status != DrawStatus::kDrawn) return 0;
-  EventRecord ev = g_event;
+  EventRecord ev = s().event;
   const ReportMark mark;
   if (!store_made_draw(ev, out, note)) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
-  g_event = ev;
+  s().event = ev;
   return 1;
 }
 
@@ -205,16 +236,16 @@ int run_draw_engine(DrawKind kind, int extra) {
 // many entries as the kind needs and takes.
 bool may_draw(DrawKind kind) {
   const DrawKindFacts& f = draw_kind_facts(kind);
-  if (event_is_drawn(g_event)) {
-    show_error(kEventDrawn);
+  if (event_is_drawn(s().event)) {
+    show_error(AppError::kEventDrawn);
     return false;
   }
-  if (g_event.entries < f.min_entries) {
+  if (s().event.entries < f.min_entries) {
     show_message(kTooFewEntries);
     return false;
   }
-  if (f.max_entries != 0 && g_event.entries > f.max_entries) {
-    show_error(kTooManyEntries);
+  if (f.max_entries != 0 && s().event.entries > f.max_entries) {
+    show_error(AppError::kTooManyEntries);
     return false;
   }
   return true;
@@ -256,7 +287,7 @@ int kel_item(const FieldEntry&, int) {
     if (sections < 0) return 0;
     if (sections != 0 && sections < 2) {
       show_message(kSectionsTooLow);
-    } else if (sections > g_event.entries / 2) {
+    } else if (sections > s().event.entries / 2) {
       show_message(kSectionsTooHigh);
     } else {
       return run_draw_engine(DrawKind::kKel, sections);
@@ -266,7 +297,7 @@ int kel_item(const FieldEntry&, int) {
 
 int rrobin_item(const FieldEntry&, int) {
   if (!may_draw(DrawKind::kRoundRobin)) return 0;
-  const int entries = g_event.entries;
+  const int entries = s().event.entries;
   int group_size = 0;
   for (;;) {
     const int groups = ask_number(kGroupsPrompt);
@@ -286,17 +317,17 @@ int rrobin_item(const FieldEntry&, int) {
 }
 
 int add_fic_item(const FieldEntry&, int) {
-  if (!event_is_drawn(g_event)) {
-    show_error(kNotDrawn);
+  if (!event_is_drawn(s().event)) {
+    show_error(AppError::kNotDrawn);
     return 0;
   }
-  const DrawKindFacts* kind = draw_kind_facts(g_event.draw_kind);
+  const DrawKindFacts* kind = draw_kind_facts(s().event.draw_kind);
   std::string_view refusal;
-  if (g_event.status & kStatusFic) {
+  if (s().event.status & kStatusFic) {
     refusal = kEventHasFic;
   } else if (kind != nullptr && !kind->fic_refusal.empty()) {
     refusal = kind->fic_refusal;
-  } else if (g_event.entries < draw_kind_facts(DrawKind::kFic).min_entries) {
+  } else if (s().event.entries < draw_kind_facts(DrawKind::kFic).min_entries) {
     refusal = kTooSmallForFic;
   }
   if (!refusal.empty()) {
@@ -309,43 +340,43 @@ int add_fic_item(const FieldEntry&, int) {
 }
 
 int delete_fic_item(const FieldEntry&, int) {
-  if ((g_event.status & kStatusFic) == 0) {
-    show_error(kNoFic);
+  if ((s().event.status & kStatusFic) == 0) {
+    show_error(AppError::kNoFic);
     return 0;
   }
   if (ask(kDeleteFicQuestion, kEscNoYes) != kAnswerYes) return 0;
-  EventRecord ev = g_event;
+  EventRecord ev = s().event;
   const ReportMark mark;
-  const int code = event_delete_fic(ev);
-  if (code != kOk) {
+  const AppError code = event_delete_fic(ev);
+  if (code != AppError::kOk) {
     show_unreported_error(code, mark);
     return 0;
   }
-  g_event = ev;
+  s().event = ev;
   return 1;
 }
 
 int undraw_item(const FieldEntry&, int) {
-  if (!event_is_drawn(g_event)) {
-    show_error(kNotDrawn);
+  if (!event_is_drawn(s().event)) {
+    show_error(AppError::kNotDrawn);
     return 0;
   }
-  if ((g_event.status & kStatusMainResults) &&
+  if ((s().event.status & kStatusMainResults) &&
       ask(kResultsExistQuestion, kEscNoYes) != kAnswerYes) {
     return 0;
   }
   if (ask(kConfirmUndrawQuestion, kEscNoYes) != kAnswerYes) return 0;
   DrawData stored;
   if (!load_current_draw(stored)) return 0;
-  EntryListBuild b = build_entry_list(g_event, stored);
+  EntryListBuild b = build_entry_list(s().event, stored);
   if (!b.ok) return show_bad_list(b);
   // Every match of the draw leaves the event, the tournament and the venues.
   MatchCountChange change;
-  change.gone = event_match_counts(g_event);
-  change.venues_gone = count_venue_matches(g_event, stored);
+  change.gone = event_match_counts(s().event);
+  change.venues_gone = count_venue_matches(s().event, stored);
 
   // The entry list takes the draw's place; seeds stay as the draw gave them.
-  EventRecord ev = g_event;
+  EventRecord ev = s().event;
   Draw list;
   list.entries = b.list;
   DrawData data;
@@ -362,30 +393,30 @@ int undraw_item(const FieldEntry&, int) {
   ev.reserved1 = 0;
   // The undraw and the venues' counts are one change.
   if (!store_undraw(ev, data, change)) return 0;
-  g_event = ev;
+  s().event = ev;
   return 1;
 }
 
 int edit_item(const FieldEntry&, int) {
-  if (g_event.draw_kind == to_int(DrawKind::kNotDrawn)) {
-    show_error(kNotDrawn);
+  if (s().event.draw_kind == to_int(DrawKind::kNotDrawn)) {
+    show_error(AppError::kNotDrawn);
     return 0;
   }
-  if (main_record_size(g_event.draw_kind) == 0) {
+  if (main_record_size(s().event.draw_kind) == 0) {
     show_message(kCantEditDraw);
     return 0;
   }
   DrawData d;
   if (!load_current_draw(d)) return 0;
-  EventRecord ev = g_event;
+  EventRecord ev = s().event;
   if (edit_draw_grid(ev, d) != 1) return 0;
   ev.status |= kStatusHandEdited;
   const ReportMark mark;
-  if (event_save_edited_draw(ev, d) == 0) {
-    show_unreported_error(kUndefinedError, mark);
+  if (!event_save_edited_draw(ev, d)) {
+    show_unreported_error(AppError::kUndefinedError, mark);
     return 0;
   }
-  g_event = ev;
+  s().event = ev;
   return 1;
 }
 
@@ -425,24 +456,10 @@ constexpr LabelEntry kDrawLabels[] = {
 
 const ScreenLayout kDrawScreen{kDrawLabels, kDrawBoxes};
 
-const FieldEntry kEventFields[] = {
-    {event_number_field, &g_event.number, 13, 5, 3,  ff::Digits | ff::U16 | ff::Required, "The event's number; F2 lists the events"},
-    {nullptr,            g_event.name1,   20, 5, 25, 0},
-    {nullptr,            g_event.name2,   20, 6, 25, 0},
-    {nullptr,            nullptr,         0,  0, 0,  0},
-};
+const FormTableRegistration k_help_kEventFields("draw_menu kEventFields", table_copy(DrawMenu{}.event_fields));
 
-const FormTableRegistration k_help_kEventFields("draw_menu kEventFields", kEventFields);
-const FieldEntry kStatusValues[] = {
-    {nullptr, &g_event.draw_size,     42, 10, 5, ff::U16},
-    {nullptr, &g_event.group_size,    42, 11, 5, ff::U8},
-    {nullptr, &g_event.entries,       42, 12, 5, ff::U16},
-    {nullptr, &g_event.seeds,         42, 13, 5, ff::U16},
-    {nullptr, &g_event.main_matches,  42, 14, 5, ff::U16},
-    {nullptr, &g_event.fic_draw_size, 42, 15, 5, ff::U16},
-    {nullptr, &g_event.fic_matches,   42, 16, 5, ff::U16},
-    {nullptr, nullptr,                0,  0,  0, 0},
-};
+
+
 
 // The menu line of each kind, in kind order: its handler asks what the user
 // gives (KEL's sections, the round robin's groups) and runs the kind's
@@ -497,8 +514,8 @@ const FieldEntry kOperations[] = {
 const FormTableRegistration k_help_kOperations("draw_menu kOperations", kOperations);  // clang-format on
 
 void show_current() {
-  show_fields(kEventFields);
-  show_fields(kStatusValues);
+  show_fields(s().event_fields);
+  show_fields(s().status_values);
 }
 
 // The operations on the chosen event, until Esc.
@@ -514,14 +531,14 @@ void run_operations() {
 }
 
 int view_item(const FieldEntry&, int) {
-  if (g_event.draw_kind == to_int(DrawKind::kNotDrawn)) {
-    show_error(kNotDrawn);
+  if (s().event.draw_kind == to_int(DrawKind::kNotDrawn)) {
+    show_error(AppError::kNotDrawn);
     return 0;
   }
-  view_draw_screen(g_event.number);
+  view_draw_screen(s().event.number);
   // The matches opened from the view may have changed the event.
-  EventRecord r = g_event;
-  if (event_get(r) != 0) g_event = r;
+  EventRecord r = s().event;
+  if (event_get(r)) s().event = r;
   draw_screen(kDrawScreen);
   return 1;
 }
@@ -553,25 +570,22 @@ int list_undrawn_event(const EventRecord& event, int which) {
 
 int run_draw_menu() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
+  DrawMenu screen;
+  const OpenScreen<DrawMenu> open(screen);
   draw_screen(kDrawScreen);
   for (;;) {
     clear_current();
     show_current();
-    if (select_form(kEventFields, &g_chosen, nullptr, event_lookup, nullptr, event_list_help) == 0)
+    if (select_form(s().event_fields, &s().chosen, nullptr, event_lookup, nullptr,
+                    event_list_help) == 0)
       break;
     show_current();
     run_operations();
   }
-  clear_current();
   return 1;
-}
-
-void draw_menu_reset() {
-  clear_current();
-  g_chosen = 0;
 }
 
 }  // namespace kv

@@ -37,7 +37,4 @@ EntryListBuild build_entry_list(const EventRecord& event, const DrawData& draw);
 int list_drawable_event(const EventRecord& event, int which);
 int list_undrawn_event(const EventRecord& event, int which);
 
-// Clears the screen's current event (tests).
-void draw_menu_reset();
-
 }  // namespace kv

@@ -546,8 +546,8 @@ ViewDrawChoice view_draw(int event, bool fic, ViewDrawPlace* place) {
   EventRecord e;
   e.number = static_cast<int16_t>(event);
   Draw d;
-  if (event_get(e) == 0 || !event_is_drawn(e) || !event_read_draw(e, d)) {
-    show_error(kNotDrawn);
+  if (!event_get(e) || !event_is_drawn(e) || !event_read_draw(e, d)) {
+    show_error(AppError::kNotDrawn);
     return {};
   }
   BracketLayout layout = bracket_layout(e, d, settings().score_method, name_before);

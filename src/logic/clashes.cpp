@@ -27,7 +27,7 @@ std::vector<Booking> tournament_bookings() {
   for (int n = 1; n <= kEventCount; ++n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0 || !event_is_drawn(e)) continue;
+    if (!event_get(e) || !event_is_drawn(e)) continue;
     Draw d;
     if (!event_read_draw(e, d)) continue;
     for (const bool fic : {false, true}) {

@@ -119,7 +119,7 @@ class Builder {
       if (!set_test(t.event_set, n)) continue;
       EventRecord e;
       e.number = static_cast<int16_t>(n);
-      if (event_get(e) == 0 || !event_is_drawn(e)) continue;
+      if (!event_get(e) || !event_is_drawn(e)) continue;
       Draw m;
       if (!event_read_draw(e, m)) return false;
       add_event(e, m);
@@ -294,7 +294,7 @@ NumberSet day_plan_events() {
     if (!set_test(t.event_set, k)) continue;
     EventRecord e;
     e.number = static_cast<int16_t>(k);
-    if (event_get(e) == 0 || !event_is_drawn(e)) continue;
+    if (!event_get(e) || !event_is_drawn(e)) continue;
     Draw m;
     if (!event_read_draw(e, m)) continue;
     bool open = false;

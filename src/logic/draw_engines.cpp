@@ -47,6 +47,41 @@ DrawOutcome new_main_draw(const EventRecord& ev) {
   return out;
 }
 
+void finish_main_draw(MainDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
+                      int matches, int records, int record_size) {
+  d.status = DrawStatus::kDrawn;
+  d.draw_kind = static_cast<uint8_t>(kind);
+  d.draw_size = static_cast<int16_t>(draw_size);
+  d.seeds = static_cast<int16_t>(seeds);
+  d.entries = static_cast<uint16_t>(entries);
+  d.main_matches = static_cast<uint16_t>(matches);
+  d.main_unplayed = static_cast<uint16_t>(matches);
+  d.main_count = static_cast<uint16_t>(records);
+  d.main_size = static_cast<uint16_t>(record_size);
+}
+
+DrawOutcome main_draw_outcome(const MainDraw& d, const EventRecord& ev) {
+  if (d.status != DrawStatus::kDrawn) {
+    DrawOutcome refused;
+    refused.status = d.status;
+    refused.messages = d.messages;
+    return refused;
+  }
+  DrawOutcome out = new_main_draw(ev);
+  out.messages = d.messages;
+  EventRecord& e = out.event;
+  e.draw_kind = d.draw_kind;
+  e.draw_size = d.draw_size;
+  e.group_size = d.group_size;
+  e.seeds = d.seeds;
+  e.main_size = d.main_size;
+  e.main_count = d.main_count;
+  out.draw.draw_kind = d.draw_kind;
+  out.change.come.main_matches = d.main_matches;
+  out.change.come.main_unplayed = d.main_unplayed;
+  return out;
+}
+
 DrawEngine draw_engine(DrawKind kind) {
   const size_t i = static_cast<size_t>(kind);
   return i < kEngines.size() ? kEngines[i].engine : nullptr;

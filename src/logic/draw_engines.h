@@ -64,11 +64,44 @@ struct DrawOutcome {
 
 using DrawEngine = DrawOutcome (*)(const DrawInput& in);
 
+// The messages of the entry checks every main draw makes first.
+inline constexpr std::string_view kTooManySeedsMessage =
+    "WARNING: Event has too many seeds, adjusting";
+inline constexpr std::string_view kTooFewEntriesMessage = "Too few entries";
+inline constexpr std::string_view kTooManyEntriesMessage = "Too may entries in event";
+
+// What a main draw's engine made, before it is an outcome: the status, the
+// messages (warnings of a made draw, or the reason it was not made) and the
+// figures the event record takes from it. The knockout draws add their
+// nodes, the round robin its groups.
+struct MainDraw {
+  DrawStatus status = DrawStatus::kRefused;
+  std::vector<std::string_view> messages;
+  uint8_t draw_kind = 0;
+  int16_t draw_size = 0;   // lines of a tree, groups of a round robin
+  uint8_t group_size = 0;  // round robin only
+  int16_t seeds = 0;
+  uint16_t entries = 0;
+  uint16_t main_matches = 0;
+  uint16_t main_unplayed = 0;
+  uint16_t main_count = 0;
+  uint16_t main_size = 0;
+};
+// Marks d as made: its kind, size, seeds and entries, its matches (all
+// still to play) and its block of `records` records of `record_size` bytes.
+void finish_main_draw(MainDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
+                      int matches, int records, int record_size);
+
 // The common start of a made main draw's outcome for the event ev: status
 // drawn and nothing else, no FIC, no group size, and the event's old main
 // and FIC counts going. The engine then sets its kind, sizes, block and the
 // counts that come.
 DrawOutcome new_main_draw(const EventRecord& ev);
+// The outcome of d for the event ev: when d was not made its status and
+// messages alone; else new_main_draw(ev) with d's messages, the record
+// taking d's kind, sizes, seeds and block, and d's matches coming. The
+// caller puts d's block into the outcome's draw.
+DrawOutcome main_draw_outcome(const MainDraw& d, const EventRecord& ev);
 
 // The engine of a kind; null while that kind is not part of the program.
 DrawEngine draw_engine(DrawKind kind);

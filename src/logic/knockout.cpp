@@ -81,6 +81,25 @@ int sort_and_renumber_seeds(std::span<EntryRecord> list) {
   return k;
 }
 
+bool entry_count_refused(int count, int most, std::vector<std::string_view>& messages) {
+  if (count < 2) {
+    messages.push_back(kTooFewEntriesMessage);
+    return true;
+  }
+  if (most > 0 && count > most) {
+    messages.push_back(kTooManyEntriesMessage);
+    return true;
+  }
+  return false;
+}
+
+int keep_seeds(std::span<EntryRecord> list, int allowed, std::vector<std::string_view>& messages) {
+  const int seeds = sort_and_renumber_seeds(list);
+  if (seeds <= allowed) return seeds;
+  messages.push_back(kTooManySeedsMessage);
+  return allowed;
+}
+
 void shuffle_entries(std::span<EntryRecord> part, DrawRandom& rng) {
   const int n = static_cast<int>(part.size());
   if (n < 2) return;
@@ -241,21 +260,9 @@ bool fill_knockout_tree(std::span<DrawNode> tree, std::span<const EntryRecord> l
 KnockoutDraw draw_ta(std::span<EntryRecord> list, int seed_mode, DrawRandom& rng) {
   KnockoutDraw d;
   const int count = static_cast<int>(list.size());
-  if (count < 2) {
-    d.messages.push_back(kTooFewEntriesMessage);
-    return d;
-  }
-  if (count > kMaxDrawSize) {
-    d.messages.push_back(kTooManyEntriesMessage);
-    return d;
-  }
-  int seeds = sort_and_renumber_seeds(list);
+  if (entry_count_refused(count, kMaxDrawSize, d.messages)) return d;
   const int n = draw_size_for(count);
-  const int allowed = seed_table_count(n);
-  if (seeds > allowed) {
-    d.messages.push_back(kTooManySeedsMessage);
-    seeds = allowed;
-  }
+  const int seeds = keep_seeds(list, seed_table_count(n), d.messages);
   if (!allocate_draw_nodes(d, 2 * n - 1)) return d;
   tree_init_positions(d.nodes);
   shuffle_unseeded(list, seeds, rng);
@@ -282,15 +289,8 @@ bool allocate_draw_nodes(KnockoutDraw& d, int count) {
 
 void finish_draw(KnockoutDraw& d, DrawKind kind, int draw_size, int seeds, int entries,
                  int matches) {
-  d.status = DrawStatus::kDrawn;
-  d.draw_kind = static_cast<uint8_t>(kind);
-  d.draw_size = static_cast<int16_t>(draw_size);
-  d.seeds = static_cast<int16_t>(seeds);
-  d.entries = static_cast<uint16_t>(entries);
-  d.main_matches = static_cast<uint16_t>(matches);
-  d.main_unplayed = static_cast<uint16_t>(matches);
-  d.main_count = static_cast<uint16_t>(d.nodes.size());
-  d.main_size = kDrawNodeSize;
+  finish_main_draw(d, kind, draw_size, seeds, entries, matches, static_cast<int>(d.nodes.size()),
+                   kDrawNodeSize);
 }
 
 std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes) {
@@ -300,24 +300,8 @@ std::vector<EntryRecord> entries_from_draw(std::span<const DrawNode> nodes) {
 }
 
 DrawOutcome knockout_outcome(const KnockoutDraw& d, const EventRecord& ev) {
-  if (d.status != DrawStatus::kDrawn) {
-    DrawOutcome refused;
-    refused.status = d.status;
-    refused.messages = d.messages;
-    return refused;
-  }
-  DrawOutcome out = new_main_draw(ev);
-  out.messages = d.messages;
-  EventRecord& e = out.event;
-  e.draw_kind = d.draw_kind;
-  e.draw_size = d.draw_size;
-  e.seeds = d.seeds;
-  e.main_size = d.main_size;
-  e.main_count = d.main_count;
-  out.draw.draw_kind = d.draw_kind;
-  out.draw.main = d.nodes;
-  out.change.come.main_matches = d.main_matches;
-  out.change.come.main_unplayed = d.main_unplayed;
+  DrawOutcome out = main_draw_outcome(d, ev);
+  if (out.status == DrawStatus::kDrawn) out.draw.main = d.nodes;
   return out;
 }
 

@@ -18,27 +18,11 @@
 
 namespace kv {
 
-inline constexpr std::string_view kTooManySeedsMessage =
-    "WARNING: Event has too many seeds, adjusting";
 inline constexpr std::string_view kTreeAllocMessage = "Error allocating tree";
-inline constexpr std::string_view kTooFewEntriesMessage = "Too few entries";
-inline constexpr std::string_view kTooManyEntriesMessage = "Too may entries in event";
 
 // A finished draw and the values the event record takes from it.
-struct KnockoutDraw {
-  DrawStatus status = DrawStatus::kRefused;
+struct KnockoutDraw : MainDraw {
   std::vector<DrawNode> nodes;
-  // Messages for the user, in order: warnings of a made draw, or the reason
-  // it was not made.
-  std::vector<std::string_view> messages;
-  uint8_t draw_kind = 0;
-  int16_t draw_size = 0;
-  int16_t seeds = 0;
-  uint16_t entries = 0;
-  uint16_t main_matches = 0;
-  uint16_t main_unplayed = 0;
-  uint16_t main_count = 0;
-  uint16_t main_size = 0;
 };
 
 // The TA knockout draw. The list is sorted by seed, its seeds renumbered
@@ -75,6 +59,14 @@ inline int tree_leaves(std::span<const DrawNode> tree) {
 // Sorts by seed (unseeded last) and renumbers the seeds 1, 2, 3 ...;
 // returns the number of seeded entries. A seed below 1 counts as unseeded.
 int sort_and_renumber_seeds(std::span<EntryRecord> list);
+
+// The entry handling every main draw but the Masters starts with (the
+// round robin's too): true, with the reason in messages, for fewer than two
+// entries or more than `most` (0: no limit).
+bool entry_count_refused(int count, int most, std::vector<std::string_view>& messages);
+// sort_and_renumber_seeds, then at most `allowed` seeds kept, with the
+// warning in messages when some are not; answers the seeds kept.
+int keep_seeds(std::span<EntryRecord> list, int allowed, std::vector<std::string_view>& messages);
 // Shuffles the entries after the first `seeds` and sets their seeds to 0.
 void shuffle_unseeded(std::span<EntryRecord> list, int seeds, DrawRandom& rng);
 // The shuffle itself: each place in turn swaps with a random place of the

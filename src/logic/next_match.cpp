@@ -128,7 +128,7 @@ bool find_next_match(const EventRecord& e, const Draw& m, int player, NextMatch&
 
 bool next_match_item(const EventRecord& e, int player, NextMatchItem& item) {
   DrawData d;
-  if (event_load_draw(e, d) != 1) return false;
+  if (!event_load_draw(e, d)) return false;
   NextMatch n;
   if (!find_next_match(e, d, player, n)) return false;
   item.event = static_cast<uint8_t>(n.event);

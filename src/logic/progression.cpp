@@ -76,19 +76,19 @@ EntryRecord entry_of(const DrawNode& n) {
 
 }  // namespace
 
-int match_ready(const Draw& m, const MatchKey& k) {
+AppError match_ready(const Draw& m, const MatchKey& k) {
   if (m.groups && !k.fic) {
     GroupMatch g;
-    return find_group_match(m, k.number, g) ? kOk : kBadMatch;
+    return find_group_match(m, k.number, g) ? AppError::kOk : AppError::kBadMatch;
   }
   NodeMatch nm;
-  if (!find_node_match(m, k, nm)) return kBadMatch;
+  if (!find_node_match(m, k, nm)) return AppError::kBadMatch;
   for (int c : nm.child) {
     const int16_t p = (*nm.nodes)[size_t(c)].player;
-    if (is_loser_placeholder(p)) return kNoMainResult;
-    if (p == 0) return kNoPreviousResult;
+    if (is_loser_placeholder(p)) return AppError::kNoMainResult;
+    if (p == 0) return AppError::kNoPreviousResult;
   }
-  return kOk;
+  return AppError::kOk;
 }
 
 bool match_view(const Draw& m, const MatchKey& k, MatchView& out) {
@@ -253,7 +253,7 @@ ResultStep erase_node(Draw& m, const MatchKey& k, NodeMatch& nm) {
 ResultStep apply_result(Draw& m, const MatchKey& k, int winner, const MatchResult& r) {
   if (m.groups && !k.fic) return apply_group(m, k, winner, r);
   ResultStep step;
-  if (match_ready(m, k) != kOk) {
+  if (match_ready(m, k) != AppError::kOk) {
     step.answer = ResultAnswer::kNotReady;
     return step;
   }
@@ -382,7 +382,7 @@ std::vector<int> ready_matches(const Draw& m, bool fic, bool unplayed_only) {
   for (const DrawNode& n : nodes) {
     if (n.match <= 0) continue;
     if (unplayed_only && (n.state & kNodePlayed) != 0) continue;
-    if (match_ready(m, {fic, n.match}) == kOk) out.push_back(n.match);
+    if (match_ready(m, {fic, n.match}) == AppError::kOk) out.push_back(n.match);
   }
   std::sort(out.begin(), out.end(), std::greater<>());
   return out;

@@ -36,7 +36,7 @@ struct MatchKey {
 // Whether a result can be entered: kOk, kBadMatch (no such match),
 // kNoMainResult (a side waits for a loser) or kNoPreviousResult (a
 // side is empty). Round robin matches are always ready.
-int match_ready(const Draw& m, const MatchKey& k);
+AppError match_ready(const Draw& m, const MatchKey& k);
 
 struct MatchView {
   EntryRecord side[2];   // the first and the second position (or slot)

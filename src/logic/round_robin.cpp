@@ -99,10 +99,7 @@ std::optional<std::array<uint8_t, kGroupSlots>> order_by_schedule(
 RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, DrawRandom& rng) {
   RoundRobinDraw d;
   const int count = static_cast<int>(list.size());
-  if (count < 2) {
-    d.messages.push_back(kTooFewEntriesMessage);
-    return d;
-  }
+  if (entry_count_refused(count, 0, d.messages)) return d;
   if (group_size < kSmallestGroup || group_size > kLargestGroup) return d;
   const int groups = group_count_for(count, group_size);
   try {
@@ -113,11 +110,7 @@ RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, Dra
     return d;
   }
 
-  int seeds = sort_and_renumber_seeds(list);
-  if (seeds > 2 * groups) {
-    d.messages.push_back(kTooManySeedsMessage);
-    seeds = 2 * groups;
-  }
+  const int seeds = keep_seeds(list, 2 * groups, d.messages);
   shuffle_unseeded(list, seeds, rng);
 
   // The seeded places: the first tier alone, or both tiers with the second
@@ -143,41 +136,17 @@ RoundRobinDraw draw_round_robin(std::span<EntryRecord> list, int group_size, Dra
     next_match = lay_out_group(d.groups[j], next_match, d.messages);
   }
 
-  const int matches = next_match - 1;
-  d.status = DrawStatus::kDrawn;
-  d.draw_kind = static_cast<uint8_t>(DrawKind::kRoundRobin);
-  d.draw_size = static_cast<int16_t>(groups);
+  finish_main_draw(d, DrawKind::kRoundRobin, groups, seeds, count, next_match - 1, groups,
+                   kGroupRecordSize);
   d.group_size = static_cast<uint8_t>(group_size);
-  d.seeds = static_cast<int16_t>(seeds);
-  d.entries = static_cast<uint16_t>(count);
-  d.main_matches = static_cast<uint16_t>(matches);
-  d.main_unplayed = static_cast<uint16_t>(matches);
-  d.main_count = static_cast<uint16_t>(groups);
-  d.main_size = kGroupRecordSize;
   return d;
 }
 
 DrawOutcome round_robin_outcome(const RoundRobinDraw& d, const EventRecord& ev) {
-  if (d.status != DrawStatus::kDrawn) {
-    DrawOutcome refused;
-    refused.status = d.status;
-    refused.messages = d.messages;
-    return refused;
-  }
-  DrawOutcome out = new_main_draw(ev);
-  out.messages = d.messages;
-  EventRecord& e = out.event;
-  e.draw_kind = d.draw_kind;
-  e.draw_size = d.draw_size;
-  e.group_size = d.group_size;
-  e.seeds = d.seeds;
-  e.main_size = d.main_size;
-  e.main_count = d.main_count;
-  out.draw.draw_kind = d.draw_kind;
+  DrawOutcome out = main_draw_outcome(d, ev);
+  if (out.status != DrawStatus::kDrawn) return out;
   out.draw.groups = true;
   out.draw.group = d.groups;
-  out.change.come.main_matches = d.main_matches;
-  out.change.come.main_unplayed = d.main_unplayed;
   return out;
 }
 

@@ -50,21 +50,8 @@ std::optional<std::array<uint8_t, kGroupSlots>> order_by_schedule(
 int lay_out_group_matches(GroupRecord& g, int next_match);
 
 // A finished round robin draw and the values the event record takes from it.
-struct RoundRobinDraw {
-  DrawStatus status = DrawStatus::kRefused;
+struct RoundRobinDraw : MainDraw {
   std::vector<GroupRecord> groups;
-  // Messages for the user, in order: warnings of a made draw, or the reason
-  // it was not made.
-  std::vector<std::string_view> messages;
-  uint8_t draw_kind = 0;
-  int16_t draw_size = 0;  // groups
-  uint8_t group_size = 0;
-  int16_t seeds = 0;
-  uint16_t entries = 0;
-  uint16_t main_matches = 0;
-  uint16_t main_unplayed = 0;
-  uint16_t main_count = 0;
-  uint16_t main_size = 0;
 };
 
 // Deals the list into groups of group_size (2..8) and lays out their

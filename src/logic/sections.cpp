@@ -170,21 +170,9 @@ KnockoutDraw draw_sections(std::span<EntryRecord> list, DrawKind kind, int limit
   KnockoutDraw d;
   const int count = static_cast<int>(list.size());
   if (kind != DrawKind::kCompass && kind != DrawKind::kKel) return d;
-  if (count < 2) {
-    d.messages.push_back(kTooFewEntriesMessage);
-    return d;
-  }
-  if (count > kMaxDrawSize) {
-    d.messages.push_back(kTooManyEntriesMessage);
-    return d;
-  }
-  int seeds = sort_and_renumber_seeds(list);
+  if (entry_count_refused(count, kMaxDrawSize, d.messages)) return d;
   const int e = draw_size_for(count);
-  const int allowed = seed_table_count(e);
-  if (seeds > allowed) {
-    d.messages.push_back(kTooManySeedsMessage);
-    seeds = allowed;
-  }
+  const int seeds = keep_seeds(list, seed_table_count(e), d.messages);
   if (kind == DrawKind::kCompass) {
     if (count != e && 2 * count != e + e / 2) {
       d.messages.push_back(kCompassEntriesMessage);

@@ -21,6 +21,7 @@
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -178,29 +179,53 @@ int compare_bound(const char* surname, const std::string& bound) {
 
 // ---------------------------------------------------------------- screen
 
-char g_start[34] = {};
-char g_end[34] = {};
-int g_chosen = 0;
+constexpr FieldFlags kNameFlags = ff::Upper | ff::Lower | ff::Space | ff::Punct | ff::Digits;
+
+int start_field(const FieldEntry&, int);
+int end_field(const FieldEntry&, int);
+
+// The open screen: the range of last names and the found flag of its form.
+struct AdviceLabelScreen {
+  AdviceLabelScreen() = default;
+  AdviceLabelScreen(const AdviceLabelScreen&) = delete;  // the tables point into it
+  AdviceLabelScreen& operator=(const AdviceLabelScreen&) = delete;
+
+  char start[34] = {};
+  char end[34] = {};
+  int chosen = 0;
+
+  // clang-format off
+  FieldEntry fields[3] = {
+      {start_field, start, 13, 6, 33, kNameFlags, "The first last name of the range (alone: the names beginning with it)"},
+      {end_field,   end,   13, 7, 33, kNameFlags, "The last last name of the range"},
+      {nullptr,     nullptr, 0,  0, 0,  0},
+  };
+  // clang-format on
+};
+
+AdviceLabelScreen& s() {
+  return OpenScreen<AdviceLabelScreen>::state();
+}
 
 int start_field(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
-  store_text(g_start, text);
+  store_text(s().start, text);
   return 1;
 }
 int end_field(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
-  store_text(g_end, text);
+  store_text(s().end, text);
   return 1;
 }
 int field_done(const FieldEntry& e) {
-  if (e.data == g_end) g_chosen = 1;
+  if (e.data == s().end) s().chosen = 1;
   return 1;
 }
 int form_reset() {
-  const int held = g_chosen;
-  g_chosen = 0;
+  const int held = s().chosen;
+  s().chosen = 0;
   return held;
 }
 
@@ -212,11 +237,11 @@ void report(int count, bool check) {
     show_message("No Scheduled un-played Matches found");
 }
 int print_item(const FieldEntry&, int) {
-  report(advice_labels(g_start, g_end, false), false);
+  report(advice_labels(s().start, s().end, false), false);
   return 1;
 }
 int check_item(const FieldEntry&, int) {
-  report(advice_labels(g_start, g_end, true), true);
+  report(advice_labels(s().start, s().end, true), true);
   return 1;
 }
 
@@ -239,15 +264,10 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kScreen{kLabels, kBoxes};
 
-constexpr FieldFlags kNameFlags = ff::Upper | ff::Lower | ff::Space | ff::Punct | ff::Digits;
+const FormTableRegistration k_help_kFields("advice_labels kFields", table_copy(AdviceLabelScreen{}.fields));
 
-const FieldEntry kFields[] = {
-    {start_field, g_start, 13, 6, 33, kNameFlags, "The first last name of the range (alone: the names beginning with it)"},
-    {end_field,   g_end,   13, 7, 33, kNameFlags, "The last last name of the range"},
-    {nullptr,     nullptr, 0,  0, 0,  0},
-};
 
-const FormTableRegistration k_help_kFields("advice_labels kFields", kFields);
+
 const FieldEntry kMenu[] = {
     {print_item, nullptr, 15, 10, 5, 0, "Print the advice labels"},
     {check_item, nullptr, 15, 11, 5, 0, "Count the labels and name the matches without a day or time"},
@@ -273,9 +293,9 @@ bool advice_label(int player, bool check, LabelPair& out, bool* ended) {
     if (!set_test(p.tourn_events[t - 1], n)) continue;
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0 || !event_is_drawn(e)) continue;
+    if (!event_get(e) || !event_is_drawn(e)) continue;
     DrawData d;
-    if (event_load_draw(e, d) == 0) continue;
+    if (!event_load_draw(e, d)) continue;
     NextMatch m;
     if (!find_next_match(e, d, player, m) || m.match == 0) continue;
     if (m.date == 0 || m.time == 0) {
@@ -365,22 +385,17 @@ int advice_labels(const std::string& start, const std::string& end_text, bool ch
   return ended || stopped ? -1 : count;
 }
 
-void advice_label_reset() {
-  g_start[0] = 0;
-  g_end[0] = 0;
-  g_chosen = 0;
-}
-
 int advice_label_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  advice_label_reset();
+  AdviceLabelScreen screen;
+  const OpenScreen<AdviceLabelScreen> open(screen);
   draw_screen(kScreen);
-  show_fields(kFields);
+  show_fields(s().fields);
   for (;;) {
-    if (select_form(kFields, &g_chosen, form_reset, nullptr, field_done) == 0) break;
+    if (select_form(s().fields, &s().chosen, form_reset, nullptr, field_done) == 0) break;
     int index = 0;
     for (;;) {
       const int chosen = run_menu(kMenu, index, true);
@@ -388,10 +403,9 @@ int advice_label_screen() {
       index = chosen;
       kMenu[chosen].handler(kMenu[chosen], 0);
     }
-    g_chosen = 0;
-    show_fields(kFields);
+    s().chosen = 0;
+    show_fields(s().fields);
   }
-  advice_label_reset();
   return 1;
 }
 

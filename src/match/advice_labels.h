@@ -35,6 +35,4 @@ bool advice_label(int player, bool check, LabelPair& out, bool* ended = nullptr)
 int advice_labels(const std::string& start, const std::string& end, bool check,
                   PrintJobStart job = nullptr);
 
-void advice_label_reset();
-
 }  // namespace kv

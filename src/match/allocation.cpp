@@ -35,6 +35,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -57,28 +58,6 @@ struct Current {
   std::optional<DrawMatches> matches;
   bool fic = false;
 };
-Current g_cur;
-// Where View Draw stood on the event.
-ViewDrawPlace g_view;
-
-// The values the fields show and edit.
-char g_event_text[4] = {};
-char g_name1[kNameWidth + 1] = {};
-char g_name2[kNameWidth + 1] = {};
-uint16_t g_match = 0;
-uint16_t g_round = 0;
-int g_match_chosen = 0;
-int g_event_chosen = 0;
-char g_side[4][kSideWidth + 1] = {};
-char g_venue_name[kNameWidth + 1] = {};
-char g_day_text[4] = {};
-
-// The working copy of the current match's scheduling fields, and the match.
-MatchSchedule g_work;
-std::optional<MatchPlace> g_place;
-// The match the lists open on.
-int g_last_match = 0;
-
 // The last venue, date and time entered, offered to the next match that has
 // none; 0 when none is carried.
 struct Carried {
@@ -86,7 +65,77 @@ struct Carried {
   uint16_t date = 0;
   uint16_t time = 0;
 };
-Carried g_carry;
+
+int event_handler(const FieldEntry&, int);
+int match_handler(const FieldEntry&, int);
+int venue_handler(const FieldEntry&, int);
+int time_handler(const FieldEntry&, int);
+int day_handler(const FieldEntry&, int);
+int court_handler(const FieldEntry&, int);
+
+// The open screen.
+struct AllocationScreen {
+  AllocationScreen() = default;
+  AllocationScreen(const AllocationScreen&) = delete;  // the tables point into it
+  AllocationScreen& operator=(const AllocationScreen&) = delete;
+
+  Current cur;
+  ViewDrawPlace view;  // where View Draw stood on the event
+
+  // The values the fields show and edit.
+  char event_text[4] = {};
+  char name1[kNameWidth + 1] = {};
+  char name2[kNameWidth + 1] = {};
+  uint16_t match = 0;
+  uint16_t round = 0;
+  int match_chosen = 0;
+  int event_chosen = 0;
+  char side[4][kSideWidth + 1] = {};
+  char venue_name[kNameWidth + 1] = {};
+  char day_text[4] = {};
+
+  // The working copy of the current match's scheduling fields, and the match.
+  MatchSchedule work;
+  std::optional<MatchPlace> place;
+  int last_match = 0;             // the match the lists open on
+  bool only_unscheduled = false;  // what the match list offers
+  Carried carry;
+  DayScheduleChoices day;  // Schedule a Day's, kept while the screen is open
+
+  // clang-format off
+  FieldEntry event_form[2] = {
+      {event_handler, event_text, 13, 6, 3, 0x4005, "The event's number, or F and the number for its feed-in consolation; F2 lists them"},
+      {nullptr,       nullptr,      0,  0, 0, 0},
+  };
+  FieldEntry match_form[2] = {
+      {match_handler, &match, 13, 7, 3, 0x4404, "The match number; F2 lists every match, Enter on the empty field those still to schedule"},
+      {nullptr,       nullptr,  0,  0, 0, 0},
+  };
+  FieldEntry schedule_form[5] = {
+      {venue_handler, &work.venue, 13, 9,  2, 0x0404, "The venue's number; F2 lists the venues; Delete clears it"},
+      {time_handler,  &work.time,  13, 11, 5, 0x0204, "The time, HH:MM (9:30 or 0930); Delete clears it"},
+      {day_handler,   day_text,    24, 11, 3, 0x0004, "The day, 1 to 99 from the tournament's first day; 0 or Delete clears it"},
+      {court_handler, &work.court, 45, 11, 2, 0x0404, "The court, 1 to 99; 0 for none"},
+      {nullptr,       nullptr,       0,  0,  0, 0},
+  };
+  FieldEntry shown[10] = {
+      {nullptr, name1,        21, 6,  kNameWidth, 0},
+      {nullptr, name2,        21, 7,  kNameWidth, 0},
+      {nullptr, &round,       50, 7,  3,          0x0404},
+      {nullptr, venue_name,   21, 9,  kNameWidth, 0},
+      {nullptr, &work.date,   29, 11, 8,          0x0100},
+      {nullptr, side[0],      14, 13, kSideWidth, 0},
+      {nullptr, side[1],      14, 14, kSideWidth, 0},
+      {nullptr, side[2],      14, 16, kSideWidth, 0},
+      {nullptr, side[3],      14, 17, kSideWidth, 0},
+      {nullptr, nullptr,        0,  0,  0,          0},
+  };
+  // clang-format on
+};
+
+AllocationScreen& s() {
+  return OpenScreen<AllocationScreen>::state();
+}
 
 void copy_name(char (&dst)[kNameWidth + 1], const char* src) {
   store_text(dst, std::string_view(src, strnlen(src, kNameWidth)));
@@ -96,17 +145,17 @@ void copy_name(char (&dst)[kNameWidth + 1], const char* src) {
 
 void set_venue_name() {
   VenueRecord v;
-  v.number = g_work.venue;
-  if (g_work.venue != 0 && venue_get(v) != 0) {
-    copy_name(g_venue_name, v.name);
+  v.number = s().work.venue;
+  if (s().work.venue != 0 && venue_get(v) != 0) {
+    copy_name(s().venue_name, v.name);
   } else {
-    g_venue_name[0] = '\0';
+    s().venue_name[0] = '\0';
   }
 }
 
 // The day field shows the weekday of the working date.
 void set_day_text() {
-  store_text(g_day_text, g_work.date != 0 ? std::string_view(day_name(g_work.date)) : "");
+  store_text(s().day_text, s().work.date != 0 ? std::string_view(day_name(s().work.date)) : "");
 }
 
 void show_shown();
@@ -117,27 +166,27 @@ std::string person_text(int number) {
   return std::string(p->sname) + " " + p->gname;
 }
 
-void fill_side(int which, const MatchSide& s) {
+void fill_side(int which, const MatchSide& side) {
   std::string first;
   std::string second;
-  if (is_loser_placeholder(s.player)) {
+  if (is_loser_placeholder(side.player)) {
     char text[32];
     std::snprintf(text, sizeof text, "Loser Match %u",
-                  static_cast<unsigned>(placeholder_match(s.player)));
+                  static_cast<unsigned>(placeholder_match(side.player)));
     first = text;
   } else {
-    first = person_text(s.player);
-    second = person_text(s.partner);
+    first = person_text(side.player);
+    second = person_text(side.partner);
   }
-  store_text(g_side[2 * which], first);
-  store_text(g_side[2 * which + 1], second);
+  store_text(s().side[2 * which], first);
+  store_text(s().side[2 * which + 1], second);
 }
 
 void clear_match_texts() {
-  std::memset(g_side, 0, sizeof g_side);
-  g_venue_name[0] = '\0';
-  g_day_text[0] = '\0';
-  g_round = 0;
+  std::memset(s().side, 0, sizeof s().side);
+  s().venue_name[0] = '\0';
+  s().day_text[0] = '\0';
+  s().round = 0;
 }
 
 // ---------------------------------------------------------------- field tables
@@ -176,62 +225,39 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-const FieldEntry kEventForm[] = {
-    {event_handler, g_event_text, 13, 6, 3, 0x4005, "The event's number, or F and the number for its feed-in consolation; F2 lists them"},
-    {nullptr,       nullptr,      0,  0, 0, 0},
-};
+const FormTableRegistration k_help_kEventForm("allocation kEventForm", table_copy(AllocationScreen{}.event_form));
+const FormTableRegistration k_help_kMatchForm("allocation kMatchForm", table_copy(AllocationScreen{}.match_form));
+const FormTableRegistration k_help_kScheduleForm("allocation kScheduleForm", table_copy(AllocationScreen{}.schedule_form));
 
-const FormTableRegistration k_help_kEventForm("allocation kEventForm", kEventForm);
-const FieldEntry kMatchForm[] = {
-    {match_handler, &g_match, 13, 7, 3, 0x4404, "The match number; F2 lists every match, Enter on the empty field those still to schedule"},
-    {nullptr,       nullptr,  0,  0, 0, 0},
-};
 
-const FormTableRegistration k_help_kMatchForm("allocation kMatchForm", kMatchForm);
-const FieldEntry kScheduleForm[] = {
-    {venue_handler, &g_work.venue, 13, 9,  2, 0x0404, "The venue's number; F2 lists the venues; Delete clears it"},
-    {time_handler,  &g_work.time,  13, 11, 5, 0x0204, "The time, HH:MM (9:30 or 0930); Delete clears it"},
-    {day_handler,   g_day_text,    24, 11, 3, 0x0004, "The day, 1 to 99 from the tournament's first day; 0 or Delete clears it"},
-    {court_handler, &g_work.court, 45, 11, 2, 0x0404, "The court, 1 to 99; 0 for none"},
-    {nullptr,       nullptr,       0,  0,  0, 0},
-};
 
-const FormTableRegistration k_help_kScheduleForm("allocation kScheduleForm", kScheduleForm);
+
+
+
+
 // What the screen shows beside the fields.
-const FieldEntry kShown[] = {
-    {nullptr, g_name1,        21, 6,  kNameWidth, 0},
-    {nullptr, g_name2,        21, 7,  kNameWidth, 0},
-    {nullptr, &g_round,       50, 7,  3,          0x0404},
-    {nullptr, g_venue_name,   21, 9,  kNameWidth, 0},
-    {nullptr, &g_work.date,   29, 11, 8,          0x0100},
-    {nullptr, g_side[0],      14, 13, kSideWidth, 0},
-    {nullptr, g_side[1],      14, 14, kSideWidth, 0},
-    {nullptr, g_side[2],      14, 16, kSideWidth, 0},
-    {nullptr, g_side[3],      14, 17, kSideWidth, 0},
-    {nullptr, nullptr,        0,  0,  0,          0},
-};
 // clang-format on
 
 void show_shown() {
-  show_fields(kShown);
+  show_fields(s().shown);
 }
 
 void show_all() {
-  show_fields(kEventForm);
-  show_fields(kMatchForm);
-  show_fields(kScheduleForm);
-  show_fields(kShown);
+  show_fields(s().event_form);
+  show_fields(s().match_form);
+  show_fields(s().schedule_form);
+  show_fields(s().shown);
 }
 
 // ---------------------------------------------------------------- storing a match
 
 // Stores the current match when it changed.
 void store_match() {
-  if (!g_place || !g_cur.matches) return;
-  if (g_cur.matches->schedule(*g_place) == g_work) return;
+  if (!s().place || !s().cur.matches) return;
+  if (s().cur.matches->schedule(*s().place) == s().work) return;
   const ReportMark mark;
-  if (!store_allocation(g_cur.event, g_cur.draw, *g_cur.matches, *g_place, g_work))
-    show_unreported_error(kUndefinedError, mark);
+  if (!store_allocation(s().cur.event, s().cur.draw, *s().cur.matches, *s().place, s().work))
+    show_unreported_error(AppError::kUndefinedError, mark);
 }
 
 // ---------------------------------------------------------------- scheduling fields
@@ -239,8 +265,8 @@ void store_match() {
 int venue_lookup_in_edit(const FieldEntry&, const char*) {
   const int n = pick_venue();
   if (n == 0) return 0;
-  g_work.venue = static_cast<int16_t>(n);
-  g_carry.venue = g_work.venue;
+  s().work.venue = static_cast<int16_t>(n);
+  s().carry.venue = s().work.venue;
   set_venue_name();
   show_shown();
   return 1;
@@ -249,8 +275,8 @@ int venue_lookup_in_edit(const FieldEntry&, const char*) {
 // F2 lists the venues in the venue field; Enter on an empty field moves on.
 int venue_lookup(const FieldEntry& e, int key) {
   if (key == key::Enter) return 1;
-  if (e.data != &g_work.venue) {
-    show_error(kInvalidKey);
+  if (e.data != &s().work.venue) {
+    show_error(AppError::kInvalidKey);
     return 0;
   }
   return venue_lookup_in_edit(e, nullptr);
@@ -261,24 +287,24 @@ int venue_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n == 0) {
-    g_work.venue = 0;
-    g_carry.venue = 0;
+    s().work.venue = 0;
+    s().carry.venue = 0;
     set_venue_name();
     show_shown();
     return 1;
   }
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return 0;
   }
   VenueRecord v;
   v.number = static_cast<int16_t>(n);
   if (venue_get(v) == 0) {
-    show_error(kNoSuchVenue);
+    show_error(AppError::kNoSuchVenue);
     return 0;
   }
-  g_work.venue = v.number;
-  g_carry.venue = v.number;
+  s().work.venue = v.number;
+  s().carry.venue = v.number;
   set_venue_name();
   show_shown();
   return 1;
@@ -287,8 +313,8 @@ int venue_handler(const FieldEntry& e, int) {
 int time_handler(const FieldEntry& e, int) {
   const PackedTime t = edit_time(e);
   if (t == 0 || t == kUnknownValue) return 0;
-  g_work.time = t;
-  g_carry.time = t;
+  s().work.time = t;
+  s().carry.time = t;
   return 1;
 }
 
@@ -297,24 +323,24 @@ int day_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (text[0] == '0' && n == 0) {
-    g_work.date = 0;
-    g_carry.date = 0;
+    s().work.date = 0;
+    s().carry.date = 0;
     set_day_text();
     show_shown();
     return 1;
   }
   const PackedDate first = tourn_working().start_date;
   if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   if (first == 0) {
     // Days count from the tournament's first day; without one there is none.
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return 0;
   }
-  g_work.date = add_days(first, static_cast<int>(n) - 1);
-  g_carry.date = g_work.date;
+  s().work.date = add_days(first, static_cast<int>(n) - 1);
+  s().carry.date = s().work.date;
   set_day_text();
   show_shown();
   return 1;
@@ -324,35 +350,35 @@ int court_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
-  g_work.court = static_cast<uint16_t>(n >= 1 && n <= kLargestCourt ? n : 0);
+  s().work.court = static_cast<uint16_t>(n >= 1 && n <= kLargestCourt ? n : 0);
   return 1;
 }
 
 int clear_schedule(const FieldEntry& e, int key) {
   if (key == key::Del) {
-    if (e.data == &g_work.venue) {
-      g_work.venue = 0;
-      g_carry.venue = 0;
-    } else if (e.data == &g_work.time) {
-      g_work.time = 0;
-      g_carry.time = 0;
-    } else if (e.data == g_day_text) {
-      g_work.date = 0;
-      g_carry.date = 0;
+    if (e.data == &s().work.venue) {
+      s().work.venue = 0;
+      s().carry.venue = 0;
+    } else if (e.data == &s().work.time) {
+      s().work.time = 0;
+      s().carry.time = 0;
+    } else if (e.data == s().day_text) {
+      s().work.date = 0;
+      s().carry.date = 0;
     } else {
       return -1;
     }
   } else if (key == key::CtrlF10) {
-    g_work.venue = 0;
-    g_work.time = 0;
-    g_work.date = 0;
-    g_carry = Carried{};
+    s().work.venue = 0;
+    s().work.time = 0;
+    s().work.date = 0;
+    s().carry = Carried{};
   } else {
     return -1;
   }
   set_venue_name();
   set_day_text();
-  show_fields(kShown);
+  show_fields(s().shown);
   return 0;
 }
 
@@ -365,13 +391,13 @@ constexpr ScreenKey kScheduleKeys[] = {
 // Opens the match: shows its round or group and sides, and offers the
 // carried values for what it does not have yet.
 void open_match(const MatchPlace& p) {
-  const DrawMatches& m = *g_cur.matches;
-  g_place = p;
-  g_last_match = p.number;
-  g_round = static_cast<uint16_t>(p.round);
+  const DrawMatches& m = *s().cur.matches;
+  s().place = p;
+  s().last_match = p.number;
+  s().round = static_cast<uint16_t>(p.round);
   fill_side(0, m.side(p, 0));
   fill_side(1, m.side(p, 1));
-  g_work = m.schedule(p);
+  s().work = m.schedule(p);
   auto prefill = [](auto& value, auto& carried) {
     if (value != 0) {
       carried = 0;
@@ -379,9 +405,9 @@ void open_match(const MatchPlace& p) {
       value = carried;
     }
   };
-  prefill(g_work.venue, g_carry.venue);
-  prefill(g_work.date, g_carry.date);
-  prefill(g_work.time, g_carry.time);
+  prefill(s().work.venue, s().carry.venue);
+  prefill(s().work.date, s().carry.date);
+  prefill(s().work.time, s().carry.time);
   set_venue_name();
   set_day_text();
 }
@@ -390,9 +416,11 @@ void open_match(const MatchPlace& p) {
 // that day and time, a player due elsewhere at once) is named first; the
 // user keeps it (K) or goes back to change it. True when it is to be stored.
 bool clashes_kept() {
-  if (!g_place || !g_cur.matches || g_cur.matches->schedule(*g_place) == g_work) return true;
-  const std::vector<ScheduleClash> clashes = schedule_clashes(
-      tournament_bookings(), g_cur.event.number, *g_cur.matches, g_cur.fic, *g_place, g_work);
+  if (!s().place || !s().cur.matches || s().cur.matches->schedule(*s().place) == s().work)
+    return true;
+  const std::vector<ScheduleClash> clashes =
+      schedule_clashes(tournament_bookings(), s().cur.event.number, *s().cur.matches, s().cur.fic,
+                       *s().place, s().work);
   for (const ScheduleClash& c : clashes) {
     const PlayerRecord* p = c.player > 0 ? player_get(c.player) : nullptr;
     const std::string text = clash_text(c, p != nullptr ? std::string(p->sname) : "");
@@ -405,12 +433,12 @@ void run_schedule() {
   show_all();
   do {
     const ScreenKeysInHelp keys(kScheduleKeys);
-    (void)edit_form(kScheduleForm, screen_keys<kScheduleKeys>, venue_lookup);
+    (void)edit_form(s().schedule_form, screen_keys<kScheduleKeys>, venue_lookup);
   } while (!clashes_kept() && !shutdown_requested());
   store_match();
-  g_place.reset();
-  g_work = MatchSchedule{};
-  g_match = 0;
+  s().place.reset();
+  s().work = MatchSchedule{};
+  s().match = 0;
   clear_match_texts();
   show_all();
 }
@@ -421,14 +449,12 @@ struct ListItem {
   int16_t index = 0;  // into the draw's matches
 };
 
-bool g_only_unscheduled = false;
-
 bool load_matches(ListDescriptor& d) {
-  const DrawMatches& m = *g_cur.matches;
+  const DrawMatches& m = *s().cur.matches;
   const auto& all = m.matches();
   std::vector<int> order;
   for (size_t i = 0; i < all.size(); ++i) {
-    if (g_only_unscheduled) {
+    if (s().only_unscheduled) {
       if (!m.schedule(all[i]).incomplete()) continue;
       if (!m.groups() && m.played(all[i])) continue;
     }
@@ -444,7 +470,7 @@ bool load_matches(ListDescriptor& d) {
 }
 
 const char* format_match(ListDescriptor&, char* line, const void* item) {
-  const DrawMatches& m = *g_cur.matches;
+  const DrawMatches& m = *s().cur.matches;
   if (item == nullptr) {
     std::snprintf(line, kListLineSize, "%s",
                   m.groups() ? " #  Grp        Venue                 Date    Time "
@@ -466,16 +492,17 @@ const char* format_match(ListDescriptor&, char* line, const void* item) {
 }
 
 int initial_match(ListDescriptor& d) {
-  const DrawMatches& m = *g_cur.matches;
+  const DrawMatches& m = *s().cur.matches;
   for (int i = 0; i < d.count; ++i) {
-    if (m.matches()[size_t(list_item<ListItem>(d.item(i)).index)].number == g_last_match) return i;
+    if (m.matches()[size_t(list_item<ListItem>(d.item(i)).index)].number == s().last_match)
+      return i;
   }
   return -1;
 }
 
 // The chosen match, or none.
 std::optional<MatchPlace> pick_match(bool only_unscheduled) {
-  g_only_unscheduled = only_unscheduled;
+  s().only_unscheduled = only_unscheduled;
   ListDescriptor d;
   d.colour = palette().fields;
   d.box = kMatchListBox;
@@ -483,14 +510,14 @@ std::optional<MatchPlace> pick_match(bool only_unscheduled) {
   d.format = format_match;
   d.initial = initial_match;
   if (run_list(d) != 1) return std::nullopt;
-  return g_cur.matches->matches()[size_t(list_item<ListItem>(d.chosen).index)];
+  return s().cur.matches->matches()[size_t(list_item<ListItem>(d.chosen).index)];
 }
 
 bool choose_match(const std::optional<MatchPlace>& p) {
   if (!p) return false;
-  g_match = static_cast<uint16_t>(p->number);
+  s().match = static_cast<uint16_t>(p->number);
   open_match(*p);
-  g_match_chosen = 1;
+  s().match_chosen = 1;
   return true;
 }
 
@@ -502,12 +529,12 @@ int match_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e, match_lookup_in_edit);
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
-  if (n < 1 || n > g_cur.matches->match_count()) {
-    show_error(kBadMatch);
+  if (n < 1 || n > s().cur.matches->match_count()) {
+    show_error(AppError::kBadMatch);
     return 0;
   }
   // A number no match carries leaves the field to be edited again.
-  return choose_match(g_cur.matches->find(static_cast<int>(n))) ? 1 : 0;
+  return choose_match(s().cur.matches->find(static_cast<int>(n))) ? 1 : 0;
 }
 
 int match_lookup(const FieldEntry&, int key) {
@@ -515,8 +542,8 @@ int match_lookup(const FieldEntry&, int key) {
 }
 
 int match_reset() {
-  const int held = g_match;
-  g_match = 0;
+  const int held = s().match;
+  s().match = 0;
   return held;
 }
 
@@ -524,25 +551,25 @@ int match_reset() {
 
 // Loads event n (its FIC when fic is set) as the current event; an AppError
 // code, kOk when the event is current.
-int choose_event(int n, bool fic) {
+AppError choose_event(int n, bool fic) {
   EventChoice c;
-  if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
-  g_cur.matches.reset();
-  g_cur.draw = std::move(c.draw);
-  g_cur.event = c.event;
-  if (!draw_decode(g_cur.event, g_cur.draw, g_cur.decoded)) g_cur.decoded = Draw{};
-  g_cur.fic = fic;
-  g_cur.matches.emplace(g_cur.event, g_cur.decoded, fic);
-  if (!g_cur.matches->ok()) {
-    g_cur.matches.reset();
-    g_cur.draw = DrawData{};
-    return kUndefinedError;
+  if (const AppError r = choose_match_event(n, fic, c); r != AppError::kOk) return r;
+  s().cur.matches.reset();
+  s().cur.draw = std::move(c.draw);
+  s().cur.event = c.event;
+  if (!draw_decode(s().cur.event, s().cur.draw, s().cur.decoded)) s().cur.decoded = Draw{};
+  s().cur.fic = fic;
+  s().cur.matches.emplace(s().cur.event, s().cur.decoded, fic);
+  if (!s().cur.matches->ok()) {
+    s().cur.matches.reset();
+    s().cur.draw = DrawData{};
+    return AppError::kUndefinedError;
   }
-  std::memcpy(g_event_text, c.text, sizeof g_event_text);
-  copy_name(g_name1, c.name1);
-  copy_name(g_name2, c.name2);
-  g_event_chosen = 1;
-  return kOk;
+  std::memcpy(s().event_text, c.text, sizeof s().event_text);
+  copy_name(s().name1, c.name1);
+  copy_name(s().name2, c.name2);
+  s().event_chosen = 1;
+  return AppError::kOk;
 }
 
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
@@ -558,53 +585,53 @@ int event_lookup(const FieldEntry&, int) {
 }
 
 int event_reset_field() {
-  const int held = g_event_text[0];
-  std::memset(g_event_text, 0, sizeof g_event_text);
+  const int held = s().event_text[0];
+  std::memset(s().event_text, 0, sizeof s().event_text);
   return held;
 }
 
 void leave_event() {
-  g_view = ViewDrawPlace{};
-  g_cur.matches.reset();
-  g_cur = Current{};
-  g_match = 0;
-  std::memset(g_event_text, 0, sizeof g_event_text);
-  g_name1[0] = '\0';
-  g_name2[0] = '\0';
+  s().view = ViewDrawPlace{};
+  s().cur.matches.reset();
+  s().cur = Current{};
+  s().match = 0;
+  std::memset(s().event_text, 0, sizeof s().event_text);
+  s().name1[0] = '\0';
+  s().name2[0] = '\0';
   clear_match_texts();
   fill_chars(49, 6, 5, ' ');
 }
 
 void show_event() {
-  put_text(49, 6, g_cur.matches->groups() ? "Group" : "Round");
+  put_text(49, 6, s().cur.matches->groups() ? "Group" : "Round");
   show_all();
 }
 
 // F3 on the match field: the event's draw; a match chosen there is the one
 // to schedule (the FIC's makes the FIC the part worked on).
 int match_other_key(const FieldEntry&, int key) {
-  if (key != key::F3 || !g_cur.matches) return -1;
-  const int event = g_cur.event.number;
-  const bool fic = g_cur.fic;
-  const ViewDrawChoice c = view_draw(event, fic, &g_view);
+  if (key != key::F3 || !s().cur.matches) return -1;
+  const int event = s().cur.event.number;
+  const bool fic = s().cur.fic;
+  const ViewDrawChoice c = view_draw(event, fic, &s().view);
   draw_screen(kLayout);
   if (c.chosen && c.key.fic != fic) {
-    const ViewDrawPlace view = g_view;
-    if (choose_event(event, c.key.fic) != kOk) {
+    const ViewDrawPlace view = s().view;
+    if (choose_event(event, c.key.fic) != AppError::kOk) {
       leave_event();
       show_all();
       return 1;
     }
-    g_view = view;
+    s().view = view;
   }
   show_event();
-  if (c.chosen) (void)choose_match(g_cur.matches->find(c.key.number));
+  if (c.chosen) (void)choose_match(s().cur.matches->find(c.key.number));
   return 1;
 }
 
 void run_event() {
   show_event();
-  while (select_form(kMatchForm, &g_match_chosen, match_reset, match_lookup, nullptr,
+  while (select_form(s().match_form, &s().match_chosen, match_reset, match_lookup, nullptr,
                      event_list_help, match_other_key) == 1) {
     run_schedule();
   }
@@ -684,7 +711,7 @@ namespace {
 // F3 in the event field opens "Schedule a Day".
 int event_other_key(const FieldEntry&, int key) {
   if (key != key::F3) return -1;
-  (void)day_schedule_screen();
+  (void)day_schedule_screen(s().day);
   draw_screen(kLayout);
   show_all();
   return 0;
@@ -692,47 +719,40 @@ int event_other_key(const FieldEntry&, int key) {
 
 }  // namespace
 
-void allocation_reset() {
-  leave_event();
-  g_carry = Carried{};
-  g_last_match = 0;
-  g_work = MatchSchedule{};
-  g_place.reset();
-}
-
 int allocation_screen_at(int event, const MatchKey& k) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  allocation_reset();
+  AllocationScreen screen;
+  const OpenScreen<AllocationScreen> open(screen);
   draw_screen(kLayout);
-  if (choose_event(event, k.fic) == kOk) {
+  if (choose_event(event, k.fic) == AppError::kOk) {
     show_event();
-    if (choose_match(g_cur.matches->find(k.number))) run_schedule();
+    if (choose_match(s().cur.matches->find(k.number))) run_schedule();
     run_event();
   }
-  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+  while (select_form(s().event_form, &s().event_chosen, event_reset_field, event_lookup, nullptr,
                      event_list_help) == 1) {
     run_event();
   }
-  allocation_reset();
+  leave_event();
   return 1;
 }
 
 int allocation_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  allocation_reset();
-  day_schedule_reset();
+  AllocationScreen screen;
+  const OpenScreen<AllocationScreen> open(screen);
   draw_screen(kLayout);
-  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+  while (select_form(s().event_form, &s().event_chosen, event_reset_field, event_lookup, nullptr,
                      event_list_help, event_other_key) == 1) {
     run_event();
   }
-  allocation_reset();
+  leave_event();
   return 1;
 }
 

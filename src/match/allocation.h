@@ -46,7 +46,4 @@ int allocation_screen();
 // once, then the screen goes on as ever.
 int allocation_screen_at(int event, const MatchKey& k);
 
-// Drops the carried values and the screen's state (tests, and a new start).
-void allocation_reset();
-
 }  // namespace kv

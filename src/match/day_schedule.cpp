@@ -23,6 +23,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -52,7 +53,7 @@ bool store_day_plan(const DayPlan& plan, const ScheduleResult& s, const Schedule
     EventRecord e;
     e.number = static_cast<int16_t>(number);
     DrawData d;
-    if (event_get(e) == 0 || event_load_draw(e, d) == 0) return false;
+    if (!event_get(e) || !event_load_draw(e, d)) return false;
     if (store_allocations(e, d, items) != AllocationAnswer::kStored) return false;
   }
   if (!tourn_store_schedule_defaults(keep)) return false;
@@ -61,28 +62,13 @@ bool store_day_plan(const DayPlan& plan, const ScheduleResult& s, const Schedule
 
 namespace {
 
-constexpr int kVenueRows = 4;
-constexpr int kEventsWidth = 40;
-constexpr int kCourtsWidth = 30;
+constexpr int kVenueRows = kDayVenueRows;
+constexpr int kEventsWidth = kDayEventsWidth;
+constexpr int kCourtsWidth = kDayCourtsWidth;
 constexpr int kLargestMinutes = 600;
 
 // The form's values.
-struct Form {
-  uint16_t day = 0;
-  PackedTime first = 0;
-  PackedTime latest = 0;
-  uint16_t singles = 0;
-  uint16_t doubles = 0;
-  uint16_t rest = 0;
-  PackedTime from = 0;
-  char events[kEventsWidth + 1] = {};
-  uint16_t venue[kVenueRows] = {};
-  char courts[kVenueRows][kCourtsWidth + 1] = {};
-  char names[kVenueRows][11] = {};
-  char date_text[13] = {};
-};
-Form g_form;
-bool g_started = false;
+using Form = DayScheduleChoices;
 
 int day_handler(const FieldEntry& e, int key);
 int time_field(const FieldEntry& e, int key);
@@ -126,49 +112,71 @@ constexpr BoxEntry kBoxes[] = {
 };
 
 const ScreenLayout kLayout{kLabels, kBoxes};
-
-const FieldEntry kForm[] = {
-    {day_handler,   &g_form.day,       20, 5,  2,            0x0404, "The day to plan, 1 for the tournament's first"},
-    {time_field,    &g_form.first,     20, 6,  5,            0x0204, "The first start of the day, as 09:00"},
-    {time_field,    &g_form.latest,    46, 6,  5,            0x0204, "The latest start of the day, as 18:00"},
-    {minutes_field, &g_form.singles,   20, 7,  3,            0x0404, "The length of a singles match, in minutes"},
-    {minutes_field, &g_form.doubles,   46, 7,  3,            0x0404, "The length of a doubles match, in minutes"},
-    {minutes_field, &g_form.rest,      60, 7,  3,            0x0404, "The rest a player needs between two matches, in minutes"},
-    {from_field,    &g_form.from,      20, 8,  5,            0x0204, "Replan from this time (after a delay); empty: the whole day"},
-    {text_field,    g_form.events,     20, 9,  kEventsWidth, 0x0010, "The events to plan, as 1-6 or 1,2,5"},
-    {venue_field,   &g_form.venue[0],  4,  12, 2,            0x0404, "A venue playing that day (F2 lists them)"},
-    {text_field,    g_form.courts[0],  20, 12, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
-    {venue_field,   &g_form.venue[1],  4,  13, 2,            0x0404, "A venue playing that day (F2 lists them)"},
-    {text_field,    g_form.courts[1],  20, 13, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
-    {venue_field,   &g_form.venue[2],  4,  14, 2,            0x0404, "A venue playing that day (F2 lists them)"},
-    {text_field,    g_form.courts[2],  20, 14, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
-    {venue_field,   &g_form.venue[3],  4,  15, 2,            0x0404, "A venue playing that day (F2 lists them)"},
-    {text_field,    g_form.courts[3],  20, 15, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
-    {nullptr,       g_form.date_text,  24, 5,  12,           0},
-    {nullptr,       g_form.names[0],   8,  12, 10,           0},
-    {nullptr,       g_form.names[1],   8,  13, 10,           0},
-    {nullptr,       g_form.names[2],   8,  14, 10,           0},
-    {nullptr,       g_form.names[3],   8,  15, 10,           0},
-    {nullptr,       nullptr,           0,  0,  0,            0},
-};
 // clang-format on
-const FormTableRegistration k_help_kForm("day_schedule kForm", kForm);
+
+// The open screen: the choices it edits (kept by Match Allocation from one
+// opening to the next), the lines of the proposal shown, and the form.
+struct DayScheduleScreen {
+  explicit DayScheduleScreen(Form& choices) : form(choices) {}
+  DayScheduleScreen(const DayScheduleScreen&) = delete;  // the table points into it
+  DayScheduleScreen& operator=(const DayScheduleScreen&) = delete;
+
+  Form& form;
+  std::vector<std::string> lines;
+
+  // clang-format off
+  FieldEntry table[22] = {
+      {day_handler,   &form.day,       20, 5,  2,            0x0404, "The day to plan, 1 for the tournament's first"},
+      {time_field,    &form.first,     20, 6,  5,            0x0204, "The first start of the day, as 09:00"},
+      {time_field,    &form.latest,    46, 6,  5,            0x0204, "The latest start of the day, as 18:00"},
+      {minutes_field, &form.singles,   20, 7,  3,            0x0404, "The length of a singles match, in minutes"},
+      {minutes_field, &form.doubles,   46, 7,  3,            0x0404, "The length of a doubles match, in minutes"},
+      {minutes_field, &form.rest,      60, 7,  3,            0x0404, "The rest a player needs between two matches, in minutes"},
+      {from_field,    &form.from,      20, 8,  5,            0x0204, "Replan from this time (after a delay); empty: the whole day"},
+      {text_field,    form.events,     20, 9,  kEventsWidth, 0x0010, "The events to plan, as 1-6 or 1,2,5"},
+      {venue_field,   &form.venue[0],  4,  12, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+      {text_field,    form.courts[0],  20, 12, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+      {venue_field,   &form.venue[1],  4,  13, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+      {text_field,    form.courts[1],  20, 13, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+      {venue_field,   &form.venue[2],  4,  14, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+      {text_field,    form.courts[2],  20, 14, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+      {venue_field,   &form.venue[3],  4,  15, 2,            0x0404, "A venue playing that day (F2 lists them)"},
+      {text_field,    form.courts[3],  20, 15, kCourtsWidth, 0x0010, "The venue's courts free that day, as 1-6 or 1,2,5"},
+      {nullptr,       form.date_text,  24, 5,  12,           0},
+      {nullptr,       form.names[0],   8,  12, 10,           0},
+      {nullptr,       form.names[1],   8,  13, 10,           0},
+      {nullptr,       form.names[2],   8,  14, 10,           0},
+      {nullptr,       form.names[3],   8,  15, 10,           0},
+      {nullptr,       nullptr,           0,  0,  0,            0},
+  };
+  // clang-format on
+};
+
+DayScheduleScreen& ds() {
+  return OpenScreen<DayScheduleScreen>::state();
+}
+
+const FormTableRegistration k_help_kForm("day_schedule kForm", [] {
+  Form choices;
+  return table_copy(DayScheduleScreen(choices).table);
+}());
 
 void set_texts() {
   const PackedDate first = tourn_working().start_date;
-  if (g_form.day >= 1 && g_form.day <= 99 && first != 0) {
-    const PackedDate d = add_days(first, g_form.day - 1);
-    std::snprintf(g_form.date_text, sizeof g_form.date_text, "%s %s", day_name(d), date_text(d));
+  if (ds().form.day >= 1 && ds().form.day <= 99 && first != 0) {
+    const PackedDate d = add_days(first, ds().form.day - 1);
+    std::snprintf(ds().form.date_text, sizeof ds().form.date_text, "%s %s", day_name(d),
+                  date_text(d));
   } else {
-    g_form.date_text[0] = '\0';
+    ds().form.date_text[0] = '\0';
   }
   for (int k = 0; k < kVenueRows; ++k) {
     VenueRecord v;
-    v.number = static_cast<int16_t>(g_form.venue[k]);
-    if (g_form.venue[k] != 0 && venue_get(v) != 0) {
-      store_text(g_form.names[k], std::string_view(v.name, strnlen(v.name, 10)));
+    v.number = static_cast<int16_t>(ds().form.venue[k]);
+    if (ds().form.venue[k] != 0 && venue_get(v) != 0) {
+      store_text(ds().form.names[k], std::string_view(v.name, strnlen(v.name, 10)));
     } else {
-      g_form.names[k][0] = '\0';
+      ds().form.names[k][0] = '\0';
     }
   }
 }
@@ -182,7 +190,7 @@ int day_handler(const FieldEntry& e, int) {
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
   if (n < 1 || n > 99) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   u16(e) = static_cast<uint16_t>(n);
@@ -209,8 +217,8 @@ int minutes_field(const FieldEntry& e, int) {
   const char* text = edit_text(e);
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
-  if (n > kLargestMinutes || (n == 0 && e.data != &g_form.rest)) {
-    show_error(kFieldInvalid);
+  if (n > kLargestMinutes || (n == 0 && e.data != &ds().form.rest)) {
+    show_error(AppError::kFieldInvalid);
     return 0;
   }
   u16(e) = static_cast<uint16_t>(n);
@@ -233,11 +241,11 @@ bool set_venue(const FieldEntry& e, long n) {
   VenueRecord v;
   v.number = static_cast<int16_t>(n);
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return false;
   }
   if (venue_get(v) == 0) {
-    show_error(kNoSuchVenue);
+    show_error(AppError::kNoSuchVenue);
     return false;
   }
   u16(e) = static_cast<uint16_t>(n);
@@ -260,8 +268,8 @@ int venue_field(const FieldEntry& e, int) {
 int form_lookup(const FieldEntry& e, int key) {
   if (key == key::Enter) return 1;
   for (int k = 0; k < kVenueRows; ++k)
-    if (e.data == &g_form.venue[k]) return venue_lookup_in_edit(e, nullptr);
-  show_error(kInvalidKey);
+    if (e.data == &ds().form.venue[k]) return venue_lookup_in_edit(e, nullptr);
+  show_error(AppError::kInvalidKey);
   return 0;
 }
 
@@ -274,22 +282,22 @@ int minutes_of(PackedTime t) {
 // matches to schedule; the tournament's first venue.
 void fill_defaults() {
   const ScheduleDefaults kept = schedule_defaults(tourn_working());
-  g_form = Form{};
-  g_form.first = kept.first_start != 0 ? kept.first_start : make_time(9, 0);
-  g_form.latest = kept.latest_start != 0 ? kept.latest_start : make_time(20, 0);
-  g_form.singles = kept.singles_minutes != 0 ? kept.singles_minutes : 60;
-  g_form.doubles = kept.doubles_minutes != 0 ? kept.doubles_minutes : 60;
-  g_form.rest = kept.rest_kept ? kept.rest_minutes : 30;
+  ds().form = Form{};
+  ds().form.first = kept.first_start != 0 ? kept.first_start : make_time(9, 0);
+  ds().form.latest = kept.latest_start != 0 ? kept.latest_start : make_time(20, 0);
+  ds().form.singles = kept.singles_minutes != 0 ? kept.singles_minutes : 60;
+  ds().form.doubles = kept.doubles_minutes != 0 ? kept.doubles_minutes : 60;
+  ds().form.rest = kept.rest_kept ? kept.rest_minutes : 30;
   std::vector<int> events;
   const NumberSet open = day_plan_events();
   for (int n = 1; n <= kEventCount; ++n)
     if (set_test(open, n)) events.push_back(n);
-  store_field_text(g_form.events, kEventsWidth, number_list_text(events));
+  store_field_text(ds().form.events, kEventsWidth, number_list_text(events));
   for (int n = 1; n <= kVenueCount; ++n) {
     VenueRecord v;
     v.number = static_cast<int16_t>(n);
     if (venue_get(v) != 0) {
-      g_form.venue[0] = static_cast<uint16_t>(n);
+      ds().form.venue[0] = static_cast<uint16_t>(n);
       break;
     }
   }
@@ -300,47 +308,47 @@ void fill_defaults() {
 // they do not make a day.
 bool read_choice(DayChoice& c) {
   c = DayChoice{};
-  if (g_form.day < 1 || g_form.day > 99) {
+  if (ds().form.day < 1 || ds().form.day > 99) {
     message_printf("", "Type the day: 1 for the tournament's first");
     return false;
   }
   if (tourn_working().start_date == 0) {
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return false;
   }
-  c.day = g_form.day;
-  c.first_start = minutes_of(g_form.first);
-  c.latest_start = minutes_of(g_form.latest);
+  c.day = ds().form.day;
+  c.first_start = minutes_of(ds().form.first);
+  c.latest_start = minutes_of(ds().form.latest);
   if (c.first_start < 0 || c.latest_start < c.first_start) {
     message_printf("", "The latest start is before the first");
     return false;
   }
-  c.singles_length = g_form.singles;
-  c.doubles_length = g_form.doubles;
-  c.rest = g_form.rest;
+  c.singles_length = ds().form.singles;
+  c.doubles_length = ds().form.doubles;
+  c.rest = ds().form.rest;
   if (c.singles_length < 1 || c.doubles_length < 1) {
     message_printf("", "A match needs a length");
     return false;
   }
-  c.from_time = g_form.from != 0 ? minutes_of(g_form.from) : -1;
+  c.from_time = ds().form.from != 0 ? minutes_of(ds().form.from) : -1;
   std::vector<int> numbers;
-  if (!parse_number_list(g_form.events, 1, kEventCount, numbers)) {
+  if (!parse_number_list(ds().form.events, 1, kEventCount, numbers)) {
     message_printf("", "Events: numbers as 1-6 or 1,2,5");
     return false;
   }
   for (int n : numbers) set_add(c.events, n);
   for (int k = 0; k < kVenueRows; ++k) {
-    if (g_form.venue[k] == 0 && g_form.courts[k][0] == '\0') continue;
-    if (g_form.venue[k] == 0 || !parse_number_list(g_form.courts[k], 1, 99, numbers)) {
+    if (ds().form.venue[k] == 0 && ds().form.courts[k][0] == '\0') continue;
+    if (ds().form.venue[k] == 0 || !parse_number_list(ds().form.courts[k], 1, 99, numbers)) {
       message_printf("", "Courts of venue %u: numbers as 1-6 or 1,2,5",
-                     static_cast<unsigned>(g_form.venue[k]));
+                     static_cast<unsigned>(ds().form.venue[k]));
       return false;
     }
     for (int court : numbers) {
       bool known = false;
       for (const ScheduleCourt& sc : c.courts)
-        known = known || (sc.venue == g_form.venue[k] && sc.court == court);
-      if (!known) c.courts.push_back({g_form.venue[k], court});
+        known = known || (sc.venue == ds().form.venue[k] && sc.court == court);
+      if (!known) c.courts.push_back({ds().form.venue[k], court});
     }
   }
   if (c.courts.empty()) {
@@ -352,10 +360,8 @@ bool read_choice(DayChoice& c) {
 
 // ---------------------------------------------------------------- the proposal
 
-std::vector<std::string> g_lines;
-
 bool load_lines(ListDescriptor& d) {
-  for (size_t i = 0; i < g_lines.size(); ++i) d.add(static_cast<int32_t>(i));
+  for (size_t i = 0; i < ds().lines.size(); ++i) d.add(static_cast<int32_t>(i));
   return d.count > 0;
 }
 
@@ -365,7 +371,7 @@ const char* format_line(ListDescriptor&, char* line, const void* item) {
                   " Time   Venue       Court  Event  Match  Rnd  Enter accepts, Esc goes back");
     return line;
   }
-  std::snprintf(line, kListLineSize, "%s", g_lines[size_t(list_item<int32_t>(item))].c_str());
+  std::snprintf(line, kListLineSize, "%s", ds().lines[size_t(list_item<int32_t>(item))].c_str());
   return line;
 }
 
@@ -389,20 +395,20 @@ std::string venue_abbrev(int venue) {
 }
 
 void make_lines(const DayPlan& plan, const ScheduleResult& s) {
-  g_lines.clear();
+  ds().lines.clear();
   const ScheduleRequest& r = plan.request;
   for (const Placement& p : s.placed) {
     const ScheduleMatch& m = r.matches[size_t(p.match)];
     const ScheduleCourt& c = r.courts[size_t(p.court)];
-    g_lines.push_back(text_printf(" %s  %-10.10s  %3d    %s%2d    %3d   %3d",
-                                  time_text(minutes_time(p.start)), venue_abbrev(c.venue).c_str(),
-                                  c.court, m.fic ? "F" : " ", m.event, m.number, m.round));
+    ds().lines.push_back(text_printf(
+        " %s  %-10.10s  %3d    %s%2d    %3d   %3d", time_text(minutes_time(p.start)),
+        venue_abbrev(c.venue).c_str(), c.court, m.fic ? "F" : " ", m.event, m.number, m.round));
   }
-  if (!s.unplaced.empty()) g_lines.push_back(text_printf(" Not placed: %zu", s.unplaced.size()));
+  if (!s.unplaced.empty()) ds().lines.push_back(text_printf(" Not placed: %zu", s.unplaced.size()));
   for (const Unplaced& u : s.unplaced) {
     const ScheduleMatch& m = r.matches[size_t(u.match)];
-    g_lines.push_back(text_printf("   event %s%d match %d: %s", m.fic ? "F" : "", m.event, m.number,
-                                  reason_text(u.reason)));
+    ds().lines.push_back(text_printf("   event %s%d match %d: %s", m.fic ? "F" : "", m.event,
+                                     m.number, reason_text(u.reason)));
   }
 }
 
@@ -424,8 +430,8 @@ bool show_proposal(const DayPlan& plan, const ScheduleResult& s) {
 bool run_once() {
   draw_screen(kLayout);
   set_texts();
-  show_fields(kForm);
-  (void)edit_form(kForm, nullptr, form_lookup);
+  show_fields(ds().table);
+  (void)edit_form(ds().table, nullptr, form_lookup);
   const int answer = ask("Propose the order of play (Y/N) ?", "YN\33");
   if (answer != 0) return false;
   DayChoice c;
@@ -433,7 +439,7 @@ bool run_once() {
   DayPlan plan;
   const ReportMark mark;
   if (!day_plan_build(c, plan)) {
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
     return true;
   }
   const ScheduleResult s = schedule_day(plan.request);
@@ -443,15 +449,15 @@ bool run_once() {
   }
   if (!show_proposal(plan, s)) return true;
   ScheduleDefaults keep;
-  keep.first_start = g_form.first;
-  keep.latest_start = g_form.latest;
-  keep.singles_minutes = g_form.singles;
-  keep.doubles_minutes = g_form.doubles;
-  keep.rest_minutes = g_form.rest;
+  keep.first_start = ds().form.first;
+  keep.latest_start = ds().form.latest;
+  keep.singles_minutes = ds().form.singles;
+  keep.doubles_minutes = ds().form.doubles;
+  keep.rest_minutes = ds().form.rest;
   keep.rest_kept = true;
   const ReportMark stored;
   if (!store_day_plan(plan, s, keep)) {
-    show_unreported_error(kUndefinedError, stored);
+    show_unreported_error(AppError::kUndefinedError, stored);
     return true;
   }
   message_printf("", "%zu matches scheduled", s.placed.size());
@@ -460,20 +466,16 @@ bool run_once() {
 
 }  // namespace
 
-int day_schedule_screen() {
-  if (!g_started) {
+int day_schedule_screen(DayScheduleChoices& choices) {
+  DayScheduleScreen screen(choices);
+  const OpenScreen<DayScheduleScreen> open(screen);
+  if (!choices.started) {
     fill_defaults();
-    g_started = true;
+    choices.started = true;
   }
   while (run_once()) {
   }
   return 1;
-}
-
-void day_schedule_reset() {
-  g_form = Form{};
-  g_started = false;
-  g_lines.clear();
 }
 
 }  // namespace kv

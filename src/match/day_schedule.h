@@ -22,10 +22,31 @@ namespace kv {
 [[nodiscard]] bool store_day_plan(const DayPlan& plan, const ScheduleResult& s,
                                   const ScheduleDefaults& keep);
 
-// The screen; 1 when the user leaves it (a proposal stored or not).
-int day_schedule_screen();
+constexpr int kDayVenueRows = 4;
+constexpr int kDayEventsWidth = 40;
+constexpr int kDayCourtsWidth = 30;
 
-// Forgets the screen's choices (tests, and a new start).
-void day_schedule_reset();
+// The screen's choices as its fields hold them, kept by Match Allocation
+// while it stays open: filled from the tournament's defaults at the first
+// opening, as the director left them at the next.
+struct DayScheduleChoices {
+  uint16_t day = 0;
+  PackedTime first = 0;
+  PackedTime latest = 0;
+  uint16_t singles = 0;
+  uint16_t doubles = 0;
+  uint16_t rest = 0;
+  PackedTime from = 0;
+  char events[kDayEventsWidth + 1] = {};
+  uint16_t venue[kDayVenueRows] = {};
+  char courts[kDayVenueRows][kDayCourtsWidth + 1] = {};
+  char names[kDayVenueRows][11] = {};
+  char date_text[13] = {};
+  bool started = false;  // the defaults are in
+};
+
+// The screen on the choices; 1 when the user leaves it (a proposal stored
+// or not).
+int day_schedule_screen(DayScheduleChoices& choices);
 
 }  // namespace kv

@@ -88,13 +88,13 @@ void DayVenueChoice::show() const {
 
 bool DayVenueChoice::take_day(long n) {
   if (n < 1 || n > kLargestDay) {
-    show_error(kFieldInvalid);
+    show_error(AppError::kFieldInvalid);
     return false;
   }
   const PackedDate first = tourn_working().start_date;
   if (first == 0) {
     // Days count from the tournament's first day; without one there is none.
-    show_error(kInvalidDate);
+    show_error(AppError::kInvalidDate);
     return false;
   }
   day_ = static_cast<int>(n);
@@ -118,7 +118,7 @@ int DayVenueChoice::day_field(const FieldEntry& e, int) {
 // venue chosen before).
 int DayVenueChoice::take_venue(long n) {
   if (n > kVenueCount) {
-    show_error(kBadVenueNumber);
+    show_error(AppError::kBadVenueNumber);
     return 0;
   }
   VenueRecord r;
@@ -152,7 +152,7 @@ int DayVenueChoice::venue_field(const FieldEntry& e, int) {
 int DayVenueChoice::form_lookup(const FieldEntry& e, int) {
   DayVenueChoice& c = owner(e);
   if (e.data != &c.venue_text_) {
-    show_error(kInvalidKey);
+    show_error(AppError::kInvalidKey);
     return 0;
   }
   return c.venue_picked();

@@ -24,21 +24,21 @@ int event_filter(const EventRecord& e, int fic) {
 
 }  // namespace
 
-int choose_match_event(int n, bool fic, EventChoice& out) {
-  if (n < 1 || n > kEventCount) return kBadEventNumber;
+AppError choose_match_event(int n, bool fic, EventChoice& out) {
+  if (n < 1 || n > kEventCount) return AppError::kBadEventNumber;
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) return kNoSuchEvent;
-  if (!event_is_drawn(e)) return kNotDrawn;
-  if (fic && (e.status & kStatusFic) == 0) return kNoFic;
+  if (!event_get(e)) return AppError::kNoSuchEvent;
+  if (!event_is_drawn(e)) return AppError::kNotDrawn;
+  if (fic && (e.status & kStatusFic) == 0) return AppError::kNoFic;
   out = EventChoice{};
-  if (event_load_draw(e, out.draw) == 0) return kUndefinedError;
+  if (!event_load_draw(e, out.draw)) return AppError::kUndefinedError;
   out.event = e;
   out.fic = fic;
   std::snprintf(out.text, sizeof out.text, fic ? "F%2u" : "%3u", static_cast<unsigned>(n));
   copy_name(out.name1, fic ? e.fic_name1 : e.name1);
   copy_name(out.name2, fic ? e.fic_name2 : e.name2);
-  return kOk;
+  return AppError::kOk;
 }
 
 int event_field_number(const char* text, bool& fic) {
@@ -54,9 +54,9 @@ int pick_event_for(ChooseEvent choose, const char* typed) {
   const int item = pick_match_event(typed);
   if (item == 0) return 0;
   const ReportMark mark;
-  const int r = choose(item % kFicItem, item >= kFicItem);
-  if (r != kOk) show_unreported_error(r, mark);
-  return r == kOk ? 1 : 0;
+  const AppError r = choose(item % kFicItem, item >= kFicItem);
+  if (r != AppError::kOk) show_unreported_error(r, mark);
+  return r == AppError::kOk ? 1 : 0;
 }
 
 int edit_event_for(ChooseEvent choose, const FieldEntry& e, TextLookup lookup) {
@@ -65,8 +65,8 @@ int edit_event_for(ChooseEvent choose, const FieldEntry& e, TextLookup lookup) {
   bool fic = false;
   const int n = event_field_number(text, fic);  // sets fic
   const ReportMark mark;
-  const int r = choose(n, fic);
-  if (r != kOk) {
+  const AppError r = choose(n, fic);
+  if (r != AppError::kOk) {
     show_unreported_error(r, mark);
     return 0;
   }

@@ -22,7 +22,7 @@ struct EventChoice {
 // Loads event n (its FIC when fic) into out: kOk, or the AppError the
 // user is shown (a bad number, no such event, not drawn, no FIC, or
 // kUndefinedError when the draw cannot be read).
-[[nodiscard]] int choose_match_event(int n, bool fic, EventChoice& out);
+[[nodiscard]] AppError choose_match_event(int n, bool fic, EventChoice& out);
 
 // The number typed into the event field; fic is set by a leading "F".
 int event_field_number(const char* text, bool& fic);
@@ -33,7 +33,7 @@ int pick_match_event(const char* typed);
 
 // How a screen makes event n (its FIC when fic) its current one: kOk or
 // the AppError to show.
-using ChooseEvent = int (*)(int n, bool fic);
+using ChooseEvent = AppError (*)(int n, bool fic);
 // The event list offered with `typed`; a chosen line is made current by
 // choose, an error shown. 1 when an event was chosen.
 int pick_event_for(ChooseEvent choose, const char* typed);

@@ -296,7 +296,7 @@ void open_match_screen(int event, const MatchKey& k, bool ready) {
 
 int order_of_play_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   OrderOfPlayScreen screen;

@@ -25,6 +25,7 @@
 #include "ui/help.h"
 #include "ui/list.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -37,29 +38,68 @@ constexpr int kResultRow = 9;
 constexpr BoxEntry kMatchListBox{13, 9, 54, 12 | kFrame};
 constexpr std::string_view kCantErase = "Can't Erase! Subsequent results exist";
 
-// The event being worked on.
-std::optional<EventChoice> g_event;
-Draw g_draw;
+int event_handler(const FieldEntry&, int);
+int match_handler(const FieldEntry&, int);
 
-char g_event_text[4] = {};
-char g_name1[kEventNameWidth + 1] = {};
-char g_name2[kEventNameWidth + 1] = {};
-uint16_t g_match = 0;
-uint16_t g_round = 0;
-int g_event_chosen = 0;
-int g_match_chosen = 0;
-int g_last_match = 0;
-// Where View Draw stood on the event.
-ViewDrawPlace g_view;
-// Winner lines (player, partner), then the loser lines.
-char g_side[4][kSideWidth + 1] = {};
-char g_venue_name[kEventNameWidth + 1] = {};
-char g_weekday[4] = {};
-char g_date[9] = {};
-char g_time[6] = {};
+// The open screen.
+struct ResultsScreen {
+  ResultsScreen() = default;
+  ResultsScreen(const ResultsScreen&) = delete;  // the tables point into it
+  ResultsScreen& operator=(const ResultsScreen&) = delete;
+
+  // The event being worked on.
+  std::optional<EventChoice> event;
+  Draw draw;
+
+  char event_text[4] = {};
+  char name1[kEventNameWidth + 1] = {};
+  char name2[kEventNameWidth + 1] = {};
+  uint16_t match = 0;
+  uint16_t round = 0;
+  int event_chosen = 0;
+  int match_chosen = 0;
+  int last_match = 0;
+  bool only_unplayed = false;  // what the match list offers
+  ViewDrawPlace view;          // where View Draw stood on the event
+  // Winner lines (player, partner), then the loser lines.
+  char side[4][kSideWidth + 1] = {};
+  char venue_name[kEventNameWidth + 1] = {};
+  char weekday[4] = {};
+  char date[9] = {};
+  char time[6] = {};
+
+  // clang-format off
+  FieldEntry event_form[2] = {
+      {event_handler, event_text, 13, 6, 3, 0x4005, "The event's number, or F and the number for its feed-in consolation; F2 lists them"},
+      {nullptr,       nullptr,      0,  0, 0, 0},
+  };
+  FieldEntry match_form[2] = {
+      {match_handler, &match, 13, 7, 3, 0x4404, "The match number; F2 lists the matches ready, Enter on the empty field those without a result"},
+      {nullptr,       nullptr,  0,  0, 0, 0},
+  };
+  FieldEntry shown[12] = {
+      {nullptr, name1,      21, 6,  kEventNameWidth, 0},
+      {nullptr, name2,      21, 7,  kEventNameWidth, 0},
+      {nullptr, &round,     50, 7,  3,               0x0404},
+      {nullptr, side[0],    14, 12, kSideWidth,      0},
+      {nullptr, side[1],    14, 13, kSideWidth,      0},
+      {nullptr, side[2],    14, 15, kSideWidth,      0},
+      {nullptr, side[3],    14, 16, kSideWidth,      0},
+      {nullptr, venue_name, 14, 18, kEventNameWidth, 0},
+      {nullptr, weekday,    14, 19, 3,               0},
+      {nullptr, date,       18, 19, 8,               0},
+      {nullptr, time,       28, 19, 5,               0},
+      {nullptr, nullptr,      0,  0,  0,               0},
+  };
+  // clang-format on
+};
+
+ResultsScreen& s() {
+  return OpenScreen<ResultsScreen>::state();
+}
 
 bool groups() {
-  return g_draw.groups && g_event && !g_event->fic;
+  return s().draw.groups && s().event && !s().event->fic;
 }
 
 // ---------------------------------------------------------------- texts
@@ -71,32 +111,32 @@ std::string side_text(const char* prefix, int number) {
 }
 
 void fill_sides(const MatchView& v, int top) {
-  const bool doubles = g_event && g_event->event.type[0] == 'D';
+  const bool doubles = s().event && s().event->event.type[0] == 'D';
   for (int line = 0; line < 2; ++line) {
-    const int s = line == 0 ? top : 1 - top;
+    const int k = line == 0 ? top : 1 - top;
     char prefix[8] = {};
-    if (groups()) std::snprintf(prefix, sizeof prefix, "%d ", v.slot[s]);
-    store_text(g_side[2 * line], side_text(prefix, v.side[s].player));
-    store_text(g_side[2 * line + 1],
-               doubles ? side_text(groups() ? "  " : "", v.side[s].partner) : std::string());
+    if (groups()) std::snprintf(prefix, sizeof prefix, "%d ", v.slot[k]);
+    store_text(s().side[2 * line], side_text(prefix, v.side[k].player));
+    store_text(s().side[2 * line + 1],
+               doubles ? side_text(groups() ? "  " : "", v.side[k].partner) : std::string());
   }
 }
 
 void fill_schedule(const MatchView& v) {
   VenueRecord r;
   r.number = v.venue;
-  g_venue_name[0] = '\0';
+  s().venue_name[0] = '\0';
   if (v.venue != 0 && venue_get(r) != 0)
-    store_text(g_venue_name, std::string_view(r.name, strnlen(r.name, kEventNameWidth)));
-  store_text(g_weekday, v.date != 0 ? std::string_view(day_name(v.date)) : "");
-  store_text(g_date, v.date != 0 ? std::string_view(date_text(v.date)) : "");
-  store_text(g_time, v.time != 0 ? std::string_view(time_text(v.time)) : "");
+    store_text(s().venue_name, std::string_view(r.name, strnlen(r.name, kEventNameWidth)));
+  store_text(s().weekday, v.date != 0 ? std::string_view(day_name(v.date)) : "");
+  store_text(s().date, v.date != 0 ? std::string_view(date_text(v.date)) : "");
+  store_text(s().time, v.time != 0 ? std::string_view(time_text(v.time)) : "");
 }
 
 void clear_match_texts() {
-  std::memset(g_side, 0, sizeof g_side);
-  g_venue_name[0] = g_weekday[0] = g_date[0] = g_time[0] = '\0';
-  g_round = 0;
+  std::memset(s().side, 0, sizeof s().side);
+  s().venue_name[0] = s().weekday[0] = s().date[0] = s().time[0] = '\0';
+  s().round = 0;
 }
 
 // ---------------------------------------------------------------- field tables
@@ -128,38 +168,15 @@ constexpr BoxEntry kBoxes[] = {
 
 const ScreenLayout kLayout{kLabels, kBoxes};
 
-const FieldEntry kEventForm[] = {
-    {event_handler, g_event_text, 13, 6, 3, 0x4005, "The event's number, or F and the number for its feed-in consolation; F2 lists them"},
-    {nullptr,       nullptr,      0,  0, 0, 0},
-};
+const FormTableRegistration k_help_kEventForm("results_screen kEventForm", table_copy(ResultsScreen{}.event_form));
+const FormTableRegistration k_help_kMatchForm("results_screen kMatchForm", table_copy(ResultsScreen{}.match_form));
 
-const FormTableRegistration k_help_kEventForm("results_screen kEventForm", kEventForm);
-const FieldEntry kMatchForm[] = {
-    {match_handler, &g_match, 13, 7, 3, 0x4404, "The match number; F2 lists the matches ready, Enter on the empty field those without a result"},
-    {nullptr,       nullptr,  0,  0, 0, 0},
-};
-
-const FormTableRegistration k_help_kMatchForm("results_screen kMatchForm", kMatchForm);
-const FieldEntry kShown[] = {
-    {nullptr, g_name1,      21, 6,  kEventNameWidth, 0},
-    {nullptr, g_name2,      21, 7,  kEventNameWidth, 0},
-    {nullptr, &g_round,     50, 7,  3,               0x0404},
-    {nullptr, g_side[0],    14, 12, kSideWidth,      0},
-    {nullptr, g_side[1],    14, 13, kSideWidth,      0},
-    {nullptr, g_side[2],    14, 15, kSideWidth,      0},
-    {nullptr, g_side[3],    14, 16, kSideWidth,      0},
-    {nullptr, g_venue_name, 14, 18, kEventNameWidth, 0},
-    {nullptr, g_weekday,    14, 19, 3,               0},
-    {nullptr, g_date,       18, 19, 8,               0},
-    {nullptr, g_time,       28, 19, 5,               0},
-    {nullptr, nullptr,      0,  0,  0,               0},
-};
 // clang-format on
 
 void show_all() {
-  show_fields(kEventForm);
-  show_fields(kMatchForm);
-  show_fields(kShown);
+  show_fields(s().event_form);
+  show_fields(s().match_form);
+  show_fields(s().shown);
 }
 
 // Field f of the result row: set k's winner games at 13 + 7k (2 wide),
@@ -187,8 +204,8 @@ void clear_result_row() {
 // ---------------------------------------------------------------- standings
 
 void show_standings(int group_index) {
-  if (group_index < 0 || group_index >= static_cast<int>(g_draw.group.size())) return;
-  const GroupRecord& g = g_draw.group[size_t(group_index)];
+  if (group_index < 0 || group_index >= static_cast<int>(s().draw.group.size())) return;
+  const GroupRecord& g = s().draw.group[size_t(group_index)];
   std::vector<StandingRow> rows;
   const uint32_t method = settings().score_method;
   const int played =
@@ -217,16 +234,16 @@ void show_standings(int group_index) {
 
 // The group of a round robin match, by its event-wide number.
 int group_of(int number) {
-  for (size_t g = 0; g < g_draw.group.size(); ++g)
-    for (int i = 0; i < group_match_count(g_draw.group[g]); ++i)
-      if (g_draw.group[g].match[size_t(i)].event_match == number) return static_cast<int>(g);
+  for (size_t g = 0; g < s().draw.group.size(); ++g)
+    for (int i = 0; i < group_match_count(s().draw.group[g]); ++i)
+      if (s().draw.group[g].match[size_t(i)].event_match == number) return static_cast<int>(g);
   return -1;
 }
 
 // ---------------------------------------------------------------- one match
 
 bool reload_draw() {
-  return draw_decode(g_event->event, g_event->draw, g_draw);
+  return draw_decode(s().event->event, s().event->draw, s().draw);
 }
 
 // The keys of the result editor, for its help.
@@ -262,11 +279,11 @@ bool later_changes_agreed(const std::vector<MatchKey>& later) {
 // Edits and stores the result of match number until it is stored, erased,
 // left as it was, or the user gives up on a refused erase.
 void run_result(int number) {
-  const MatchKey k{g_event->fic, number};
+  const MatchKey k{s().event->fic, number};
   MatchView v;
-  if (!match_view(g_draw, k, v)) return;
-  g_last_match = number;
-  g_round = static_cast<uint16_t>(v.round);
+  if (!match_view(s().draw, k, v)) return;
+  s().last_match = number;
+  s().round = static_cast<uint16_t>(v.round);
   fill_schedule(v);
   // The stored winner on top.
   int top = v.played ? v.winner : 0;
@@ -288,7 +305,7 @@ void run_result(int number) {
       if (step == ResultEditor::Step::kSwap) {
         top = 1 - top;
         fill_sides(v, top);
-        show_fields(kShown);
+        show_fields(s().shown);
       }
       show_result(ed);
       if (step == ResultEditor::Step::kDone) break;
@@ -296,16 +313,16 @@ void run_result(int number) {
       // stored one stays.
       if (shutdown_requested()) return;
     }
-    if (!later_changes_agreed(played_matches_changed_by(g_draw, k, top, ed.result()))) {
+    if (!later_changes_agreed(played_matches_changed_by(s().draw, k, top, ed.result()))) {
       // The match as it was, to be edited again.
       ed = ResultEditor(v.result);
       top = v.played ? v.winner : 0;
       continue;
     }
     const ReportMark mark;
-    const ResultWrite w = store_result(g_event->event, g_event->draw, k, top, ed.result());
+    const ResultWrite w = store_result(s().event->event, s().event->draw, k, top, ed.result());
     if (!w.written) {
-      show_unreported_error(kUndefinedError, mark);
+      show_unreported_error(AppError::kUndefinedError, mark);
     } else if (w.answer == ResultAnswer::kCantErase) {
       // The match as it was, to be edited again.
       show_message(kCantErase);
@@ -325,10 +342,8 @@ struct ListItem {
   int16_t number = 0;
 };
 
-bool g_only_unplayed = false;
-
 bool load_matches(ListDescriptor& d) {
-  for (int n : ready_matches(g_draw, g_event->fic, g_only_unplayed))
+  for (int n : ready_matches(s().draw, s().event->fic, s().only_unplayed))
     d.add(ListItem{static_cast<int16_t>(n)});
   return d.count > 0;
 }
@@ -347,7 +362,7 @@ const char* format_match(ListDescriptor&, char* line, const void* item) {
   }
   const int number = list_item<ListItem>(item).number;
   MatchView v;
-  if (!match_view(g_draw, {g_event->fic, number}, v)) {
+  if (!match_view(s().draw, {s().event->fic, number}, v)) {
     line[0] = '\0';
     return line;
   }
@@ -366,12 +381,12 @@ const char* format_match(ListDescriptor&, char* line, const void* item) {
 
 int initial_match(ListDescriptor& d) {
   for (int i = 0; i < d.count; ++i)
-    if (list_item<ListItem>(d.item(i)).number == g_last_match) return i;
+    if (list_item<ListItem>(d.item(i)).number == s().last_match) return i;
   return -1;
 }
 
 int pick_match(bool only_unplayed) {
-  g_only_unplayed = only_unplayed;
+  s().only_unplayed = only_unplayed;
   ListDescriptor d;
   d.colour = palette().fields;
   d.box = kMatchListBox;
@@ -384,8 +399,8 @@ int pick_match(bool only_unplayed) {
 
 bool choose_match(int number) {
   if (number <= 0) return false;
-  g_match = static_cast<uint16_t>(number);
-  g_match_chosen = 1;
+  s().match = static_cast<uint16_t>(number);
+  s().match_chosen = 1;
   return true;
 }
 
@@ -397,14 +412,14 @@ int match_handler(const FieldEntry& e, int) {
   const char* text = edit_text(e, match_lookup_in_edit);
   if (text == nullptr) return 0;
   const long n = decimal_value(text);
-  const int count = g_event->fic ? g_event->event.fic_matches : g_event->event.main_matches;
+  const int count = s().event->fic ? s().event->event.fic_matches : s().event->event.main_matches;
   if (n < 1 || n > count) {
-    show_error(kBadMatch);
+    show_error(AppError::kBadMatch);
     return 0;
   }
-  const int ready = match_ready(g_draw, {g_event->fic, static_cast<int>(n)});
-  if (ready == kBadMatch) return 0;  // no match carries the number: edit again
-  if (ready != kOk) {
+  const AppError ready = match_ready(s().draw, {s().event->fic, static_cast<int>(n)});
+  if (ready == AppError::kBadMatch) return 0;  // no match carries the number: edit again
+  if (ready != AppError::kOk) {
     show_error(ready);
     return 0;
   }
@@ -416,25 +431,25 @@ int match_lookup(const FieldEntry&, int key) {
 }
 
 int match_reset() {
-  const int held = g_match;
-  g_match = 0;
+  const int held = s().match;
+  s().match = 0;
   return held;
 }
 
 // ---------------------------------------------------------------- event field
 
-int choose_event(int n, bool fic) {
+AppError choose_event(int n, bool fic) {
   EventChoice c;
-  if (const int r = choose_match_event(n, fic, c); r != kOk) return r;
+  if (const AppError r = choose_match_event(n, fic, c); r != AppError::kOk) return r;
   Draw m;
-  if (!draw_decode(c.event, c.draw, m)) return kUndefinedError;
-  g_draw = std::move(m);
-  g_event = std::move(c);
-  std::memcpy(g_event_text, g_event->text, sizeof g_event_text);
-  std::memcpy(g_name1, g_event->name1, sizeof g_name1);
-  std::memcpy(g_name2, g_event->name2, sizeof g_name2);
-  g_event_chosen = 1;
-  return kOk;
+  if (!draw_decode(c.event, c.draw, m)) return AppError::kUndefinedError;
+  s().draw = std::move(m);
+  s().event = std::move(c);
+  std::memcpy(s().event_text, s().event->text, sizeof s().event_text);
+  std::memcpy(s().name1, s().event->name1, sizeof s().name1);
+  std::memcpy(s().name2, s().event->name2, sizeof s().name2);
+  s().event_chosen = 1;
+  return AppError::kOk;
 }
 
 int event_lookup_in_edit(const FieldEntry&, const char* typed) {
@@ -450,18 +465,18 @@ int event_lookup(const FieldEntry&, int) {
 }
 
 int event_reset_field() {
-  const int held = g_event_text[0];
-  std::memset(g_event_text, 0, sizeof g_event_text);
+  const int held = s().event_text[0];
+  std::memset(s().event_text, 0, sizeof s().event_text);
   return held;
 }
 
 void leave_event() {
-  g_view = ViewDrawPlace{};
-  g_event.reset();
-  g_draw = Draw{};
-  g_match = 0;
-  std::memset(g_event_text, 0, sizeof g_event_text);
-  g_name1[0] = g_name2[0] = '\0';
+  s().view = ViewDrawPlace{};
+  s().event.reset();
+  s().draw = Draw{};
+  s().match = 0;
+  std::memset(s().event_text, 0, sizeof s().event_text);
+  s().name1[0] = s().name2[0] = '\0';
   clear_match_texts();
 }
 
@@ -473,23 +488,23 @@ void show_event() {
 // F3 on the match field: the event's draw; a match chosen there is the one
 // to enter (the FIC's makes the FIC the part worked on).
 int match_other_key(const FieldEntry&, int key) {
-  if (key != key::F3 || !g_event) return -1;
-  const int event = g_event->event.number;
-  const ViewDrawChoice c = view_draw(event, g_event->fic, &g_view);
+  if (key != key::F3 || !s().event) return -1;
+  const int event = s().event->event.number;
+  const ViewDrawChoice c = view_draw(event, s().event->fic, &s().view);
   draw_screen(kLayout);
-  if (c.chosen && c.key.fic != g_event->fic) {
-    const ViewDrawPlace view = g_view;
-    if (choose_event(event, c.key.fic) != kOk) {
+  if (c.chosen && c.key.fic != s().event->fic) {
+    const ViewDrawPlace view = s().view;
+    if (choose_event(event, c.key.fic) != AppError::kOk) {
       leave_event();
       show_all();
       return 1;
     }
-    g_view = view;
+    s().view = view;
   }
   show_event();
   if (!c.chosen) return 1;
-  const int ready = match_ready(g_draw, c.key);
-  if (ready != kOk) {
+  const AppError ready = match_ready(s().draw, c.key);
+  if (ready != AppError::kOk) {
     show_error(ready);
     return 1;
   }
@@ -499,10 +514,10 @@ int match_other_key(const FieldEntry&, int key) {
 
 void run_event() {
   show_event();
-  while (select_form(kMatchForm, &g_match_chosen, match_reset, match_lookup, nullptr,
+  while (select_form(s().match_form, &s().match_chosen, match_reset, match_lookup, nullptr,
                      event_list_help, match_other_key) == 1) {
-    run_result(g_match);
-    g_match = 0;
+    run_result(s().match);
+    s().match = 0;
     clear_match_texts();
     clear_result_row();
     show_all();
@@ -515,48 +530,45 @@ void run_event() {
 
 }  // namespace
 
-void results_reset() {
-  leave_event();
-  g_last_match = 0;
-}
-
 int results_screen_at(int event, const MatchKey& k) {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  results_reset();
+  ResultsScreen screen;
+  const OpenScreen<ResultsScreen> open(screen);
   draw_screen(kLayout);
-  if (choose_event(event, k.fic) == kOk) {
+  if (choose_event(event, k.fic) == AppError::kOk) {
     show_event();
-    if (match_ready(g_draw, k) == kOk && choose_match(k.number)) {
+    if (match_ready(s().draw, k) == AppError::kOk && choose_match(k.number)) {
       run_result(k.number);
-      g_match = 0;
+      s().match = 0;
       clear_match_texts();
       clear_result_row();
     }
     run_event();
   }
-  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+  while (select_form(s().event_form, &s().event_chosen, event_reset_field, event_lookup, nullptr,
                      event_list_help) == 1) {
     run_event();
   }
-  results_reset();
+  leave_event();
   return 1;
 }
 
 int results_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
-  results_reset();
+  ResultsScreen screen;
+  const OpenScreen<ResultsScreen> open(screen);
   draw_screen(kLayout);
-  while (select_form(kEventForm, &g_event_chosen, event_reset_field, event_lookup, nullptr,
+  while (select_form(s().event_form, &s().event_chosen, event_reset_field, event_lookup, nullptr,
                      event_list_help) == 1) {
     run_event();
   }
-  results_reset();
+  leave_event();
   return 1;
 }
 

@@ -18,7 +18,4 @@ int results_screen();
 // once when the match is ready to play, then the screen goes on as ever.
 int results_screen_at(int event, const MatchKey& k);
 
-// Drops the screen's state (tests, and a new start).
-void results_reset();
-
 }  // namespace kv

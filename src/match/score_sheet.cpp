@@ -61,8 +61,8 @@ struct LoadedEvent {
 bool load_event(int n, LoadedEvent& out) {
   out.event = EventRecord{};
   out.event.number = static_cast<int16_t>(n);
-  if (event_get(out.event) == 0 || !event_is_drawn(out.event)) return false;
-  if (event_load_draw(out.event, out.draw) == 0) return false;
+  if (!event_get(out.event) || !event_is_drawn(out.event)) return false;
+  if (!event_load_draw(out.event, out.draw)) return false;
   if (!draw_decode(out.event, out.draw, out.m)) return false;
   out.fic = (out.event.status & kStatusFic) != 0 && !out.m.fic.empty();
   return true;
@@ -390,7 +390,7 @@ int print_score_sheets(int day, int venue, PrintJobStart start) {
 
 int score_sheet_screen() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   ScoreSheetScreen screen;

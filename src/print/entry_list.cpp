@@ -88,7 +88,7 @@ bool sort_entries(std::vector<EntryRecord>& list, Key key) {
 std::vector<EntryRecord> entries_of(const EventRecord& e) {
   if (e.entries == 0) return {};
   DrawData d;
-  if (event_load_draw(e, d) == 0) return {};
+  if (!event_load_draw(e, d)) return {};
   Draw m;
   if (!draw_decode_stored(d, m)) return {};
   return draw_entries(m, kMaxEntries);
@@ -141,7 +141,7 @@ int print_event_entries(int n, PrintJobStart start) {
     EventRecord e;
     e.number = static_cast<int16_t>(k);
     std::vector<EntryRecord> list;
-    if (event_get(e) != 0) list = entries_of(e);
+    if (event_get(e)) list = entries_of(e);
     if (!list.empty()) {
       if (!started) {
         if (start() != 0) return 0;

@@ -53,7 +53,7 @@ int print_event_listing(int n, bool fic, PrintJobStart start) {
   for (int k = all ? 1 : n; k <= kEventCount && !printer_stopped(); ++k) {
     EventRecord e;
     e.number = static_cast<int16_t>(k);
-    if (event_get(e) != 0) {
+    if (event_get(e)) {
       if (!started) {
         if (start() != 0) return 0;
         started = true;

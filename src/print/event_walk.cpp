@@ -11,8 +11,8 @@ int print_drawn_events(int n, bool fic, PrintJobStart start, const DrawnPart& pa
   if (n != 0) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) == 0 || !event_is_drawn(e)) {
-      show_error(kNotDrawn);
+    if (!event_get(e) || !event_is_drawn(e)) {
+      show_error(AppError::kNotDrawn);
       return 0;
     }
   }
@@ -31,9 +31,9 @@ void walk_drawn_parts(
   for (int k = n != 0 ? n : 1; k <= kEventCount; ++k) {
     EventRecord e;
     e.number = static_cast<int16_t>(k);
-    if (event_get(e) != 0 && event_is_drawn(e)) {
+    if (event_get(e) && event_is_drawn(e)) {
       DrawData d;
-      if (event_load_draw(e, d) != 0) {
+      if (event_load_draw(e, d)) {
         Draw m;
         if (!draw_decode(e, d, m)) m = Draw{};
         if (!(n != 0 && fic) && !part(e, m, false)) return;

@@ -134,18 +134,18 @@ int accept_event(int n, bool fic) {
     return 1;
   }
   if (n < 1 || n > kEventCount) {
-    show_error(kBadEventNumber);
+    show_error(AppError::kBadEventNumber);
     return 0;
   }
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) {
-    show_error(kNoSuchEvent);
+  if (!event_get(e)) {
+    show_error(AppError::kNoSuchEvent);
     reset_event();
     return 0;
   }
   if (fic && (e.status & kStatusFic) == 0) {
-    show_error(kNoFic);
+    show_error(AppError::kNoFic);
     reset_event();
     return 0;
   }
@@ -223,7 +223,7 @@ int sheets_item(const FieldEntry&, int) {
   if (g_event != 0) {
     EventRecord e;
     e.number = static_cast<int16_t>(g_event);
-    if (event_get(e) != 0 && e.draw_kind == to_int(DrawKind::kRoundRobin)) return 0;
+    if (event_get(e) && e.draw_kind == to_int(DrawKind::kRoundRobin)) return 0;
   }
   return print_report_sheets(g_event, g_fic);
 }
@@ -343,7 +343,7 @@ void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help) {
 
 int print_event_data() {
   if (tourn_current() == 0) {
-    show_error(kNoTournament);
+    show_error(AppError::kNoTournament);
     return 0;
   }
   const uint16_t remembered = tourn_working().print_flags;

@@ -233,7 +233,7 @@ void event_sheets(const EventRecord& e, bool main_sheet) {
   const DrawKindFacts* kind = draw_kind_facts(e.draw_kind);
   if (kind == nullptr || kind->record_size != kDrawNodeSize) return;
   DrawData d;
-  if (event_load_draw(e, d) == 0) return;
+  if (!event_load_draw(e, d)) return;
   // The nodes of each block, no more than its bytes hold.
   Draw m;
   (void)draw_decode_stored(d, m);
@@ -291,7 +291,7 @@ int print_report_sheets(int n, bool fic, PrintJobStart start) {
   for (int k = n != 0 ? n : 1; k <= kEventCount && !printer_stopped(); ++k) {
     EventRecord e;
     e.number = static_cast<int16_t>(k);
-    if (event_get(e) != 0) event_sheets(e, main_sheet);
+    if (event_get(e)) event_sheets(e, main_sheet);
     if (n != 0) break;
   }
   if (printer_stopped()) {

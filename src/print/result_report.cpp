@@ -336,7 +336,7 @@ bool anything_to_report(int n, bool fic) {
   if (any) return true;
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (n != 0 && !fic && event_get(e) != 0 && e.draw_kind == to_int(DrawKind::kRoundRobin)) {
+  if (n != 0 && !fic && event_get(e) && e.draw_kind == to_int(DrawKind::kRoundRobin)) {
     show_message("Nothing to print: round robin events have no result report");
   } else if (n != 0) {
     show_message(text_printf("Nothing to print: no final played in %s %d",
@@ -354,7 +354,7 @@ int print_event_results(int n, bool fic, PrintJobStart start) {
     // A single event not drawn is refused as every print of a draw is.
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    if (event_get(e) != 0 && event_is_drawn(e) && !anything_to_report(n, fic)) return 0;
+    if (event_get(e) && event_is_drawn(e) && !anything_to_report(n, fic)) return 0;
   } else if (!anything_to_report(0, false)) {
     return 0;
   }

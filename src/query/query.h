@@ -99,7 +99,7 @@ struct QueryPosition {
 };
 
 struct ParseResult {
-  AppError error = kOk;
+  AppError error = AppError::kOk;
   // Where the token being read when the error was found begins; at the end
   // of the text, just after the last token.
   QueryPosition position;

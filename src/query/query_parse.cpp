@@ -179,7 +179,7 @@ class Parser {
   ParseResult run() {
     ParseResult r;
     r.error = parse();
-    if (r.error != kOk) {
+    if (r.error != AppError::kOk) {
       r.position = error_at_;
     } else {
       r.query = std::move(query_);
@@ -196,7 +196,7 @@ class Parser {
   AppError parse() {
     while (in_.skip_blanks()) {
       const QueryPosition at = in_.here();
-      AppError e = kOk;
+      AppError e = AppError::kOk;
       switch (state_) {
         case 1:
           e = statement_or_join(at);
@@ -214,17 +214,18 @@ class Parser {
           e = sort_key(at);
           break;
       }
-      if (e != kOk) return e;
+      if (e != AppError::kOk) return e;
     }
     return at_end();
   }
 
   AppError at_end() {
     const QueryPosition at = in_.last_end();
-    if (depth_ > 0) return fail(kExpectedParen, at);
+    if (depth_ > 0) return fail(AppError::kExpectedParen, at);
     const bool in_sort = current_ == kSort;
-    if ((state_ == 2 && !in_sort) || state_ == 3 || state_ == 4) return fail(kIncompleteQuery, at);
-    return kOk;
+    if ((state_ == 2 && !in_sort) || state_ == 3 || state_ == 4)
+      return fail(AppError::kIncompleteQuery, at);
+    return AppError::kOk;
   }
 
   ConditionList* list() {
@@ -246,39 +247,39 @@ class Parser {
 
   AppError statement_or_join(QueryPosition at) {
     if (in_.rest()[0] == ')') {
-      if (depth_ == 0) return fail(kUnmatchedParen, at);
+      if (depth_ == 0) return fail(AppError::kUnmatchedParen, at);
       --depth_;
       if (Condition* c = last_condition()) c->close_depth = depth_;
       in_.take(1);
-      return kOk;
+      return AppError::kOk;
     }
     const WordMatch m = match_word(in_.rest(), {WordClass::kStatement, WordClass::kLogical});
-    if (m.tie) return fail(kAmbiguousQuery, at);
-    if (m.word == nullptr) return fail(kUnknownQuery, at);
+    if (m.tie) return fail(AppError::kAmbiguousQuery, at);
+    if (m.word == nullptr) return fail(AppError::kUnknownQuery, at);
     if (m.word->word_class == WordClass::kLogical) {
       Condition* c = last_condition();
-      if (c == nullptr) return fail(kUnknownQuery, at);
+      if (c == nullptr) return fail(AppError::kUnknownQuery, at);
       c->join = m.word->code;
     } else {
-      if (depth_ > 0) return fail(kExpectedParen, at);
+      if (depth_ > 0) return fail(AppError::kExpectedParen, at);
       bool* built = m.word->code == kSelect    ? &query_.has_select
                     : m.word->code == kExclude ? &query_.has_exclude
                                                : &query_.has_sort;
-      if (*built) return fail(kMultipleDefinition, at);
+      if (*built) return fail(AppError::kMultipleDefinition, at);
       *built = true;
       current_ = m.word->code;
     }
     in_.take(m.length);
     state_ = 2;
-    return kOk;
+    return AppError::kOk;
   }
 
   AppError field_or_bracket(QueryPosition at) {
     if (current_ != kSort && in_.rest()[0] == '(') {
-      if (depth_ >= kMaxDepth) return fail(kTooManyBrackets, at);
+      if (depth_ >= kMaxDepth) return fail(AppError::kTooManyBrackets, at);
       ++depth_;
       in_.take(1);
-      return kOk;
+      return AppError::kOk;
     }
     return field(at, {WordClass::kField});
   }
@@ -289,14 +290,14 @@ class Parser {
 
   AppError field(QueryPosition at, std::initializer_list<WordClass> allowed) {
     const WordMatch m = match_word(in_.rest(), allowed);
-    if (m.tie) return fail(kAmbiguousQuery, at);
-    if (m.word == nullptr) return fail(kUnknownField, at);
+    if (m.tie) return fail(AppError::kAmbiguousQuery, at);
+    if (m.word == nullptr) return fail(AppError::kUnknownField, at);
     in_.take(m.length);
     if (m.word->word_class == WordClass::kDirection) {
       // Only reached in state 5, right after a sort key.
       last_condition()->op = m.word->code;
       state_ = 2;
-      return kOk;
+      return AppError::kOk;
     }
     Condition c;
     c.field = m.word->code;
@@ -309,19 +310,19 @@ class Parser {
       state_ = 3;
     }
     list()->push_back(std::move(c));
-    return kOk;
+    return AppError::kOk;
   }
 
   AppError relation(QueryPosition at) {
     const Keyword* op = match_relation(in_.rest());
     Condition& c = *last_condition();
     if (op == nullptr || (op->code == kRelIn && c.type != ValueType::kText)) {
-      return fail(kBadRelOp, at);
+      return fail(AppError::kBadRelOp, at);
     }
     c.op = op->code;
     in_.take(std::string_view(op->text).size());
     state_ = 4;
-    return kOk;
+    return AppError::kOk;
   }
 
   AppError value(QueryPosition at) {
@@ -334,7 +335,7 @@ class Parser {
         break;
       case ValueType::kShort: {
         const Number n = read_number(text, true);
-        if (n.value < INT16_MIN || n.value > INT16_MAX) return fail(kOutOfRange, at);
+        if (n.value < INT16_MIN || n.value > INT16_MAX) return fail(AppError::kOutOfRange, at);
         c.number = static_cast<int32_t>(n.value);
         if (n.length > 0) in_.take(n.length);
         break;
@@ -346,28 +347,28 @@ class Parser {
         break;
       }
       case ValueType::kTournament: {
-        if (c.op != kRelEq && c.op != kRelNe) return fail(kBadRelOp, at);
+        if (c.op != kRelEq && c.op != kRelNe) return fail(AppError::kBadRelOp, at);
         const Number n = read_number(text, false);
-        if (n.value < 1 || n.value > 16) return fail(kOutOfRange, at);
+        if (n.value < 1 || n.value > 16) return fail(AppError::kOutOfRange, at);
         c.number = static_cast<int32_t>(n.value);
         in_.take(n.length);
         break;
       }
       case ValueType::kDate: {
         const AppError e = date_value(c, text);
-        if (e != kOk) return fail(e, at);
+        if (e != AppError::kOk) return fail(e, at);
         break;
       }
       case ValueType::kText: {
         const AppError e = text_value(c, text);
-        if (e != kOk) return fail(e, at);
+        if (e != AppError::kOk) return fail(e, at);
         break;
       }
       default:
-        return fail(kSqlInternal, at);
+        return fail(AppError::kSqlInternal, at);
     }
     state_ = 1;
-    return kOk;
+    return AppError::kOk;
   }
 
   // D-M-Y with "-" or "/" between; a leading 0, or no number, is no date.
@@ -376,10 +377,10 @@ class Parser {
     if (day.value == 0) {
       c.number = 0;
       if (day.length > 0) in_.take(day.length);
-      return kOk;
+      return AppError::kOk;
     }
     size_t i = day.length;
-    if (day.value > 31) return kInvalidDate;
+    if (day.value > 31) return AppError::kInvalidDate;
     auto separator = [&] {
       if (i < text.size() && (text[i] == '-' || text[i] == '/')) {
         ++i;
@@ -387,20 +388,20 @@ class Parser {
       }
       return false;
     };
-    if (!separator()) return kInvalidDate;
+    if (!separator()) return AppError::kInvalidDate;
     const Number month = read_number(text.substr(i), false);
     i += month.length;
-    if (month.value > 12) return kInvalidDate;
-    if (!separator()) return kInvalidDate;
+    if (month.value > 12) return AppError::kInvalidDate;
+    if (!separator()) return AppError::kInvalidDate;
     const Number year = read_number(text.substr(i), false);
     i += year.length;
-    if (year.value > 99) return kInvalidDate;
+    if (year.value > 99) return AppError::kInvalidDate;
     const PackedDate d = make_date(static_cast<int>(year.value), static_cast<int>(month.value),
                                    static_cast<int>(day.value));
-    if (d == 0) return kInvalidDate;
+    if (d == 0) return AppError::kInvalidDate;
     c.number = d;
     in_.take(i);
-    return kOk;
+    return AppError::kOk;
   }
 
   // A quoted text running to the next quote on the line, or a word running
@@ -410,7 +411,7 @@ class Parser {
     size_t length = 0;
     if (text[0] == '"') {
       const size_t close = text.find('"', 1);
-      if (close == std::string_view::npos) return kMissingQuote;
+      if (close == std::string_view::npos) return AppError::kMissingQuote;
       value = text.substr(1, close - 1);
       length = close + 1;
     } else {
@@ -425,7 +426,7 @@ class Parser {
     c.text.assign(value);
     for (char& ch : c.text) ch = upper(ch);
     if (length > 0) in_.take(length);
-    return kOk;
+    return AppError::kOk;
   }
 
   Reader in_;
@@ -447,7 +448,7 @@ ParseResult parse_query(std::span<const std::string> lines) {
     return Parser(lines).run();
   } catch (const std::bad_alloc&) {
     ParseResult r;
-    r.error = kNoMemory;
+    r.error = AppError::kNoMemory;
     return r;
   }
 }

@@ -248,7 +248,7 @@ QueryRun run_query(const Query& query, const std::function<bool()>& stop) {
     return run(query, stop);
   } catch (const std::bad_alloc&) {
     QueryRun out;
-    out.error = kNoMemory;
+    out.error = AppError::kNoMemory;
     return out;
   }
 }
@@ -259,7 +259,7 @@ SelectResult select_players(std::span<const std::string> lines) {
   Query query;
   if (!lines.empty()) {
     ParseResult parsed = parse_query(lines);
-    if (parsed.error != kOk) {
+    if (parsed.error != AppError::kOk) {
       r.status = -1;
       r.error = parsed.error;
       r.position = parsed.position;
@@ -290,7 +290,7 @@ SelectResult select_players(std::span<const std::string> lines) {
   };
   QueryRun found = run_query(query, stop);
   const bool esc_at_close = status_box(nullptr, -1) == key::Esc;
-  if (found.error != kOk) {
+  if (found.error != AppError::kOk) {
     r.status = -1;
     r.error = found.error;
     return r;

@@ -15,7 +15,7 @@ namespace kv {
 
 struct SelectResult {
   int status = 0;  // 0, or -1 with an error
-  AppError error = kOk;
+  AppError error = AppError::kOk;
   QueryPosition position;  // where parsing stopped; none for other errors
   bool cancelled = false;  // Esc ended the run (status 0, no list)
 };
@@ -31,7 +31,7 @@ void drop_selection();
 struct QueryRun {
   std::vector<int> players;  // player numbers in result order
   bool cancelled = false;
-  AppError error = kOk;     // kNoMemory when the result cannot be held
+  AppError error = AppError::kOk;  // kNoMemory when the result cannot be held
   bool on_columns = false;  // answered from the player columns
 };
 // Runs a parsed query over the open player file: each live player whose

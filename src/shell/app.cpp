@@ -101,7 +101,7 @@ void shut_down() {
   // The record is read again first, so only the working time changes on disk.
   const ReportMark mark;
   if (tourn_current() != 0 && !tourn_store_work_seconds(working_seconds()))
-    show_unreported_error(kUndefinedError, mark);
+    show_unreported_error(AppError::kUndefinedError, mark);
   data_files_close();
 }
 

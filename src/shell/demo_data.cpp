@@ -542,7 +542,7 @@ class DemoBuilder {
     if (tourn_add(t) != 1) return fail("could not add the tournament");
     out_.tournaments++;
     const std::optional<TournamentRecord> added = tourn_get(1);
-    if (!added || !tourn_make_current(*added) || venue_open(1) != 1 || event_load_all() != 0)
+    if (!added || !tourn_make_current(*added) || !venue_open(1) || !event_load_all())
       return fail("could not open the new tournament");
     for (const VenueRecord& v : kVenues) {
       if (venue_add(v) != v.number) return fail(std::string("could not add the venue ") + v.name);
@@ -563,7 +563,7 @@ class DemoBuilder {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
     DrawData d;
-    if (event_get(e) != 1 || event_load_draw(e, d) != 1)
+    if (!event_get(e) || !event_load_draw(e, d))
       return fail("could not read the draw of event " + std::to_string(n));
     for (;;) {
       Draw m;
@@ -593,7 +593,7 @@ class DemoBuilder {
     EventRecord e;
     e.number = static_cast<int16_t>(plan.event);
     DrawData d;
-    if (event_get(e) != 1 || event_load_draw(e, d) != 1)
+    if (!event_get(e) || !event_load_draw(e, d))
       return fail("could not read the draw of event " + std::to_string(plan.event));
     Draw draw;
     if (!draw_decode(e, d, draw)) draw = Draw{};
@@ -629,7 +629,7 @@ class DemoBuilder {
     put(e.name2, plan.name2);
     put(e.abbrev, plan.abbrev);
     e.max_entries = plan.max_entries;
-    if (event_add(e) != 1) return fail(std::string("could not add the event ") + plan.name1);
+    if (!event_add(e)) return fail(std::string("could not add the event ") + plan.name1);
     out_.events++;
     const bool doubles = plan.type[0] == 'D';
     const char sex = plan.sex[0];
@@ -641,9 +641,9 @@ class DemoBuilder {
       const int player = pick(sex == 'X' ? (rng_.percent(50) ? 'F' : 'M') : sex);
       int partner = 0;
       if (doubles) partner = pick(sex == 'X' ? (sex_of(player) == 'F' ? 'M' : 'F') : sex);
-      const int rc = event_add_entry(plan.number, player, partner);
-      if (rc == kAlreadyEntered || rc == kNotEligible) continue;
-      if (rc != kOk) {
+      const AppError rc = event_add_entry(plan.number, player, partner);
+      if (rc == AppError::kAlreadyEntered || rc == AppError::kNotEligible) continue;
+      if (rc != AppError::kOk) {
         return fail(std::string("could not enter players in ") + plan.name1 + ": " +
                     app_error_text(rc));
       }
@@ -660,7 +660,7 @@ class DemoBuilder {
     EventRecord e;
     e.number = static_cast<int16_t>(plan.number);
     DrawData stored;
-    if (event_get(e) != 1 || event_load_draw(e, stored) != 1)
+    if (!event_get(e) || !event_load_draw(e, stored))
       return fail(std::string("could not read the entries of ") + plan.name1);
     EntryListBuild list = build_entry_list(e, stored);
     if (!list.ok) return fail(std::string("could not read the entries of ") + plan.name1);
@@ -669,7 +669,7 @@ class DemoBuilder {
     if (!run_engine(plan, plan.kind, e, list.list, nullptr)) return false;
     out_.drawn++;
     if (!plan.fic) return true;
-    if (event_get(e) != 1 || event_load_draw(e, stored) != 1)
+    if (!event_get(e) || !event_load_draw(e, stored))
       return fail(std::string("could not read the draw of ") + plan.name1);
     return run_engine(plan, DrawKind::kFic, e, {}, &stored);
   }

@@ -95,12 +95,7 @@ void reset_program_state() {
   data_reset();
   set_data_dir(".");
   // the screens and engines
-  player_screen_reset();
-  results_reset();
-  seeding_screen_reset();
   postcode_lookup_reset();
-  postcode_screen_reset();
-  draw_menu_reset();
   random_coin_reset();
   printer_reset();
   print_screen_reset();

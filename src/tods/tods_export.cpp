@@ -76,7 +76,7 @@ class Exporter {
       failure = "there is no tournament " + std::to_string(t_);
       return false;
     }
-    if (!tourn_make_current(*rec) || venue_open(t_) != 1 || event_load_all() != 0) {
+    if (!tourn_make_current(*rec) || !venue_open(t_) || !event_load_all()) {
       failure = "the files of tournament " + std::to_string(t_) + " cannot be read";
       return false;
     }
@@ -96,7 +96,7 @@ class Exporter {
       if (!set_test(tr_.event_set, n)) continue;
       EventRecord e;
       e.number = static_cast<int16_t>(n);
-      if (event_get(e) != 1) continue;
+      if (!event_get(e)) continue;
       Json ev;
       if (!event(e, ev, failure)) return false;
       events.push_back(std::move(ev));
@@ -392,7 +392,7 @@ class Exporter {
       entries = draw_entries(m, kMaxEntries);
     } else {
       DrawData d;
-      if (e.main_count > 0 && event_load_draw(e, d) == 1 && draw_decode_entries(e, d, m))
+      if (e.main_count > 0 && event_load_draw(e, d) && draw_decode_entries(e, d, m))
         entries = m.entries;
     }
     Json list = Json::array();

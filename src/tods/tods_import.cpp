@@ -951,7 +951,7 @@ class Importer {
     change.describe("Import: tournament " + tournament_label(tourn_));
     if (tourn_add(tourn_) != slot) return failed("the tournament could not be added");
     const std::optional<TournamentRecord> added = tourn_get(slot);
-    if (!added || !tourn_make_current(*added) || venue_open(slot) != 1 || event_load_all() != 0)
+    if (!added || !tourn_make_current(*added) || !venue_open(slot) || !event_load_all())
       return failed("the new tournament could not be opened");
     for (const VenuePlan& v : venues_)
       if (venue_add(v.record) != v.record.number) return failed("a venue could not be added");
@@ -982,23 +982,23 @@ class Importer {
 
   bool write_event(EventPlan& plan) {
     EventRecord e = plan.record;
-    if (event_add(e) != 1) {
+    if (!event_add(e)) {
       failed(plan.at + ": the event could not be added");
       return false;
     }
     for (const std::string& pid : plan.entries) {
       const EntryRecord en = entry_of(pid);
-      const int rc = event_add_entry(e.number, en.player, en.partner);
-      if (rc != kOk) {
+      const AppError rc = event_add_entry(e.number, en.player, en.partner);
+      if (rc != AppError::kOk) {
         read_.fail(plan.at, "the entry of \"" + pid + "\" is refused: " + app_error_text(rc));
         return false;
       }
     }
     e.number = plan.record.number;
-    if (event_get(e) != 1) return false;
+    if (!event_get(e)) return false;
     DrawData d;
     Draw m;
-    if (!plan.entries.empty() && (event_load_draw(e, d) != 1 || !draw_decode_entries(e, d, m))) {
+    if (!plan.entries.empty() && (!event_load_draw(e, d) || !draw_decode_entries(e, d, m))) {
       failed(plan.at + ": the entries could not be read back");
       return false;
     }
@@ -1025,7 +1025,7 @@ class Importer {
       out.main_count = static_cast<int>(m.entries.size());
       e.seeds = static_cast<int16_t>(std::count_if(
           m.entries.begin(), m.entries.end(), [](const EntryRecord& x) { return x.seed != 0; }));
-      if (event_save_draw(e, out) != 1) return false;
+      if (!event_save_draw(e, out)) return false;
     }
     if (!plan.draw || !plan.draw->left_out.empty()) return true;
     for (auto& [pid, en] : stored) {
@@ -1426,7 +1426,7 @@ class Importer {
       bool progress = false;
       for (size_t i = 0; i < pending.size();) {
         const Pending& p = pending[i];
-        if (match_ready(m, p.key) != kOk) {
+        if (match_ready(m, p.key) != AppError::kOk) {
           ++i;
           continue;
         }

@@ -190,7 +190,7 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
         break;
       case key::CtrlEnter:
         if (!is_text_field(e) || e.data == nullptr) {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
           break;
         }
         len = static_cast<int>(strnlen(static_cast<const char*>(e.data), max_len));
@@ -206,7 +206,7 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
         break;
       case key::F2:
         if (lookup == nullptr) {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
           break;
         }
         set_cursor_shape(kCursorHidden);
@@ -219,7 +219,7 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
       default: {
         int ch = key < 256 ? char_accepted(key, e.flags) : 0;
         if (ch == 0) {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
           break;
         }
         if (pos < len && !g_insert) {
@@ -301,7 +301,7 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
       } else if (len == 0) {
         return 0;
       }
-      show_error(kFieldInvalid);
+      show_error(AppError::kFieldInvalid);
       continue;
     }
     if (key == key::Backspace) {
@@ -336,7 +336,7 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
       }
     }
     if (!digit) {
-      show_error(kInvalidKey);
+      show_error(AppError::kInvalidKey);
       continue;
     }
     if (len >= p.length || after_lone_letter) {

@@ -195,7 +195,7 @@ int select_form(const FieldEntry* t, int* result, FormReset reset, FormLookup lo
       case key::F2:
         if (action) break;
         if (lookup == nullptr) {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
           break;
         }
         *result = lookup(e, key);
@@ -226,7 +226,7 @@ int select_form(const FieldEntry* t, int* result, FormReset reset, FormLookup lo
             next = select_forward(t, cur, key::Tab);
           }
         } else if (other_key == nullptr || other_key(e, key) < 0) {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
         }
         break;
     }
@@ -337,7 +337,7 @@ int edit_form(const FieldEntry* t, FormOtherKey other_key, FormLookup lookup) {
         if (lookup != nullptr) {
           lookup(e, key);
         } else {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
         }
         break;
       case key::Esc:
@@ -364,9 +364,9 @@ int edit_form(const FieldEntry* t, FormOtherKey other_key, FormLookup lookup) {
             unhighlight(t[cur]);
             return 0;
           }
-          if (r < 0) show_error(kInvalidKey);
+          if (r < 0) show_error(AppError::kInvalidKey);
         } else {
-          show_error(kInvalidKey);
+          show_error(AppError::kInvalidKey);
         }
         break;
     }

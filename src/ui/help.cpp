@@ -164,4 +164,12 @@ std::vector<FormTable>& form_tables() {
   return tables;
 }
 
+std::vector<FieldEntry> table_copy(const FieldEntry* table) {
+  std::vector<FieldEntry> out;
+  const FieldEntry* e = table;
+  for (; e->handler != nullptr || e->data != nullptr; ++e) out.push_back(*e);
+  out.push_back(*e);
+  return out;
+}
+
 }  // namespace kv

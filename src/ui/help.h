@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/field.h"
@@ -62,11 +63,21 @@ std::string key_name(int key);
 struct FormTable {
   const char* name;
   const FieldEntry* table;
+  // The copy a registration holds of a table that lives in a screen's state
+  // object (table points into it).
+  std::vector<FieldEntry> kept;
 };
 std::vector<FormTable>& form_tables();
+// The entries of a table up to and with its end entry.
+std::vector<FieldEntry> table_copy(const FieldEntry* table);
 struct FormTableRegistration {
   FormTableRegistration(const char* name, const FieldEntry* table) {
-    form_tables().push_back({name, table});
+    form_tables().push_back({name, table, {}});
+  }
+  // A table of a screen's state, copied from a state made for the purpose.
+  FormTableRegistration(const char* name, std::vector<FieldEntry> copy) {
+    FormTable& t = form_tables().emplace_back(FormTable{name, nullptr, std::move(copy)});
+    t.table = t.kept.data();
   }
 };
 

@@ -81,12 +81,12 @@ int show_message(std::string_view text) {
   return 0;
 }
 
-int show_error(int code) {
+int show_error(AppError code) {
   return show_message(app_error_text(code));
 }
 
-int show_unreported_error(int code, const ReportMark& since) {
-  return code == kUndefinedError && since.reported() ? 0 : show_error(code);
+int show_unreported_error(AppError code, const ReportMark& since) {
+  return code == AppError::kUndefinedError && since.reported() ? 0 : show_error(code);
 }
 
 int ask(std::string_view text, std::string_view keys) {

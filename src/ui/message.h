@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/app_error.h"
 #include "data/file_error.h"
 #include "ui/field.h"
 
@@ -27,11 +28,11 @@ size_t message_text_room(const BoxEntry& box);
 // settings).
 void set_message_delay(uint32_t units);
 int show_message(std::string_view text);
-int show_error(int code);
+int show_error(AppError code);
 // show_error for a failed data call, except for "Undefined error" when the
 // data files have shown a message since the mark: they have said what
 // failed, and a second pop-up would only repeat it without the reason.
-int show_unreported_error(int code, const ReportMark& since);
+int show_unreported_error(AppError code, const ReportMark& since);
 // Returns the position in keys of the key pressed; with no keys any key
 // ends the question and the answer is 0.
 int ask(std::string_view text, std::string_view keys = {});

@@ -185,14 +185,14 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   // round, stored through the data files.
   ASSERT_TRUE(data_files_open());
   ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-  ASSERT_EQ(venue_open(1), 1);
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(venue_open(1));
+  ASSERT_TRUE(event_load_all());
   EventRecord e;
   e.number = 9;
   std::strcpy(e.type, "S");
   std::strcpy(e.sex, "F");
   std::strcpy(e.name1, "Girls Singles");
-  ASSERT_EQ(event_add(e), 1);
+  ASSERT_TRUE(event_add(e));
   for (const char* name : {"ABEL", "BEST", "COLE", "DUNN"}) {
     PlayerRecord p;
     std::strcpy(p.sname, name);
@@ -200,13 +200,13 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
     std::strcpy(p.sex, "F");
     const int n = player_add(p);
     ASSERT_GT(n, 0);
-    ASSERT_EQ(event_add_entry(9, n, 0), kOk);
+    ASSERT_EQ(event_add_entry(9, n, 0), AppError::kOk);
   }
   std::vector<DrawNode> main = test::draw_event_ta(9);
   ASSERT_EQ(main.size(), 7u);  // a draw of 4: the final 1, semi-finals 2 (node 2) and 3 (node 1)
   e = EventRecord{};
   e.number = 9;
-  ASSERT_EQ(event_get(e), 1);
+  ASSERT_TRUE(event_get(e));
   std::strcpy(e.fic_name1, "Girls Plate");
   std::strcpy(e.fic_abbrev, "GP");
   e.status |= kStatusFic;
@@ -237,7 +237,7 @@ TEST_F(EventScreenTest, DeletingTheFicClearsItsNamesAndFigures) {
   ASSERT_TRUE(draw_nodes_encode(fic, d.fic));
   tourn_working().matches++;
   tourn_working().unplayed++;
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   data_files_close();
 
   open_event_screen();

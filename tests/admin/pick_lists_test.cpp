@@ -59,8 +59,8 @@ class PickListTest : public test::FormTest {
     std::strcpy(t.title, "Club Champs");
     EXPECT_EQ(tourn_add(t), 1);
     EXPECT_TRUE(tourn_make_current(*tourn_get(1)));
-    EXPECT_EQ(venue_open(1), 1);
-    EXPECT_EQ(event_load_all(), 0);
+    EXPECT_TRUE(venue_open(1));
+    EXPECT_TRUE(event_load_all());
   }
   ~PickListTest() override { reset_program_state(); }
 
@@ -82,7 +82,7 @@ class PickListTest : public test::FormTest {
     std::strcpy(e.sex, sex);
     std::strcpy(e.name1, name);
     e.max_age = static_cast<uint8_t>(max_age);
-    EXPECT_EQ(event_add(e), 1);
+    EXPECT_TRUE(event_add(e));
     return e;
   }
 
@@ -96,7 +96,7 @@ class PickListTest : public test::FormTest {
     e.main_count = static_cast<uint16_t>(entries.size());
     e.main_size = kEntryRecordSize;
     e.entries = static_cast<uint16_t>(entries.size());
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 
   // Stores a knockout draw (and a FIC of fic_nodes nodes when not 0).
@@ -126,7 +126,7 @@ class PickListTest : public test::FormTest {
       e.fic_size = kDrawNodeSize;
       e.fic_kind = 2;
     }
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 
   void save_groups(EventRecord& e, const std::vector<Group>& groups) {
@@ -148,7 +148,7 @@ class PickListTest : public test::FormTest {
     e.draw_kind = 5;
     e.main_count = static_cast<uint16_t>(groups.size());
     e.main_size = kGroupRecordSize;
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 
   // Events 3 (boys' singles, 3 entries), 12 (mixed doubles, drawn, with a

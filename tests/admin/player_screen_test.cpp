@@ -420,9 +420,9 @@ TEST_F(PlayerScreen, APlayerEnteredInAnotherTournamentIsNotDeleted) {
 void schedule_final(int n, PackedDate date, PackedTime time) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  ASSERT_EQ(event_get(e), 1);
+  ASSERT_TRUE(event_get(e));
   DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
+  ASSERT_TRUE(event_load_draw(e, d));
   Draw draw;
   ASSERT_TRUE(draw_decode(e, d, draw));
   DrawMatches m(e, draw, false);
@@ -434,7 +434,7 @@ void schedule_final(int n, PackedDate date, PackedTime time) {
   s.time = time;
   m.set_schedule(*place, s);
   draw_encode_stored(draw, d);
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
 }
 
 // The list as the real program sets it up: undrawn events first, then the

@@ -108,8 +108,8 @@ class PlayerSession : public SessionTest {
     const auto r = tourn_get(n);
     ASSERT_TRUE(r.has_value());
     ASSERT_TRUE(tourn_make_current(*r));
-    ASSERT_EQ(venue_open(n), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(n));
+    ASSERT_TRUE(event_load_all());
   }
 
   static int add_player(const char* surname, const char* given, const char* sex,
@@ -133,17 +133,17 @@ class PlayerSession : public SessionTest {
     std::strcpy(e.name1, name);
     std::strcpy(e.abbrev, abbrev);
     e.max_age = max_age;
-    EXPECT_EQ(event_add(e), 1) << n;
+    EXPECT_TRUE(event_add(e)) << n;
   }
 
   static void enter(int event, int player, int partner = 0) {
-    EXPECT_EQ(event_add_entry(event, player, partner), kOk) << event;
+    EXPECT_EQ(event_add_entry(event, player, partner), AppError::kOk) << event;
   }
 
   static EventRecord event(int n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1) << "event " << n;
+    EXPECT_TRUE(event_get(e)) << "event " << n;
     return e;
   }
 
@@ -151,7 +151,7 @@ class PlayerSession : public SessionTest {
     std::vector<EntryRecord> out;
     const EventRecord e = event(n);
     DrawData d;
-    if (e.entries == 0 || event_load_draw(e, d) == 0) return out;
+    if (e.entries == 0 || !event_load_draw(e, d)) return out;
     for (int i = 0; i < d.main_count; ++i) {
       out.push_back(decode_entry(
           std::span<const uint8_t>(d.main).subspan(size_t(i) * 6).first<kEntryRecordSize>()));
@@ -163,13 +163,13 @@ class PlayerSession : public SessionTest {
   static void seed(int n, int i, int seed_number) {
     EventRecord e = event(n);
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     auto bytes = std::span<uint8_t>(d.main).subspan(size_t(i) * 6).first<kEntryRecordSize>();
     EntryRecord en = decode_entry(bytes);
     if (en.seed == 0) e.seeds++;
     en.seed = static_cast<int16_t>(seed_number);
     encode_entry(en, bytes);
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 
   static PlayerRecord player(int n) {

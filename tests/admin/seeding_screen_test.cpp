@@ -151,7 +151,7 @@ TEST_F(Seeding, ASeededEntryTakingAnotherSeedLeavesItsOwnVacant) {
 TEST_F(Seeding, TheEventIsWrittenOnlyOnceASeedWasCompleted) {
   // A withdrawal leaves the file longer than its entry list; a save ends
   // the file after the list.
-  build_event([this] { EXPECT_EQ(event_withdraw_entry(1, davis), kOk); });
+  build_event([this] { EXPECT_EQ(event_withdraw_entry(1, davis), AppError::kOk); });
   const std::string file = "T01/E01.DTA";
   const auto before = std::filesystem::file_size(file);
   ASSERT_EQ(before, 256u + 3 * 6);

@@ -29,19 +29,19 @@ struct EntryCase {
   const char* born_iso;
   const char* sex;
   int event;
-  int code;  // what the entry rules answer
+  AppError code;  // what the entry rules answer
 };
 
 // clang-format off
 const EntryCase kCases[] = {
-    {"wrong_sex", "baker", "Sue", "", "", "F", 1, kNotEligible},
-    {"too_old_for_the_age_limit", "cook", "Tim", "010170", "1970-01-01", "M", 5, kNotEligible},
-    {"no_birth_date_with_an_age_limit", "adams", "Tom", "", "", "M", 5, kNotEligible},
-    {"already_entered", "evans", "Kim", "", "", "M", 1, kAlreadyEntered},
-    {"full_event", "adams", "Tom", "", "", "M", 6, kTooManyEntries},
-    {"drawn_event", "adams", "Tom", "", "", "M", 3, kEventDrawn},
-    {"young_enough", "dunn", "Ray", "150690", "1990-06-15", "M", 5, kOk},
-    {"open_event", "adams", "Tom", "", "", "M", 1, kOk},
+    {"wrong_sex", "baker", "Sue", "", "", "F", 1, AppError::kNotEligible},
+    {"too_old_for_the_age_limit", "cook", "Tim", "010170", "1970-01-01", "M", 5, AppError::kNotEligible},
+    {"no_birth_date_with_an_age_limit", "adams", "Tom", "", "", "M", 5, AppError::kNotEligible},
+    {"already_entered", "evans", "Kim", "", "", "M", 1, AppError::kAlreadyEntered},
+    {"full_event", "adams", "Tom", "", "", "M", 6, AppError::kTooManyEntries},
+    {"drawn_event", "adams", "Tom", "", "", "M", 3, AppError::kEventDrawn},
+    {"young_enough", "dunn", "Ray", "150690", "1990-06-15", "M", 5, AppError::kOk},
+    {"open_event", "adams", "Tom", "", "", "M", 1, AppError::kOk},
 };
 // clang-format on
 
@@ -64,7 +64,7 @@ class EntryRules : public test::players::PlayerSession,
       std::strcpy(full.sex, "M");
       std::strcpy(full.name1, "Full");
       full.max_entries = 2;
-      ASSERT_EQ(event_add(full), 1);
+      ASSERT_TRUE(event_add(full));
       enter(1, evans);
       enter(3, add_player("BROWN", "Pat", "M"));
       enter(3, add_player("CLARK", "Joe", "M"));
@@ -98,7 +98,7 @@ class EntryRules : public test::players::PlayerSession,
     int n = 0;
     const std::vector<EntryRecord> now = entries_of(c, &n);
     ASSERT_GT(n, 0) << c.surname;
-    if (c.code != kOk) {
+    if (c.code != AppError::kOk) {
       EXPECT_EQ(now, before);
       return;
     }
@@ -127,7 +127,7 @@ TEST_P(EntryRules, TheImportRefusesWhatTheScreenRefusesForTheSameReason) {
   r = csv_import(file, o);
   data_files_close();
   ASSERT_TRUE(r.ran) << (r.problems.empty() ? "" : r.problems[0]);
-  if (c.code == kOk) {
+  if (c.code == AppError::kOk) {
     EXPECT_EQ(r.added, 1);
     EXPECT_TRUE(r.refusals.empty()) << import_refusal_line(r.refusals[0]);
   } else {
@@ -145,7 +145,7 @@ TEST_P(EntryRules, TheImportRefusesWhatTheScreenRefusesForTheSameReason) {
   type_key(c.surname, c.given, c.born, c.sex);
   term.key(key::End).key(key::Enter);
   term.type(std::to_string(c.event) + "\r").then([this, c] {
-    if (c.code == kOk) {
+    if (c.code == AppError::kOk) {
       EXPECT_TRUE(messages.empty()) << messages[0];
     } else {
       EXPECT_EQ(messages, std::vector<std::string>{app_error_text(c.code)});

@@ -37,9 +37,9 @@ class ChangeFaults : public test::TournFixture {
     for (const char* s : {"Brown", "Dunn"}) add_player(s, "M");
     add_event(1, "S", "F");
     add_event(2, "D", "X");
-    ASSERT_EQ(event_add_entry(1, 1, 0), kOk);
-    ASSERT_EQ(event_add_entry(1, 3, 0), kOk);
-    ASSERT_EQ(event_add_entry(2, 1, 4), kOk);
+    ASSERT_EQ(event_add_entry(1, 1, 0), AppError::kOk);
+    ASSERT_EQ(event_add_entry(1, 3, 0), AppError::kOk);
+    ASSERT_EQ(event_add_entry(2, 1, 4), AppError::kOk);
     VenueRecord v;
     v.number = 1;
     std::strcpy(v.name, "Centre");
@@ -226,15 +226,15 @@ const Operation kOperations[] = {
        std::strcpy(p.sname, "Aaron");
        return player_rekey(p) != 0;
      }},
-    {"singles entry", [] { return event_add_entry(1, 2, 0) == kOk; }},
-    {"doubles entry", [] { return event_add_entry(2, 2, 5) == kOk; }},
-    {"withdrawal", [] { return event_withdraw_entry(1, 1) == kOk; }},
+    {"singles entry", [] { return event_add_entry(1, 2, 0) == AppError::kOk; }},
+    {"doubles entry", [] { return event_add_entry(2, 2, 5) == AppError::kOk; }},
+    {"withdrawal", [] { return event_withdraw_entry(1, 1) == AppError::kOk; }},
     {"player delete with withdrawals", [] {
        const PlayerRecord* got = player_get(1);
        if (got == nullptr) return false;
        PlayerRecord p = *got;
        DataChange change;
-       if (tourn_withdraw_player(p) != kOk || player_delete(p) == 0) return false;
+       if (tourn_withdraw_player(p) != AppError::kOk || player_delete(p) == 0) return false;
        return change.commit();
      }},
     {"event add", [] {
@@ -242,19 +242,19 @@ const Operation kOperations[] = {
        e.number = 5;
        std::strcpy(e.type, "S");
        std::strcpy(e.sex, "F");
-       return event_add(e) == 1;
+       return event_add(e);
      }},
     {"event edit", [] {
        EventRecord e;
        e.number = 1;
-       if (event_get(e) != 1) return false;
+       if (!event_get(e)) return false;
        std::strcpy(e.name1, "Open Singles");
-       return event_save_header(e) == 1;
+       return event_save_header(e);
      }},
     {"event delete with entries", [] {
        EventRecord e;
        e.number = 1;
-       return event_get(e) == 1 && event_delete(e) == kOk;
+       return event_get(e) && event_delete(e) == AppError::kOk;
      }},
     {"venue add", [] {
        VenueRecord v;
@@ -270,7 +270,7 @@ const Operation kOperations[] = {
      }},
     {"tournament delete", [] {
        TournamentRecord r = tourn_working();
-       return tourn_delete(r) == 1;
+       return tourn_delete(r);
      }},
 };
 // clang-format on

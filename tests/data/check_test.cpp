@@ -102,7 +102,7 @@ class CheckTest : public test::TournFixture {
     add_current(2);
     tick();
     TournamentRecord two = tourn_working();
-    ASSERT_EQ(tourn_delete(two), 1);
+    ASSERT_TRUE(tourn_delete(two));
 
     TournamentRecord base;
     base.start_date = test::date(10, 1, 99);
@@ -119,7 +119,7 @@ class CheckTest : public test::TournFixture {
     add_event(1, "S", "M");
     for (int p : {kBrown, kDavis, kFord, kGrant}) enter(1, p);
     tick();
-    ASSERT_EQ(event_withdraw_entry(1, kDavis), kOk);
+    ASSERT_EQ(event_withdraw_entry(1, kDavis), AppError::kOk);
 
     add_event(2, "D", "X");
     enter(2, kAdams, kBrown);
@@ -142,12 +142,12 @@ class CheckTest : public test::TournFixture {
 
   void enter(int n, int player, int partner = 0) {
     tick();
-    ASSERT_EQ(event_add_entry(n, player, partner), kOk);
+    ASSERT_EQ(event_add_entry(n, player, partner), AppError::kOk);
   }
 
   void save(const EventRecord& e, const DrawData& d) {
     tick();
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 
   void allocate(int venue, bool played) {
@@ -162,7 +162,7 @@ class CheckTest : public test::TournFixture {
 
   std::vector<EntryRecord> entry_list(const EventRecord& e) {
     DrawData d;
-    EXPECT_EQ(event_load_draw(e, d), 1);
+    EXPECT_TRUE(event_load_draw(e, d));
     std::vector<EntryRecord> list;
     for (int i = 0; i < d.main_count; ++i)
       list.push_back(decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<6>()));

@@ -179,7 +179,7 @@ class EventFile : public test::TournFixture {
     d.fic.assign(size_t(fic_count) * 32, 0);
     d.fic_count = fic_count;
     d.fic_kind = fic_count ? 2 : 0;
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 };
 
@@ -209,15 +209,15 @@ TEST_F(EventFile, AddCreatesTheFileAndEntersItInTheTournament) {
 
   EventRecord again;
   again.number = 3;
-  EXPECT_EQ(event_add(again), 0);
+  EXPECT_FALSE(event_add(again));
   for (int n : {0, 65}) {
     EventRecord bad;
     bad.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_add(bad), 0);
-    EXPECT_EQ(event_get(bad), 0);
+    EXPECT_FALSE(event_add(bad));
+    EXPECT_FALSE(event_get(bad));
   }
   // The headers come back from the files.
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   EXPECT_STREQ(event(3).name1, "Event");
   EXPECT_EQ(event(4).sex[0], 'M');
 }
@@ -228,31 +228,31 @@ TEST_F(EventFile, OperationsNeedTheCacheOfTheCurrentTournament) {
   event_forget_all();
   EventRecord e;
   e.number = 1;
-  EXPECT_EQ(event_get(e), 0);
-  EXPECT_EQ(event_check_entry(ann, 0, 1), kNoTournament);
-  EXPECT_EQ(event_add_entry(1, ann, 0), kUndefinedError);
-  EXPECT_EQ(event_withdraw_entry(1, ann), kUndefinedError);
-  EXPECT_EQ(event_delete(e), kUndefinedError);
+  EXPECT_FALSE(event_get(e));
+  EXPECT_EQ(event_check_entry(ann, 0, 1), AppError::kNoTournament);
+  EXPECT_EQ(event_add_entry(1, ann, 0), AppError::kUndefinedError);
+  EXPECT_EQ(event_withdraw_entry(1, ann), AppError::kUndefinedError);
+  EXPECT_EQ(event_delete(e), AppError::kUndefinedError);
   tourn_clear_current();
-  EXPECT_EQ(event_load_all(), -1);
+  EXPECT_FALSE(event_load_all());
 }
 
 TEST_F(EventFile, SaveHeaderKeepsTheDrawArea) {
   add_event(2, "S", "H");
   const int ann = add_player("Adams", "F");
-  ASSERT_EQ(event_add_entry(2, ann, 0), kOk);
+  ASSERT_EQ(event_add_entry(2, ann, 0), AppError::kOk);
   clock_.advance(2000);
   EventRecord e = event(2);
   std::strcpy(e.name2, "Under 18");
-  EXPECT_EQ(event_save_header(e), 1);
+  EXPECT_TRUE(event_save_header(e));
   EXPECT_STREQ(event(2).name2, "Under 18");
   EXPECT_EQ(entries_on_disk(2), (std::vector<EntryRecord>{{int16_t(ann), 0, 0}}));
   EXPECT_EQ(tourn_get_stamp(2), 915148802u);
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   // A record whose counts do not fit the file is refused.
   e = event(2);
   e.main_count = 2;
-  EXPECT_EQ(event_save_header(e), 0);
+  EXPECT_FALSE(event_save_header(e));
   EXPECT_EQ(event(2).main_count, 1);
 }
 
@@ -278,14 +278,14 @@ TEST_F(EventFile, ARefusedHeaderLeavesTheTournamentWithoutItsEvents) {
   };
   add_event(3, "S", "H");
   const int ann = add_player("Adams", "F");
-  ASSERT_EQ(event_add_entry(3, ann, 0), kOk);
+  ASSERT_EQ(event_add_entry(3, ann, 0), AppError::kOk);
   const auto good = bytes_of(file(3));
   for (const Case& c : cases) {
     auto b = good;
     put_u16le(b, c.offset, c.value);
     write_bytes(file(3), b);
     messages_.texts.clear();
-    EXPECT_EQ(event_load_all(), -1) << c.what;
+    EXPECT_FALSE(event_load_all()) << c.what;
     EXPECT_EQ(event_cache_owner(), 0) << c.what;
     if (c.message) {
       EXPECT_EQ(messages_.texts, std::vector<std::string>{c.message}) << c.what;
@@ -294,10 +294,10 @@ TEST_F(EventFile, ARefusedHeaderLeavesTheTournamentWithoutItsEvents) {
     }
   }
   write_bytes(file(3), good);
-  EXPECT_EQ(event_load_all(), 0);
+  EXPECT_TRUE(event_load_all());
   std::filesystem::remove(path(file(3)));
   messages_.texts.clear();
-  EXPECT_EQ(event_load_all(), -1);
+  EXPECT_FALSE(event_load_all());
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E03.DTA: File not found"});
 }
 
@@ -305,7 +305,7 @@ TEST_F(EventFile, EntryNumbersOutOfRangeMakeTheListUnreadable) {
   add_event(1, "D", "H");
   const int ann = add_player("Adams", "F");
   const int bea = add_player("Brown", "F");
-  ASSERT_EQ(event_add_entry(1, ann, bea), kOk);
+  ASSERT_EQ(event_add_entry(1, ann, bea), AppError::kOk);
   const auto good = bytes_of(file(1));
   for (auto [offset, value] : {std::pair{256, 0}, {256, 30001}, {258, -1}, {260, 17}}) {
     auto b = good;
@@ -313,7 +313,7 @@ TEST_F(EventFile, EntryNumbersOutOfRangeMakeTheListUnreadable) {
     write_bytes(file(1), b);
     messages_.texts.clear();
     DrawData d;
-    EXPECT_EQ(event_load_draw(event(1), d), 0) << offset << " " << value;
+    EXPECT_FALSE(event_load_draw(event(1), d)) << offset << " " << value;
     EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Invalid Event File"});
     EXPECT_TRUE(d.main.empty());
   }
@@ -322,7 +322,7 @@ TEST_F(EventFile, EntryNumbersOutOfRangeMakeTheListUnreadable) {
 TEST_F(EventFile, AnEmptyDrawAreaCannotBeLoaded) {
   add_event(1, "S", "H");
   DrawData d;
-  EXPECT_EQ(event_load_draw(event(1), d), 0);
+  EXPECT_FALSE(event_load_draw(event(1), d));
   EXPECT_TRUE(messages_.texts.empty());
 }
 
@@ -331,9 +331,9 @@ TEST_F(EventFile, EntriesAreWrittenWithTheirBookkeeping) {
   add_event(2, "S", "H");
   const int ann = add_player("Adams", "F");
   const int bob = add_player("Brown", "M");
-  ASSERT_EQ(event_add_entry(1, ann, 0), kOk);
-  ASSERT_EQ(event_add_entry(1, bob, 0), kOk);
-  ASSERT_EQ(event_add_entry(2, ann, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, ann, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, bob, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, ann, 0), AppError::kOk);
   EXPECT_EQ(entries_on_disk(1),
             (std::vector<EntryRecord>{{int16_t(ann), 0, 0}, {int16_t(bob), 0, 0}}));
   EXPECT_EQ(size_of(file(1)), 256 + 12);
@@ -348,7 +348,7 @@ TEST_F(EventFile, EntriesAreWrittenWithTheirBookkeeping) {
   EXPECT_EQ(tourn_working().entries, 3);
   EXPECT_EQ(tourn_working().players, 2);
   EXPECT_EQ(tourn_get(1)->entries, 3);
-  EXPECT_EQ(event_add_entry(1, ann, 0), kAlreadyEntered);
+  EXPECT_EQ(event_add_entry(1, ann, 0), AppError::kAlreadyEntered);
 }
 
 TEST_F(EventFile, WithoutAStartDateTheEntryDateIsToday) {
@@ -359,7 +359,7 @@ TEST_F(EventFile, WithoutAStartDateTheEntryDateIsToday) {
   add_event(1, "S", "H");
   const int ann = add_player("Adams", "F");
   clock_.advance(int64_t{86400} * 1000 * 40);  // 40 days after 01-01-1999
-  ASSERT_EQ(event_add_entry(1, ann, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, ann, 0), AppError::kOk);
   EXPECT_EQ(player(ann).last_entry, date(10, 2, 99));
 }
 
@@ -371,8 +371,9 @@ TEST_F(EventFile, The256thEntryIsAcceptedAndThe257thRefused) {
     std::snprintf(name, sizeof name, "P%d", 1000 + i);
     players.push_back(add_player(name, "M"));
   }
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(event_add_entry(1, players[size_t(i)], 0), kOk) << i;
-  EXPECT_EQ(event_add_entry(1, players[256], 0), kTooManyEntries);
+  for (int i = 0; i < 256; ++i)
+    ASSERT_EQ(event_add_entry(1, players[size_t(i)], 0), AppError::kOk) << i;
+  EXPECT_EQ(event_add_entry(1, players[256], 0), AppError::kTooManyEntries);
   EXPECT_EQ(event(1).entries, 256);
   EXPECT_EQ(size_of(file(1)), 256 + 6 * 256);
 }
@@ -383,7 +384,7 @@ TEST_F(EventFile, MaxEntriesEightRefusesTheNinth) {
     char name[8];
     std::snprintf(name, sizeof name, "P%d", i);
     const int p = add_player(name, "F");
-    EXPECT_EQ(event_add_entry(1, p, 0), i < 8 ? kOk : kTooManyEntries) << i;
+    EXPECT_EQ(event_add_entry(1, p, 0), i < 8 ? AppError::kOk : AppError::kTooManyEntries) << i;
   }
 }
 
@@ -398,33 +399,34 @@ TEST_F(EventFile, SexRules) {
   const int cal = add_player("Clark", "M");
   const int dan = add_player("Dunn", "M");
   struct Case {
-    int player, partner, event, expected;
+    int player, partner, event;
+    AppError expected;
   };
   const Case cases[] = {
-      {ann, 0, 1, kOk},
-      {cal, 0, 1, kNotEligible},
-      {ann, bea, 2, kNotEligible},
-      {cal, dan, 2, kNotEligible},
-      {ann, cal, 2, kOk},
-      {cal, 0, 3, kOk},
-      {ann, 0, 3, kOk},
-      {cal, dan, 4, kOk},
-      {ann, bea, 4, kOk},
-      {cal, ann, 5, kNotEligible},
-      {cal, dan, 5, kOk},
-      {ann, bea, 1, kUndefinedError},
-      {ann, ann, 4, kAlreadyEntered},
-      {ann, 0, 0, kBadEventNumber},
-      {ann, 0, 65, kBadEventNumber},
-      {ann, 0, 9, kNoSuchEvent},
+      {ann, 0, 1, AppError::kOk},
+      {cal, 0, 1, AppError::kNotEligible},
+      {ann, bea, 2, AppError::kNotEligible},
+      {cal, dan, 2, AppError::kNotEligible},
+      {ann, cal, 2, AppError::kOk},
+      {cal, 0, 3, AppError::kOk},
+      {ann, 0, 3, AppError::kOk},
+      {cal, dan, 4, AppError::kOk},
+      {ann, bea, 4, AppError::kOk},
+      {cal, ann, 5, AppError::kNotEligible},
+      {cal, dan, 5, AppError::kOk},
+      {ann, bea, 1, AppError::kUndefinedError},
+      {ann, ann, 4, AppError::kAlreadyEntered},
+      {ann, 0, 0, AppError::kBadEventNumber},
+      {ann, 0, 65, AppError::kBadEventNumber},
+      {ann, 0, 9, AppError::kNoSuchEvent},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(event_check_entry(c.player, c.partner, c.event), c.expected)
         << c.player << "/" << c.partner << " in " << c.event;
   }
-  ASSERT_EQ(event_add_entry(4, ann, cal), kOk);
-  EXPECT_EQ(event_check_entry(bea, cal, 4), kAlreadyEntered);
-  EXPECT_EQ(event_check_entry(cal, bea, 4), kAlreadyEntered);
+  ASSERT_EQ(event_add_entry(4, ann, cal), AppError::kOk);
+  EXPECT_EQ(event_check_entry(bea, cal, 4), AppError::kAlreadyEntered);
+  EXPECT_EQ(event_check_entry(cal, bea, 4), AppError::kAlreadyEntered);
 }
 
 TEST_F(EventFile, AgeRules) {
@@ -434,28 +436,31 @@ TEST_F(EventFile, AgeRules) {
     uint8_t event_max, event_min;
     int16_t tourn_max, tourn_min;
     PackedDate born;
-    int expected;
+    AppError expected;
   };
   const PackedDate d981231 = date(31, 12, 98);
   const Case cases[] = {
-      {"13th birthday after the age date", d981231, 12, 0, 0, 0, date(1, 1, 86), kOk},
-      {"13th birthday on the age date", d981231, 12, 0, 0, 0, date(31, 12, 85), kOk},
-      {"13th birthday before the age date", d981231, 12, 0, 0, 0, date(30, 12, 85), kNotEligible},
-      {"10th birthday on the age date", d981231, 0, 10, 0, 0, date(31, 12, 88), kOk},
-      {"10th birthday after the age date", d981231, 0, 10, 0, 0, date(1, 1, 89), kNotEligible},
-      {"tournament maximum", d981231, 0, 0, 12, 0, date(30, 12, 85), kNotEligible},
-      {"tournament minimum", d981231, 0, 0, 0, 10, date(1, 1, 89), kNotEligible},
-      {"no age date, no limit", 0, 12, 0, 0, 0, date(1, 1, 50), kOk},
-      {"no birth date", d981231, 12, 0, 0, 0, 0, kNotEligible},
-      {"no limit, no birth date", d981231, 0, 0, 0, 0, 0, kOk},
+      {"13th birthday after the age date", d981231, 12, 0, 0, 0, date(1, 1, 86), AppError::kOk},
+      {"13th birthday on the age date", d981231, 12, 0, 0, 0, date(31, 12, 85), AppError::kOk},
+      {"13th birthday before the age date", d981231, 12, 0, 0, 0, date(30, 12, 85),
+       AppError::kNotEligible},
+      {"10th birthday on the age date", d981231, 0, 10, 0, 0, date(31, 12, 88), AppError::kOk},
+      {"10th birthday after the age date", d981231, 0, 10, 0, 0, date(1, 1, 89),
+       AppError::kNotEligible},
+      {"tournament maximum", d981231, 0, 0, 12, 0, date(30, 12, 85), AppError::kNotEligible},
+      {"tournament minimum", d981231, 0, 0, 0, 10, date(1, 1, 89), AppError::kNotEligible},
+      {"no age date, no limit", 0, 12, 0, 0, 0, date(1, 1, 50), AppError::kOk},
+      {"no birth date", d981231, 12, 0, 0, 0, 0, AppError::kNotEligible},
+      {"no limit, no birth date", d981231, 0, 0, 0, 0, 0, AppError::kOk},
       // Two-digit years: everyone is 0 to 99 on the age date, whatever the
       // century (a fixed 1920-2019 window went wrong from 2020 on).
-      {"16 in 2026 is under 18", date(31, 12, 26), 18, 0, 0, 0, date(15, 3, 10), kOk},
-      {"72 in 2026 is over 18", date(31, 12, 26), 18, 0, 0, 0, date(20, 4, 54), kNotEligible},
-      {"16 in 2026 is over 10", date(31, 12, 26), 0, 10, 0, 0, date(15, 3, 10), kOk},
-      {"born this year", date(31, 12, 26), 0, 10, 0, 0, date(1, 1, 26), kNotEligible},
-      {"across the 99/00 wrap", date(31, 12, 5), 12, 0, 0, 0, date(1, 1, 95), kOk},
-      {"99 years old", date(31, 12, 26), 0, 0, 98, 0, date(1, 1, 27), kNotEligible},
+      {"16 in 2026 is under 18", date(31, 12, 26), 18, 0, 0, 0, date(15, 3, 10), AppError::kOk},
+      {"72 in 2026 is over 18", date(31, 12, 26), 18, 0, 0, 0, date(20, 4, 54),
+       AppError::kNotEligible},
+      {"16 in 2026 is over 10", date(31, 12, 26), 0, 10, 0, 0, date(15, 3, 10), AppError::kOk},
+      {"born this year", date(31, 12, 26), 0, 10, 0, 0, date(1, 1, 26), AppError::kNotEligible},
+      {"across the 99/00 wrap", date(31, 12, 5), 12, 0, 0, 0, date(1, 1, 95), AppError::kOk},
+      {"99 years old", date(31, 12, 26), 0, 0, 98, 0, date(1, 1, 27), AppError::kNotEligible},
   };
   int number = 1;
   for (const Case& c : cases) {
@@ -470,7 +475,7 @@ TEST_F(EventFile, AgeRules) {
     std::memcpy(e.sex, "H", 2);
     e.max_age = c.event_max;
     e.min_age = c.event_min;
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
     char name[8];
     std::snprintf(name, sizeof name, "Born%d", number);
     const int p = add_player(name, "M", c.born);
@@ -488,12 +493,12 @@ TEST_F(EventFile, ThePartnerIsCheckedForAgeToo) {
   std::memcpy(e.type, "D", 2);
   std::memcpy(e.sex, "H", 2);
   e.max_age = 12;
-  ASSERT_EQ(event_add(e), 1);
+  ASSERT_TRUE(event_add(e));
   const int young = add_player("Young", "M", date(1, 1, 88));
   const int old = add_player("Old", "M", date(1, 1, 60));
-  EXPECT_EQ(event_check_entry(young, old, 1), kNotEligible);
-  EXPECT_EQ(event_check_entry(old, young, 1), kNotEligible);
-  EXPECT_EQ(event_add_entry(1, young, old), kNotEligible);
+  EXPECT_EQ(event_check_entry(young, old, 1), AppError::kNotEligible);
+  EXPECT_EQ(event_check_entry(old, young, 1), AppError::kNotEligible);
+  EXPECT_EQ(event_add_entry(1, young, old), AppError::kNotEligible);
   EXPECT_EQ(event(1).entries, 0);
 }
 
@@ -504,13 +509,13 @@ TEST_F(EventFile, DoublesPairsAreOrderedBySexThenName) {
   const int amy = add_player("Young", "F");
   const int abe = add_player("Abbot", "M");
   const int bo = add_player("Best", "M");
-  ASSERT_EQ(event_add_entry(1, zed, amy), kOk);
-  ASSERT_EQ(event_add_entry(2, zed, abe), kOk);
+  ASSERT_EQ(event_add_entry(1, zed, amy), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, zed, abe), AppError::kOk);
   EXPECT_EQ(entries_on_disk(1), (std::vector<EntryRecord>{{int16_t(amy), int16_t(zed), 0}}));
   EXPECT_EQ(entries_on_disk(2), (std::vector<EntryRecord>{{int16_t(abe), int16_t(zed), 0}}));
-  EXPECT_EQ(event_add_entry(2, bo, 0), kUndefinedError);  // doubles need a partner
+  EXPECT_EQ(event_add_entry(2, bo, 0), AppError::kUndefinedError);  // doubles need a partner
   add_event(3, "S", "M");
-  EXPECT_EQ(event_check_entry(bo, abe, 3), kUndefinedError);
+  EXPECT_EQ(event_check_entry(bo, abe, 3), AppError::kUndefinedError);
   EXPECT_EQ(event_find_partner(2, zed), abe);
   EXPECT_EQ(event_find_partner(2, abe), zed);
   EXPECT_EQ(event_find_partner(2, bo), 0);
@@ -521,37 +526,37 @@ TEST_F(EventFile, WithdrawingTheFirstOfThreeMovesTheThirdIntoItsPlace) {
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
   const int c = add_player("Clark", "F");
-  for (int p : {a, b, c}) ASSERT_EQ(event_add_entry(1, p, 0), kOk);
-  EXPECT_EQ(event_withdraw_entry(1, a), kOk);
+  for (int p : {a, b, c}) ASSERT_EQ(event_add_entry(1, p, 0), AppError::kOk);
+  EXPECT_EQ(event_withdraw_entry(1, a), AppError::kOk);
   EXPECT_EQ(entries_on_disk(1), (std::vector<EntryRecord>{{int16_t(c), 0, 0}, {int16_t(b), 0, 0}}));
   EXPECT_EQ(size_of(file(1)), 256 + 18);  // the file is not shortened
   EXPECT_EQ(event(1).entries, 2);
   EXPECT_EQ(player(a).tourns, NumberSet{});
   EXPECT_EQ(tourn_working().entries, 2);
   EXPECT_EQ(tourn_working().players, 2);
-  EXPECT_EQ(event_withdraw_entry(1, a), kUndefinedError);  // no longer entered
-  EXPECT_EQ(event_withdraw_entry(1, c), kOk);
-  EXPECT_EQ(event_withdraw_entry(1, b), kOk);
+  EXPECT_EQ(event_withdraw_entry(1, a), AppError::kUndefinedError);  // no longer entered
+  EXPECT_EQ(event_withdraw_entry(1, c), AppError::kOk);
+  EXPECT_EQ(event_withdraw_entry(1, b), AppError::kOk);
   const EventRecord e = event(1);
   EXPECT_EQ(e.main_count, 0);
   EXPECT_EQ(e.main_size, 0);
-  EXPECT_EQ(event_withdraw_entry(1, b), kNoEntries);
-  ASSERT_EQ(event_load_all(), 0);  // what was written opens again
+  EXPECT_EQ(event_withdraw_entry(1, b), AppError::kNoEntries);
+  ASSERT_TRUE(event_load_all());  // what was written opens again
 }
 
 TEST_F(EventFile, WithdrawingADoublesEntryTakesBothPlayersAndItsSeed) {
   add_event(1, "D", "H");
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
   // Seed the entry as the seeding screen does.
   EventRecord e = event(1);
   DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
+  ASSERT_TRUE(event_load_draw(e, d));
   put_i16le(d.main, 4, 1);
   e.seeds = 1;
-  ASSERT_EQ(event_save_draw(e, d), 1);
-  EXPECT_EQ(event_withdraw_entry(1, b), kOk);
+  ASSERT_TRUE(event_save_draw(e, d));
+  EXPECT_EQ(event_withdraw_entry(1, b), AppError::kOk);
   EXPECT_EQ(event(1).seeds, 0);
   EXPECT_FALSE(has(player(a).tourn_events[0], 1));
   EXPECT_FALSE(has(player(b).tourn_events[0], 1));
@@ -563,11 +568,11 @@ TEST_F(EventFile, ADrawnEventTakesNoEntryChanges) {
   add_event(1, "S", "H");
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
-  ASSERT_EQ(event_add_entry(1, a, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, a, 0), AppError::kOk);
   store_knockout(1, {{a, 0}});
-  EXPECT_EQ(event_add_entry(1, b, 0), kEventDrawn);
-  EXPECT_EQ(event_withdraw_entry(1, a), kEventDrawn);
-  EXPECT_EQ(event_delete(event(1)), kEventDrawn);
+  EXPECT_EQ(event_add_entry(1, b, 0), AppError::kEventDrawn);
+  EXPECT_EQ(event_withdraw_entry(1, a), AppError::kEventDrawn);
+  EXPECT_EQ(event_delete(event(1)), AppError::kEventDrawn);
 }
 
 TEST_F(EventFile, AFailedEntryWriteChangesNothing) {
@@ -575,30 +580,30 @@ TEST_F(EventFile, AFailedEntryWriteChangesNothing) {
   const int a = add_player("Adams", "F");
   fs_.short_nth(FileOp::kWrite, 1, 2, "E01.DTA");
   messages_.texts.clear();
-  EXPECT_EQ(event_add_entry(1, a, 0), kUndefinedError);
+  EXPECT_EQ(event_add_entry(1, a, 0), AppError::kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Disk full"});
   EXPECT_EQ(event(1).entries, 0);
   EXPECT_EQ(player(a).tourns, NumberSet{});
   EXPECT_EQ(tourn_working().entries, 0);
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
 }
 
 TEST_F(EventFile, AFailedWithdrawalChangesNothing) {
   add_event(1, "S", "H");
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
-  ASSERT_EQ(event_add_entry(1, a, 0), kOk);
-  ASSERT_EQ(event_add_entry(1, b, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, a, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, b, 0), AppError::kOk);
   const EventRecord before = event(1);
   fs_.short_nth(FileOp::kWrite, 1, 2, "E01.DTA");
   messages_.texts.clear();
-  EXPECT_EQ(event_withdraw_entry(1, a), kUndefinedError);
+  EXPECT_EQ(event_withdraw_entry(1, a), AppError::kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Disk full"});
   EXPECT_EQ(event(1), before);  // the cached header is as the file says
   EXPECT_EQ(entries_on_disk(1), (std::vector<EntryRecord>{{int16_t(a), 0, 0}, {int16_t(b), 0, 0}}));
   EXPECT_TRUE(set_test(player(a).tourn_events[0], 1));
   EXPECT_EQ(tourn_working().entries, 2);
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   EXPECT_EQ(event(1).entries, 2);
 }
 
@@ -607,13 +612,13 @@ TEST_F(EventFile, DeletingAnEventClearsItFromPlayersAndTournament) {
   add_event(2, "S", "H");
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
-  ASSERT_EQ(event_add_entry(2, a, 0), kOk);
-  EXPECT_EQ(event_delete(event(1)), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, a, 0), AppError::kOk);
+  EXPECT_EQ(event_delete(event(1)), AppError::kOk);
   EXPECT_FALSE(exists(file(1)));
   EventRecord gone;
   gone.number = 1;
-  EXPECT_EQ(event_get(gone), 0);
+  EXPECT_FALSE(event_get(gone));
   const TournamentRecord& w = tourn_working();
   EXPECT_EQ(w.events, 1);
   EXPECT_FALSE(has(w.event_set, 1) || has(w.doubles_set, 1));
@@ -623,7 +628,7 @@ TEST_F(EventFile, DeletingAnEventClearsItFromPlayersAndTournament) {
   EXPECT_TRUE(has(player(a).tourn_events[0], 2));
   EXPECT_EQ(player(b).tourns, NumberSet{});
   EXPECT_TRUE(messages_.texts.empty());
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
 }
 
 TEST_F(EventFile, DeletingAnEventWhoseFileIsMissingStillClearsIt) {
@@ -631,10 +636,10 @@ TEST_F(EventFile, DeletingAnEventWhoseFileIsMissingStillClearsIt) {
   add_event(2, "S", "H");
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
-  ASSERT_EQ(event_add_entry(2, a, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, a, 0), AppError::kOk);
   std::filesystem::remove(path(file(1)));
-  EXPECT_EQ(event_delete(event(1)), kOk);
+  EXPECT_EQ(event_delete(event(1)), AppError::kOk);
   ASSERT_FALSE(messages_.texts.empty());
   EXPECT_EQ(messages_.texts.front(), "T01/E01.DTA: File not found");
   EXPECT_FALSE(has(tourn_working().event_set, 1));
@@ -643,7 +648,7 @@ TEST_F(EventFile, DeletingAnEventWhoseFileIsMissingStillClearsIt) {
   EXPECT_FALSE(has(player(a).tourn_events[0], 1));
   EXPECT_TRUE(has(player(a).tourn_events[0], 2));
   EXPECT_EQ(player(b).tourns, NumberSet{});
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
 }
 
 // The deletion is one change: a file that cannot be removed keeps the event.
@@ -652,14 +657,14 @@ TEST_F(EventFile, AFailedRemoveIsReportedAndTheEventStays) {
   const auto tourn_before = bytes_of("TOURN.DTA");
   const auto event_before = bytes_of(file(1));
   fs_.fail_nth(FileOp::kRemove, 1, dos::kAccessDenied, "E01.DTA");
-  EXPECT_EQ(event_delete(event(1)), kUndefinedError);
+  EXPECT_EQ(event_delete(event(1)), AppError::kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Access denied"});
   EXPECT_TRUE(has(tourn_working().event_set, 1));
   EXPECT_EQ(tourn_working().events, 1);
   EXPECT_EQ(event(1).number, 1);
   EXPECT_TRUE(bytes_of("TOURN.DTA") == tourn_before);
   EXPECT_TRUE(bytes_of(file(1)) == event_before);
-  EXPECT_EQ(event_delete(event(1)), kOk);
+  EXPECT_EQ(event_delete(event(1)), AppError::kOk);
   EXPECT_FALSE(has(tourn_working().event_set, 1));
 }
 
@@ -668,7 +673,7 @@ TEST_F(EventFile, ADrawIsSavedAndLoadedWhole) {
   store_knockout(1, {{0, 0}, {5, 0}, {6, 0}}, 3);
   EXPECT_EQ(size_of(file(1)), 256 + 96 + 96);
   DrawData d;
-  ASSERT_EQ(event_load_draw(event(1), d), 1);
+  ASSERT_TRUE(event_load_draw(event(1), d));
   EXPECT_EQ(d.main_count, 3);
   EXPECT_EQ(d.draw_kind, 1);
   EXPECT_EQ(d.fic_count, 3);
@@ -677,7 +682,7 @@ TEST_F(EventFile, ADrawIsSavedAndLoadedWhole) {
   ASSERT_EQ(d.fic.size(), 96u);
   EXPECT_EQ(get_i16le(d.main, 32), 5);
   EXPECT_EQ(get_i16le(d.main, 64 + 30), 102);
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
 }
 
 TEST_F(EventFile, SaveDrawRefusesARecordItsDataCannotFill) {
@@ -690,14 +695,14 @@ TEST_F(EventFile, SaveDrawRefusesARecordItsDataCannotFill) {
   d.main.assign(64, 0);  // one node short
   d.main_count = 3;
   const int writes = fs_.calls(FileOp::kWrite);
-  EXPECT_EQ(event_save_draw(e, d), 0);
+  EXPECT_FALSE(event_save_draw(e, d));
   e.main_size = 6;  // not the size of a knockout node
   d.main.assign(96, 0);
-  EXPECT_EQ(event_save_draw(e, d), 0);
+  EXPECT_FALSE(event_save_draw(e, d));
   e.main_size = 32;
   e.fic_count = 1;  // a FIC the data does not hold
   e.fic_size = 32;
-  EXPECT_EQ(event_save_draw(e, d), 0);
+  EXPECT_FALSE(event_save_draw(e, d));
   EXPECT_EQ(fs_.calls(FileOp::kWrite), writes);
   EXPECT_EQ(size_of(file(1)), 256);
 }
@@ -719,12 +724,12 @@ TEST_F(EventFile, AFailedDrawWriteLeavesTheEventAsBefore) {
   const auto event_before = bytes_of(file(1));
   fs_.short_nth(FileOp::kWrite, 1, 10, "E01.DTA");
   messages_.texts.clear();
-  EXPECT_EQ(event_save_draw(e, d), 0);
+  EXPECT_FALSE(event_save_draw(e, d));
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Disk full"});
   EXPECT_EQ(tourn_get_stamp(1), before);
   EXPECT_TRUE(bytes_of(file(1)) == event_before);
   messages_.texts.clear();
-  EXPECT_EQ(event_load_all(), 0);
+  EXPECT_TRUE(event_load_all());
   EXPECT_TRUE(messages_.texts.empty());
 }
 
@@ -748,8 +753,8 @@ TEST_F(EventFile, AFailedSaveLeavesTheCachedRecordAsOnDisk) {
   const int c = add_player("Clark", "F");
   const int d4 = add_player("Dunn", "F");
   const int f = add_player("Frost", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
-  ASSERT_EQ(event_add_entry(1, c, d4), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, c, d4), AppError::kOk);
   const EventRecord before = event(1);
   for (const Case& k : cases) {
     EventRecord e = before;
@@ -761,7 +766,7 @@ TEST_F(EventFile, AFailedSaveLeavesTheCachedRecordAsOnDisk) {
       e.main_count = 0;
       e.main_size = 0;
       fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
-      EXPECT_EQ(event_save_header(e), 0) << k.what;
+      EXPECT_FALSE(event_save_header(e)) << k.what;
     } else {
       e.main_count = 3;
       e.main_size = 32;
@@ -774,20 +779,20 @@ TEST_F(EventFile, AFailedSaveLeavesTheCachedRecordAsOnDisk) {
       d.fic.assign(size_t(e.fic_count) * 32, 0);
       d.fic_count = e.fic_count;
       fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
-      EXPECT_EQ(event_save_draw(e, d), 0) << k.what;
+      EXPECT_FALSE(event_save_draw(e, d)) << k.what;
     }
     EXPECT_EQ(event(1), before) << k.what;
     EXPECT_EQ(event_find_partner(1, d4), c) << k.what;
     EXPECT_EQ(event_find_partner(1, a), b) << k.what;
     EventRecord r = event(1);
-    EXPECT_EQ(event_delete_fic(r), kNoFic) << k.what;
-    EXPECT_EQ(event_replace_player(1, f, d4, 0), 0) << k.what;
+    EXPECT_EQ(event_delete_fic(r), AppError::kNoFic) << k.what;
+    EXPECT_TRUE(event_replace_player(1, f, d4, 0)) << k.what;
     EXPECT_EQ(entries_on_disk(1),
               (std::vector<EntryRecord>{{int16_t(a), int16_t(b), 0}, {int16_t(c), int16_t(f), 0}}))
         << k.what;
-    ASSERT_EQ(event_replace_player(1, d4, f, 0), 0) << k.what;
+    ASSERT_TRUE(event_replace_player(1, d4, f, 0)) << k.what;
   }
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
 }
 
 // The draw is walked as the file describes it, whatever the cache held: here
@@ -799,21 +804,21 @@ TEST_F(EventFile, ALoadedDrawIsWalkedByItsOwnKind) {
   const int c = add_player("Clark", "F");
   const int d4 = add_player("Dunn", "F");
   const int f = add_player("Frost", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
-  ASSERT_EQ(event_add_entry(1, c, d4), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, c, d4), AppError::kOk);
   auto list = bytes_of(file(1));
   store_knockout(1, {{a, b}, {c, d4}, {0, 0}});
   put_u32le(list, 12, u32(bytes_of(file(1)), 12));  // the stamp the tournament holds
   write_bytes(file(1), list);
   ASSERT_EQ(event(1).draw_kind, 1);  // the cache still holds the draw
   EXPECT_EQ(event_find_partner(1, d4), c);
-  EXPECT_EQ(event_replace_player(1, f, d4, 0), 0);
+  EXPECT_TRUE(event_replace_player(1, f, d4, 0));
   EXPECT_EQ(entries_on_disk(1),
             (std::vector<EntryRecord>{{int16_t(a), int16_t(b), 0}, {int16_t(c), int16_t(f), 0}}));
   EventRecord r = event(1);
   EXPECT_EQ(r.draw_kind, 0);
   r.status = kStatusDrawn | kStatusFic;  // as a stale copy would say
-  EXPECT_EQ(event_delete_fic(r), kNoFic);
+  EXPECT_EQ(event_delete_fic(r), AppError::kNoFic);
 }
 
 TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
@@ -828,7 +833,7 @@ TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
   // at venue 2, node 2 not a match.
   EventRecord e = event(1);
   DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
+  ASSERT_TRUE(event_load_draw(e, d));
   put_i16le(d.fic, 0 + 8, 1);
   put_i16le(d.fic, 0 + 22, 2);
   put_i16le(d.fic, 32 + 0, 9);
@@ -839,12 +844,12 @@ TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
   e.fic_unplayed = 1;
   e.fic_entries = 2;
   e.fic_draw_size = 2;
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   TournamentRecord& w = tourn_working();
   w.matches = 5;
   w.unplayed = 3;
 
-  EXPECT_EQ(event_delete_fic(e), kOk);
+  EXPECT_EQ(event_delete_fic(e), AppError::kOk);
   EXPECT_EQ(size_of(file(1)), 256 + 3 * 32);
   EXPECT_EQ(e.fic_count, 0);
   EXPECT_EQ(e.fic_size, 0);
@@ -859,13 +864,13 @@ TEST_F(EventFile, DeletingTheFicGivesBackItsMatchesAndShortensTheFile) {
   ASSERT_EQ(venue_get(after), 2);
   EXPECT_EQ(after.matches, 8);
   EXPECT_EQ(after.remaining, 5);
-  ASSERT_EQ(event_load_draw(e, d), 1);
+  ASSERT_TRUE(event_load_draw(e, d));
   EXPECT_EQ(d.fic_count, 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(get_i16le(d.main, 32 * size_t(i) + 30), 0) << i;
 
-  EXPECT_EQ(event_delete_fic(e), kNoFic);
+  EXPECT_EQ(event_delete_fic(e), AppError::kNoFic);
   // A later save of the draw keeps the file at its main block.
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   EXPECT_EQ(size_of(file(1)), 256 + 3 * 32);
 }
 
@@ -879,7 +884,7 @@ TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
   store_knockout(1, {{0, 0}, {5, 0}, {6, 0}}, 2);
   EventRecord e = event(1);
   DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
+  ASSERT_TRUE(event_load_draw(e, d));
   for (size_t i : {0, 1}) {  // two FIC matches at venue 2, one decided
     put_i16le(d.fic, 32 * i + 8, static_cast<int16_t>(i + 1));
     put_i16le(d.fic, 32 * i + 22, 2);
@@ -887,7 +892,7 @@ TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
   put_i16le(d.fic, 32, 9);
   e.fic_matches = 2;
   e.fic_unplayed = 1;
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   TournamentRecord& w = tourn_working();
   w.matches = 5;
   w.unplayed = 3;
@@ -897,7 +902,7 @@ TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
   // The save of the draw is the last write to the event file.
   fs_.fail_nth(FileOp::kWrite, 1, dos::kWriteFault, "E01.DTA");
   messages_.texts.clear();
-  EXPECT_EQ(event_delete_fic(e), kUndefinedError);
+  EXPECT_EQ(event_delete_fic(e), AppError::kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: Write fault"});
   EXPECT_NE(event(1).status & kStatusFic, 0);
   EXPECT_EQ(w.matches, 5);
@@ -910,7 +915,7 @@ TEST_F(EventFile, AFicThatCannotBeRemovedKeepsItsMatchesCounted) {
   EXPECT_TRUE(bytes_of("T01/VENUE.DTA") == venues_before);
 
   // Once the disk takes it, the FIC goes with its counts.
-  EXPECT_EQ(event_delete_fic(e), kOk);
+  EXPECT_EQ(event_delete_fic(e), AppError::kOk);
   EXPECT_EQ(w.matches, 3);
   EXPECT_EQ(w.unplayed, 2);
   ASSERT_EQ(venue_get(after), 2);
@@ -925,9 +930,9 @@ TEST_F(EventFile, AFicWithResultsStays) {
   EventRecord e = event(1);
   e.status |= kStatusFicResults;
   DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
-  ASSERT_EQ(event_save_draw(e, d), 1);
-  EXPECT_EQ(event_delete_fic(e), kResultsExistDelete);
+  ASSERT_TRUE(event_load_draw(e, d));
+  ASSERT_TRUE(event_save_draw(e, d));
+  EXPECT_EQ(event_delete_fic(e), AppError::kResultsExistDelete);
   EXPECT_EQ(size_of(file(1)), 256 + 64);
 }
 
@@ -936,7 +941,7 @@ TEST_F(EventFile, ReplacingAPlayerInTheEntryList) {
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
   const int c = add_player("Clark", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
   struct Case {
     int old_player, side;
     EntryRecord expected;
@@ -949,21 +954,21 @@ TEST_F(EventFile, ReplacingAPlayerInTheEntryList) {
       {b, 1, {int16_t(c), int16_t(a), 0}},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(event_replace_player(1, c, k.old_player, k.side), 0);
+    EXPECT_TRUE(event_replace_player(1, c, k.old_player, k.side));
     EXPECT_EQ(entries_on_disk(1), std::vector<EntryRecord>{k.expected});
     EXPECT_TRUE(has(player(c).tourn_events[0], 1));
     EXPECT_FALSE(has(player(k.old_player).tourn_events[0], 1));
     // Put the pair back for the next case.
-    EXPECT_EQ(event_replace_player(1, k.old_player, c, 0), 0);
+    EXPECT_TRUE(event_replace_player(1, k.old_player, c, 0));
     DrawData d;
-    ASSERT_EQ(event_load_draw(event(1), d), 1);
+    ASSERT_TRUE(event_load_draw(event(1), d));
     put_i16le(d.main, 0, static_cast<int16_t>(a));
     put_i16le(d.main, 2, static_cast<int16_t>(b));
-    ASSERT_EQ(event_save_draw(event(1), d), 1);
+    ASSERT_TRUE(event_save_draw(event(1), d));
   }
-  EXPECT_EQ(event_replace_player(1, c, c, 0), -1);
-  EXPECT_EQ(event_replace_player(1, 0, a, 0), -1);
-  EXPECT_EQ(event_replace_player(1, a, 99, 0), -1);
+  EXPECT_FALSE(event_replace_player(1, c, c, 0));
+  EXPECT_FALSE(event_replace_player(1, 0, a, 0));
+  EXPECT_FALSE(event_replace_player(1, a, 99, 0));
 }
 
 TEST_F(EventFile, ReplacingAPlayerThroughAKnockoutDrawAndItsFic) {
@@ -971,19 +976,19 @@ TEST_F(EventFile, ReplacingAPlayerThroughAKnockoutDrawAndItsFic) {
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
   const int c = add_player("Clark", "F");
-  ASSERT_EQ(event_add_entry(1, a, 0), kOk);
-  ASSERT_EQ(event_add_entry(1, b, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, a, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, b, 0), AppError::kOk);
   store_knockout(1, {{a, 0}, {a, 0}, {b, 0}}, 1);
   {
     EventRecord e = event(1);
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     put_i16le(d.fic, 0, static_cast<int16_t>(b));
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
-  EXPECT_EQ(event_replace_player(1, c, b, 0), 0);
+  EXPECT_TRUE(event_replace_player(1, c, b, 0));
   DrawData d;
-  ASSERT_EQ(event_load_draw(event(1), d), 1);
+  ASSERT_TRUE(event_load_draw(event(1), d));
   EXPECT_EQ(get_i16le(d.main, 0), a);
   EXPECT_EQ(get_i16le(d.main, 32), a);
   EXPECT_EQ(get_i16le(d.main, 64), c);
@@ -999,8 +1004,8 @@ TEST_F(EventFile, RoundRobinGroupsAreSearchedSlotBySlot) {
   const int c = add_player("Clark", "F");
   const int e4 = add_player("Evans", "F");
   const int f = add_player("Frost", "F");
-  ASSERT_EQ(event_add_entry(1, a, b), kOk);
-  ASSERT_EQ(event_add_entry(1, c, e4), kOk);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, c, e4), AppError::kOk);
   EventRecord e = event(1);
   e.status = kStatusDrawn;
   e.draw_kind = 5;
@@ -1014,11 +1019,11 @@ TEST_F(EventFile, RoundRobinGroupsAreSearchedSlotBySlot) {
   put_i16le(d.main, 10 + 6 + 2, static_cast<int16_t>(b));
   put_i16le(d.main, 786 + 10, static_cast<int16_t>(c));  // group 2, slot 1
   put_i16le(d.main, 786 + 10 + 2, static_cast<int16_t>(e4));
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   EXPECT_EQ(event_find_partner(1, e4), c);
   EXPECT_EQ(event_find_partner(1, b), a);
-  EXPECT_EQ(event_replace_player(1, f, e4, 0), 0);
-  ASSERT_EQ(event_load_draw(event(1), d), 1);
+  EXPECT_TRUE(event_replace_player(1, f, e4, 0));
+  ASSERT_TRUE(event_load_draw(event(1), d));
   EXPECT_EQ(get_i16le(d.main, 786 + 10), c);
   EXPECT_EQ(get_i16le(d.main, 786 + 12), f);
   EXPECT_EQ(event_find_partner(1, c), f);
@@ -1038,12 +1043,12 @@ TEST_F(EventFile, ReplacingAPlayerStoresTheNewPlayersTotal) {
   const int a = add_player("Adams", "F");
   const int b = add_player("Brown", "F");
   const int c = add_player("Clark", "F");
-  ASSERT_EQ(event_add_entry(1, a, 0), kOk);
-  ASSERT_EQ(event_add_entry(1, c, 0), kOk);
-  ASSERT_EQ(event_add_entry(2, b, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, a, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, c, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, b, 0), AppError::kOk);
   ASSERT_EQ(tourn_working().players, 3);
   // Clark leaves the tournament; Brown was already in it.
-  ASSERT_EQ(event_replace_player(1, b, c, 0), 0);
+  ASSERT_TRUE(event_replace_player(1, b, c, 0));
   EXPECT_EQ(tourn_working().players, 2);
   const auto bytes = bytes_of("TOURN.DTA");
   const TournamentRecord on_disk = decode_tournament(

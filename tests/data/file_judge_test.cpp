@@ -36,7 +36,7 @@ class FileJudge : public test::TournFixture {
     add_event(1, "S", "M");
     for (int p = 1; p <= 3; ++p) {
       clock_.advance(1000);
-      ASSERT_EQ(event_add_entry(1, p, 0), kOk);
+      ASSERT_EQ(event_add_entry(1, p, 0), AppError::kOk);
     }
     data_files_close();
     fs::copy(dir_.path(), sound_.path(), fs::copy_options::recursive);

@@ -21,8 +21,8 @@ class HistoryTool : public test::TournFixture {
     add_player("Adams", "F");
     add_player("Brown", "F");
     add_event(1, "S", "F");
-    ASSERT_EQ(event_add_entry(1, 1, 0), kOk);
-    ASSERT_EQ(event_add_entry(1, 2, 0), kOk);
+    ASSERT_EQ(event_add_entry(1, 1, 0), AppError::kOk);
+    ASSERT_EQ(event_add_entry(1, 2, 0), AppError::kOk);
   }
 
   struct Run {

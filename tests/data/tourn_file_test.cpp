@@ -353,8 +353,8 @@ TEST_F(TournFile, DeleteLeavesTheDirectoryButNoFilesAndNoTraceInPlayers) {
   const int cal = add_player("Clark", "M");
   add_event(1, "S", "F");
   add_event(2, "D", "H");
-  ASSERT_EQ(event_add_entry(1, ann, 0), kOk);
-  ASSERT_EQ(event_add_entry(2, bea, cal), kOk);
+  ASSERT_EQ(event_add_entry(1, ann, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, bea, cal), AppError::kOk);
   VenueRecord v;
   v.number = 1;
   ASSERT_EQ(venue_add(v), 1);
@@ -363,11 +363,11 @@ TEST_F(TournFile, DeleteLeavesTheDirectoryButNoFilesAndNoTraceInPlayers) {
 
   TournamentRecord wrong = tourn_working();
   wrong.number = 4;
-  EXPECT_EQ(tourn_delete(wrong), 0);
+  EXPECT_FALSE(tourn_delete(wrong));
   EXPECT_EQ(tourn_current(), 3);
 
   TournamentRecord r = tourn_working();
-  EXPECT_EQ(tourn_delete(r), 1);
+  EXPECT_TRUE(tourn_delete(r));
   EXPECT_EQ(r, TournamentRecord{});
   EXPECT_EQ(tourn_current(), 0);
   EXPECT_EQ(event_cache_owner(), 0);
@@ -395,7 +395,7 @@ TEST_F(TournFile, DeleteNeedsTheCurrentTournament) {
   TournamentRecord r;
   r.number = 1;
   ASSERT_EQ(tourn_add(r), 1);
-  EXPECT_EQ(tourn_delete(r), 0);
+  EXPECT_FALSE(tourn_delete(r));
   EXPECT_TRUE(tourn_get(1).has_value());
 }
 
@@ -407,13 +407,13 @@ TEST_F(TournFile, WithdrawingAPlayerEmptiesTheirEventsInTheTournament) {
   add_event(1, "S", "F");
   add_event(2, "D", "F");
   add_event(3, "S", "F");
-  ASSERT_EQ(event_add_entry(1, ann, 0), kOk);
-  ASSERT_EQ(event_add_entry(2, ann, bea), kOk);
-  ASSERT_EQ(event_add_entry(3, bea, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, ann, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, ann, bea), AppError::kOk);
+  ASSERT_EQ(event_add_entry(3, bea, 0), AppError::kOk);
   clock_.advance(60000);
 
   PlayerRecord p = player(ann);
-  EXPECT_EQ(tourn_withdraw_player(p), kOk);
+  EXPECT_EQ(tourn_withdraw_player(p), AppError::kOk);
   EXPECT_EQ(p.tourn_events[0], NumberSet{});
   EXPECT_FALSE(has(p.tourns, 1));
   // The partner goes with the doubles entry; the partner's own singles stay.
@@ -427,7 +427,7 @@ TEST_F(TournFile, WithdrawingAPlayerEmptiesTheirEventsInTheTournament) {
   EXPECT_EQ(u32(bytes_of("TOURN.DTA"), 12), 915148860u);
 
   tourn_clear_current();
-  EXPECT_EQ(tourn_withdraw_player(p), kNoTournament);
+  EXPECT_EQ(tourn_withdraw_player(p), AppError::kNoTournament);
 }
 
 TEST_F(TournFile, WithdrawalStopsAtTheFirstFailingEvent) {
@@ -436,12 +436,12 @@ TEST_F(TournFile, WithdrawalStopsAtTheFirstFailingEvent) {
   const int ann = add_player("Adams", "F");
   add_event(1, "S", "F");
   add_event(2, "S", "F");
-  ASSERT_EQ(event_add_entry(1, ann, 0), kOk);
-  ASSERT_EQ(event_add_entry(2, ann, 0), kOk);
+  ASSERT_EQ(event_add_entry(1, ann, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, ann, 0), AppError::kOk);
   std::filesystem::remove(path("T01/E01.DTA"));
   messages_.texts.clear();
   PlayerRecord p = player(ann);
-  EXPECT_EQ(tourn_withdraw_player(p), kUndefinedError);
+  EXPECT_EQ(tourn_withdraw_player(p), AppError::kUndefinedError);
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/E01.DTA: File not found"});
   EXPECT_TRUE(has(p.tourn_events[0], 2));
 }

@@ -66,8 +66,8 @@ class TournFixture : public ::testing::Test {
     const auto r = tourn_get(n);
     ASSERT_TRUE(r.has_value());
     ASSERT_TRUE(tourn_make_current(*r));
-    ASSERT_EQ(venue_open(n), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(n));
+    ASSERT_TRUE(event_load_all());
   }
 
   int add_player(const char* surname, const char* sex, PackedDate born = 0,
@@ -89,17 +89,17 @@ class TournFixture : public ::testing::Test {
     std::memcpy(e.sex, sex, 1);
     std::strcpy(e.name1, "Event");
     e.max_entries = max_entries;
-    EXPECT_EQ(event_add(e), 1);
+    EXPECT_TRUE(event_add(e));
     EventRecord back;
     back.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(back), 1);
+    EXPECT_TRUE(event_get(back));
     return back;
   }
 
   EventRecord event(int n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1) << "event " << n;
+    EXPECT_TRUE(event_get(e)) << "event " << n;
     return e;
   }
 

@@ -111,7 +111,7 @@ TEST_F(VenueFile, VenueFortyLiesAtOffset7036AndItsStampGoesToTheTournament) {
   EXPECT_EQ(tourn_get_stamp(0), stamp);
   EXPECT_EQ(u32(bytes_of("TOURN.DTA"), 16 + 384 + 124), stamp);
   // And it opens again with that stamp.
-  ASSERT_EQ(venue_open(2), 1);
+  ASSERT_TRUE(venue_open(2));
   VenueRecord v;
   v.number = 40;
   EXPECT_EQ(venue_get(v), 40);
@@ -151,8 +151,8 @@ TEST_F(VenueFile, NothingWorksWithoutACurrentTournament) {
   EXPECT_EQ(venue_add(venue(2)), 0);
   EXPECT_EQ(venue_update(venue(1)), 0);
   EXPECT_EQ(venue_delete(venue(1)), 0);
-  EXPECT_EQ(venue_open(0), 0);
-  EXPECT_EQ(venue_open(17), 0);
+  EXPECT_FALSE(venue_open(0));
+  EXPECT_FALSE(venue_open(17));
 }
 
 TEST_F(VenueFile, AFileCopiedFromAnotherDataSetIsRefusedByItsStamp) {
@@ -175,7 +175,7 @@ TEST_F(VenueFile, AFileCopiedFromAnotherDataSetIsRefusedByItsStamp) {
   std::filesystem::copy_file(path("elsewhere.dta"), path("T01/VENUE.DTA"),
                              std::filesystem::copy_options::overwrite_existing);
   messages_.texts.clear();
-  EXPECT_EQ(venue_open(1), 0);
+  EXPECT_FALSE(venue_open(1));
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"Venue stamp does not match"});
   EXPECT_FALSE(venue_is_open());
   VenueRecord v;
@@ -205,13 +205,13 @@ TEST_F(VenueFile, ADamagedHeaderIsAnInvalidFile) {
     c.damage(b);
     write_bytes("T01/VENUE.DTA", b);
     messages_.texts.clear();
-    EXPECT_EQ(venue_open(1), 0) << c.what;
+    EXPECT_FALSE(venue_open(1)) << c.what;
     ASSERT_FALSE(messages_.texts.empty()) << c.what;
     EXPECT_EQ(messages_.texts.back(), "Invalid Venue File") << c.what;
     EXPECT_FALSE(venue_is_open()) << c.what;
   }
   write_bytes("T01/VENUE.DTA", good);
-  EXPECT_EQ(venue_open(1), 1);
+  EXPECT_TRUE(venue_open(1));
 }
 
 // A venue file shorter than its forty slots has lost venues (every change
@@ -226,13 +226,13 @@ TEST_F(VenueFile, AShortFileIsRefused) {
   for (const size_t length : {size_t{16}, size_t{16 + 1000}, size_t{7036}, size_t{7215}}) {
     write_bytes("T01/VENUE.DTA", std::vector<uint8_t>(good.begin(), good.begin() + long(length)));
     messages_.texts.clear();
-    EXPECT_EQ(venue_open(1), 0) << length;
+    EXPECT_FALSE(venue_open(1)) << length;
     EXPECT_EQ(messages_.texts, std::vector<std::string>{"Invalid Venue File"}) << length;
     EXPECT_FALSE(venue_is_open());
   }
   // Whole again, it opens with its venue.
   write_bytes("T01/VENUE.DTA", good);
-  ASSERT_EQ(venue_open(1), 1);
+  ASSERT_TRUE(venue_open(1));
   VenueRecord v;
   v.number = 1;
   EXPECT_EQ(venue_get(v), 1);
@@ -259,18 +259,18 @@ TEST_F(VenueFile, FailedCallsAreReportedWithTheFileName) {
   venue_close();
   std::filesystem::remove(path("T01/VENUE.DTA"));
   messages_.texts.clear();
-  EXPECT_EQ(venue_open(1), 0);
+  EXPECT_FALSE(venue_open(1));
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: File not found"});
 }
 
 TEST_F(VenueFile, RemoveClosesAndDeletesTheFile) {
   open_data();
   add_current(1);
-  EXPECT_EQ(venue_remove(1), 1);
+  EXPECT_TRUE(venue_remove(1));
   EXPECT_FALSE(venue_is_open());
   EXPECT_FALSE(exists("T01/VENUE.DTA"));
   messages_.texts.clear();
-  EXPECT_EQ(venue_remove(1), 0);
+  EXPECT_FALSE(venue_remove(1));
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"T01/VENUE.DTA: File not found"});
 }
 

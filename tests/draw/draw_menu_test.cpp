@@ -247,8 +247,8 @@ class DrawMenuTest : public test::SessionTest {
     std::strcpy(r.title, "Club Championships");
     ASSERT_EQ(tourn_add(r), 1);
     ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-    ASSERT_EQ(venue_open(1), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(1));
+    ASSERT_TRUE(event_load_all());
   }
 
   // Event n of singles players; seeds[i] is the seed typed for entry i.
@@ -259,7 +259,7 @@ class DrawMenuTest : public test::SessionTest {
     std::memcpy(e.sex, "M", 1);
     std::snprintf(e.name1, sizeof e.name1, "Open Singles %d", n);
     std::strcpy(e.name2, "Second line");
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
     for (int i = 0; i < entries; ++i) {
       PlayerRecord p;
       std::snprintf(p.sname, sizeof p.sname, "Player%c%c%c", 'A' + n, 'A' + i / 26, 'A' + i % 26);
@@ -267,28 +267,28 @@ class DrawMenuTest : public test::SessionTest {
       std::memcpy(p.sex, "M", 1);
       const int number = player_add(p);
       ASSERT_GT(number, 0);
-      ASSERT_EQ(event_add_entry(n, number, 0), 0);
+      ASSERT_EQ(event_add_entry(n, number, 0), AppError::kOk);
     }
     if (seeds.empty()) return;
     EventRecord ev = event(n);
     DrawData d;
-    ASSERT_EQ(event_load_draw(ev, d), 1);
+    ASSERT_TRUE(event_load_draw(ev, d));
     for (size_t i = 0; i < seeds.size(); ++i) put_i16le(d.main, 6 * i + 4, seeds[i]);
     ev.seeds = static_cast<int16_t>(
         std::count_if(seeds.begin(), seeds.end(), [](int16_t s) { return s != 0; }));
-    ASSERT_EQ(event_save_draw(ev, d), 1);
+    ASSERT_TRUE(event_save_draw(ev, d));
   }
 
   static EventRecord event(int n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1) << "event " << n;
+    EXPECT_TRUE(event_get(e)) << "event " << n;
     return e;
   }
 
   static DrawData stored(int n) {
     DrawData d;
-    EXPECT_EQ(event_load_draw(event(n), d), 1) << "event " << n;
+    EXPECT_TRUE(event_load_draw(event(n), d)) << "event " << n;
     return d;
   }
 
@@ -318,7 +318,7 @@ class DrawMenuTest : public test::SessionTest {
     d.fic = node_bytes(fic);
     d.fic_count = static_cast<int>(fic.size());
     d.fic_kind = fic.empty() ? 0 : 2;
-    ASSERT_EQ(event_save_draw(ev, d), 1);
+    ASSERT_TRUE(event_save_draw(ev, d));
   }
 
   static void add_venue(int n, uint16_t matches, uint16_t remaining) {
@@ -779,7 +779,7 @@ TEST_F(DrawMenuTest, ADamagedListEndsTheOperationWithoutChange) {
     EventRecord e = event(2);
     DrawData d = stored(2);
     e.entries = 4;
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   });
   open_draw_screen();
   ta_draw(1);
@@ -861,7 +861,7 @@ TEST_F(DrawMenuTest, DeleteFicAsksAndTakesTheFicOut) {
     EXPECT_EQ(status(15), "2");
     EventRecord e = event(1);
     e.status &= static_cast<uint8_t>(~kStatusFicResults);
-    ASSERT_EQ(event_save_header(e), 1);
+    ASSERT_TRUE(event_save_header(e));
   });
   keys.key(key::Esc);
   choose(1);
@@ -972,7 +972,7 @@ TEST_F(DrawMenuTest, AddFicAnswersByTheDrawKind) {
     rr.main_size = kGroupRecordSize;
     rr.draw_size = 1;
     rr.group_size = 3;
-    ASSERT_EQ(event_save_draw(rr, d), 1);
+    ASSERT_TRUE(event_save_draw(rr, d));
   });
   const struct {
     int event;
@@ -1195,7 +1195,7 @@ TEST_F(DrawMenuTest, KelDrawsTheSectionsAskedForAndTakesNoFic) {
   reset_program_state();
   ASSERT_TRUE(data_files_open());
   ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   EXPECT_EQ(event(1), at_quit);
   const DrawData again = stored(1);
   EXPECT_EQ(again.main, draw_at_quit.main);

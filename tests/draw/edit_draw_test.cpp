@@ -291,14 +291,14 @@ class EditDrawSession : public test::SessionTest {
     std::strcpy(t.title, "Club Championships");
     ASSERT_EQ(tourn_add(t), 1);
     ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-    ASSERT_EQ(venue_open(1), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(1));
+    ASSERT_TRUE(event_load_all());
     EventRecord e;
     e.number = 1;
     std::memcpy(e.type, "S", 1);
     std::memcpy(e.sex, "M", 1);
     std::strcpy(e.name1, "Open Singles");
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
     for (int i = 0; i < entries; ++i) {
       PlayerRecord p;
       std::snprintf(p.sname, sizeof p.sname, "PLAYER%c", 'A' + i);
@@ -306,22 +306,22 @@ class EditDrawSession : public test::SessionTest {
       std::strcpy(p.state, "NSW");
       std::memcpy(p.sex, "M", 1);
       ASSERT_EQ(player_add(p), i + 1);
-      ASSERT_EQ(event_add_entry(1, i + 1, 0), 0);
+      ASSERT_EQ(event_add_entry(1, i + 1, 0), AppError::kOk);
     }
     if (!seeds) return;
     EventRecord ev = event();
     DrawData d;
-    ASSERT_EQ(event_load_draw(ev, d), 1);
+    ASSERT_TRUE(event_load_draw(ev, d));
     put_i16le(d.main, 4, 1);
     put_i16le(d.main, 6 + 4, 2);
     ev.seeds = 2;
-    ASSERT_EQ(event_save_draw(ev, d), 1);
+    ASSERT_TRUE(event_save_draw(ev, d));
   }
 
   static EventRecord event() {
     EventRecord e;
     e.number = 1;
-    EXPECT_EQ(event_get(e), 1);
+    EXPECT_TRUE(event_get(e));
     return e;
   }
 
@@ -421,7 +421,7 @@ TEST_F(EditDrawSession, AnEntryWithAResultStaysInItsPlace) {
   keys.then([] {
     EventRecord ev = event();
     DrawData d;
-    ASSERT_EQ(event_load_draw(ev, d), 1);
+    ASSERT_TRUE(event_load_draw(ev, d));
     const ResultWrite w = store_result(ev, d, MatchKey{false, 7}, 0, MatchResult{6, 4, 6, 3});
     ASSERT_EQ(w.answer, ResultAnswer::kStored);
     ASSERT_TRUE(w.written);
@@ -511,15 +511,15 @@ TEST_F(EditDrawSession, MastersCompassAndKelDrawsChangeInTheirFirstTree) {
     std::strcpy(t.title, "Club Championships");
     ASSERT_EQ(tourn_add(t), 1);
     ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-    ASSERT_EQ(venue_open(1), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(1));
+    ASSERT_TRUE(event_load_all());
     for (const Kind& k : kinds) {
       EventRecord e;
       e.number = static_cast<int16_t>(k.event);
       std::memcpy(e.type, "S", 1);
       std::memcpy(e.sex, "M", 1);
       std::snprintf(e.name1, sizeof e.name1, "Singles %d", k.event);
-      ASSERT_EQ(event_add(e), 1);
+      ASSERT_TRUE(event_add(e));
       for (int i = 0; i < k.entries; ++i) {
         PlayerRecord p;
         std::snprintf(p.sname, sizeof p.sname, "E%dPLAYER%02d", k.event, i);
@@ -527,7 +527,7 @@ TEST_F(EditDrawSession, MastersCompassAndKelDrawsChangeInTheirFirstTree) {
         std::memcpy(p.sex, "M", 1);
         const int number = player_add(p);
         ASSERT_GT(number, 0);
-        ASSERT_EQ(event_add_entry(k.event, number, 0), 0);
+        ASSERT_EQ(event_add_entry(k.event, number, 0), AppError::kOk);
       }
     }
   });
@@ -540,7 +540,7 @@ TEST_F(EditDrawSession, MastersCompassAndKelDrawsChangeInTheirFirstTree) {
     keys.type(k.answer).then([k, drawn, file] {
       EventRecord e;
       e.number = static_cast<int16_t>(k.event);
-      ASSERT_EQ(event_get(e), 1);
+      ASSERT_TRUE(event_get(e));
       EXPECT_NE(e.status & kStatusDrawn, 0) << k.event;
       *drawn = file_bytes(file.c_str());
     });

@@ -46,14 +46,14 @@ class RoundRobinSessionTest : public test::SessionTest {
   static EventRecord event(int n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1) << "event " << n;
+    EXPECT_TRUE(event_get(e)) << "event " << n;
     return e;
   }
 
   // The entries of event n as stored while it is not drawn, by player.
   static std::vector<EntryRecord> stored_entries(int n) {
     DrawData d;
-    EXPECT_EQ(event_load_draw(event(n), d), 1);
+    EXPECT_TRUE(event_load_draw(event(n), d));
     std::vector<EntryRecord> list;
     for (int i = 0; i < d.main_count; ++i)
       list.push_back(decode_entry(ConstBytes(d.main).subspan(6 * size_t(i)).first<6>()));
@@ -76,7 +76,7 @@ class RoundRobinSessionTest : public test::SessionTest {
     std::memcpy(e.type, "S", 1);
     std::memcpy(e.sex, "M", 1);
     std::strcpy(e.name1, "Round Robin Singles");
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
     for (int i = 0; i < 10; ++i) {
       PlayerRecord p;
       std::snprintf(p.sname, sizeof p.sname, "Player%c", 'A' + i);
@@ -84,22 +84,22 @@ class RoundRobinSessionTest : public test::SessionTest {
       std::memcpy(p.sex, "M", 1);
       const int number = player_add(p);
       ASSERT_GT(number, 0);
-      ASSERT_EQ(event_add_entry(1, number, 0), 0);
+      ASSERT_EQ(event_add_entry(1, number, 0), AppError::kOk);
     }
     EventRecord ev = event(1);
     DrawData d;
-    ASSERT_EQ(event_load_draw(ev, d), 1);
+    ASSERT_TRUE(event_load_draw(ev, d));
     put_i16le(d.main, 6 * 3 + 4, 5);
     put_i16le(d.main, 6 * 7 + 4, 2);
     ev.seeds = 2;
-    ASSERT_EQ(event_save_draw(ev, d), 1);
+    ASSERT_TRUE(event_save_draw(ev, d));
   }
 
   // Tournament 1 current, as the tournament screen leaves it.
   static void open_tournament() {
     ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-    ASSERT_EQ(venue_open(1), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(1));
+    ASSERT_TRUE(event_load_all());
   }
 
   void open_draw_screen() { keys.key(key::Right).key(key::Down).key(key::Enter); }

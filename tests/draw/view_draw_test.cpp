@@ -35,7 +35,7 @@ class ViewDrawSession : public test::AllocationSession {
   static Draw stored_draw(int event) {
     EventRecord e;
     e.number = static_cast<int16_t>(event);
-    EXPECT_EQ(event_get(e), 1);
+    EXPECT_TRUE(event_get(e));
     Draw d;
     EXPECT_TRUE(event_read_draw(e, d));
     return d;
@@ -43,9 +43,9 @@ class ViewDrawSession : public test::AllocationSession {
   static void play(int event, const MatchKey& k, int winner, const MatchResult& r) {
     EventRecord e;
     e.number = static_cast<int16_t>(event);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     ASSERT_EQ(store_result(e, d, k, winner, r).answer, ResultAnswer::kStored) << k.number;
   }
   // Gives match k of event n venue 2, court 3, the tournament's second day
@@ -53,9 +53,9 @@ class ViewDrawSession : public test::AllocationSession {
   static void schedule(int event, const MatchKey& k) {
     EventRecord e;
     e.number = static_cast<int16_t>(event);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw draw;
     ASSERT_TRUE(draw_decode(e, d, draw));
     DrawMatches m(e, draw, k.fic);
@@ -233,10 +233,10 @@ TEST_F(ViewDrawSession, FromMatchResults) {
   EXPECT_EQ(run_kv(), 0);
   EXPECT_TRUE(data_files_open());
   ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   EventRecord e;
   e.number = 1;
-  ASSERT_EQ(event_get(e), 1);
+  ASSERT_TRUE(event_get(e));
   EXPECT_EQ(e.main_unplayed, 6);
 }
 

@@ -46,14 +46,14 @@ class DrawVerify : public test::TournFixture, public ::testing::WithParamInterfa
     std::memcpy(e.type, "S", 1);
     std::memcpy(e.sex, "M", 1);
     std::strcpy(e.name1, "Men's Singles");
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
   }
 
   void enter(int count) {
     for (int i = 0; i < count; ++i) {
       const std::string name = "PLAYER" + std::string(1, char('A' + i / 26)) + char('A' + i % 26);
       const int p = add_player(name.c_str(), "M");
-      ASSERT_EQ(event_add_entry(1, p, 0), kOk);
+      ASSERT_EQ(event_add_entry(1, p, 0), AppError::kOk);
     }
   }
 
@@ -62,7 +62,7 @@ class DrawVerify : public test::TournFixture, public ::testing::WithParamInterfa
   void draw(DrawKind kind, int extra, uint32_t seed) {
     EventRecord e = event(1);
     DrawData stored;
-    ASSERT_EQ(event_load_draw(e, stored), 1);
+    ASSERT_TRUE(event_load_draw(e, stored));
     const bool fic = kind == DrawKind::kFic;
     std::vector<EntryRecord> list;
     if (!fic) {
@@ -95,7 +95,7 @@ class DrawVerify : public test::TournFixture, public ::testing::WithParamInterfa
   std::pair<std::string, std::string> swap_rows(size_t a, size_t b) {
     EventRecord e = event(1);
     DrawData d;
-    EXPECT_EQ(event_load_draw(e, d), 1);
+    EXPECT_TRUE(event_load_draw(e, d));
     std::vector<GridRow> rows = draw_grid_rows(e, d);
     EXPECT_GT(rows.size(), std::max(a, b));
     if (rows.size() <= std::max(a, b)) return {};
@@ -104,7 +104,7 @@ class DrawVerify : public test::TournFixture, public ::testing::WithParamInterfa
     std::swap(rows[a].seed, rows[b].seed);
     store_grid_rows(rows, d);
     e.status |= kStatusHandEdited;
-    EXPECT_EQ(event_save_edited_draw(e, d), 1);
+    EXPECT_TRUE(event_save_edited_draw(e, d));
     return {player_label(rows[b].player), player_label(rows[a].player)};
   }
 
@@ -166,9 +166,9 @@ TEST_F(FicVerify, AFicVerifiesWithResultsSinceAndAChangedByteDiffers) {
   auto play_one = [] {
     EventRecord e;
     e.number = 1;
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw m;
     ASSERT_TRUE(draw_decode(e, d, m));
     const std::vector<int> ready = ready_matches(m, false, true);

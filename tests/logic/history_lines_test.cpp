@@ -33,9 +33,9 @@ class HistoryLines : public test::TournFixture {
     std::memcpy(e.type, "S", 1);
     std::memcpy(e.sex, "M", 1);
     std::strcpy(e.name1, "Men's Singles");
-    ASSERT_EQ(event_add(e), 1);
-    ASSERT_EQ(event_add_entry(1, smith_, 0), kOk);
-    ASSERT_EQ(event_add_entry(1, jones_, 0), kOk);
+    ASSERT_TRUE(event_add(e));
+    ASSERT_EQ(event_add_entry(1, smith_, 0), AppError::kOk);
+    ASSERT_EQ(event_add_entry(1, jones_, 0), AppError::kOk);
     VenueRecord v;
     v.number = 2;
     std::strcpy(v.name, "Centre");
@@ -60,7 +60,7 @@ class HistoryLines : public test::TournFixture {
     EventRecord e;
     e.number = 1;
     DrawData stored;
-    if (event_get(e) != 1 || event_load_draw(e, stored) != 1) return false;
+    if (!event_get(e) || !event_load_draw(e, stored)) return false;
     Draw m;
     if (!draw_decode_entries(e, stored, m)) return false;
     DrawNote note{"T01/E01.DTA", {DrawKind::kTa, 1, 0, 77, {}}, 0};
@@ -90,7 +90,7 @@ EventRecord event_of(int n) {
 bool result_12() {
   EventRecord e = event_of(1);
   DrawData d;
-  if (event_load_draw(e, d) != 1) return false;
+  if (!event_load_draw(e, d)) return false;
   const MatchResult r{6, 4, 6, 3};
   return store_result(e, d, {false, 1}, 0, r).answer == ResultAnswer::kStored;
 }
@@ -111,22 +111,22 @@ const LineCase kCases[] = {
     {"player delete with withdrawals", [] {
        PlayerRecord p = *player_get(1);
        DataChange change;
-       return tourn_withdraw_player(p) == kOk && player_delete(p) != 0 && change.commit(); },
+       return tourn_withdraw_player(p) == AppError::kOk && player_delete(p) != 0 && change.commit(); },
      "Player deleted: SMITH John"},
-    {"entry", [] { return event_add_entry(1, 3, 0) == kOk; }, "Entry: BROWN Ted in Men's Singles"},
-    {"withdrawal", [] { return event_withdraw_entry(1, 2) == kOk; },
+    {"entry", [] { return event_add_entry(1, 3, 0) == AppError::kOk; }, "Entry: BROWN Ted in Men's Singles"},
+    {"withdrawal", [] { return event_withdraw_entry(1, 2) == AppError::kOk; },
      "Withdrawal: JONES Bob from Men's Singles"},
     {"withdrawal from the tournament", [] { PlayerRecord p = *player_get(1);
-                                            return tourn_withdraw_player(p) == kOk; },
+                                            return tourn_withdraw_player(p) == AppError::kOk; },
      "Withdrawal: SMITH John from tournament 1"},
     {"event add", [] { EventRecord e; e.number = 2; std::memcpy(e.type, "D", 1);
                        std::memcpy(e.sex, "F", 1); std::strcpy(e.name1, "Women's Doubles");
-                       return event_add(e) == 1; },
+                       return event_add(e); },
      "Event added: Women's Doubles"},
     {"event change", [] { EventRecord e = event_of(1); std::strcpy(e.name2, "Open");
-                          return event_save_header(e) == 1; },
+                          return event_save_header(e); },
      "Event changed: Men's Singles"},
-    {"event delete", [] { return event_delete(event_of(1)) == kOk; },
+    {"event delete", [] { return event_delete(event_of(1)) == AppError::kOk; },
      "Event deleted: Men's Singles"},
     {"draw", [] { return HistoryLines::draw_ta_for_table(); }, "Draw: Men's Singles (TA, 2 lines)"},
     {"undraw", [] {
@@ -150,7 +150,7 @@ const LineCase kCases[] = {
        if (!HistoryLines::draw_ta_for_table()) return false;
        EventRecord e = event_of(1);
        DrawData d;
-       if (event_load_draw(e, d) != 1) return false;
+       if (!event_load_draw(e, d)) return false;
        Draw draw;
        if (!draw_decode(e, d, draw)) return false;
        DrawMatches m(e, draw, false);
@@ -159,11 +159,11 @@ const LineCase kCases[] = {
      "Allocation: Men's Singles match 1 to 2 Centre court 4, Sat 06-03-27 10:30"},
     {"seeds", [] { if (!HistoryLines::draw_ta_for_table()) return false;
                    EventRecord e = event_of(1); DrawData d; e.seeds = 1;
-                   return event_load_draw(e, d) == 1 && event_save_seeds(e, d) == 1; },
+                   return event_load_draw(e, d) && event_save_seeds(e, d); },
      "Seeds: Men's Singles"},
     {"edit draw", [] { if (!HistoryLines::draw_ta_for_table()) return false;
                        EventRecord e = event_of(1); DrawData d; e.status |= kStatusHandEdited;
-                       return event_load_draw(e, d) == 1 && event_save_edited_draw(e, d) == 1; },
+                       return event_load_draw(e, d) && event_save_edited_draw(e, d); },
      "Edit Draw: Men's Singles"},
     {"venue add", [] { VenueRecord v; v.number = 3; std::strcpy(v.name, "Park");
                        return venue_add(v) == 3; },
@@ -191,7 +191,7 @@ const LineCase kCases[] = {
                                DataChange change;
                                return tourn_save(-1, 0, &r) && change.commit(); },
      "Tournament changed: 1 Summer"},
-    {"tournament delete", [] { TournamentRecord r = tourn_working(); return tourn_delete(r) == 1; },
+    {"tournament delete", [] { TournamentRecord r = tourn_working(); return tourn_delete(r); },
      "Tournament deleted: 1 Spring Open"},
 };
 // clang-format on

@@ -7,30 +7,13 @@
 #include <map>
 #include <vector>
 
+#include "logic/engine_fixture.h"
 #include "platform/headless.h"
 
 namespace kv {
 namespace {
 
-// A coin that answers from a script (tails once it runs out).
-struct ScriptedCoin {
-  std::deque<int> script;
-  int tosses = 0;
-  int operator()() {
-    ++tosses;
-    if (script.empty()) return 0;
-    const int c = script.front();
-    script.pop_front();
-    return c;
-  }
-};
-
-std::vector<EntryRecord> entries(std::initializer_list<int> seeds) {
-  std::vector<EntryRecord> list;
-  int16_t player = 100;
-  for (int s : seeds) list.push_back({player++, 0, static_cast<int16_t>(s)});
-  return list;
-}
+using namespace test;  // the engines' fixture
 
 int line_node(int n, int line) {
   return line + n - 2;
@@ -56,14 +39,8 @@ TEST(KnockoutDraw, TwoEntriesMakeOneFirstRoundMatch) {
     EXPECT_EQ(d.nodes[i].position, i);
   }
   EXPECT_NE(d.nodes[1].player, d.nodes[2].player);
-  EXPECT_EQ(d.draw_size, 2);
-  EXPECT_EQ(d.main_matches, 1);
-  EXPECT_EQ(d.main_unplayed, 1);
-  EXPECT_EQ(d.main_count, 3);
-  EXPECT_EQ(d.main_size, 32);
-  EXPECT_EQ(d.draw_kind, 1);
-  EXPECT_EQ(d.seeds, 0);
-  EXPECT_EQ(d.entries, 2);
+  // TA, 2 lines, no groups, no seeds, 2 entries, 1 match to play, 3 nodes.
+  EXPECT_EQ(figures_of(d), (DrawFigures{1, 2, 0, 0, 2, 1, 1, 3, 32}));
   EXPECT_TRUE(d.messages.empty());
 }
 
@@ -316,26 +293,6 @@ TEST(NumberLevel, AMatchWithALinkMarksItsLosersPlace) {
   EXPECT_EQ(nodes[4].player, loser_placeholder(7));
 }
 
-// A drawn event with a FIC, results and a hand edit, as a new draw finds
-// the record it replaces.
-EventRecord stored_event() {
-  EventRecord e;
-  e.status = 0x12;
-  e.group_size = 4;
-  e.fic_count = 9;
-  e.fic_size = 32;
-  e.fic_entries = 8;
-  e.fic_draw_size = 16;
-  e.fic_matches = 7;
-  e.fic_unplayed = 5;
-  e.fic_kind = 2;
-  e.main_matches = 3;
-  e.main_unplayed = 2;
-  e.main_size = 6;
-  e.main_count = 12;
-  return e;
-}
-
 TEST(KnockoutOutcome, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
   KnockoutDraw d;
   d.status = DrawStatus::kDrawn;
@@ -351,10 +308,7 @@ TEST(KnockoutOutcome, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
   ASSERT_EQ(out.status, DrawStatus::kDrawn);
   EventRecord ev = out.event;
   move_event_counts(out.change, ev);
-  uint16_t matches = 100, unplayed = 50;
-  move_tourn_totals(out.change, matches, unplayed);
-  EXPECT_EQ(matches, 100 - 3 - 7 + 11);
-  EXPECT_EQ(unplayed, 50 - 2 - 5 + 11);
+  EXPECT_EQ(totals_after(out, 100, 50), std::pair(100 - 3 - 7 + 11, 50 - 2 - 5 + 11));
   EXPECT_EQ(ev.status, 1);
   EXPECT_EQ(ev.group_size, 0);
   EXPECT_EQ(ev.fic_count + ev.fic_size + ev.fic_entries + ev.fic_draw_size + ev.fic_matches +
@@ -375,10 +329,7 @@ TEST(KnockoutOutcome, OldCountsLeaveTheTotalsAndTheNewOnesCome) {
   EXPECT_EQ(out.data().main[30 * kDrawNodeSize + 1], 0x01);
 
   // Totals that are already short do not wrap below zero.
-  uint16_t small_m = 4, small_u = 1;
-  move_tourn_totals(out.change, small_m, small_u);
-  EXPECT_EQ(small_m, 11);
-  EXPECT_EQ(small_u, 11);
+  EXPECT_EQ(totals_after(out, 4, 1), std::pair(11, 11));
 }
 
 TEST(KnockoutOutcome, ADrawNotMadeChangesNothing) {
@@ -388,10 +339,7 @@ TEST(KnockoutOutcome, ADrawNotMadeChangesNothing) {
   const DrawOutcome out = knockout_outcome(d, stored_event());
   EXPECT_EQ(out.status, DrawStatus::kRefused);
   EXPECT_EQ(out.messages, d.messages);
-  uint16_t matches = 100, unplayed = 50;
-  move_tourn_totals(out.change, matches, unplayed);
-  EXPECT_EQ(matches, 100);
-  EXPECT_EQ(unplayed, 50);
+  EXPECT_EQ(totals_after(out, 100, 50), std::pair(100, 50));
 }
 
 }  // namespace

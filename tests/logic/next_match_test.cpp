@@ -96,7 +96,7 @@ TEST_F(NextMatchTest, GroupPlayerGetsTheEarliestScheduledMatch) {
   g.match[4].day = test::date(2, 1, 99);
   g.match[4].time = 0x0900;
   draw_encode(m, d);
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   n = next(player);
   EXPECT_EQ(n.match, 5);
   EXPECT_EQ(n.round, 1);
@@ -105,11 +105,11 @@ TEST_F(NextMatchTest, GroupPlayerGetsTheEarliestScheduledMatch) {
   g.match[2].day = test::date(2, 1, 99);
   g.match[2].time = 0x0800;
   draw_encode(m, d);
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   EXPECT_EQ(next(player).match, 3);
   g.match[2].winner = 1;
   draw_encode(m, d);
-  ASSERT_EQ(event_save_draw(e, d), 1);
+  ASSERT_TRUE(event_save_draw(e, d));
   EXPECT_EQ(next(player).match, 5);
 }
 

@@ -219,18 +219,19 @@ TEST_F(RoundRobinFolderTest, StoredDrawsAreSound) {
       SCOPED_TRACE("event " + std::to_string(number) + ": " + std::to_string(count) +
                    " entries, size " + std::to_string(size));
       add_event(number, "S", "M");
-      for (int i = 0; i < count; ++i) ASSERT_EQ(event_add_entry(number, players[i], 0), kOk);
+      for (int i = 0; i < count; ++i)
+        ASSERT_EQ(event_add_entry(number, players[i], 0), AppError::kOk);
       const int groups = (count + size - 1) / size;
       const int typed = std::min({count, 16, (number % 3) * groups + (number % 3 == 2)});
       EventRecord e = event(number);
       DrawData d;
-      ASSERT_EQ(event_load_draw(e, d), 1);
+      ASSERT_TRUE(event_load_draw(e, d));
       for (int i = 0; i < typed; ++i) put_i16le(d.main, 6 * size_t(i) + 4, int16_t(i + 1));
       e.seeds = static_cast<int16_t>(typed);
-      ASSERT_EQ(event_save_draw(e, d), 1);
+      ASSERT_TRUE(event_save_draw(e, d));
 
       e = event(number);
-      ASSERT_EQ(event_load_draw(e, d), 1);
+      ASSERT_TRUE(event_load_draw(e, d));
       EntryListBuild list = build_entry_list(e, d);
       ASSERT_TRUE(list.ok);
       ScriptedRandom source(script_for(static_cast<uint32_t>(number)));
@@ -261,7 +262,7 @@ TEST_F(RoundRobinFolderTest, GroupsMoreThanOneApartAreFound) {
   for (int i = 0; i < 10; ++i) {
     const std::string name = "PLAYER" + std::to_string(100 + i);
     players.push_back(static_cast<int16_t>(add_player(name.c_str(), "M")));
-    ASSERT_EQ(event_add_entry(1, players.back(), 0), kOk);
+    ASSERT_EQ(event_add_entry(1, players.back(), 0), AppError::kOk);
   }
   DrawData d;
   d.main.resize(2 * kGroupRecordSize);

@@ -6,31 +6,14 @@
 #include <deque>
 #include <vector>
 
+#include "logic/engine_fixture.h"
 #include "logic/knockout.h"
 #include "platform/headless.h"
 
 namespace kv {
 namespace {
 
-// A coin that answers from a script (tails once it runs out).
-struct ScriptedCoin {
-  std::deque<int> script;
-  int tosses = 0;
-  int operator()() {
-    ++tosses;
-    if (script.empty()) return 0;
-    const int c = script.front();
-    script.pop_front();
-    return c;
-  }
-};
-
-std::vector<EntryRecord> entries(std::initializer_list<int> seeds) {
-  std::vector<EntryRecord> list;
-  int16_t player = 100;
-  for (int s : seeds) list.push_back({player++, 0, static_cast<int16_t>(s)});
-  return list;
-}
+using namespace test;  // the engines' fixture
 
 std::vector<EntryRecord> unseeded(int count) {
   std::vector<EntryRecord> list;
@@ -140,8 +123,6 @@ TEST(RoundRobinDraw, TenEntriesInGroupsOfFour) {
   for (const GroupRecord& g : d.groups) sizes.push_back(g.players);
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes, (std::vector<int>{3, 3, 4}));
-  EXPECT_EQ(d.main_matches, 12);
-  EXPECT_EQ(d.main_unplayed, 12);
   int next = 1;
   for (size_t j = 0; j < d.groups.size(); ++j) {
     const GroupRecord& g = d.groups[j];
@@ -150,12 +131,9 @@ TEST(RoundRobinDraw, TenEntriesInGroupsOfFour) {
     for (int m = 0; m < g.matches; ++m) EXPECT_EQ(g.match[m].event_match, next++);
   }
   EXPECT_EQ(next, 13);
-  EXPECT_EQ(d.draw_kind, 5);
-  EXPECT_EQ(d.draw_size, 3);
-  EXPECT_EQ(d.group_size, 4);
-  EXPECT_EQ(d.seeds, 0);
-  EXPECT_EQ(d.main_count, 3);
-  EXPECT_EQ(d.main_size, 786);
+  // Round robin, 3 groups of at most 4, no seeds, 10 entries, 12 matches to
+  // play, 3 group records.
+  EXPECT_EQ(figures_of(d), (DrawFigures{5, 3, 4, 0, 10, 12, 12, 3, 786}));
   EXPECT_TRUE(d.messages.empty());
 }
 
@@ -295,18 +273,8 @@ TEST(RoundRobinDraw, RefusesListsAndSizesItCannotGroup) {
 // The engine under the common contract: the record takes the groups and
 // the group size, the old counts go and the groups' matches come.
 TEST(RoundRobinEngine, RecordTakesTheGroupsAndTheCountsMove) {
-  EventRecord stored;
+  EventRecord stored = stored_event();
   stored.number = 3;
-  stored.status = 0x12;
-  stored.fic_count = 9;
-  stored.fic_size = 32;
-  stored.fic_matches = 7;
-  stored.fic_unplayed = 5;
-  stored.fic_kind = 2;
-  stored.main_matches = 3;
-  stored.main_unplayed = 2;
-  stored.main_count = 10;
-  stored.main_size = 6;
   stored.entries = 10;
   auto list = entries({0, 0, 2, 0, 0, 1, 0, 0, 0, 0});
   SeededRandom source(11);
@@ -315,10 +283,7 @@ TEST(RoundRobinEngine, RecordTakesTheGroupsAndTheCountsMove) {
   ASSERT_EQ(out.status, DrawStatus::kDrawn);
   EventRecord ev = out.event;
   move_event_counts(out.change, ev);
-  uint16_t matches = 100, unplayed = 50;
-  move_tourn_totals(out.change, matches, unplayed);
-  EXPECT_EQ(matches, 100 - 3 - 7 + 12);
-  EXPECT_EQ(unplayed, 50 - 2 - 5 + 12);
+  EXPECT_EQ(totals_after(out, 100, 50), std::pair(100 - 3 - 7 + 12, 50 - 2 - 5 + 12));
   EXPECT_EQ(ev.status, kStatusDrawn);
   EXPECT_EQ(ev.draw_kind, 5);
   EXPECT_EQ(ev.draw_size, 3);
@@ -358,10 +323,7 @@ TEST(RoundRobinEngine, ADrawNotMadeChangesNothing) {
   const DrawOutcome out = round_robin_engine({stored, list, nullptr, 2, 0, rng});
   EXPECT_EQ(out.status, DrawStatus::kRefused);
   EXPECT_TRUE(out.data().main.empty());
-  uint16_t matches = 100, unplayed = 50;
-  move_tourn_totals(out.change, matches, unplayed);
-  EXPECT_EQ(matches, 100);
-  EXPECT_EQ(unplayed, 50);
+  EXPECT_EQ(totals_after(out, 100, 50), std::pair(100, 50));
 }
 
 }  // namespace

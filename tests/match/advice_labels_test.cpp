@@ -38,7 +38,7 @@ class AdviceLabelsTest : public test::ReportTest {
                                   "Adams", "Young", "Clark", "Price"};
     for (int i = 0; i < 8; ++i) {
       single.push_back(add_player(names[i], i % 2 ? "Bob" : "Ann"));
-      EXPECT_EQ(event_add_entry(1, single.back(), 0), 0);
+      EXPECT_EQ(event_add_entry(1, single.back(), 0), AppError::kOk);
     }
     EXPECT_FALSE(test::draw_event_ta(1).empty());
     test::add_fic(1);
@@ -52,9 +52,9 @@ class AdviceLabelsTest : public test::ReportTest {
   static void allocate(int n, bool fic, int match, int hour, int minute) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw draw;
     ASSERT_TRUE(draw_decode(e, d, draw));
     DrawMatches m(e, draw, fic);
@@ -68,9 +68,9 @@ class AdviceLabelsTest : public test::ReportTest {
   static void win(int n, int match) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     MatchResult r{};
     r[0] = 6, r[1] = 3, r[2] = 6, r[3] = 4;
     const ResultWrite w = store_result(e, d, {false, match}, 0, r);
@@ -82,9 +82,9 @@ class AdviceLabelsTest : public test::ReportTest {
   static std::pair<int, int> sides(int n, int match) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1);
+    EXPECT_TRUE(event_get(e));
     DrawData d;
-    EXPECT_EQ(event_load_draw(e, d), 1);
+    EXPECT_TRUE(event_load_draw(e, d));
     Draw draw;
     EXPECT_TRUE(draw_decode(e, d, draw));
     DrawMatches m(e, draw, false);
@@ -138,8 +138,8 @@ TEST_F(AdviceLabelsTest, AMatchWithoutDateOrTimeGivesTheNotRequiredLabel) {
 TEST_F(AdviceLabelsTest, ALoserWithoutAFurtherMatchGetsNoLabel) {
   add_event(2, "S", "Veterans", "", "V");
   const int p = add_player("Zed", "Ann"), q = add_player("Zoe", "Bob");
-  ASSERT_EQ(event_add_entry(2, p, 0), 0);
-  ASSERT_EQ(event_add_entry(2, q, 0), 0);
+  ASSERT_EQ(event_add_entry(2, p, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, q, 0), AppError::kOk);
   ASSERT_FALSE(test::draw_event_ta(2).empty());
   allocate(2, false, 1, 9, 0);
   const auto [a, b] = sides(2, 1);
@@ -154,8 +154,8 @@ TEST_F(AdviceLabelsTest, APlayerInTwoEventsGetsOneLabelForTheEarlierMatch) {
   add_event(2, "S", "Veterans", "", "V");
   const auto [a, b] = sides(1, 6);  // at 10:00 in event 1
   const int other = add_player("Zed", "Ann");
-  ASSERT_EQ(event_add_entry(2, a, 0), 0);
-  ASSERT_EQ(event_add_entry(2, other, 0), 0);
+  ASSERT_EQ(event_add_entry(2, a, 0), AppError::kOk);
+  ASSERT_EQ(event_add_entry(2, other, 0), AppError::kOk);
   ASSERT_FALSE(test::draw_event_ta(2).empty());
   allocate(2, false, 1, 9, 0);
   EXPECT_EQ(left(a)[0], "Veterans                  Sat 10-01-26  9:00 AM");
@@ -253,7 +253,7 @@ TEST_F(AdviceLabelsSessionTest, TheScreenPrintsTheRangeToTheNextFileAndChecks) {
     open_tournament();
     add_event(1, "S", "Men's Singles", "Open", "MS");
     for (const char* n : {"Smith", "Smart", "Brown"})
-      ASSERT_EQ(event_add_entry(1, add_player(n, "Ann"), 0), 0);
+      ASSERT_EQ(event_add_entry(1, add_player(n, "Ann"), 0), AppError::kOk);
     ASSERT_FALSE(test::draw_event_ta(1).empty());
   });
   keys.key(key::Right);

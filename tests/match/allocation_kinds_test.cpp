@@ -49,7 +49,7 @@ class AllocationKindsTest : public test::AllocationSession,
     }
     EventRecord e;
     e.number = 1;
-    EXPECT_EQ(event_get(e), 1);
+    EXPECT_TRUE(event_get(e));
     main_count_ = e.main_count;
     nodes_ = stored_nodes();
     choose_match();

@@ -28,9 +28,9 @@ namespace kv::test {
 inline bool draw_event(DrawKind kind, int n, int extra, uint32_t seed = 1) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) return false;
+  if (!event_get(e)) return false;
   DrawData stored;
-  if (event_load_draw(e, stored) == 0) return false;
+  if (!event_load_draw(e, stored)) return false;
   std::vector<EntryRecord> list;
   for (int i = 0; i < e.entries && i < stored.main_count; ++i)
     list.push_back(decode_entry(std::span<const uint8_t>(stored.main)
@@ -49,9 +49,9 @@ inline bool draw_event(DrawKind kind, int n, int extra, uint32_t seed = 1) {
 inline bool add_fic(int n, uint32_t seed = 1) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) == 0) return false;
+  if (!event_get(e)) return false;
   DrawData stored;
-  if (event_load_draw(e, stored) == 0) return false;
+  if (!event_load_draw(e, stored)) return false;
   SeededRandom source(seed);
   DrawRandom rng(source);
   DrawOutcome d = draw_engine(DrawKind::kFic)(
@@ -89,8 +89,8 @@ class AllocationSession : public AdminSession {
     r.start_date = packed(10, 1, 26);
     EXPECT_EQ(tourn_add(r), 1);
     EXPECT_TRUE(tourn_make_current(*tourn_get(1)));
-    EXPECT_EQ(venue_open(1), 1);
-    EXPECT_EQ(event_load_all(), 0);
+    EXPECT_TRUE(venue_open(1));
+    EXPECT_TRUE(event_load_all());
     for (auto [n, name] : {std::pair{2, "Central Courts"}, std::pair{5, "Riverside"}}) {
       VenueRecord v;
       v.number = static_cast<int16_t>(n);
@@ -107,7 +107,7 @@ class AllocationSession : public AdminSession {
     std::memcpy(e.type, "S", 1);
     std::memcpy(e.sex, "M", 1);
     std::strcpy(e.name1, name);
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
     for (int i = 0; i < entries; ++i) {
       PlayerRecord p;
       std::snprintf(p.sname, sizeof p.sname, "E%dPlayer%c%c", n, 'A' + i / 26, 'A' + i % 26);
@@ -115,7 +115,7 @@ class AllocationSession : public AdminSession {
       std::memcpy(p.sex, "M", 1);
       const int number = player_add(p);
       ASSERT_GT(number, 0);
-      ASSERT_EQ(event_add_entry(n, number, 0), 0);
+      ASSERT_EQ(event_add_entry(n, number, 0), AppError::kOk);
     }
   }
   // Leaves the folder for the session to open.

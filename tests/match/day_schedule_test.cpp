@@ -34,7 +34,7 @@ void add_entries(int n, bool doubles, int entries) {
   std::memcpy(e.type, doubles ? "D" : "S", 1);
   std::memcpy(e.sex, "M", 1);
   std::snprintf(e.name1, sizeof e.name1, "Event %d", n);
-  ASSERT_EQ(event_add(e), 1);
+  ASSERT_TRUE(event_add(e));
   auto player = [&](int i, int which) {
     PlayerRecord p;
     std::snprintf(p.sname, sizeof p.sname, "E%dP%c%c%c", n, 'A' + i / 26, 'A' + i % 26,
@@ -46,7 +46,7 @@ void add_entries(int n, bool doubles, int entries) {
   for (int i = 0; i < entries; ++i) {
     const int a = player(i, 0);
     const int b = doubles ? player(i, 1) : 0;
-    ASSERT_EQ(event_add_entry(n, a, b), kOk) << n << " " << i;
+    ASSERT_EQ(event_add_entry(n, a, b), AppError::kOk) << n << " " << i;
   }
 }
 
@@ -56,7 +56,7 @@ bool allocate(int n, bool fic, int number, const MatchSchedule& s) {
   e.number = static_cast<int16_t>(n);
   DrawData d;
   Draw draw;
-  if (event_get(e) == 0 || event_load_draw(e, d) == 0 || !draw_decode(e, d, draw)) return false;
+  if (!event_get(e) || !event_load_draw(e, d) || !draw_decode(e, d, draw)) return false;
   DrawMatches m(e, draw, fic);
   const std::optional<MatchPlace> p = m.find(number);
   return p && store_allocation(e, d, m, *p, s);
@@ -124,7 +124,7 @@ class DayScheduleFiles : public AllocationSession, public ::testing::WithParamIn
     for (int n = 1; n <= kEventCount; ++n) {
       EventRecord e;
       e.number = static_cast<int16_t>(n);
-      if (event_get(e) == 0) continue;
+      if (!event_get(e)) continue;
       for (bool fic : {false, true}) {
         Draw m;
         ASSERT_TRUE(event_read_draw(e, m));
@@ -134,7 +134,7 @@ class DayScheduleFiles : public AllocationSession, public ::testing::WithParamIn
             EventRecord ev = e;
             ASSERT_TRUE(event_get(ev));
             DrawData d;
-            ASSERT_EQ(event_load_draw(ev, d), 1);
+            ASSERT_TRUE(event_load_draw(ev, d));
             (void)store_result(ev, d, {fic, number}, 0, {6, 1, 6, 2});
             continue;
           }
@@ -273,7 +273,7 @@ TEST_F(AllocationSession, ScheduleADayFromMatchAllocation) {
   EXPECT_EQ(venue_counts(2), (std::pair{7, 7}));
   EXPECT_TRUE(data_files_open());
   ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-  EXPECT_EQ(event_load_all(), 0);
+  EXPECT_TRUE(event_load_all());
   EXPECT_EQ(schedule_defaults(tourn_working()).singles_minutes, 60);
 }
 

@@ -37,8 +37,8 @@ class OrderOfPlayDemo : public test::ReportTest {
     set_data_dir(dir.str());
     EXPECT_TRUE(data_files_open());
     EXPECT_TRUE(tourn_make_current(*tourn_get(1)));
-    EXPECT_EQ(venue_open(1), 1);
-    EXPECT_EQ(event_load_all(), 0);
+    EXPECT_TRUE(venue_open(1));
+    EXPECT_TRUE(event_load_all());
     make_clash();
   }
   // The men's singles' first match at 14:30 onto court 1, where another
@@ -46,9 +46,9 @@ class OrderOfPlayDemo : public test::ReportTest {
   static void make_clash() {
     EventRecord e;
     e.number = 1;
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw draw;
     ASSERT_TRUE(draw_decode(e, d, draw));
     DrawMatches m(e, draw, false);

@@ -78,7 +78,7 @@ TEST_F(ProgressionTest, WalkOverAndRetirementAsStored) {
   EXPECT_EQ(main_node(3).result, (MatchResult{0, 0xFF}));
   play({false, 6}, 0, sets({{6, 4}, {2, kForfeitMark + 2}}));
   EXPECT_EQ(main_node(4).result, (MatchResult{6, 4, 2, 0x82}));
-  EXPECT_EQ(match_ready(loaded_draw(), {false, 3}), kOk);
+  EXPECT_EQ(match_ready(loaded_draw(), {false, 3}), AppError::kOk);
   expect_sound();
 }
 
@@ -121,13 +121,13 @@ TEST_F(ProgressionTest, ChangedWinnerIsCarriedOnAndItsEraseRefused) {
 TEST_F(ProgressionTest, SidesNotThereYetAreRefused) {
   make_drawn_event(kTa32Fic);
   const Draw m = loaded_draw();
-  EXPECT_EQ(match_ready(m, {false, 1}), kNoPreviousResult);
-  EXPECT_EQ(match_ready(m, {false, 99}), kBadMatch);
-  EXPECT_EQ(match_ready(m, {true, 1}), kNoPreviousResult);
+  EXPECT_EQ(match_ready(m, {false, 1}), AppError::kNoPreviousResult);
+  EXPECT_EQ(match_ready(m, {false, 99}), AppError::kBadMatch);
+  EXPECT_EQ(match_ready(m, {true, 1}), AppError::kNoPreviousResult);
   // FIC node 15 waits for the losers of main nodes 15 and 16.
   const int fic_match = fic_node(15).match;
   ASSERT_GT(fic_match, 0);
-  EXPECT_EQ(match_ready(m, {true, fic_match}), kNoMainResult);
+  EXPECT_EQ(match_ready(m, {true, fic_match}), AppError::kNoMainResult);
   EXPECT_EQ(enter({true, fic_match}, 0, sets({{6, 0}, {6, 0}})).answer, ResultAnswer::kNotReady);
 }
 

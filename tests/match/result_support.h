@@ -54,11 +54,11 @@ class ResultFixture : public TournFixture {
     add_event(1, plan.doubles ? "D" : "S", "M");
     for (int i = 0; i < plan.entries; ++i) {
       const int partner = plan.doubles ? players[size_t(plan.entries + i)] : 0;
-      ASSERT_EQ(event_add_entry(1, players[size_t(i)], partner), kOk);
+      ASSERT_EQ(event_add_entry(1, players[size_t(i)], partner), AppError::kOk);
     }
     EventRecord e = event(1);
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     EntryListBuild list = build_entry_list(e, d);
     ASSERT_TRUE(list.ok);
     list.list.resize(size_t(plan.entries));
@@ -73,7 +73,7 @@ class ResultFixture : public TournFixture {
     ASSERT_TRUE(event_save_draw_counted(stored, out.data(), out.change));
     if (plan.fic) {
       e = event(1);
-      ASSERT_EQ(event_load_draw(e, d), 1);
+      ASSERT_TRUE(event_load_draw(e, d));
       DrawOutcome f = draw_engine(DrawKind::kFic)({e, {}, &d, 0, 0, rng});
       ASSERT_EQ(f.status, DrawStatus::kDrawn) << plan.name;
       stored = f.event;
@@ -85,7 +85,7 @@ class ResultFixture : public TournFixture {
   void allocate_some() {
     EventRecord e = event(1);
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw m;
     ASSERT_TRUE(draw_decode(e, d, m));
     for (DrawNode& n : m.main)
@@ -104,7 +104,7 @@ class ResultFixture : public TournFixture {
   Draw loaded(EventRecord& e, DrawData& d) {
     e = event(1);
     d = DrawData{};
-    EXPECT_EQ(event_load_draw(e, d), 1);
+    EXPECT_TRUE(event_load_draw(e, d));
     Draw m;
     EXPECT_TRUE(draw_decode(e, d, m));
     return m;

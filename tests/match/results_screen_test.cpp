@@ -262,8 +262,8 @@ TEST_F(ResultsScreen, CompassLosersMeetInTheirSection) {
   {
     ASSERT_TRUE(data_files_open());
     ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-    ASSERT_EQ(venue_open(1), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(1));
+    ASSERT_TRUE(event_load_all());
     add_event(3, 16, "Compass Singles");
     ASSERT_TRUE(test::draw_event(DrawKind::kCompass, 3, 8));
     close_files();

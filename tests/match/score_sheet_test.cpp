@@ -37,9 +37,9 @@ class ScoreSheetData : public test::ReportTest {
                        int court = 0) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw draw;
     ASSERT_TRUE(draw_decode(e, d, draw));
     DrawMatches m(e, draw, fic);
@@ -62,7 +62,7 @@ class ScoreSheetData : public test::ReportTest {
                                   "Adams", "Young", "Clark", "Price"};
     for (int i = 0; i < 8; ++i) {
       single.push_back(add_player(names[i], i % 2 ? "Bob" : "Ann"));
-      ASSERT_EQ(event_add_entry(1, single.back(), 0), 0);
+      ASSERT_EQ(event_add_entry(1, single.back(), 0), AppError::kOk);
     }
     ASSERT_FALSE(test::draw_event_ta(1).empty());
     test::add_fic(1);
@@ -70,7 +70,7 @@ class ScoreSheetData : public test::ReportTest {
     static const char* pairs[] = {"Kerr", "Gray", "Pike", "Mann", "Holt", "Ward", "Bell", "Cole"};
     std::vector<int> p;
     for (int i = 0; i < 8; ++i) p.push_back(add_player(pairs[i], "Sam"));
-    for (int i = 0; i < 8; i += 2) ASSERT_EQ(event_add_entry(2, p[i], p[i + 1]), 0);
+    for (int i = 0; i < 8; i += 2) ASSERT_EQ(event_add_entry(2, p[i], p[i + 1]), AppError::kOk);
     ASSERT_FALSE(test::draw_event_ta(2).empty());
 
     allocate(1, false, 6, 1, 1, 10, 0);

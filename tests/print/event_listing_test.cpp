@@ -83,7 +83,7 @@ TEST_F(EventListingTest, ATournamentWithoutEventsPrintsNothing) {
   std::strcpy(r.title, "Empty");
   ASSERT_EQ(tourn_add(r), 2);
   ASSERT_TRUE(tourn_make_current(*tourn_get(2)));
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   const std::string text =
       report([] { EXPECT_EQ(print_event_listing(0, false, test::start_on_fake), 0); });
   EXPECT_EQ(text, "");

@@ -68,8 +68,8 @@ class PrintScreenTest : public test::SessionTest {
     std::strcpy(r.title, "Club Championships");
     ASSERT_EQ(tourn_add(r), 1);
     ASSERT_TRUE(tourn_make_current(*tourn_get(1)));
-    ASSERT_EQ(venue_open(1), 1);
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(venue_open(1));
+    ASSERT_TRUE(event_load_all());
   }
 
   // Event n with `entries` singles players, one of them with a name
@@ -80,7 +80,7 @@ class PrintScreenTest : public test::SessionTest {
     std::memcpy(e.type, "S", 1);
     std::memcpy(e.sex, "M", 1);
     std::snprintf(e.name1, sizeof e.name1, "Open Singles %d", n);
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
     for (int i = 0; i < entries; ++i) {
       PlayerRecord p;
       std::snprintf(p.sname, sizeof p.sname, "Player%c%c", 'A' + n, 'A' + i);
@@ -92,7 +92,7 @@ class PrintScreenTest : public test::SessionTest {
       std::memcpy(p.sex, "M", 1);
       const int number = player_add(p);
       ASSERT_GT(number, 0);
-      ASSERT_EQ(event_add_entry(n, number, 0), 0);
+      ASSERT_EQ(event_add_entry(n, number, 0), AppError::kOk);
     }
   }
 
@@ -324,9 +324,9 @@ TEST_F(PrintScreenTest, AllEventsPrintCompassSectionsAndRoundRobinGroupsInOneFil
     // A result in the first group: its standings show figures.
     EventRecord e;
     e.number = 2;
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     MatchResult r{};
     r[0] = 6, r[1] = 2, r[2] = 6, r[3] = 1;
     ASSERT_EQ(store_result(e, d, {false, 1}, 0, r).answer, ResultAnswer::kStored);

@@ -64,8 +64,8 @@ class ReportTest : public SessionTest {
     r.start_date = make_date(26, 1, 10);
     EXPECT_EQ(tourn_add(r), 1);
     EXPECT_TRUE(tourn_make_current(*tourn_get(1)));
-    EXPECT_EQ(venue_open(1), 1);
-    EXPECT_EQ(event_load_all(), 0);
+    EXPECT_TRUE(venue_open(1));
+    EXPECT_TRUE(event_load_all());
   }
   ~ReportTest() override { report_log() = nullptr; }
 
@@ -91,7 +91,7 @@ class ReportTest : public SessionTest {
     std::strcpy(e.name1, name1);
     std::strcpy(e.name2, name2);
     std::strcpy(e.abbrev, abbrev);
-    ASSERT_EQ(event_add(e), 1);
+    ASSERT_TRUE(event_add(e));
   }
 
   // Gives the entries of the players listed (either player of a pair) the
@@ -99,9 +99,9 @@ class ReportTest : public SessionTest {
   static void seed(int n, const std::vector<int>& players) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     for (int i = 0; i < d.main_count; ++i) {
       auto rec = std::span(d.main).subspan(size_t(i) * kEntryRecordSize).first<kEntryRecordSize>();
       EntryRecord r = decode_entry(rec);
@@ -110,7 +110,7 @@ class ReportTest : public SessionTest {
       encode_entry(r, rec);
     }
     e.seeds = static_cast<int16_t>(players.size());
-    ASSERT_EQ(event_save_draw(e, d), 1);
+    ASSERT_TRUE(event_save_draw(e, d));
   }
 
   // Event 1: 20 singles entries, three seeded, two visitors and one player
@@ -125,19 +125,19 @@ class ReportTest : public SessionTest {
       const char* state = i == 3 ? "NSW" : i == 7 ? "QLD" : i == 11 ? "" : "VIC";
       single.push_back(add_player(names[i], i % 2 ? "Bob" : "Ann", state,
                                   i % 4 == 0 ? 0 : 1000 + static_cast<uint32_t>(i)));
-      ASSERT_EQ(event_add_entry(1, single.back(), 0), 0);
+      ASSERT_EQ(event_add_entry(1, single.back(), 0), AppError::kOk);
     }
     seed(1, {single[0], single[1], single[2]});
     add_event(2, "D", "Men's Doubles", "Open", "MD");
-    ASSERT_EQ(event_add_entry(2, single[4], single[0]), 0);   // Adams, Walsh
-    ASSERT_EQ(event_add_entry(2, single[13], single[6]), 0);  // Hill, Clark
-    ASSERT_EQ(event_add_entry(2, single[9], single[16]), 0);  // Lee, Green
+    ASSERT_EQ(event_add_entry(2, single[4], single[0]), AppError::kOk);   // Adams, Walsh
+    ASSERT_EQ(event_add_entry(2, single[13], single[6]), AppError::kOk);  // Hill, Clark
+    ASSERT_EQ(event_add_entry(2, single[9], single[16]), AppError::kOk);  // Lee, Green
     seed(2, {single[13]});
     add_event(3, "S", "Boys Singles", "Under 14", "BS14");
     for (int i = 0; i < 8; ++i) {
       static const char* boys[] = {"Kerr", "Gray", "Pike", "Mann", "Holt", "Ward", "Bell", "Cole"};
       const int p = add_player(boys[i], "Sam", i == 2 ? "SA" : "VIC", 2000 + i);
-      ASSERT_EQ(event_add_entry(3, p, 0), 0);
+      ASSERT_EQ(event_add_entry(3, p, 0), AppError::kOk);
     }
     ASSERT_FALSE(draw_event_ta(3).empty());
     add_fic(3);

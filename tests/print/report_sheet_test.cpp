@@ -97,14 +97,15 @@ class ReportSheetTest : public test::ReportTest {
   static EventRecord event(int n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    EXPECT_EQ(event_get(e), 1) << n;
+    EXPECT_TRUE(event_get(e)) << n;
     return e;
   }
 
   // Event n of `entries` singles players (the first made first), drawn as kind.
   void singles(int n, const char* name, int entries, DrawKind kind = DrawKind::kTa, int extra = 0) {
     add_event(n, "S", name, "", "S");
-    for (int i = 0; i < entries; ++i) ASSERT_EQ(event_add_entry(n, players[size_t(i)], 0), 0);
+    for (int i = 0; i < entries; ++i)
+      ASSERT_EQ(event_add_entry(n, players[size_t(i)], 0), AppError::kOk);
     test::draw_event(n, kind, extra);
   }
 
@@ -112,7 +113,7 @@ class ReportSheetTest : public test::ReportTest {
   void doubles(int n, const char* name, int pairs) {
     add_event(n, "D", name, "", "D");
     for (int i = 0; i < pairs; ++i)
-      ASSERT_EQ(event_add_entry(n, players[size_t(i)], players[size_t(pairs + i)]), 0);
+      ASSERT_EQ(event_add_entry(n, players[size_t(i)], players[size_t(pairs + i)]), AppError::kOk);
     test::draw_event(n, DrawKind::kTa, 0);
   }
 
@@ -120,7 +121,7 @@ class ReportSheetTest : public test::ReportTest {
   static void fic(int n, const char* name) {
     EventRecord e = event(n);
     DrawData stored;
-    ASSERT_EQ(event_load_draw(e, stored), 1);
+    ASSERT_TRUE(event_load_draw(e, stored));
     SeededRandom source(1);
     DrawRandom rng(source);
     DrawOutcome d = draw_engine(DrawKind::kFic)(DrawInput{e, {}, &stored, 0, 0, rng, {}});
@@ -132,7 +133,7 @@ class ReportSheetTest : public test::ReportTest {
   static void set_max_age(int n, int age) {
     EventRecord e = event(n);
     e.max_age = static_cast<uint8_t>(age);
-    ASSERT_EQ(event_save_header(e), 1);
+    ASSERT_TRUE(event_save_header(e));
   }
 
   // Plays every ready match of the part numbered at least `from`, highest
@@ -141,7 +142,7 @@ class ReportSheetTest : public test::ReportTest {
     for (;;) {
       EventRecord e = event(n);
       DrawData d;
-      ASSERT_EQ(event_load_draw(e, d), 1);
+      ASSERT_TRUE(event_load_draw(e, d));
       Draw m;
       ASSERT_TRUE(draw_decode(e, d, m));
       const std::vector<int> ready = ready_matches(m, fic_part, true);
@@ -155,7 +156,7 @@ class ReportSheetTest : public test::ReportTest {
   static std::vector<DrawNode> main_tree(int n) {
     EventRecord e = event(n);
     DrawData d;
-    EXPECT_EQ(event_load_draw(e, d), 1);
+    EXPECT_TRUE(event_load_draw(e, d));
     std::vector<DrawNode> nodes(size_t(d.main_count));
     EXPECT_TRUE(draw_nodes_decode(d.main, nodes));
     return nodes;
@@ -605,7 +606,7 @@ TEST_F(ReportSheetTest, OnlyADecidedFinalGivesASheet) {
   play(1, false);
   EventRecord e = event(1);
   DrawData d;
-  ASSERT_EQ(event_load_draw(e, d), 1);
+  ASSERT_TRUE(event_load_draw(e, d));
   const ResultWrite w = store_result(e, d, {true, 1}, 0, MatchResult{});  // erase the FIC final
   ASSERT_EQ(w.answer, ResultAnswer::kErased);
   text = sheets(1);

@@ -113,7 +113,7 @@ class ResultReportTest : public test::ReportTest {
       const int partner =
           type[0] == 'D' ? add_player(("Partner" + std::to_string(n * 100 + i + 1)).c_str(), "Bo")
                          : 0;
-      EXPECT_EQ(event_add_entry(n, p, partner), 0);
+      EXPECT_EQ(event_add_entry(n, p, partner), AppError::kOk);
       players.push_back(p);
     }
     seed(n, std::vector<int>(players.begin(), players.begin() + seeds));
@@ -147,7 +147,7 @@ TEST_F(ResultReportTest, DecidedTa32PrintsEightBlocksWinnerFirst) {
                                   "Ward",  "Bell",  "Cole",  "Ford",  "Hart",  "Lane",  "Page"};
     players.push_back(add_player(names[i - 4], "Ed", i % 5 ? "VIC" : "QLD"));
   }
-  for (int p : players) ASSERT_EQ(event_add_entry(1, p, 0), 0);
+  for (int p : players) ASSERT_EQ(event_add_entry(1, p, 0), AppError::kOk);
   seed(1, std::vector<int>(players.begin(), players.begin() + 8));
   ASSERT_FALSE(test::draw_event_ta(1).empty());
   test::play_event(1, false);
@@ -241,7 +241,7 @@ TEST_F(ResultReportTest, ParticularsLinesFollowTheAddressThatIsThere) {
   std::vector<int> players;
   for (const Case& c : cases) players.push_back(add_person(c.p));
   players.push_back(add_player("Zed", "Al"));
-  for (int p : players) ASSERT_EQ(event_add_entry(1, p, 0), 0);
+  for (int p : players) ASSERT_EQ(event_add_entry(1, p, 0), AppError::kOk);
   // Seeds in the order of the cases: the three reach the semi-finals and
   // the final of a four-line draw.
   seed(1, std::vector<int>(players.begin(), players.begin() + 3));
@@ -316,9 +316,9 @@ TEST_F(ResultReportTest, DoublesBlocksPutThePartnerLeftAndThePlayerAtColumn40) {
   const int d = add_player("Dunn", "Di", "QLD", 4444);
   const int e = add_player("Evans", "Ed", "SA");
   const int f = add_player("Fox", "Flo", "WA");
-  ASSERT_EQ(event_add_entry(1, a, b), 0);
-  ASSERT_EQ(event_add_entry(1, c, d), 0);
-  ASSERT_EQ(event_add_entry(1, e, f), 0);
+  ASSERT_EQ(event_add_entry(1, a, b), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, c, d), AppError::kOk);
+  ASSERT_EQ(event_add_entry(1, e, f), AppError::kOk);
   seed(1, {a});
   ASSERT_FALSE(test::draw_event_ta(1).empty());
   test::play_event(1, false);
@@ -648,7 +648,7 @@ TEST_F(ResultReportTest, UnreadablePlayersLeaveTheirTextsEmpty) {
   t[2].state = kNodePlayed | kNodeLost;
   EventRecord e;
   e.number = 1;
-  ASSERT_EQ(event_get(e), 1);
+  ASSERT_TRUE(event_get(e));
   const std::string text = report([&] {
     ASSERT_EQ(test::start_on_fake(), 0);
     print_draw_results(ResultDraw{&e, false, DrawKind::kCompass, t});
@@ -690,7 +690,7 @@ TEST_F(ResultReportTest, DamagedDrawsNeverCrashOrLoop) {
   for (int n = 1; n <= 3; ++n) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     Draw d;
     ASSERT_TRUE(event_read_draw(e, d));
     const std::vector<DrawNode> sound = d.main;

@@ -191,11 +191,11 @@ class QueryColumnsTest : public test::HeadlessTest {
     for (int i = 0; i < n; ++i) {
       const std::vector<std::string> lines = query(columns_only);
       const ParseResult parsed = parse_query(lines);
-      EXPECT_EQ(parsed.error, kOk) << lines[0];
-      if (parsed.error != kOk) continue;
+      EXPECT_EQ(parsed.error, AppError::kOk) << lines[0];
+      if (parsed.error != AppError::kOk) continue;
       const std::vector<int> expected = plain(parsed.query, players);
       const QueryRun fast = run_query(parsed.query, [] { return false; });
-      EXPECT_EQ(fast.error, kOk) << lines[0];
+      EXPECT_EQ(fast.error, AppError::kOk) << lines[0];
       EXPECT_EQ(fast.players, expected) << lines[0];
       if (columns_only) EXPECT_EQ(fast.on_columns, columns_on) << lines[0];
       on_columns += fast.on_columns ? 1 : 0;
@@ -266,7 +266,7 @@ TEST_F(QueryColumnsTest, ChangesToTheRegisterAreFollowed) {
 TEST_F(QueryColumnsTest, StopIsAskedOnceBeforeTheRun) {
   add_players(100);
   const ParseResult parsed = parse_query(std::vector<std::string>{"SELECT SEX = F SORT BORN"});
-  ASSERT_EQ(parsed.error, kOk);
+  ASSERT_EQ(parsed.error, AppError::kOk);
   for (const bool answer : {true, false}) {
     int asked = 0;
     const QueryRun run = run_query(parsed.query, [&] {
@@ -322,7 +322,7 @@ TEST_F(QueryColumnsTest, ManyDifferentStatesLeaveStateConditionsToTheRecords) {
        {"SELECT STATE = AA | BORN > 1-1-98", "SELECT BORN < 1-1-72 SORT STATE DESC",
         "SELECT BORN > 1-1-80 & BORN < 1-1-85 SORT BORN DESC"}) {
     const ParseResult parsed = parse_query(std::vector<std::string>{text});
-    ASSERT_EQ(parsed.error, kOk);
+    ASSERT_EQ(parsed.error, AppError::kOk);
     const QueryRun run = run_query(parsed.query, [] { return false; });
     EXPECT_EQ(run.players, plain(parsed.query, read_register())) << text;
     EXPECT_EQ(run.on_columns, std::string(text).find("STATE") == std::string::npos) << text;

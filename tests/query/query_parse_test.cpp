@@ -33,72 +33,72 @@ TEST_P(QueryErrors, GiveTheCodeAndWhereTheTokenBegins) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, QueryErrors, ::testing::Values(
-    ErrorCase{{"S"}, kAmbiguousQuery, {0, 0}},
-    ErrorCase{{"FOO"}, kUnknownQuery, {0, 0}},
-    ErrorCase{{"  AND SEX = F"}, kUnknownQuery, {0, 2}},
-    ErrorCase{{"& SEX = F"}, kUnknownQuery, {0, 0}},
-    ErrorCase{{"SELECT AD = X"}, kAmbiguousQuery, {0, 7}},
-    ErrorCase{{"SELECT ADR = X"}, kAmbiguousQuery, {0, 7}},
-    ErrorCase{{"SELECT XYZ = 1"}, kUnknownField, {0, 7}},
-    ErrorCase{{"SELECT (SURNAME = A) )"}, kUnmatchedParen, {0, 21}},
-    ErrorCase{{")"}, kUnmatchedParen, {0, 0}},
-    ErrorCase{{"SELECT (SURNAME = A"}, kExpectedParen, {0, 19}},
-    ErrorCase{{"SELECT (SURNAME = A  "}, kExpectedParen, {0, 19}},
-    ErrorCase{{"SELECT (SURNAME = A SELECT"}, kExpectedParen, {0, 20}},
-    ErrorCase{{"SELECT (SURNAME = A EXCLUDE SEX = F)"}, kExpectedParen, {0, 20}},
-    ErrorCase{{"SELECT ("}, kExpectedParen, {0, 8}},
-    ErrorCase{{"SELECT SURNAME = A SELECT SEX = F"}, kMultipleDefinition, {0, 19}},
-    ErrorCase{{"SORT SURNAME", "SORT"}, kAmbiguousQuery, {1, 0}},
-    ErrorCase{{"EX SEX = M", "EXCLUDE SEX = F"}, kMultipleDefinition, {1, 0}},
-    ErrorCase{{"SELECT BORN = 31-02-80"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 29-2-85"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 32-1-80"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 1-13-80"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 1-1-100"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 1-1"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 1.1.80"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT BORN = 1-0-80"}, kInvalidDate, {0, 14}},
-    ErrorCase{{"SELECT PCODE IN 2000"}, kBadRelOp, {0, 13}},
-    ErrorCase{{"SELECT BORN IN 1-1-80"}, kBadRelOp, {0, 12}},
-    ErrorCase{{"SELECT SEX IN F"}, kBadRelOp, {0, 11}},
-    ErrorCase{{"SELECT SURNAME ~ A"}, kBadRelOp, {0, 15}},
-    ErrorCase{{"SELECT SURNAME ! A"}, kBadRelOp, {0, 15}},
-    ErrorCase{{"SELECT T < 3"}, kBadRelOp, {0, 11}},
-    ErrorCase{{"SELECT T IN 3"}, kBadRelOp, {0, 9}},
-    ErrorCase{{"SELECT PCODE = 32768"}, kOutOfRange, {0, 15}},
-    ErrorCase{{"SELECT PCODE = -32769"}, kOutOfRange, {0, 15}},
-    ErrorCase{{"SELECT PCODE = 99999999999999999999"}, kOutOfRange, {0, 15}},
-    ErrorCase{{"SELECT T = 17"}, kOutOfRange, {0, 11}},
-    ErrorCase{{"SELECT T = 0"}, kOutOfRange, {0, 11}},
-    ErrorCase{{"SELECT T = X"}, kOutOfRange, {0, 11}},
-    ErrorCase{{"SELECT SURNAME = \"VAN DER"}, kMissingQuote, {0, 17}},
-    ErrorCase{{"SELECT SURNAME = \"VAN", "DER\""}, kMissingQuote, {0, 17}},
-    ErrorCase{{"SELECT"}, kIncompleteQuery, {0, 6}},
-    ErrorCase{{"SELECT SURNAME"}, kIncompleteQuery, {0, 14}},
-    ErrorCase{{"SELECT SURNAME =   "}, kIncompleteQuery, {0, 16}},
-    ErrorCase{{"SELECT SEX = F &"}, kIncompleteQuery, {0, 16}},
-    ErrorCase{{"EXCLUDE"}, kIncompleteQuery, {0, 7}},
-    ErrorCase{{"SELECT SEX = F", "EXCLUDE STATE IN 3 &", ""}, kIncompleteQuery, {1, 20}},
-    ErrorCase{{"SELECT SEX = F", "  BOGUS"}, kUnknownQuery, {1, 2}},
+    ErrorCase{{"S"}, AppError::kAmbiguousQuery, {0, 0}},
+    ErrorCase{{"FOO"}, AppError::kUnknownQuery, {0, 0}},
+    ErrorCase{{"  AND SEX = F"}, AppError::kUnknownQuery, {0, 2}},
+    ErrorCase{{"& SEX = F"}, AppError::kUnknownQuery, {0, 0}},
+    ErrorCase{{"SELECT AD = X"}, AppError::kAmbiguousQuery, {0, 7}},
+    ErrorCase{{"SELECT ADR = X"}, AppError::kAmbiguousQuery, {0, 7}},
+    ErrorCase{{"SELECT XYZ = 1"}, AppError::kUnknownField, {0, 7}},
+    ErrorCase{{"SELECT (SURNAME = A) )"}, AppError::kUnmatchedParen, {0, 21}},
+    ErrorCase{{")"}, AppError::kUnmatchedParen, {0, 0}},
+    ErrorCase{{"SELECT (SURNAME = A"}, AppError::kExpectedParen, {0, 19}},
+    ErrorCase{{"SELECT (SURNAME = A  "}, AppError::kExpectedParen, {0, 19}},
+    ErrorCase{{"SELECT (SURNAME = A SELECT"}, AppError::kExpectedParen, {0, 20}},
+    ErrorCase{{"SELECT (SURNAME = A EXCLUDE SEX = F)"}, AppError::kExpectedParen, {0, 20}},
+    ErrorCase{{"SELECT ("}, AppError::kExpectedParen, {0, 8}},
+    ErrorCase{{"SELECT SURNAME = A SELECT SEX = F"}, AppError::kMultipleDefinition, {0, 19}},
+    ErrorCase{{"SORT SURNAME", "SORT"}, AppError::kAmbiguousQuery, {1, 0}},
+    ErrorCase{{"EX SEX = M", "EXCLUDE SEX = F"}, AppError::kMultipleDefinition, {1, 0}},
+    ErrorCase{{"SELECT BORN = 31-02-80"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 29-2-85"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 32-1-80"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 1-13-80"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 1-1-100"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 1-1"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 1.1.80"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT BORN = 1-0-80"}, AppError::kInvalidDate, {0, 14}},
+    ErrorCase{{"SELECT PCODE IN 2000"}, AppError::kBadRelOp, {0, 13}},
+    ErrorCase{{"SELECT BORN IN 1-1-80"}, AppError::kBadRelOp, {0, 12}},
+    ErrorCase{{"SELECT SEX IN F"}, AppError::kBadRelOp, {0, 11}},
+    ErrorCase{{"SELECT SURNAME ~ A"}, AppError::kBadRelOp, {0, 15}},
+    ErrorCase{{"SELECT SURNAME ! A"}, AppError::kBadRelOp, {0, 15}},
+    ErrorCase{{"SELECT T < 3"}, AppError::kBadRelOp, {0, 11}},
+    ErrorCase{{"SELECT T IN 3"}, AppError::kBadRelOp, {0, 9}},
+    ErrorCase{{"SELECT PCODE = 32768"}, AppError::kOutOfRange, {0, 15}},
+    ErrorCase{{"SELECT PCODE = -32769"}, AppError::kOutOfRange, {0, 15}},
+    ErrorCase{{"SELECT PCODE = 99999999999999999999"}, AppError::kOutOfRange, {0, 15}},
+    ErrorCase{{"SELECT T = 17"}, AppError::kOutOfRange, {0, 11}},
+    ErrorCase{{"SELECT T = 0"}, AppError::kOutOfRange, {0, 11}},
+    ErrorCase{{"SELECT T = X"}, AppError::kOutOfRange, {0, 11}},
+    ErrorCase{{"SELECT SURNAME = \"VAN DER"}, AppError::kMissingQuote, {0, 17}},
+    ErrorCase{{"SELECT SURNAME = \"VAN", "DER\""}, AppError::kMissingQuote, {0, 17}},
+    ErrorCase{{"SELECT"}, AppError::kIncompleteQuery, {0, 6}},
+    ErrorCase{{"SELECT SURNAME"}, AppError::kIncompleteQuery, {0, 14}},
+    ErrorCase{{"SELECT SURNAME =   "}, AppError::kIncompleteQuery, {0, 16}},
+    ErrorCase{{"SELECT SEX = F &"}, AppError::kIncompleteQuery, {0, 16}},
+    ErrorCase{{"EXCLUDE"}, AppError::kIncompleteQuery, {0, 7}},
+    ErrorCase{{"SELECT SEX = F", "EXCLUDE STATE IN 3 &", ""}, AppError::kIncompleteQuery, {1, 20}},
+    ErrorCase{{"SELECT SEX = F", "  BOGUS"}, AppError::kUnknownQuery, {1, 2}},
     // A token never spans two lines: ECT is read as a field name.
-    ErrorCase{{"SEL", "ECT SEX = F"}, kUnknownField, {1, 0}},
+    ErrorCase{{"SEL", "ECT SEX = F"}, AppError::kUnknownField, {1, 0}},
     // A word without quotes ends at the blank; the rest is read on.
-    ErrorCase{{"SELECT SURNAME = VAN DER BERG"}, kUnknownQuery, {0, 21}},
+    ErrorCase{{"SELECT SURNAME = VAN DER BERG"}, AppError::kUnknownQuery, {0, 21}},
     // What is no number is read as the next token: X is XOR here.
-    ErrorCase{{"SELECT PCODE = X"}, kIncompleteQuery, {0, 16}},
+    ErrorCase{{"SELECT PCODE = X"}, AppError::kIncompleteQuery, {0, 16}},
     // A statement word after SORT is read as a field name: SE is SEX.
-    ErrorCase{{"SORT STATE DESC SURNAME SELECT"}, kUnknownField, {0, 26}},
-    ErrorCase{{"SORT PCODE A"}, kAmbiguousQuery, {0, 11}},
-    ErrorCase{{"SORT PCODE DESC DESC"}, kUnknownField, {0, 16}},
-    ErrorCase{{"SORT (SURNAME)"}, kUnknownField, {0, 5}},
-    ErrorCase{{"SELECT " + std::string(101, '(')}, kTooManyBrackets, {0, 107}}));
+    ErrorCase{{"SORT STATE DESC SURNAME SELECT"}, AppError::kUnknownField, {0, 26}},
+    ErrorCase{{"SORT PCODE A"}, AppError::kAmbiguousQuery, {0, 11}},
+    ErrorCase{{"SORT PCODE DESC DESC"}, AppError::kUnknownField, {0, 16}},
+    ErrorCase{{"SORT (SURNAME)"}, AppError::kUnknownField, {0, 5}},
+    ErrorCase{{"SELECT " + std::string(101, '(')}, AppError::kTooManyBrackets, {0, 107}}));
 // clang-format on
 
 TEST(QueryParse, HundredBracketsAreTheMost) {
   const std::string open(100, '(');
   const std::string close(100, ')');
   const ParseResult r = parse({"SELECT " + open + "SEX = F" + close});
-  ASSERT_EQ(r.error, kOk);
+  ASSERT_EQ(r.error, AppError::kOk);
   ASSERT_EQ(r.query.select.size(), 1u);
   EXPECT_EQ(r.query.select[0].open_depth, 100);
   EXPECT_EQ(r.query.select[0].close_depth, 0);
@@ -108,7 +108,7 @@ TEST(QueryParse, ShortWordsAndValuesOfEveryType) {
   const ParseResult r = parse({"sel t=3 & sex = f | BORN=5/3/60 XOR PCODE >= -12",
                                "OR IDNO NE 1234567 AND ADD IN \"high st\" | ADR1 LT x",
                                "  SO PC D SURN asc GIVNAME"});
-  ASSERT_EQ(r.error, kOk) << r.position.line << "," << r.position.offset;
+  ASSERT_EQ(r.error, AppError::kOk) << r.position.line << "," << r.position.offset;
   EXPECT_TRUE(r.query.has_select);
   EXPECT_FALSE(r.query.has_exclude);
   EXPECT_TRUE(r.query.has_sort);
@@ -147,7 +147,7 @@ TEST(QueryParse, ShortWordsAndValuesOfEveryType) {
 TEST(QueryParse, BracketDepthsOfEachCondition) {
   const ParseResult r =
       parse({"SELECT ((SEX = M) | SEX = F) & (STATE = VIC | (STATE = WA)) EXCLUDE T = 2"});
-  ASSERT_EQ(r.error, kOk);
+  ASSERT_EQ(r.error, AppError::kOk);
   const ConditionList& s = r.query.select;
   ASSERT_EQ(s.size(), 4u);
   const int open[] = {2, 1, 1, 2};
@@ -177,10 +177,10 @@ TEST(QueryParse, TextValues) {
     const ParseResult r = parse({c.line});
     if (std::string(c.line).ends_with(" )")) {
       // No word before the bracket: an empty value, then an unmatched ')'.
-      EXPECT_EQ(r.error, kUnmatchedParen);
+      EXPECT_EQ(r.error, AppError::kUnmatchedParen);
       continue;
     }
-    ASSERT_EQ(r.error, kOk) << c.line;
+    ASSERT_EQ(r.error, AppError::kOk) << c.line;
     ASSERT_EQ(r.query.select.size(), 1u) << c.line;
     EXPECT_EQ(r.query.select[0].text, c.text) << c.line;
     EXPECT_EQ(r.query.select[0].close_depth, 0) << c.line;
@@ -206,7 +206,7 @@ TEST(QueryParse, NumbersAndDates) {
   };
   for (const Case& c : cases) {
     const ParseResult r = parse({c.line});
-    ASSERT_EQ(r.error, kOk) << c.line;
+    ASSERT_EQ(r.error, AppError::kOk) << c.line;
     ASSERT_EQ(r.query.select.size(), 1u) << c.line;
     EXPECT_EQ(r.query.select[0].number, c.number) << c.line;
   }
@@ -216,7 +216,7 @@ TEST(QueryParse, EmptyAndBlankTextsAreCompleteAndSelectNothingOut) {
   for (const std::vector<std::string>& lines :
        {std::vector<std::string>{}, {""}, {"   ", "\t"}, {"SORT"}, {"SORT PCODE DESC"}}) {
     const ParseResult r = parse(lines);
-    EXPECT_EQ(r.error, kOk);
+    EXPECT_EQ(r.error, AppError::kOk);
     EXPECT_FALSE(r.query.has_select);
     EXPECT_FALSE(r.query.has_exclude);
   }

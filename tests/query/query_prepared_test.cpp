@@ -97,7 +97,7 @@ std::vector<Raw> records() {
 
 ConditionList parsed(const std::string& part, const std::string& line) {
   const ParseResult r = parse_query(std::vector<std::string>{line});
-  EXPECT_EQ(r.error, kOk) << line;
+  EXPECT_EQ(r.error, AppError::kOk) << line;
   if (part == "SORT") return r.query.sort;
   return part == "SELECT" ? r.query.select : r.query.exclude;
 }

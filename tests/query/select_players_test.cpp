@@ -181,7 +181,7 @@ TEST_F(SelectPlayersTest, QueriesGiveTheirDataSets) {
   for (const SelectCase& c : kSelectCases) {
     const std::string text = c.lines.empty() ? "(no lines)" : c.lines[0];
     const SelectResult r = select_players(c.lines);
-    ASSERT_EQ(r.status, 0) << text << ": error " << r.error;
+    ASSERT_EQ(r.status, 0) << text << ": error " << app_error_text(r.error);
     EXPECT_FALSE(r.cancelled) << text;
     EXPECT_EQ(selected(), c.expected) << text;
     EXPECT_EQ(status_count(), 0) << text;
@@ -222,7 +222,7 @@ TEST_F(SelectPlayersTest, ManyPlayersGiveWhatThePlainEvaluationGives) {
   };
   for (const auto& lines : queries) {
     const ParseResult parsed = parse_query(lines);
-    ASSERT_EQ(parsed.error, kOk) << lines[0];
+    ASSERT_EQ(parsed.error, AppError::kOk) << lines[0];
     const Query& q = parsed.query;
     std::vector<std::pair<int, std::vector<uint8_t>>> expected;
     for (const IndexEntry& e : player_index()) {
@@ -249,7 +249,7 @@ TEST_F(SelectPlayersTest, AParseErrorDropsTheSelectionAndTellsWhere) {
   ASSERT_EQ(selected_players().size(), 3u);
   const SelectResult r = select_players(std::vector<std::string>{"SELECT SEX = F", "SORT PCODE Q"});
   EXPECT_EQ(r.status, -1);
-  EXPECT_EQ(r.error, kUnknownField);
+  EXPECT_EQ(r.error, AppError::kUnknownField);
   EXPECT_EQ(r.position, (QueryPosition{1, 11}));
   EXPECT_TRUE(selected_players().empty());
 }
@@ -267,7 +267,7 @@ TEST_F(SelectPlayersTest, EscBeforeTheRunEndsItWithNoListAndNoError) {
   term.wait_key(0);  // the key reaches the buffer, as if typed before the build
   const SelectResult r = select_players(std::vector<std::string>{});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.error, kOk);
+  EXPECT_EQ(r.error, AppError::kOk);
   EXPECT_TRUE(r.cancelled);
   EXPECT_TRUE(selected_players().empty());
   EXPECT_EQ(status_count(), 0);

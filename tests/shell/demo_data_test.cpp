@@ -129,10 +129,10 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(t->matches, 17 + 9 + 48 + 18 + 7 + 33 + 32);
   EXPECT_EQ(t->unplayed, 17 + 9 + 48 + 18 + 33 + 32);
   ASSERT_TRUE(tourn_make_current(*t));
-  ASSERT_EQ(event_load_all(), 0);
+  ASSERT_TRUE(event_load_all());
   EventRecord ws;
   ws.number = 2;
-  ASSERT_EQ(event_get(ws), 1);
+  ASSERT_TRUE(event_get(ws));
   EXPECT_EQ(ws.draw_kind, 1);
   EXPECT_EQ(ws.draw_size, 32);
   EXPECT_EQ(ws.entries, 18);
@@ -143,13 +143,13 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(ws.fic_kind, 2);
   EventRecord ms;
   ms.number = 1;
-  ASSERT_EQ(event_get(ms), 1);
+  ASSERT_TRUE(event_get(ms));
   EXPECT_EQ(ms.draw_kind, 4);
   EXPECT_EQ(ms.draw_size, 32);
   EXPECT_EQ(ms.main_matches, 48);
   EventRecord mp;
   mp.number = 6;
-  ASSERT_EQ(event_get(mp), 1);
+  ASSERT_TRUE(event_get(mp));
   EXPECT_EQ(mp.draw_kind, 5);
   EXPECT_EQ(mp.draw_size, 3);
   EXPECT_EQ(mp.group_size, 4);
@@ -158,7 +158,7 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(mp.main_matches, 18);
   EventRecord mm;
   mm.number = 7;
-  ASSERT_EQ(event_get(mm), 1);
+  ASSERT_TRUE(event_get(mm));
   EXPECT_EQ(mm.draw_kind, 3);
   EXPECT_EQ(mm.entries, 34);
   EXPECT_EQ(mm.seeds, 16);
@@ -166,7 +166,7 @@ TEST_F(DemoTest, SampleIsVaried) {
   EXPECT_EQ(mm.main_matches, 33);
   EventRecord wp;
   wp.number = 8;
-  ASSERT_EQ(event_get(wp), 1);
+  ASSERT_TRUE(event_get(wp));
   EXPECT_EQ(wp.draw_kind, 6);
   EXPECT_EQ(wp.entries, 16);
   EXPECT_EQ(wp.draw_size, 16);

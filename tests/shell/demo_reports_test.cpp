@@ -31,8 +31,8 @@ class DemoReportsTest : public test::ReportTest {
     set_data_dir(dir.str());
     EXPECT_TRUE(data_files_open());
     EXPECT_TRUE(tourn_make_current(*tourn_get(1)));
-    EXPECT_EQ(venue_open(1), 1);
-    EXPECT_EQ(event_load_all(), 0);
+    EXPECT_TRUE(venue_open(1));
+    EXPECT_TRUE(event_load_all());
   }
 };
 
@@ -92,7 +92,7 @@ TEST_F(DemoReportsTest, AGroupWithoutADatedMatchGivesNoNextMatch) {
     for (int n = 1; n <= kEventCount; ++n) {
       EventRecord e;
       e.number = static_cast<int16_t>(n);
-      if (event_get(e) != 1 || e.draw_kind != static_cast<int>(DrawKind::kRoundRobin)) continue;
+      if (!event_get(e) || e.draw_kind != static_cast<int>(DrawKind::kRoundRobin)) continue;
       NextMatchItem item;
       if (!next_match_item(e, entry.number, item)) continue;
       in_groups = true;

@@ -46,13 +46,13 @@ void add_event(int n, const char* type, const char* sex, const char* name) {
   std::memcpy(e.type, type, 1);
   std::memcpy(e.sex, sex, 1);
   std::strcpy(e.name1, name);
-  EXPECT_EQ(event_add(e), 1) << n;
+  EXPECT_TRUE(event_add(e)) << n;
 }
 
 EventRecord event(int n) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  if (event_get(e) != 1) return EventRecord{};
+  if (!event_get(e)) return EventRecord{};
   return e;
 }
 
@@ -67,7 +67,7 @@ int find_player(const char* surname, const char* given, const char* sex) {
 // Men's singles (event 1) with ADAMS Tom entered, and DAVIS Ian free.
 void singles_with_adams() {
   add_event(1, "S", "M", "Men's Singles");
-  EXPECT_EQ(event_add_entry(1, add_player("ADAMS", "Tom", "M"), 0), kOk);
+  EXPECT_EQ(event_add_entry(1, add_player("ADAMS", "Tom", "M"), 0), AppError::kOk);
   add_player("DAVIS", "Ian", "M");
 }
 
@@ -76,7 +76,7 @@ void singles_of_five() {
   add_event(1, "S", "M", "Men's Singles");
   const char* names[] = {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS"};
   for (const char* name : names)
-    EXPECT_EQ(event_add_entry(1, add_player(name, "Sam", "M"), 0), kOk);
+    EXPECT_EQ(event_add_entry(1, add_player(name, "Sam", "M"), 0), AppError::kOk);
 }
 
 PostcodeRecord postcode(const char* locality, const char* state, int code) {
@@ -99,13 +99,13 @@ void singles_of_seventeen() {
   add_event(1, "S", "M", "Men's Singles");
   for (char c = 'A'; c < 'A' + 17; ++c)
     EXPECT_EQ(event_add_entry(1, add_player((std::string("ADAM") + c).c_str(), "Sam", "M"), 0),
-              kOk);
+              AppError::kOk);
 }
 
 bool entered(int event_number, int player) {
   DrawData d;
   const EventRecord e = event(event_number);
-  if (e.entries == 0 || event_load_draw(e, d) != 1) return false;
+  if (e.entries == 0 || !event_load_draw(e, d)) return false;
   for (int i = 0; i < d.main_count; ++i)
     if (decode_entry(ConstBytes(d.main).subspan(size_t(i) * 6).first<kEntryRecordSize>()).player ==
         player)
@@ -169,7 +169,7 @@ void exchange_and_save(HeadlessTerminal& t) {
 // The message a screen gives when a data operation fails that the file
 // layer has not reported; an operation whose screen always leaves it to
 // the file layer's report has none.
-const std::vector<std::string> kScreenSays = {app_error_text(kUndefinedError)};
+const std::vector<std::string> kScreenSays = {app_error_text(AppError::kUndefinedError)};
 const std::vector<std::string> kFileLayerSays = {};
 
 std::vector<FaultOperation> operations() {

@@ -29,9 +29,9 @@ namespace kv::test {
 inline DrawData draw_event(int n, DrawKind kind, int extra, uint32_t seed = 1) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  EXPECT_EQ(event_get(e), 1) << "event " << n;
+  EXPECT_TRUE(event_get(e)) << "event " << n;
   DrawData stored;
-  EXPECT_EQ(event_load_draw(e, stored), 1) << "event " << n;
+  EXPECT_TRUE(event_load_draw(e, stored)) << "event " << n;
   std::vector<EntryRecord> list;
   for (int i = 0; i < e.entries && i < stored.main_count; ++i)
     list.push_back(decode_entry(std::span<const uint8_t>(stored.main)
@@ -61,9 +61,9 @@ inline std::vector<DrawNode> draw_event_ta(int n, uint32_t seed = 1) {
 inline void add_fic(int n) {
   EventRecord ev;
   ev.number = static_cast<int16_t>(n);
-  ASSERT_EQ(event_get(ev), 1);
+  ASSERT_TRUE(event_get(ev));
   DrawData d;
-  ASSERT_EQ(event_load_draw(ev, d), 1);
+  ASSERT_TRUE(event_load_draw(ev, d));
   std::vector<DrawNode> fic(7);
   for (int i = 0; i < 7; ++i) fic[size_t(i)].position = static_cast<int16_t>(i);
   fic[0].match = 1;
@@ -102,9 +102,9 @@ inline void add_fic(int n) {
 inline void draw_event_fic(int n, const char* name1) {
   EventRecord e;
   e.number = static_cast<int16_t>(n);
-  ASSERT_EQ(event_get(e), 1);
+  ASSERT_TRUE(event_get(e));
   DrawData stored;
-  ASSERT_EQ(event_load_draw(e, stored), 1);
+  ASSERT_TRUE(event_load_draw(e, stored));
   SeededRandom source(1);
   DrawRandom rng(source);
   DrawOutcome d = draw_engine(DrawKind::kFic)(DrawInput{e, {}, &stored, 0, 0, rng});
@@ -127,9 +127,9 @@ inline void play_event(int n, bool fic, const std::map<int, PlayedMatch>& chosen
   for (int played = 0; played < 2000; ++played) {
     EventRecord e;
     e.number = static_cast<int16_t>(n);
-    ASSERT_EQ(event_get(e), 1);
+    ASSERT_TRUE(event_get(e));
     DrawData d;
-    ASSERT_EQ(event_load_draw(e, d), 1);
+    ASSERT_TRUE(event_load_draw(e, d));
     Draw m;
     ASSERT_TRUE(draw_decode(e, d, m));
     const std::vector<int> ready = ready_matches(m, fic, true);

@@ -58,8 +58,8 @@ Folder build_folder(const FaultOperation& op) {
   EXPECT_EQ(tourn_add(t), 1);
   const auto r = tourn_get(1);
   EXPECT_TRUE(r.has_value() && tourn_make_current(*r));
-  EXPECT_EQ(venue_open(1), 1);
-  EXPECT_EQ(event_load_all(), 0);
+  EXPECT_TRUE(venue_open(1));
+  EXPECT_TRUE(event_load_all());
   if (op.build) op.build();
   data_files_close();
   reset_state();
@@ -229,8 +229,7 @@ Outcome run_once(const FaultOperation& op, const Folder& folder, const Fault& f)
       out.findings.push_back(check_finding_line(finding));
   if (data_files_open()) {
     const auto t = tourn_get(1);
-    if (t && tourn_make_current(*t) && venue_open(1) == 1 && event_load_all() == 0)
-      out.done = op.done();
+    if (t && tourn_make_current(*t) && venue_open(1) && event_load_all()) out.done = op.done();
   }
   data_files_close();
   reset_state();

@@ -86,7 +86,7 @@ TEST_F(MessageTest, ShowErrorOutOfRangeGivesUndefinedError) {
   clock.on_sleep = [&] {
     if (seen.empty()) seen = test::text_at(16, 13, 15);
   };
-  show_error(55);
+  show_error(static_cast<AppError>(55));
   EXPECT_EQ(seen, "Undefined error");
 }
 

@@ -30,13 +30,13 @@ class DrawSeedPage : public test::TournFixture {
       std::memcpy(e.type, "S", 1);
       std::memcpy(e.sex, "M", 1);
       std::strcpy(e.name1, n == 1 ? "Men's Singles" : "Men's Plate");
-      ASSERT_EQ(event_add(e), 1);
+      ASSERT_TRUE(event_add(e));
     }
     for (int i = 0; i < 8; ++i) {
       const std::string name = "PLAYER" + std::string(1, char('A' + i));
       const int p = add_player(name.c_str(), "M");
-      ASSERT_EQ(event_add_entry(1, p, 0), kOk);
-      ASSERT_EQ(event_add_entry(2, p, 0), kOk);
+      ASSERT_EQ(event_add_entry(1, p, 0), AppError::kOk);
+      ASSERT_EQ(event_add_entry(2, p, 0), AppError::kOk);
     }
   }
 
@@ -44,7 +44,7 @@ class DrawSeedPage : public test::TournFixture {
   void draw(int n, uint32_t seed) {
     EventRecord e = event(n);
     DrawData stored;
-    ASSERT_EQ(event_load_draw(e, stored), 1);
+    ASSERT_TRUE(event_load_draw(e, stored));
     const EntryListBuild b = build_entry_list(e, stored);
     ASSERT_TRUE(b.ok);
     std::vector<EntryRecord> list = b.list;
