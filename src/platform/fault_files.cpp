@@ -25,6 +25,7 @@ void FaultyFileSystem::fail_from(FileOp op, int n, int code, const std::string& 
 void FaultyFileSystem::clear() {
   faults_.clear();
   counts_.fill(0);
+  bytes_written_ = 0;
 }
 
 int FaultyFileSystem::pending() const {
@@ -118,11 +119,13 @@ int64_t FaultyFileSystem::write(FileHandle h, const void* buf, size_t n) {
     // A short write of nothing must not turn into a truncation.
     const int64_t r = moved == 0 ? 0 : base_.write(h, buf, moved);
     if (r < 0) return take_base_error(), -1;
+    bytes_written_ += r;
     last_ = dos::kDiskFull;
     return r;
   }
   const int64_t r = base_.write(h, buf, n);
   if (r < 0 || static_cast<size_t>(r) < n) take_base_error();
+  if (r > 0) bytes_written_ += r;
   return r;
 }
 

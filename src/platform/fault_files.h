@@ -29,6 +29,8 @@ class FaultyFileSystem final : public FileSystem {
   void clear();
   // Calls of kind op seen since construction or clear().
   int calls(FileOp op) const { return counts_[static_cast<size_t>(op)]; }
+  // Bytes the writes passed to the base moved since construction or clear().
+  int64_t bytes_written() const { return bytes_written_; }
   // Faults that have not been hit yet.
   int pending() const;
 
@@ -71,6 +73,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& base_;
   std::vector<Fault> faults_;
   std::array<int, static_cast<size_t>(FileOp::kCount)> counts_{};
+  int64_t bytes_written_ = 0;
   std::map<FileHandle, std::string> paths_;
   Fault current_{};
   int last_ = 0;
