@@ -34,10 +34,18 @@ int FaultyFileSystem::pending() const {
 }
 
 const FaultyFileSystem::Fault* FaultyFileSystem::hit(FileOp op, const std::string& path) {
+  return hit_any(op, {path});
+}
+
+const FaultyFileSystem::Fault* FaultyFileSystem::hit_any(FileOp op,
+                                                         const std::vector<std::string>& paths) {
   ++counts_[static_cast<size_t>(op)];
   for (size_t i = 0; i < faults_.size(); ++i) {
     Fault& f = faults_[i];
-    if (f.op != op || !ends_with(path, f.name)) continue;
+    if (f.op != op || std::none_of(paths.begin(), paths.end(), [&](const std::string& path) {
+          return ends_with(path, f.name);
+        }))
+      continue;
     if (f.remaining > 0) {
       --f.remaining;
       continue;
@@ -145,6 +153,14 @@ int64_t FaultyFileSystem::tell(FileHandle h) {
 bool FaultyFileSystem::commit(FileHandle h) {
   if (const Fault* f = hit(FileOp::kCommit, path_of(h))) return failed(*f);
   if (!base_.commit(h)) return take_base_error(), false;
+  return true;
+}
+
+bool FaultyFileSystem::commit_files(const FileHandle* h, size_t n) {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < n; ++i) paths.push_back(path_of(h[i]));
+  if (const Fault* f = hit_any(FileOp::kCommit, paths)) return failed(*f);
+  if (!base_.commit_files(h, n)) return take_base_error(), false;
   return true;
 }
 
