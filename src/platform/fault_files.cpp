@@ -38,14 +38,16 @@ const FaultyFileSystem::Fault* FaultyFileSystem::hit(FileOp op, const std::strin
 }
 
 const FaultyFileSystem::Fault* FaultyFileSystem::hit_any(FileOp op,
-                                                         const std::vector<std::string>& paths) {
+                                                         const std::vector<std::string>& paths,
+                                                         size_t* which) {
   ++counts_[static_cast<size_t>(op)];
   for (size_t i = 0; i < faults_.size(); ++i) {
     Fault& f = faults_[i];
-    if (f.op != op || std::none_of(paths.begin(), paths.end(), [&](const std::string& path) {
-          return ends_with(path, f.name);
-        }))
-      continue;
+    if (f.op != op) continue;
+    const auto aimed = std::find_if(paths.begin(), paths.end(),
+                                    [&](const std::string& path) { return ends_with(path, f.name); });
+    if (aimed == paths.end()) continue;
+    if (which != nullptr) *which = static_cast<size_t>(aimed - paths.begin());
     if (f.remaining > 0) {
       --f.remaining;
       continue;
@@ -156,11 +158,12 @@ bool FaultyFileSystem::commit(FileHandle h) {
   return true;
 }
 
-bool FaultyFileSystem::commit_files(const FileHandle* h, size_t n) {
+bool FaultyFileSystem::commit_files(const FileHandle* h, size_t n, size_t& which) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < n; ++i) paths.push_back(path_of(h[i]));
-  if (const Fault* f = hit_any(FileOp::kCommit, paths)) return failed(*f);
-  if (!base_.commit_files(h, n)) return take_base_error(), false;
+  which = 0;
+  if (const Fault* f = hit_any(FileOp::kCommit, paths, &which)) return failed(*f);
+  if (!base_.commit_files(h, n, which)) return take_base_error(), false;
   return true;
 }
 

@@ -44,7 +44,7 @@ class FaultyFileSystem final : public FileSystem {
   int64_t tell(FileHandle h) override;
   bool commit(FileHandle h) override;
   // One kCommit call; a fault named for any of the files hits it.
-  bool commit_files(const FileHandle* h, size_t n) override;
+  bool commit_files(const FileHandle* h, size_t n, size_t& which) override;
   bool close(FileHandle h) override;
   bool remove(const std::string& path) override;
   bool make_dir(const std::string& path) override;
@@ -67,7 +67,9 @@ class FaultyFileSystem final : public FileSystem {
   };
   // The fault for this call, if any; counts the call.
   const Fault* hit(FileOp op, const std::string& path);
-  const Fault* hit_any(FileOp op, const std::vector<std::string>& paths);
+  // As hit, for one call over several paths; which receives the path's
+  // place that the fault was aimed at.
+  const Fault* hit_any(FileOp op, const std::vector<std::string>& paths, size_t* which = nullptr);
   std::string path_of(FileHandle h) const;
   FileHandle opened(FileHandle h, const std::string& path);
   bool failed(const Fault& f);

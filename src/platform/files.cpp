@@ -166,7 +166,8 @@ class PosixFileSystem final : public FileSystem {
 
   // Files on one file system are flushed with one syncfs, which also
   // reports a write-back failure of any of them; else one fsync each.
-  bool commit_files(const FileHandle* h, size_t n) override {
+  bool commit_files(const FileHandle* h, size_t n, size_t& which) override {
+    which = 0;
     if (n == 0) return true;
     if (n == 1) return commit(h[0]);
     struct stat first;
@@ -180,7 +181,7 @@ class PosixFileSystem final : public FileSystem {
       fail(FileOp::kCommit);
       return false;
     }
-    return FileSystem::commit_files(h, n);
+    return FileSystem::commit_files(h, n, which);
   }
 
   bool close(FileHandle h) override {

@@ -1254,18 +1254,19 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     if (!fs.make_dir(d)) failed(name_in(dir, d));
   }
   std::vector<FileHandle> written;
-  std::string first_written;
+  std::vector<std::string> written_names;
   for (auto& [path, p] : pending_) {
     if (!ok) break;
     if (!p.wrote || !p.exists || &p == commit_file) continue;
     const FileHandle h = put(path, p);
     if (h == kNoFile) break;
-    if (written.empty()) first_written = name_in(dir, path);
     written.push_back(h);
+    written_names.push_back(name_in(dir, path));
   }
   // Every data file written reaches the disk in one call.
-  if (ok && !written.empty() && !fs.commit_files(written.data(), written.size()))
-    failed(first_written);
+  size_t which = 0;
+  if (ok && !written.empty() && !fs.commit_files(written.data(), written.size(), which))
+    failed(written_names[std::min(which, written_names.size() - 1)]);
   for (auto& [path, p] : pending_) {
     if (!ok) break;
     if (!p.wrote || p.exists || !p.existed) continue;
