@@ -44,8 +44,9 @@ const FaultyFileSystem::Fault* FaultyFileSystem::hit_any(FileOp op,
   for (size_t i = 0; i < faults_.size(); ++i) {
     Fault& f = faults_[i];
     if (f.op != op) continue;
-    const auto aimed = std::find_if(paths.begin(), paths.end(),
-                                    [&](const std::string& path) { return ends_with(path, f.name); });
+    const auto aimed = std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+      return ends_with(path, f.name);
+    });
     if (aimed == paths.end()) continue;
     if (which != nullptr) *which = static_cast<size_t>(aimed - paths.begin());
     if (f.remaining > 0) {

@@ -902,7 +902,7 @@ Committed commit_state(FileSystem& fs, const std::string& dir,
   const FileHandle h = fs.open_read(path_of_name(dir, it->name));
   if (h == kNoFile) return missing(fs.last_error()) ? Committed::kNo : Committed::kUnknown;
   const int64_t length = fs.length(h);
-  Committed answer = length < 0 ? Committed::kUnknown
+  Committed answer = length < 0             ? Committed::kUnknown
                      : length == it->offset ? Committed::kYes
                                             : Committed::kNo;
   uint32_t crc = 0;
@@ -925,7 +925,7 @@ Committed commit_state(FileSystem& fs, const std::string& dir,
   return answer;
 }
 
-// Reads the whole journal at path; false when it cannot be read.
+// Reads the whole open journal; false when it cannot be read.
 bool read_journal(FileSystem& fs, FileHandle h, std::vector<uint8_t>& bytes) {
   const int64_t len = fs.length(h);
   if (len < 0) return false;
@@ -1365,8 +1365,8 @@ bool journal_waits(const std::string& dir) {
   // its head's clearing did not reach the disk.
   std::vector<uint8_t> bytes;
   std::vector<JournalEntry> entries;
-  const bool whole = n >= 0 && fs.regular_file(h) && read_journal(fs, h, bytes) &&
-                     decode_journal(bytes, entries);
+  const bool whole =
+      n >= 0 && fs.regular_file(h) && read_journal(fs, h, bytes) && decode_journal(bytes, entries);
   fs.close(h);
   if (!whole) return true;
   for (const JournalEntry& e : entries)
