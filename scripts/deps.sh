@@ -23,7 +23,8 @@ kv_install_missing() {
 # libcups2-dev: the print spooler's queues (kv builds without them when it
 # is missing). cairo renders the PDF device's pages in DejaVu Sans Mono,
 # which fontconfig finds in fonts-dejavu-core.
-KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev fonts-dejavu-core nlohmann-json3-dev)
+KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev fonts-dejavu-core nlohmann-json3-dev zlib1g-dev)
+# zlib1g-dev: the CRC-32 of the journal and the history.
 # nlohmann-json3-dev: the JSON of the open tournament data exchange (kvtods).
 # qpdf and poppler-utils read the PDF output back for the tests; the
 # spooler test starts a print spooler of its own (cups-daemon) and sets up
