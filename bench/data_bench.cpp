@@ -3,7 +3,10 @@
 // a tournament with an event of 255 entries for the entry and withdrawal
 // changes, each of which goes through the journal.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -430,6 +433,148 @@ void BM_WithdrawalWithHistory(benchmark::State& state) {
   if (event_withdraw_entry(1, 256) != AppError::kOk) state.SkipWithError("withdrawal failed");
 }
 BENCHMARK(BM_WithdrawalWithHistory)->Unit(benchmark::kMillisecond);
+
+// ---- a player add and a delete as the program makes them (the history
+// installed), with what one of them costs the disk, and the references: one
+// fsync of a record written, and sqlite3 in WAL mode with synchronous=FULL
+// adding a row of the same size to an indexed table of 30000.
+
+// Counts the file syncs, directory syncs and bytes written of one call.
+template <typename Op>
+void count_one(benchmark::State& state, SyncCount& syncs, Op op) {
+  syncs.counting.clear();
+  g_directory_syncs = 0;
+  op();
+  state.counters["fsyncs_per_op"] = syncs.counting.calls(FileOp::kCommit);
+  state.counters["dir_syncs_per_op"] = g_directory_syncs;
+  state.counters["bytes_per_op"] = double(syncs.counting.bytes_written());
+}
+
+void BM_PlayerAddWithHistory(benchmark::State& state) {
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  WithHistory history;
+  SyncCount syncs;
+  const int k = 15000;
+  auto remove_one = [&] {
+    PlayerRecord p = *player_get(k);
+    return player_delete(p) > 0;
+  };
+  auto add_back = [&] {
+    PlayerRecord p = bench_player(k);
+    return player_add(p) == k;
+  };
+  // The first change judges the history and makes the journal.
+  if (!remove_one() || !add_back()) return state.SkipWithError("the first change failed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!remove_one()) state.SkipWithError("player_delete failed");
+    state.ResumeTiming();
+    if (!add_back()) state.SkipWithError("add failed");
+  }
+  if (!remove_one()) return state.SkipWithError("player_delete failed");
+  count_one(state, syncs, [&] {
+    if (!add_back()) state.SkipWithError("add failed");
+  });
+}
+BENCHMARK(BM_PlayerAddWithHistory)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerDeleteWithHistory(benchmark::State& state) {
+  if (!open_both()) return state.SkipWithError("the data files cannot be opened");
+  WithHistory history;
+  SyncCount syncs;
+  const int k = 15000;
+  auto remove_one = [&] {
+    PlayerRecord p = *player_get(k);
+    return player_delete(p) > 0;
+  };
+  auto add_back = [&] {
+    PlayerRecord p = bench_player(k);
+    return player_add(p) == k;
+  };
+  if (!remove_one() || !add_back()) return state.SkipWithError("the first change failed");
+  for (auto _ : state) {
+    if (!remove_one()) state.SkipWithError("delete failed");
+    state.PauseTiming();
+    if (!add_back()) state.SkipWithError("add failed");
+    state.ResumeTiming();
+  }
+  count_one(state, syncs, [&] {
+    if (!remove_one()) state.SkipWithError("delete failed");
+  });
+  if (!add_back()) state.SkipWithError("add failed");
+}
+BENCHMARK(BM_PlayerDeleteWithHistory)->Unit(benchmark::kMillisecond);
+
+// One record's bytes written in place and synced: the floor of a change
+// that must be on the disk when it returns.
+void BM_ReferenceOneFsync(benchmark::State& state) {
+  const std::string path = join_path(folder().dir, "fsync.ref");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return state.SkipWithError("no file");
+  std::vector<uint8_t> record(kPlayerRecordSize, 0x5A);
+  std::vector<uint8_t> file(16 + 30000 * record.size(), 0);
+  if (::pwrite(fd, file.data(), file.size(), 0) != ssize_t(file.size()) || ::fsync(fd) != 0)
+    return state.SkipWithError("no file");
+  off_t at = 16;
+  for (auto _ : state) {
+    record[0] = uint8_t(at);
+    if (::pwrite(fd, record.data(), record.size(), at) != ssize_t(record.size()) ||
+        ::fsync(fd) != 0)
+      state.SkipWithError("write failed");
+    at = at == 16 + 29999 * off_t(record.size()) ? 16 : at + off_t(record.size());
+  }
+  ::close(fd);
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_ReferenceOneFsync)->Unit(benchmark::kMillisecond);
+
+// sqlite3, WAL, synchronous=FULL: one row (a 354-byte record, its name
+// indexed) added to 30000 and taken out again; each timed statement is its
+// own transaction.
+void BM_ReferenceSqliteWalFull(benchmark::State& state) {
+  const std::string path = join_path(folder().dir, "ref.db");
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return state.SkipWithError("no sqlite3");
+  auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=FULL");
+  exec("CREATE TABLE p(id INTEGER PRIMARY KEY, name TEXT, rec BLOB)");
+  exec("CREATE INDEX p_name ON p(name)");
+  exec("BEGIN");
+  sqlite3_stmt* add = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO p(id, name, rec) VALUES(?, ?, ?)", -1, &add, nullptr);
+  std::vector<uint8_t> record(kPlayerRecordSize, 0x5A);
+  for (int k = 1; k <= 30000; ++k) {
+    const std::string name = player_name(k);
+    sqlite3_bind_int(add, 1, k);
+    sqlite3_bind_text(add, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(add, 3, record.data(), int(record.size()), SQLITE_STATIC);
+    sqlite3_step(add);
+    sqlite3_reset(add);
+  }
+  exec("COMMIT");
+  sqlite3_stmt* del = nullptr;
+  sqlite3_prepare_v2(db, "DELETE FROM p WHERE id = ?", -1, &del, nullptr);
+  const std::string name = player_name(15000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3_bind_int(del, 1, 15000);
+    sqlite3_step(del);
+    sqlite3_reset(del);
+    state.ResumeTiming();
+    sqlite3_bind_int(add, 1, 15000);
+    sqlite3_bind_text(add, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(add, 3, record.data(), int(record.size()), SQLITE_STATIC);
+    if (sqlite3_step(add) != SQLITE_DONE) state.SkipWithError("insert failed");
+    sqlite3_reset(add);
+  }
+  sqlite3_finalize(add);
+  sqlite3_finalize(del);
+  sqlite3_close(db);
+  std::error_code ec;
+  for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(path + tail, ec);
+}
+BENCHMARK(BM_ReferenceSqliteWalFull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

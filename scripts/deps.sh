@@ -25,7 +25,8 @@ kv_install_missing() {
 # which fontconfig finds in fonts-dejavu-core.
 KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev fonts-dejavu-core nlohmann-json3-dev libsimdjson-dev zlib1g-dev)
 # nlohmann-json3-dev writes the JSON of the open tournament data exchange
-# (kvtods) and libsimdjson-dev reads it; zlib1g-dev: the journal's CRC-32.
+# (kvtods) and libsimdjson-dev reads it; zlib1g-dev: the CRC-32 of the journal
+# and the history.
 # qpdf and poppler-utils read the PDF output back for the tests; the
 # spooler test starts a print spooler of its own (cups-daemon) and sets up
 # its raw queue with the spooler's own tools (cups-client).

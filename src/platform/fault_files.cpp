@@ -25,6 +25,7 @@ void FaultyFileSystem::fail_from(FileOp op, int n, int code, const std::string& 
 void FaultyFileSystem::clear() {
   faults_.clear();
   counts_.fill(0);
+  bytes_written_ = 0;
 }
 
 int FaultyFileSystem::pending() const {
@@ -33,10 +34,21 @@ int FaultyFileSystem::pending() const {
 }
 
 const FaultyFileSystem::Fault* FaultyFileSystem::hit(FileOp op, const std::string& path) {
+  return hit_any(op, {path});
+}
+
+const FaultyFileSystem::Fault* FaultyFileSystem::hit_any(FileOp op,
+                                                         const std::vector<std::string>& paths,
+                                                         size_t* which) {
   ++counts_[static_cast<size_t>(op)];
   for (size_t i = 0; i < faults_.size(); ++i) {
     Fault& f = faults_[i];
-    if (f.op != op || !ends_with(path, f.name)) continue;
+    if (f.op != op) continue;
+    const auto aimed = std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+      return ends_with(path, f.name);
+    });
+    if (aimed == paths.end()) continue;
+    if (which != nullptr) *which = static_cast<size_t>(aimed - paths.begin());
     if (f.remaining > 0) {
       --f.remaining;
       continue;
@@ -118,11 +130,13 @@ int64_t FaultyFileSystem::write(FileHandle h, const void* buf, size_t n) {
     // A short write of nothing must not turn into a truncation.
     const int64_t r = moved == 0 ? 0 : base_.write(h, buf, moved);
     if (r < 0) return take_base_error(), -1;
+    bytes_written_ += r;
     last_ = dos::kDiskFull;
     return r;
   }
   const int64_t r = base_.write(h, buf, n);
   if (r < 0 || static_cast<size_t>(r) < n) take_base_error();
+  if (r > 0) bytes_written_ += r;
   return r;
 }
 
@@ -142,6 +156,15 @@ int64_t FaultyFileSystem::tell(FileHandle h) {
 bool FaultyFileSystem::commit(FileHandle h) {
   if (const Fault* f = hit(FileOp::kCommit, path_of(h))) return failed(*f);
   if (!base_.commit(h)) return take_base_error(), false;
+  return true;
+}
+
+bool FaultyFileSystem::commit_files(const FileHandle* h, size_t n, size_t& which) {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < n; ++i) paths.push_back(path_of(h[i]));
+  which = 0;
+  if (const Fault* f = hit_any(FileOp::kCommit, paths, &which)) return failed(*f);
+  if (!base_.commit_files(h, n, which)) return take_base_error(), false;
   return true;
 }
 

@@ -29,6 +29,8 @@ class FaultyFileSystem final : public FileSystem {
   void clear();
   // Calls of kind op seen since construction or clear().
   int calls(FileOp op) const { return counts_[static_cast<size_t>(op)]; }
+  // Bytes the writes passed to the base moved since construction or clear().
+  int64_t bytes_written() const { return bytes_written_; }
   // Faults that have not been hit yet.
   int pending() const;
 
@@ -41,6 +43,8 @@ class FaultyFileSystem final : public FileSystem {
   bool seek(FileHandle h, int64_t offset) override;
   int64_t tell(FileHandle h) override;
   bool commit(FileHandle h) override;
+  // One kCommit call; a fault named for any of the files hits it.
+  bool commit_files(const FileHandle* h, size_t n, size_t& which) override;
   bool close(FileHandle h) override;
   bool remove(const std::string& path) override;
   bool make_dir(const std::string& path) override;
@@ -63,6 +67,9 @@ class FaultyFileSystem final : public FileSystem {
   };
   // The fault for this call, if any; counts the call.
   const Fault* hit(FileOp op, const std::string& path);
+  // As hit, for one call over several paths; which receives the path's
+  // place that the fault was aimed at.
+  const Fault* hit_any(FileOp op, const std::vector<std::string>& paths, size_t* which = nullptr);
   std::string path_of(FileHandle h) const;
   FileHandle opened(FileHandle h, const std::string& path);
   bool failed(const Fault& f);
@@ -71,6 +78,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& base_;
   std::vector<Fault> faults_;
   std::array<int, static_cast<size_t>(FileOp::kCount)> counts_{};
+  int64_t bytes_written_ = 0;
   std::map<FileHandle, std::string> paths_;
   Fault current_{};
   int last_ = 0;

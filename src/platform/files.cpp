@@ -164,6 +164,26 @@ class PosixFileSystem final : public FileSystem {
     return false;
   }
 
+  // Files on one file system are flushed with one syncfs, which also
+  // reports a write-back failure of any of them; else one fsync each.
+  bool commit_files(const FileHandle* h, size_t n, size_t& which) override {
+    which = 0;
+    if (n == 0) return true;
+    if (n == 1) return commit(h[0]);
+    struct stat first;
+    bool one_device = ::fstat(h[0], &first) == 0;
+    for (size_t i = 1; i < n && one_device; ++i) {
+      struct stat st;
+      one_device = ::fstat(h[i], &st) == 0 && st.st_dev == first.st_dev;
+    }
+    if (one_device) {
+      if (::syncfs(h[0]) == 0) return true;
+      fail(FileOp::kCommit);
+      return false;
+    }
+    return FileSystem::commit_files(h, n, which);
+  }
+
   bool close(FileHandle h) override {
     if (::close(h) == 0) return true;
     fail(FileOp::kClose);

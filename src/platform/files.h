@@ -80,6 +80,20 @@ class FileSystem {
   [[nodiscard]] virtual int64_t tell(FileHandle h) = 0;
   // Flushes the file to the disk.
   [[nodiscard]] virtual bool commit(FileHandle h) = 0;
+  // Flushes n files to the disk, as one call: false when any flush failed
+  // (the last error says why, and which the file, or 0 when the file
+  // system cannot tell). A file system that can flush them all at once
+  // does (the host's: one syncfs for files that share a file system); the
+  // rest flush one after another. Counted and failed as one kCommit.
+  [[nodiscard]] virtual bool commit_files(const FileHandle* h, size_t n, size_t& which) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!commit(h[i])) {
+        which = i;
+        return false;
+      }
+    }
+    return true;
+  }
   virtual bool close(FileHandle h) = 0;
   // Removes a file, or an empty directory.
   [[nodiscard]] virtual bool remove(const std::string& path) = 0;

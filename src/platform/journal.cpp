@@ -17,6 +17,8 @@ namespace {
 constexpr char kMagic[8] = {'K', 'V', 'J', 'O', 'U', 'R', 'N', 'L'};
 constexpr char kMarker[8] = {'K', 'V', 'J', 'D', 'O', 'N', 'E', '!'};
 constexpr uint32_t kVersion = 1;
+// A journal that holds a commit entry (an older reader refuses it whole).
+constexpr uint32_t kCommitVersion = 2;
 
 // Handles of files created inside a change, before the file exists; far
 // above any descriptor the host hands out.
@@ -692,16 +694,40 @@ JournalFiles& layer() {
 
 }  // namespace
 
+uint32_t crc32_more(uint32_t crc, const uint8_t* data, size_t n) {
+  return static_cast<uint32_t>(::crc32_z(crc, data, n));
+}
+
 uint32_t crc32_of(const uint8_t* data, size_t n) {
-  // zlib's CRC-32 (the same polynomial and bit order), many bytes a step.
-  uLong c = crc32(0L, Z_NULL, 0);
-  while (n > 0) {
-    const uInt step = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
-    c = crc32(c, data, step);
-    data += step;
-    n -= step;
+  return crc32_more(0, data, n);
+}
+
+std::vector<uint8_t> encode_commit_record(const CommitRecord& c) {
+  std::vector<uint8_t> b;
+  b.reserve(8 + 16 * c.ranges.size());
+  put32(b, c.crc);
+  put32(b, static_cast<uint32_t>(c.ranges.size()));
+  for (const auto& [off, len] : c.ranges) {
+    put64(b, static_cast<uint64_t>(off));
+    put64(b, static_cast<uint64_t>(len));
   }
-  return static_cast<uint32_t>(c);
+  return b;
+}
+
+bool decode_commit_record(const std::vector<uint8_t>& b, CommitRecord& out) {
+  out = CommitRecord{};
+  if (b.size() < 8) return false;
+  const uint64_t count = get_le(b.data() + 4, 4);
+  if ((b.size() - 8) / 16 != count || (b.size() - 8) % 16 != 0) return false;
+  out.crc = static_cast<uint32_t>(get_le(b.data(), 4));
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint8_t* r = b.data() + 8 + 16 * i;
+    const uint64_t off = get_le(r, 8);
+    const uint64_t len = get_le(r + 8, 8);
+    if (off > uint64_t(kLargestDataFile) || len > uint64_t(kLargestDataFile) - off) return false;
+    out.ranges.emplace_back(static_cast<int64_t>(off), static_cast<int64_t>(len));
+  }
+  return true;
 }
 
 std::string journal_entry_refusal(const JournalEntry& e) {
@@ -712,6 +738,13 @@ std::string journal_entry_refusal(const JournalEntry& e) {
     if ((!e.name.empty() && e.name[0] == '/') || climbs(e.name))
       return "names a path outside the data folder: " + name;
     return "names a file that is not one of the data files: " + name;
+  }
+  if (e.kind == JournalKind::kCommitRecord) {
+    CommitRecord c;
+    if (e.name != kHistoryName) return "takes " + name + " for the history";
+    if (e.offset > kLargestDataFile || !decode_commit_record(e.bytes, c))
+      return "holds a commit record of " + name + " beyond the largest data file";
+    return {};
   }
   const bool folder_entry = e.kind == JournalKind::kMadeDir;
   if (folder_entry && kind != DataName::kFolder) return "makes a folder of the file " + name;
@@ -732,6 +765,7 @@ std::string journal_entry_refusal(const JournalEntry& e) {
       break;
     case JournalKind::kCreatedFile:
     case JournalKind::kMadeDir:
+    case JournalKind::kCommitRecord:
       break;
   }
   return {};
@@ -744,7 +778,10 @@ std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries) {
     total += kJournalEntryHeadSize + e.name.size() + e.bytes.size();
   b.reserve(total);
   for (const char c : kMagic) b.push_back(static_cast<uint8_t>(c));
-  put32(b, kVersion);
+  const bool commits = std::any_of(entries.begin(), entries.end(), [](const JournalEntry& e) {
+    return e.kind == JournalKind::kCommitRecord;
+  });
+  put32(b, commits ? kCommitVersion : kVersion);
   put32(b, static_cast<uint32_t>(entries.size()));
   for (const JournalEntry& e : entries) {
     put16(b, static_cast<uint16_t>(e.kind));
@@ -767,7 +804,8 @@ bool decode_journal(const std::vector<uint8_t>& b, std::vector<JournalEntry>& ou
   const uint8_t* tail = b.data() + b.size() - kJournalTailSize;
   if (std::memcmp(tail + 8, kMarker, 8) != 0) return false;
   if (get_le(tail + 4, 4) != crc32_of(b.data(), b.size() - 12)) return false;
-  if (get_le(b.data() + 8, 4) != kVersion) return false;
+  const uint64_t version = get_le(b.data() + 8, 4);
+  if (version != kVersion && version != kCommitVersion) return false;
   const uint64_t count = get_le(b.data() + 12, 4);
   if (get_le(tail, 4) != count) return false;
   size_t at = kJournalHeadSize;
@@ -779,10 +817,11 @@ bool decode_journal(const std::vector<uint8_t>& b, std::vector<JournalEntry>& ou
     const size_t name_len = static_cast<size_t>(get_le(h + 2, 2));
     const auto offset = static_cast<int64_t>(get_le(h + 4, 8));
     const size_t count_bytes = static_cast<size_t>(get_le(h + 12, 4));
-    if (kind < 1 || kind > 5 || name_len == 0 || name_len > kJournalMaxName || offset < 0) {
+    if (kind < 1 || kind > 6 || name_len == 0 || name_len > kJournalMaxName || offset < 0) {
       return false;
     }
-    const bool has_bytes = kind == 2 || kind == 3;
+    if (kind == 6 && version != kCommitVersion) return false;
+    const bool has_bytes = kind == 2 || kind == 3 || kind == 6;
     if (!has_bytes && count_bytes != 0) return false;
     at += kJournalEntryHeadSize;
     if (end - at < name_len || end - at - name_len < count_bytes) return false;
@@ -832,6 +871,64 @@ bool gone(FileSystem& fs, const std::string& path) {
   const bool is_gone = missing(fs.last_error());
   fs.set_last_error(before);
   return is_gone;
+}
+
+// Whether a journal's change is done by its commit record.
+enum class Committed {
+  kNo,       // no commit entry, or the file does not hold what it says
+  kYes,      // the file holds the bytes the change leaves there
+  kUnknown,  // the file could not be read
+};
+
+Committed commit_state(FileSystem& fs, const std::string& dir,
+                       const std::vector<JournalEntry>& entries) {
+  const auto it = std::find_if(entries.begin(), entries.end(), [](const JournalEntry& e) {
+    return e.kind == JournalKind::kCommitRecord;
+  });
+  CommitRecord c;
+  if (it == entries.end() || !decode_commit_record(it->bytes, c)) return Committed::kNo;
+  const FileHandle h = fs.open_read(path_of_name(dir, it->name));
+  if (h == kNoFile) return missing(fs.last_error()) ? Committed::kNo : Committed::kUnknown;
+  const int64_t length = fs.length(h);
+  Committed answer = length < 0             ? Committed::kUnknown
+                     : length == it->offset ? Committed::kYes
+                                            : Committed::kNo;
+  uint32_t crc = 0;
+  std::vector<uint8_t> buf;
+  for (const auto& [off, len] : c.ranges) {
+    if (answer != Committed::kYes) break;
+    if (len > length - off) {
+      answer = Committed::kNo;
+      break;
+    }
+    buf.resize(static_cast<size_t>(len));
+    if (len > 0 && (!fs.seek(h, off) || fs.read(h, buf.data(), buf.size()) != len)) {
+      answer = Committed::kUnknown;
+      break;
+    }
+    crc = crc32_more(crc, buf.data(), buf.size());
+  }
+  fs.close(h);
+  if (answer == Committed::kYes && crc != c.crc) answer = Committed::kNo;
+  return answer;
+}
+
+// Reads the whole open journal; false when it cannot be read.
+bool read_journal(FileSystem& fs, FileHandle h, std::vector<uint8_t>& bytes) {
+  const int64_t len = fs.length(h);
+  if (len < 0) return false;
+  bytes.resize(static_cast<size_t>(len));
+  return fs.seek(h, 0) && (len == 0 || fs.read(h, bytes.data(), bytes.size()) == len);
+}
+
+// Clears the journal's head, so it is idle; flushed when asked.
+bool clear_head(FileSystem& fs, const std::string& path, bool flush) {
+  static constexpr uint8_t kCleared[kJournalHeadSize] = {};
+  const FileHandle j = fs.open_rw(path);
+  if (j == kNoFile) return false;
+  const bool ok = write_all(fs, j, 0, kCleared, sizeof kCleared) && (!flush || fs.commit(j));
+  fs.close(j);
+  return ok;
 }
 
 }  // namespace
@@ -910,13 +1007,7 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
     return Playback::kFailed;
   }
   std::vector<uint8_t> bytes;
-  const int64_t len = fs.length(h);
-  bool read_ok = len >= 0;
-  if (read_ok) {
-    bytes.resize(static_cast<size_t>(len));
-    read_ok = fs.seek(h, 0) && (len == 0 || fs.read(h, bytes.data(), bytes.size()) == len);
-  }
-  if (!read_ok) {
+  if (!read_journal(fs, h, bytes)) {
     fault = FileFault{kJournalName, fs.last_error()};
     fs.close(h);
     return Playback::kFailed;
@@ -938,6 +1029,22 @@ Playback JournalFiles::play_back(const std::string& folder, FileFault& fault) {
     return Playback::kFailed;
   }
   if (complete) {
+    // A change whose commit record is on the disk is done: its journal is
+    // only made idle.
+    switch (commit_state(fs, dir, entries)) {
+      case Committed::kUnknown:
+        fault = FileFault{kHistoryName, fs.last_error(), {}};
+        return Playback::kFailed;
+      case Committed::kYes:
+        if (!clear_head(fs, path, true)) {
+          fault = FileFault{kJournalName, fs.last_error(), {}};
+          return Playback::kFailed;
+        }
+        if (hot_ && hot_dir_ == dir) hot_ = false;
+        return Playback::kNone;
+      case Committed::kNo:
+        break;
+    }
     // Files went back (or may have, partly) under whatever memory mirrors them.
     ++rollbacks_;
     if (!restore(entries, dir, fault)) return Playback::kFailed;
@@ -1023,6 +1130,46 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     // What a cut took away (the writes above it are the change's own).
     if (cut < p.base_length && !before(cut, p.base_length)) return fail_before(name);
   }
+  // With the history written in the change, KV.HST's new bytes are the
+  // change's commit record: they go to the disk after every data file is
+  // there, and a journal whose record KV.HST holds is done. Bytes that
+  // KV.HST holds already could not tell a done change from one undone, and
+  // leave the journal's cleared head as the record.
+  const std::string commit_path = join_path(dir, kHistoryName);
+  Pending* commit_file = nullptr;
+  if (const auto it = pending_.find(commit_path); it != pending_.end()) {
+    Pending& p = it->second;
+    if (p.wrote && p.exists && !p.writes.empty()) {
+      CommitRecord c;
+      for (const auto& [off, bytes] : p.writes) {
+        c.crc = crc32_more(c.crc, bytes.data(), bytes.size());
+        c.ranges.emplace_back(off, static_cast<int64_t>(bytes.size()));
+      }
+      bool telling = !p.existed || p.base_length != p.length;
+      if (!telling) {
+        // The same length: the bytes in the ranges must differ.
+        uint32_t now = 0;
+        std::vector<uint8_t> buf;
+        for (const auto& [off, len] : c.ranges) {
+          buf.resize(static_cast<size_t>(len));
+          const int64_t r = fs.seek(handles[commit_path], off)
+                                ? fs.read(handles[commit_path], buf.data(), buf.size())
+                                : -1;
+          if (r != len) {
+            if (r >= 0) fs.set_last_error(dos::kDiskFull);
+            return fail_before(kHistoryName);
+          }
+          now = crc32_more(now, buf.data(), buf.size());
+        }
+        telling = now != c.crc;
+      }
+      if (telling) {
+        entries.push_back(
+            {JournalKind::kCommitRecord, kHistoryName, p.length, encode_commit_record(c)});
+        commit_file = &p;
+      }
+    }
+  }
   // A change writes only the folder's own files; its journal could never
   // be played back otherwise.
   for (const JournalEntry& e : entries) {
@@ -1064,13 +1211,9 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     if (ok) fault = FileFault{name, fs.last_error()};
     ok = false;
   };
-  for (const std::string& d : dirs_) {
-    if (!ok) break;
-    if (!fs.make_dir(d)) failed(name_in(dir, d));
-  }
-  for (auto& [path, p] : pending_) {
-    if (!ok) break;
-    if (!p.wrote || !p.exists) continue;
+  // Writes one file's collected bytes (it exists after the change); its
+  // handle is left in handles.
+  auto put = [&](const std::string& path, const Pending& p) -> FileHandle {
     const std::string name = name_in(dir, path);
     FileHandle h = kNoFile;
     int64_t reach = 0;
@@ -1078,35 +1221,40 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
       h = handles[path];
       // Bytes the change cut away are gone before its writes go in.
       reach = std::min(cut_of(p), p.base_length);
-      if (reach < p.base_length && !cut_at(fs, h, reach)) {
-        failed(name);
-        break;
-      }
+      if (reach < p.base_length && !cut_at(fs, h, reach)) return failed(name), kNoFile;
     } else {
       h = fs.create(path);
-      if (h == kNoFile) {
-        failed(name);
-        break;
-      }
+      if (h == kNoFile) return failed(name), kNoFile;
       handles[path] = h;
     }
     for (const auto& [off, bytes] : p.writes) {
-      if (!write_all(fs, h, off, bytes.data(), bytes.size())) {
-        failed(name);
-        break;
-      }
+      if (!write_all(fs, h, off, bytes.data(), bytes.size())) return failed(name), kNoFile;
     }
-    if (!ok) break;
     if (!p.writes.empty()) {
       const auto& last = *p.writes.rbegin();
       reach = std::max(reach, last.first + static_cast<int64_t>(last.second.size()));
     }
-    if (reach != p.length && !cut_at(fs, h, p.length)) {
-      failed(name);
-      break;
-    }
-    if (!fs.commit(h)) failed(name);
+    if (reach != p.length && !cut_at(fs, h, p.length)) return failed(name), kNoFile;
+    return h;
+  };
+  for (const std::string& d : dirs_) {
+    if (!ok) break;
+    if (!fs.make_dir(d)) failed(name_in(dir, d));
   }
+  std::vector<FileHandle> written;
+  std::vector<std::string> written_names;
+  for (auto& [path, p] : pending_) {
+    if (!ok) break;
+    if (!p.wrote || !p.exists || &p == commit_file) continue;
+    const FileHandle h = put(path, p);
+    if (h == kNoFile) break;
+    written.push_back(h);
+    written_names.push_back(name_in(dir, path));
+  }
+  // Every data file written reaches the disk in one call.
+  size_t which = 0;
+  if (ok && !written.empty() && !fs.commit_files(written.data(), written.size(), which))
+    failed(written_names[std::min(which, written_names.size() - 1)]);
   for (auto& [path, p] : pending_) {
     if (!ok) break;
     if (!p.wrote || p.exists || !p.existed) continue;
@@ -1117,12 +1265,21 @@ ChangeResult JournalFiles::apply(FileFault& fault) {
     }
     if (!fs.remove(path)) failed(name_in(dir, path));
   }
+  // 3. The commit record: the history's bytes, once the data is on the disk.
+  if (ok && commit_file != nullptr) {
+    const FileHandle h = put(commit_path, *commit_file);
+    if (h != kNoFile && !fs.commit(h)) failed(kHistoryName);
+  }
   close_all();
 
-  // 3. Done once the journal's head is cleared. A head written but not
-  // flushed has still ended the change: the flush is offered again, and
-  // the change stands either way.
-  if (ok) {
+  // The journal's head is cleared. With the history as the commit record the
+  // change is done already, and the head needs no flush of its own (a head
+  // that comes back names a change the history holds). Without it the
+  // cleared head is the record: written but not flushed, it has still ended
+  // the change; the flush is offered again, and the change stands either way.
+  if (ok && commit_file != nullptr) {
+    (void)clear_head(fs, journal_path, false);
+  } else if (ok) {
     static constexpr uint8_t kCleared[kJournalHeadSize] = {};
     const FileHandle j = fs.open_rw(journal_path);
     if (j == kNoFile || !write_all(fs, j, 0, kCleared, sizeof kCleared)) {
@@ -1183,12 +1340,26 @@ bool journal_put_away(const std::string& dir) {
 
 bool journal_waits(const std::string& dir) {
   FileSystem& fs = base_files();
-  const FileHandle h = fs.open_read(join_path(dir.empty() ? "." : dir, kJournalName));
+  const std::string folder = dir.empty() ? "." : dir;
+  const FileHandle h = fs.open_read(join_path(folder, kJournalName));
   if (h == kNoFile) return false;
   uint8_t head[kJournalHeadSize] = {};
   const int64_t n = fs.read(h, head, sizeof head);
+  if (n >= 0 && journal_is_idle(head, static_cast<size_t>(n))) {
+    fs.close(h);
+    return false;
+  }
+  // A journal whose commit record is on the disk waits for nothing: only
+  // its head's clearing did not reach the disk.
+  std::vector<uint8_t> bytes;
+  std::vector<JournalEntry> entries;
+  const bool whole =
+      n >= 0 && fs.regular_file(h) && read_journal(fs, h, bytes) && decode_journal(bytes, entries);
   fs.close(h);
-  return n < 0 || !journal_is_idle(head, static_cast<size_t>(n));
+  if (!whole) return true;
+  for (const JournalEntry& e : entries)
+    if (!journal_entry_refusal(e).empty()) return true;
+  return commit_state(fs, folder, entries) != Committed::kYes;
 }
 
 void begin_change(const std::string& dir) {

@@ -4,30 +4,46 @@
 // every call to the file system in place (set_files). While a change is
 // open, writes, truncations, creations, removals and new directories are
 // collected in memory, and reads, lengths and opens see them. When the
-// outermost change commits:
+// outermost change commits, it costs at most three syncs of files:
 //   1. the journal KV.JNL is written in the change's folder, holding the
 //      bytes every collected write will overwrite, each touched file's
 //      length, the names of the files to create, the whole bytes of the
-//      files to remove and the directories to make, then a checksum and a
-//      closing marker; it is synced, and its name with its directory;
-//   2. the directories are made, the writes applied, the files created and
-//      removed, and every touched file is synced;
-//   3. the journal's head is cleared (16 zero bytes) and synced: that is
-//      the moment the change counts as done.
-// The journal stays in place between changes (its folder is flushed only
-// when it is first made): a journal whose head is clear is idle, and is
-// written over by the next change.
+//      files to remove and the directories to make, then a checksum of all
+//      of it and a closing marker, and is synced once (sync 1). A journal
+//      torn by a crash before that sync fails its checksum and is never
+//      played back: no data file was touched yet.
+//   2. the directories are made, the data files written, created and
+//      removed, and every data file written is synced: one file with its
+//      own fsync, several on one file system with one syncfs (sync 2).
+//   3. the commit record is made durable (sync 3), and from then on the
+//      change stands whatever happens:
+//      - with the history installed, the change's history entry (KV.HST,
+//        platform/history.h) is the commit record. The journal holds a
+//        commit entry naming the ranges of KV.HST the change writes, the
+//        length it leaves and the checksum of the bytes it puts there.
+//        KV.HST is written only now, after the data files are on the disk,
+//        and synced. A journal whose commit entry KV.HST holds is done:
+//        its head is cleared (16 zero bytes) without a sync of its own, and
+//        a crash that brings the old head back brings a journal that
+//        playback finds done and leaves unplayed.
+//      - without a history entry (none installed, paused, or one that
+//        writes what KV.HST holds already), the journal's head is cleared
+//        and synced: that is the moment the change counts as done.
+// The journal stays in place between changes and is written over by the
+// next one, which replaces the last journal whole before touching a data
+// file. Directories are flushed only when a name is made or taken away:
+// the journal's first creation, a data file or folder created or removed.
 // A read, seek or length call that fails inside a change (what the change
-// read may be wrong) makes it end unwritten. A failure in step 2, or a
-// journal whose head cannot be cleared in step 3, puts every file back from
-// the journal at once; a failed sync is never asked again as if it had
-// worked. Once the head is cleared the change is done: a failed flush of the
-// journal after that is offered again (the change's retry question), never
-// rolled back; left unflushed, a power cut can only bring the journal back,
-// which then puts the files back as before the change. A complete journal found
-// later (the process died in step 2 or 3) is played back the same way; one
-// without its marker or with a wrong checksum was torn in step 1, before
-// any data file was touched, and is removed.
+// read may be wrong) makes it end unwritten. A failure in step 2, or of the
+// commit record in step 3, puts every file back from the journal at once;
+// a failed sync is never asked again as if it had worked. Once the commit
+// record is durable the change is done: a failed flush of a cleared head is
+// offered again (the change's retry question), never rolled back; left
+// unflushed, a power cut can only bring the journal back, which then puts
+// the files back as before the change. A complete journal found later (the
+// process died in step 2 or 3) is played back the same way unless its
+// commit entry holds; one without its marker or with a wrong checksum was
+// torn in step 1, before any data file was touched, and is removed.
 //
 // Only the data folder's own files are ever named: TOURN.DTA, PLAYER.DTA,
 // PLAYER.NDX, POSTCODE.DTA, POSTCODE.NDX, the tournament folders T01 ...
@@ -42,7 +58,7 @@
 // Journal layout (all integers little-endian):
 //   offset  size  field
 //   0       8     magic "KVJOURNL"
-//   8       4     version (1)
+//   8       4     version (1; 2 when it holds a commit entry)
 //   12      4     entry count
 //   16      ...   entries, one after another
 //   end-16  4     entry count again
@@ -50,15 +66,19 @@
 //   end-8   8     marker "KVJDONE!"
 // Entry layout:
 //   0       2     kind: 1 length, 2 region, 3 removed file, 4 created file,
-//                 5 made directory
+//                 5 made directory, 6 commit record
 //   2       2     name length p (1..1024); the name is relative to the
 //                 journal's folder
 //   4       8     length: the file's length before the change (kind 1);
-//                 region: the offset of the bytes; else 0
-//   12      4     byte count b (kinds 2 and 3; else 0)
+//                 region: the offset of the bytes; commit record: the
+//                 file's length after the change; else 0
+//   12      4     byte count b (kinds 2, 3 and 6; else 0)
 //   16      p     name
 //   16+p    b     bytes: a region's bytes before the change (kind 2), the
-//                 removed file's whole contents (kind 3)
+//                 removed file's whole contents (kind 3); a commit record
+//                 (kind 6, KV.HST only): the CRC-32 (4) of the bytes the
+//                 change writes into the file, range by range, the range
+//                 count r (4), then r ranges, each offset (8) and length (8)
 #pragma once
 
 #include <cstdint>
@@ -188,6 +208,7 @@ enum class JournalKind : uint16_t {
   kRemovedFile = 3,
   kCreatedFile = 4,
   kMadeDir = 5,
+  kCommitRecord = 6,
 };
 struct JournalEntry {
   JournalKind kind = JournalKind::kLength;
@@ -215,5 +236,18 @@ std::vector<uint8_t> encode_journal(const std::vector<JournalEntry>& entries);
 [[nodiscard]] bool decode_journal(const std::vector<uint8_t>& bytes,
                                   std::vector<JournalEntry>& out);
 uint32_t crc32_of(const uint8_t* data, size_t n);
+// Goes on with a CRC-32: crc32_more(crc32_of(a), b) is the CRC-32 of a then b.
+uint32_t crc32_more(uint32_t crc, const uint8_t* data, size_t n);
+
+// A commit record's contents: the checksum of the bytes the change leaves
+// in the ranges, in order, and the ranges (offset, length).
+struct CommitRecord {
+  uint32_t crc = 0;
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+};
+std::vector<uint8_t> encode_commit_record(const CommitRecord& c);
+// False for bytes that are no sound record (sizes, ranges past the largest
+// data file).
+[[nodiscard]] bool decode_commit_record(const std::vector<uint8_t>& bytes, CommitRecord& out);
 
 }  // namespace kv

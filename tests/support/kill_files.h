@@ -32,6 +32,9 @@ class KillingFileSystem final : public FileSystem {
   bool seek(FileHandle h, int64_t o) override { return tick(), base_.seek(h, o); }
   int64_t tell(FileHandle h) override { return tick(), base_.tell(h); }
   bool commit(FileHandle h) override { return tick(), base_.commit(h); }
+  bool commit_files(const FileHandle* h, size_t n, size_t& which) override {
+    return tick(), base_.commit_files(h, n, which);
+  }
   bool close(FileHandle h) override { return tick(), base_.close(h); }
   bool remove(const std::string& p) override { return tick(), base_.remove(p); }
   bool make_dir(const std::string& p) override { return tick(), base_.make_dir(p); }
