@@ -283,7 +283,7 @@ void BM_KvtodsImport(benchmark::State& state) {
     bool gone = false;
     if (data_files_open()) {
       auto imported = tourn_get(2);
-      gone = imported && tourn_make_current(*imported) && tourn_delete(*imported) == 1;
+      gone = imported && tourn_make_current(*imported) && tourn_delete(*imported);
       data_files_close();
     }
     if (!gone) return state.SkipWithError("the imported tournament could not be deleted");

@@ -236,7 +236,7 @@ TEST_F(TodsImportTest, ADrawKvCannotHoldIsLeftOutWithItsReasonAndTheRestComesIn)
     }
     // The event is there with its four entries, undrawn.
     ASSERT_TRUE(tourn_make_current(*tourn_get(r.tournament)));
-    ASSERT_EQ(event_load_all(), 0);
+    ASSERT_TRUE(event_load_all());
     EventRecord e;
     e.number = 1;
     ASSERT_EQ(event_get(e), 1);
