@@ -81,7 +81,7 @@ void BM_ImportPlayersIntoEmptyRegister(benchmark::State& state) {
     state.PauseTiming();
     if (!folder.make()) return state.SkipWithError("the data files cannot be made");
     state.ResumeTiming();
-    const TodsImportReport r = csv_import(file, options);
+    const ImportReport r = csv_import(file, options);
     if (r.added != kRows) return state.SkipWithError("not every row was added");
   }
   state.counters["rows"] = kRows;
@@ -98,7 +98,7 @@ void BM_DryRunAgainstFullRegister(benchmark::State& state) {
   options.dry_run = true;
   options.update = true;
   for (auto _ : state) {
-    const TodsImportReport r = csv_import(file, options);
+    const ImportReport r = csv_import(file, options);
     if (r.unchanged != kRows) return state.SkipWithError("not every row was unchanged");
   }
   state.counters["rows"] = kRows;

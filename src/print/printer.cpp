@@ -8,6 +8,7 @@
 
 #include "config/config.h"
 #include "data/file_error.h"
+#include "platform/cairo_library.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -378,6 +379,11 @@ int printer_start() {
                                                   device->last_error()) != CriticalAction::kRetry;
   };
   if (item->kind == DeviceKind::kPdf) {
+    // The PDF device's libraries are loaded now, at its first job.
+    if (cairo_library() == nullptr) {
+      show_message(cairo_library_error());
+      return -1;
+    }
     auto pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
     while (!made(pdf)) pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
     if (!pdf->ok()) return -1;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "platform/cairo_library.h"
 #include "platform/fault_files.h"
 #include "platform/keys.h"
 #include "print/critical_error.h"
@@ -423,6 +424,32 @@ TEST_F(DeviceMenuTest, ADefinitionFileThatCannotBeReadStopsTheJobWithItsReason) 
     EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
     EXPECT_FALSE(std::filesystem::exists("FILE.001"));
   }
+}
+
+// The PDF device's libraries are loaded at its first job: one that cannot
+// be loaded is named, and the job does not start.
+TEST_F(DeviceMenuTest, WithoutThePdfLibrariesThePdfItemSaysWhichIsMissing) {
+  set_cairo_library_files("libkv-no-such-cairo.so.2", {});
+  term.key(key::End).key(key::Up).key(key::Enter);
+  bool seen = false;
+  term.on_present = [&](const ScreenImage&) {
+    seen = seen || test::screen_contains(
+                       "PDF output needs libcairo2: cannot load libkv-no-such-cairo.so.2");
+  };
+  EXPECT_EQ(printer_start(), -1);
+  term.on_present = nullptr;
+  set_cairo_library_files({}, {});
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(printer_active());
+  EXPECT_EQ(window_depth(), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(".FILE.001.pdf"));
+  // With the libraries found again the same item prints.
+  term.key(key::End).key(key::Up).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("abc\n"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_TRUE(std::filesystem::exists("FILE.001.pdf"));
 }
 
 TEST_F(DeviceMenuTest, PortsComeBeforeTheFileAndStartOnSpace) {
