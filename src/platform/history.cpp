@@ -843,6 +843,59 @@ bool history_read(const std::string& dir, HistoryList& out) {
   return true;
 }
 
+bool history_read_notes(const std::string& dir, bool (*wanted)(std::string_view note),
+                        HistoryList& out) {
+  out = HistoryList{};
+  std::vector<uint8_t> bytes;
+  bool exists = false;
+  if (!read_whole(join_path(dir, kHistoryName), bytes, exists)) return false;
+  if (!exists) return true;
+  Head h;
+  if (!decode_head(bytes, h)) {
+    out.damaged = !bytes.empty();
+    return true;
+  }
+  const size_t end = std::min<size_t>(h.end, bytes.size());
+  size_t at = kHistoryHeadSize;
+  while (out.entries.size() < h.cursor && at + kHistoryEntryHeadSize <= end) {
+    Reader r{bytes, at};
+    const uint32_t size = uint32_t(r.get(4));
+    const uint32_t crc = uint32_t(r.get(4));
+    if (size < kHistoryEntryHeadSize || size > end - at) break;
+    HistoryEntry e;
+    e.time_ms = int64_t(r.get(8));
+    const uint8_t flags = uint8_t(r.get(1));
+    r.get(1);
+    const size_t line_size = size_t(r.get(2));
+    r.get(4);
+    if (!r.ok || line_size > kHistoryLineMax || (flags & ~kKeptFlag) != 0 ||
+        r.at + line_size > at + size || !r.text(line_size, e.line))
+      break;
+    e.kept = (flags & kKeptFlag) != 0;
+    const size_t notes = size_t(r.get(2));
+    if (!r.ok || notes > kHistoryNotesMax) break;
+    bool sound = true, any = false;
+    for (size_t i = 0; sound && i < notes; ++i) {
+      const size_t n = size_t(r.get(2));
+      std::string note;
+      sound = r.ok && n <= kHistoryLineMax && r.at + n <= at + size && r.text(n, note);
+      if (sound && wanted(note)) any = true;
+      if (sound) e.notes.push_back(std::move(note));
+    }
+    if (!sound) break;
+    if (any) {
+      if (crc != crc32_of(bytes.data() + at + 8, size - 8)) break;
+    } else {
+      e.notes.clear();
+    }
+    out.entries.push_back(std::move(e));
+    at += size;
+  }
+  out.cursor = uint32_t(out.entries.size());
+  out.damaged = out.cursor != std::min(h.cursor, h.count);
+  return true;
+}
+
 UndoResult history_undo(const std::string& dir, std::string& line, std::string& reason) {
   return move(dir, true, line, reason);
 }
