@@ -103,8 +103,19 @@ void put_prompt(const char* text) {
   put_text(kPromptColumn, kPromptRow, text);
 }
 
-void printer_status_line() {
+// The screen's clock is put right while printing, as it is while the
+// program waits for a key: once a second, not at every piece of text.
+int64_t g_clock_shown = -1;
+
+void print_clock() {
+  const int64_t now = host().clock ? host().clock->wall_seconds() : 0;
+  if (now == g_clock_shown) return;
+  g_clock_shown = now;
   update_clock();
+}
+
+void printer_status_line() {
+  print_clock();
   const int st = g_job.device && !g_job.is_file ? g_job.device->status() : 0;
   if (st == g_job.last_status) return;
   g_job.last_status = st;
@@ -122,7 +133,7 @@ void printer_status_line() {
 
 // A key pressed while printing puts the question up; 1 when it did.
 int poll_key() {
-  update_clock();
+  print_clock();
   if ((g_job.state & kAsking) || peek_key() == 0) return 0;
   read_key_raw();
   put_prompt(kContinueAsk);
@@ -400,6 +411,7 @@ namespace {
 // Opens the status pop-up on a job whose device is in place; for a printer
 // waits for Space. 0 when printing has started.
 int begin_job(Job job, const std::string& name) {
+  g_clock_shown = -1;
   job.active = true;
   job.name = name;
   job.init_pending = true;
