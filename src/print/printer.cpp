@@ -85,7 +85,12 @@ struct Job {
   int state = 0;
   bool init_pending = false;
   int last_status = 0;
+  // Bytes for the device not sent yet: they go in one write at the end of
+  // each output call (or once kOutputChunk are waiting), not one by one.
+  std::string out;
 };
+
+constexpr size_t kOutputChunk = 4096;
 
 struct Choice {
   DeviceKind kind = DeviceKind::kPort;
@@ -179,6 +184,8 @@ bool retry_after_failure(const PrinterDevice& dev) {
 }
 
 // ------------------------------------------------------------ output
+
+bool flush_output();
 
 bool send_raw(const uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -480,6 +487,10 @@ int printer_start_on_pages(std::unique_ptr<PageDevice> device, const std::string
 bool printer_stop(int flag) {
   if (!g_job.active) return true;
   bool delivered = true;
+  // Whatever an output call left waiting goes first (none does but for a
+  // call cut short); a job given up drops it.
+  if (flag == 0) static_cast<void>(flush_output());
+  g_job.out.clear();
   const bool discard = flag != 0 || (g_job.state & kStopped) != 0;
   auto finish = [](bool d) {
     return g_job.pages ? g_job.pages->finish(d) : g_job.device->finish(d);
@@ -515,20 +526,55 @@ bool printer_active() {
 bool printer_byte(uint8_t byte) {
   if (stopped()) return false;
   if (g_job.pages) return true;  // raw bytes mean nothing on a page
+  g_job.out.push_back(static_cast<char>(byte));
+  return g_job.out.size() < kOutputChunk || flush_output();
+}
+
+namespace {
+
+// Sends the bytes waiting for the device, waiting for a printer as needed;
+// false when the job stopped meanwhile (what was not sent is dropped).
+bool flush_output() {
+  if (g_job.out.empty()) return !stopped();
+  if (stopped()) {
+    g_job.out.clear();
+    return false;
+  }
   PrinterDevice& dev = *g_job.device;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(g_job.out.data());
+  const size_t n = g_job.out.size();
+  const auto give_up = [] {
+    g_job.out.clear();
+    return false;
+  };
   if (g_job.is_file) {
     for (;;) {
-      const PutResult r = dev.put(&byte, 1, 0);
-      if (r == PutResult::kSent) return true;
-      if (!retry_after_failure(dev)) return false;
+      const PutResult r = dev.put(bytes, n, 0);
+      if (r == PutResult::kSent) break;
+      if (!retry_after_failure(dev)) return give_up();
     }
+    g_job.out.clear();
+    return true;
   }
+  size_t sent = 0;
   for (;;) {
-    // Waits for the port while no key is pressed and the time-out lasts.
-    const int64_t start = host().clock ? host().clock->monotonic_ms() : 0;
+    // Waits for the port while no key is pressed and the time-out lasts; a
+    // device that takes part of the bytes has them counted, and the wait
+    // starts again.
+    int64_t start = host().clock ? host().clock->monotonic_ms() : 0;
     PutResult r = PutResult::kNotReady;
     for (;;) {
-      r = dev.put(&byte, 1, kPortWaitMs);
+      const int64_t before = dev.bytes_taken();
+      r = dev.put(bytes + sent, n - sent, kPortWaitMs);
+      const int64_t taken = dev.bytes_taken() - before;
+      if (r == PutResult::kSent) {
+        sent = n;
+        break;
+      }
+      if (taken > 0) {
+        sent = std::min(n, sent + static_cast<size_t>(taken));
+        if (host().clock) start = host().clock->monotonic_ms();
+      }
       if (r != PutResult::kNotReady) break;
       if (poll_key()) break;
       if (!host().clock || host().clock->monotonic_ms() - start > kPortTimeoutMs) break;
@@ -538,22 +584,25 @@ bool printer_byte(uint8_t byte) {
         fill_chars(kPromptColumn, kWarningRow, kWarningBlanks, ' ');
         g_job.last_status = 0;
       }
+      g_job.out.clear();
       return true;
     }
     if (r == PutResult::kFailed) {
-      if (!retry_after_failure(dev)) return false;
+      if (!retry_after_failure(dev)) return give_up();
       continue;
     }
-    if (handle_user() != 0) return false;
+    if (handle_user() != 0) return give_up();
   }
 }
+
+}  // namespace
 
 int printer_code(const PrinterCode& code) {
   if (!code.has_bytes() || stopped()) return -1;
   poll_key();
   if (!send_init()) return -1;
   if ((g_job.state & kAsking) && handle_user() != 0) return -1;
-  if (!send_code(code)) return -1;
+  if (!send_code(code) || !flush_output()) return -1;
   return static_cast<int>(code.bytes->size());
 }
 
@@ -606,7 +655,7 @@ int printer_text(std::string_view text) {
     }
     if (!ok) return 0;
   }
-  return 1;
+  return flush_output() ? 1 : 0;
 }
 
 void printer_reset() {

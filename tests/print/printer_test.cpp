@@ -181,6 +181,31 @@ TEST_F(PrinterTest, AnOffLinePrinterShowsTheWarningAndPrintsWhenBack) {
   EXPECT_TRUE(printer_stop(0));
 }
 
+// A printer gets each piece of report text in one write, not a write per
+// byte; a printer that takes part of it and then waits gets the rest, no
+// byte twice and none lost.
+TEST_F(PrinterTest, APrinterGetsEachTextInOneWriteAndAWaitLosesNoByte) {
+  start(PrinterLineEnds::kPrinter);
+  const std::string line(100, 'x');
+  EXPECT_EQ(printer_text(line), 1);
+  EXPECT_EQ(log.puts, 1);
+  EXPECT_EQ(log.bytes, line);
+  bool waited = false;
+  log.on_byte = [&](size_t at) {
+    if (at == 100 + 40 && !waited) {
+      waited = true;
+      log.not_ready_puts = 3;
+    }
+  };
+  std::string rest;
+  for (int i = 0; i < 120; ++i) rest += static_cast<char>('A' + i % 26);
+  EXPECT_EQ(printer_text(rest), 1);
+  EXPECT_EQ(log.bytes, line + rest);
+  EXPECT_EQ(log.puts, 1 + 4);  // the part, two more waits, the rest
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_FALSE(log.discarded);
+}
+
 TEST_F(PrinterTest, AKeyWhileThePrinterWaitsAsksAtOnce) {
   start(PrinterLineEnds::kPrinter);
   log.not_ready_puts = 1000;
