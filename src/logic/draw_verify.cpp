@@ -293,8 +293,15 @@ bool verify_draws(const std::string& dir, std::vector<DrawCheck>& out, std::stri
 
 std::string recorded_draw_text(const std::string& dir, const std::string& file, bool fic) {
   HistoryList h;
-  if (!history_read(dir, h)) return {};
+  if (!history_read_draw_notes(dir, h)) return {};
   return recorded_draw_text(h, file, fic);
+}
+
+bool history_read_draw_notes(const std::string& dir, HistoryList& out) {
+  // Only the notes of the draws are read (and their entries checked): not
+  // the bytes of every change the history keeps.
+  return history_read_notes(
+      dir, [](std::string_view note) { return parse_draw_note(note).has_value(); }, out);
 }
 
 std::string recorded_draw_text(const HistoryList& h, const std::string& file, bool fic) {

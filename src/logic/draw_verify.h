@@ -42,6 +42,9 @@ struct DrawCheck {
 std::string recorded_draw_text(const std::string& dir, const std::string& file, bool fic);
 // The same from a history already read (a reader of many events reads it once).
 std::string recorded_draw_text(const HistoryList& h, const std::string& file, bool fic);
+// Reads of the history of dir only what recorded_draw_text needs: the
+// entries' times and the draws' notes (history_read_notes).
+[[nodiscard]] bool history_read_draw_notes(const std::string& dir, HistoryList& out);
 
 // One line of kvcheck --verify-draws for a check (UTF-8).
 std::string draw_check_line(const DrawCheck& c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/files.h"
 #include "platform/host.h"
@@ -841,6 +842,100 @@ bool history_read(const std::string& dir, HistoryList& out) {
   }
   out.cursor = std::min<uint32_t>(l.head.cursor, uint32_t(out.entries.size()));
   return true;
+}
+
+namespace {
+
+// Reads the notes over the bytes of a history file (see history_read_notes).
+void read_notes(std::span<const uint8_t> bytes, bool (*wanted)(std::string_view note),
+                HistoryList& out) {
+  Head h;
+  if (!decode_head(
+          std::vector<uint8_t>(bytes.begin(),
+                               bytes.begin() + long(std::min(bytes.size(), kHistoryHeadSize))),
+          h)) {
+    out.damaged = !bytes.empty();
+    return;
+  }
+  const auto get = [&bytes](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= uint64_t(bytes[at + size_t(i)]) << (8 * i);
+    return v;
+  };
+  const size_t end = std::min<size_t>(h.end, bytes.size());
+  size_t at = kHistoryHeadSize;
+  while (out.entries.size() < h.cursor && at + kHistoryEntryHeadSize <= end) {
+    const size_t size = size_t(get(at, 4));
+    if (size < kHistoryEntryHeadSize || size > end - at) break;
+    const size_t stop = at + size;
+    HistoryEntry e;
+    e.time_ms = int64_t(get(at + 8, 8));
+    const uint8_t flags = uint8_t(get(at + 16, 1));
+    const size_t line_size = size_t(get(at + 18, 2));
+    size_t p = at + kHistoryEntryHeadSize;
+    if (line_size > kHistoryLineMax || (flags & ~kKeptFlag) != 0 || p + line_size + 2 > stop) break;
+    e.kept = (flags & kKeptFlag) != 0;
+    e.line.assign(reinterpret_cast<const char*>(bytes.data() + p), line_size);
+    p += line_size;
+    const size_t notes = size_t(get(p, 2));
+    p += 2;
+    if (notes > kHistoryNotesMax) break;
+    bool sound = true, any = false;
+    for (size_t i = 0; sound && i < notes; ++i) {
+      sound = p + 2 <= stop;
+      const size_t n = sound ? size_t(get(p, 2)) : 0;
+      sound = sound && n <= kHistoryLineMax && p + 2 + n <= stop;
+      if (!sound) break;
+      std::string note(reinterpret_cast<const char*>(bytes.data() + p + 2), n);
+      p += 2 + n;
+      if (wanted(note)) any = true;
+      e.notes.push_back(std::move(note));
+    }
+    if (!sound) break;
+    if (any) {
+      if (uint32_t(get(at + 4, 4)) != crc32_of(bytes.data() + at + 8, size - 8)) break;
+    } else {
+      e.notes.clear();
+    }
+    out.entries.push_back(std::move(e));
+    at = stop;
+  }
+  out.cursor = uint32_t(out.entries.size());
+  out.damaged = out.cursor != std::min(h.cursor, h.count);
+}
+
+}  // namespace
+
+bool history_read_notes(const std::string& dir, bool (*wanted)(std::string_view note),
+                        HistoryList& out) {
+  out = HistoryList{};
+  // A view of the file where the file system gives one: only the pages of
+  // the entries' heads (and of the entries with a wanted note) are read.
+  FileSystem& fs = files();
+  const FileHandle f = fs.open_read(join_path(dir, kHistoryName));
+  if (f == kNoFile)
+    return fs.last_error() == dos::kFileNotFound || fs.last_error() == dos::kPathNotFound;
+  const int64_t n = fs.length(f);
+  if (n < 0) {
+    fs.close(f);
+    return false;
+  }
+  if (n == 0) {
+    fs.close(f);
+    out.damaged = false;
+    return true;
+  }
+  if (const uint8_t* view = fs.map_view(f, n)) {
+    read_notes(std::span<const uint8_t>(view, size_t(n)), wanted, out);
+    fs.unmap_view(view, n);
+    fs.close(f);
+    return true;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(n));
+  const bool ok = fs.seek(f, 0) && fs.read(f, bytes.data(), bytes.size()) == n;
+  fs.close(f);
+  if (ok) read_notes(bytes, wanted, out);
+  return ok;
 }
 
 UndoResult history_undo(const std::string& dir, std::string& line, std::string& reason) {

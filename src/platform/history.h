@@ -137,6 +137,15 @@ struct HistoryList {
 // Reads the history of dir. A missing file is an empty history; a damaged
 // one gives the entries before the damage. False when it cannot be read.
 [[nodiscard]] bool history_read(const std::string& dir, HistoryList& out);
+// As history_read for a reader that wants only some notes of the entries
+// done (a draw's seed for its printed sheet): each entry comes with its time
+// and line, and with its notes only when one of them is wanted, its files
+// never. Only an entry with a wanted note has its checksum checked (one
+// that fails ends the history there, as in history_read), so a long history
+// costs a walk over its entries' heads rather than a reading of every
+// byte it keeps.
+[[nodiscard]] bool history_read_notes(const std::string& dir, bool (*wanted)(std::string_view note),
+                                      HistoryList& out);
 
 enum class UndoResult {
   kDone,

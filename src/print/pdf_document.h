@@ -58,7 +58,7 @@ class PdfDocument {
     Kind kind;
     bool bold;
     double a, b, c, d, e;  // text: x y size scale; line: x1 y1 x2 y2 width; rect: x y w h gray
-    std::string text;      // UTF-8
+    std::string text;      // code page 437
   };
 
   PaperSize paper_;

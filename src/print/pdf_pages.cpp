@@ -183,14 +183,32 @@ void PdfPages::render(PdfDocument& doc, const Page& page) const {
       (paper_.width - 2 * kPdfMargin) / std::max<uint32_t>(std::max(page.width, page.extent), 1);
   const double vs = (paper_.height - 2 * kPdfMargin) / std::max<uint32_t>(page.feeds, 1);
 
-  for (const Run& r : page.runs) {
-    const double cw = r.width * hs, lh = r.height * vs;
+  // The runs of a line that share a font go out as one text, the cells
+  // between them (line drawing, blanks) as blanks, which draw nothing.
+  std::string text;
+  for (size_t i = 0; i < page.runs.size();) {
+    const Run& first = page.runs[i];
+    text = first.text;
+    uint32_t end = first.x + first.width * static_cast<uint32_t>(first.text.size());
+    size_t j = i + 1;
+    for (; j < page.runs.size(); ++j) {
+      const Run& r = page.runs[j];
+      if (r.y != first.y || r.width != first.width || r.height != first.height ||
+          r.bold != first.bold || r.x < end || (r.x - end) % r.width != 0)
+        break;
+      text.append((r.x - end) / r.width, ' ');
+      text += r.text;
+      end = r.x + r.width * static_cast<uint32_t>(r.text.size());
+    }
+    const double cw = first.width * hs, lh = first.height * vs;
     const double size = std::min(cw / kPdfFontAdvance, lh * kMaxSize);
     const double scale = 100.0 * cw / (kPdfFontAdvance * size);
-    const double x = kPdfMargin + r.x * hs;
-    const double base = top - (r.y + kBaseline * r.height) * vs;
-    doc.text(x, base, size, scale, r.bold, r.text);
-    if (r.underline) {
+    const double base = top - (first.y + kBaseline * first.height) * vs;
+    doc.text(kPdfMargin + first.x * hs, base, size, scale, first.bold, text);
+    for (; i < j; ++i) {
+      const Run& r = page.runs[i];
+      if (!r.underline) continue;
+      const double x = kPdfMargin + r.x * hs;
       const double uy = base - 0.14 * size;
       doc.line(x, uy, x + cw * static_cast<double>(r.text.size()), uy, 0.06 * size);
     }

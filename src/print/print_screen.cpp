@@ -287,7 +287,21 @@ void show_all() {
   show_fields(kOptionValues);
 }
 
-SheetEvent sheet_event(const EventRecord& e, bool fic) {
+// The draws' notes of the folder's history, read once per print job (at
+// its first sheet) for the "Seed ..., drawn ..." line of every sheet.
+struct DrawNotes {
+  bool read = false;
+  HistoryList history;
+  std::string text(const EventRecord& e, bool fic) {
+    if (!read) {
+      read = true;
+      if (!history_read_draw_notes(data_dir(), history)) history = HistoryList{};
+    }
+    return recorded_draw_text(history, event_file_name(tourn_current(), e.number), fic);
+  }
+};
+
+SheetEvent sheet_event(const EventRecord& e, bool fic, DrawNotes& notes) {
   const uint16_t flags = tourn_working().print_flags;
   SheetEvent s;
   s.tournament = tourn_working().title;
@@ -301,7 +315,7 @@ SheetEvent sheet_event(const EventRecord& e, bool fic) {
   s.indicate_state = (flags & kPrintIndicateState) != 0;
   s.indicate_seeds = (flags & kPrintIndicateSeeds) != 0;
   s.prune = (flags & kPrintPruneDraws) != 0;
-  s.recorded = recorded_draw_text(data_dir(), event_file_name(tourn_current(), e.number), fic);
+  s.recorded = notes.text(e, fic);
   return s;
 }
 
@@ -315,14 +329,15 @@ int print_event_draws(int n, bool fic) {
     for (const SheetNotice& k : sheets.notices())
       if (std::find(notices.begin(), notices.end(), k) == notices.end()) notices.push_back(k);
   };
+  DrawNotes draw_notes;
   const int r = print_drawn_events(
-      n, fic, nullptr, [&keep](const EventRecord& e, const Draw& d, bool part_fic) {
+      n, fic, nullptr, [&keep, &draw_notes](const EventRecord& e, const Draw& d, bool part_fic) {
         if (part_fic) {
-          DrawSheets sheets(sheet_event(e, true));
+          DrawSheets sheets(sheet_event(e, true, draw_notes));
           if (!d.fic.empty()) sheets.print_knockout_draw(d.fic);
           keep(sheets);
         } else if (const MainDrawPrinter print = main_printer(e.draw_kind)) {
-          DrawSheets sheets(sheet_event(e, false));
+          DrawSheets sheets(sheet_event(e, false, draw_notes));
           print(sheets, e, d);
           keep(sheets);
         }

@@ -8,6 +8,7 @@
 
 #include "config/config.h"
 #include "data/file_error.h"
+#include "platform/cairo_library.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -84,7 +85,12 @@ struct Job {
   int state = 0;
   bool init_pending = false;
   int last_status = 0;
+  // Bytes for the device not sent yet: they go in one write at the end of
+  // each output call (or once kOutputChunk are waiting), not one by one.
+  std::string out;
 };
+
+constexpr size_t kOutputChunk = 4096;
 
 struct Choice {
   DeviceKind kind = DeviceKind::kPort;
@@ -102,8 +108,19 @@ void put_prompt(const char* text) {
   put_text(kPromptColumn, kPromptRow, text);
 }
 
-void printer_status_line() {
+// The screen's clock is put right while printing, as it is while the
+// program waits for a key: once a second, not at every piece of text.
+int64_t g_clock_shown = -1;
+
+void print_clock() {
+  const int64_t now = host().clock ? host().clock->wall_seconds() : 0;
+  if (now == g_clock_shown) return;
+  g_clock_shown = now;
   update_clock();
+}
+
+void printer_status_line() {
+  print_clock();
   const int st = g_job.device && !g_job.is_file ? g_job.device->status() : 0;
   if (st == g_job.last_status) return;
   g_job.last_status = st;
@@ -121,7 +138,7 @@ void printer_status_line() {
 
 // A key pressed while printing puts the question up; 1 when it did.
 int poll_key() {
-  update_clock();
+  print_clock();
   if ((g_job.state & kAsking) || peek_key() == 0) return 0;
   read_key_raw();
   put_prompt(kContinueAsk);
@@ -167,6 +184,8 @@ bool retry_after_failure(const PrinterDevice& dev) {
 }
 
 // ------------------------------------------------------------ output
+
+bool flush_output();
 
 bool send_raw(const uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -378,6 +397,11 @@ int printer_start() {
                                                   device->last_error()) != CriticalAction::kRetry;
   };
   if (item->kind == DeviceKind::kPdf) {
+    // The PDF device's libraries are loaded now, at its first job.
+    if (cairo_library() == nullptr) {
+      show_message(cairo_library_error());
+      return -1;
+    }
     auto pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
     while (!made(pdf)) pdf = std::make_unique<PdfPages>(g_choice.name, locale_paper());
     if (!pdf->ok()) return -1;
@@ -394,6 +418,7 @@ namespace {
 // Opens the status pop-up on a job whose device is in place; for a printer
 // waits for Space. 0 when printing has started.
 int begin_job(Job job, const std::string& name) {
+  g_clock_shown = -1;
   job.active = true;
   job.name = name;
   job.init_pending = true;
@@ -462,6 +487,10 @@ int printer_start_on_pages(std::unique_ptr<PageDevice> device, const std::string
 bool printer_stop(int flag) {
   if (!g_job.active) return true;
   bool delivered = true;
+  // Whatever an output call left waiting goes first (none does but for a
+  // call cut short); a job given up drops it.
+  if (flag == 0) static_cast<void>(flush_output());
+  g_job.out.clear();
   const bool discard = flag != 0 || (g_job.state & kStopped) != 0;
   auto finish = [](bool d) {
     return g_job.pages ? g_job.pages->finish(d) : g_job.device->finish(d);
@@ -497,20 +526,55 @@ bool printer_active() {
 bool printer_byte(uint8_t byte) {
   if (stopped()) return false;
   if (g_job.pages) return true;  // raw bytes mean nothing on a page
+  g_job.out.push_back(static_cast<char>(byte));
+  return g_job.out.size() < kOutputChunk || flush_output();
+}
+
+namespace {
+
+// Sends the bytes waiting for the device, waiting for a printer as needed;
+// false when the job stopped meanwhile (what was not sent is dropped).
+bool flush_output() {
+  if (g_job.out.empty()) return !stopped();
+  if (stopped()) {
+    g_job.out.clear();
+    return false;
+  }
   PrinterDevice& dev = *g_job.device;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(g_job.out.data());
+  const size_t n = g_job.out.size();
+  const auto give_up = [] {
+    g_job.out.clear();
+    return false;
+  };
   if (g_job.is_file) {
     for (;;) {
-      const PutResult r = dev.put(&byte, 1, 0);
-      if (r == PutResult::kSent) return true;
-      if (!retry_after_failure(dev)) return false;
+      const PutResult r = dev.put(bytes, n, 0);
+      if (r == PutResult::kSent) break;
+      if (!retry_after_failure(dev)) return give_up();
     }
+    g_job.out.clear();
+    return true;
   }
+  size_t sent = 0;
   for (;;) {
-    // Waits for the port while no key is pressed and the time-out lasts.
-    const int64_t start = host().clock ? host().clock->monotonic_ms() : 0;
+    // Waits for the port while no key is pressed and the time-out lasts; a
+    // device that takes part of the bytes has them counted, and the wait
+    // starts again.
+    int64_t start = host().clock ? host().clock->monotonic_ms() : 0;
     PutResult r = PutResult::kNotReady;
     for (;;) {
-      r = dev.put(&byte, 1, kPortWaitMs);
+      const int64_t before = dev.bytes_taken();
+      r = dev.put(bytes + sent, n - sent, kPortWaitMs);
+      const int64_t taken = dev.bytes_taken() - before;
+      if (r == PutResult::kSent) {
+        sent = n;
+        break;
+      }
+      if (taken > 0) {
+        sent = std::min(n, sent + static_cast<size_t>(taken));
+        if (host().clock) start = host().clock->monotonic_ms();
+      }
       if (r != PutResult::kNotReady) break;
       if (poll_key()) break;
       if (!host().clock || host().clock->monotonic_ms() - start > kPortTimeoutMs) break;
@@ -520,22 +584,25 @@ bool printer_byte(uint8_t byte) {
         fill_chars(kPromptColumn, kWarningRow, kWarningBlanks, ' ');
         g_job.last_status = 0;
       }
+      g_job.out.clear();
       return true;
     }
     if (r == PutResult::kFailed) {
-      if (!retry_after_failure(dev)) return false;
+      if (!retry_after_failure(dev)) return give_up();
       continue;
     }
-    if (handle_user() != 0) return false;
+    if (handle_user() != 0) return give_up();
   }
 }
+
+}  // namespace
 
 int printer_code(const PrinterCode& code) {
   if (!code.has_bytes() || stopped()) return -1;
   poll_key();
   if (!send_init()) return -1;
   if ((g_job.state & kAsking) && handle_user() != 0) return -1;
-  if (!send_code(code)) return -1;
+  if (!send_code(code) || !flush_output()) return -1;
   return static_cast<int>(code.bytes->size());
 }
 
@@ -588,7 +655,7 @@ int printer_text(std::string_view text) {
     }
     if (!ok) return 0;
   }
-  return 1;
+  return flush_output() ? 1 : 0;
 }
 
 void printer_reset() {

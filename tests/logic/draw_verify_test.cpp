@@ -208,3 +208,83 @@ TEST(SeedRandom, GivesTheSameSequenceEverywhere) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The sheets read the draws' notes alone: the entries of other changes are
+// walked over unchecked, an entry holding a draw's note is checked and,
+// damaged, ends the history there, as every reader of the history does.
+class DrawNotesRead : public DrawVerify {
+ protected:
+  // The offset of each entry in KV.HST.
+  std::vector<size_t> entry_offsets() {
+    const std::vector<uint8_t> b = bytes_of("KV.HST");
+    std::vector<size_t> at;
+    for (size_t p = kHistoryHeadSize; p + 4 <= b.size();) {
+      const size_t size = b[p] | b[p + 1] << 8 | b[p + 2] << 16 | size_t(b[p + 3]) << 24;
+      if (size < kHistoryEntryHeadSize) break;
+      at.push_back(p);
+      p += size;
+    }
+    return at;
+  }
+  void flip_last_byte_of_entry(size_t index) {
+    std::vector<uint8_t> b = bytes_of("KV.HST");
+    const std::vector<size_t> at = entry_offsets();
+    ASSERT_LT(index, at.size());
+    const size_t end = index + 1 < at.size() ? at[index + 1] : b.size();
+    b[end - 1] ^= 0x01;
+    write_bytes("KV.HST", b);
+  }
+};
+
+TEST_F(DrawNotesRead, OnlyTheDrawsEntriesAreCheckedAndADamagedOneEndsTheHistory) {
+  enter(20);
+  draw(DrawKind::kTa, 1, 777);
+  EventRecord e = event(1);
+  DrawData d;
+  ASSERT_EQ(event_load_draw(e, d), 1);
+  Draw m;
+  ASSERT_TRUE(draw_decode(e, d, m));
+  const std::vector<int> ready = ready_matches(m, false, true);
+  ASSERT_FALSE(ready.empty());
+  ASSERT_EQ(store_result(e, d, {false, ready.back()}, 0, {6, 1, 6, 2}).answer,
+            ResultAnswer::kStored);
+  const std::string seed = "Seed 777, drawn 1999-01-01 00:00";
+
+  HistoryList full, notes;
+  ASSERT_TRUE(history_read(dir_.str(), full));
+  ASSERT_TRUE(history_read_draw_notes(dir_.str(), notes));
+  ASSERT_GE(full.entries.size(), 3u);  // the entries, the draw, the result
+  ASSERT_EQ(notes.entries.size(), full.entries.size());
+  EXPECT_EQ(notes.cursor, full.cursor);
+  EXPECT_FALSE(notes.damaged);
+  size_t draw_entry = full.entries.size();
+  for (size_t i = 0; i < full.entries.size(); ++i) {
+    EXPECT_EQ(notes.entries[i].time_ms, full.entries[i].time_ms) << i;
+    EXPECT_EQ(notes.entries[i].line, full.entries[i].line) << i;
+    EXPECT_EQ(notes.entries[i].notes, full.entries[i].notes) << i;
+    EXPECT_TRUE(notes.entries[i].files.empty()) << i;
+    if (!full.entries[i].notes.empty()) draw_entry = i;
+  }
+  ASSERT_LT(draw_entry, full.entries.size() - 1);
+  EXPECT_EQ(recorded_draw_text(full, "T01/E01.DTA", false), seed);
+  EXPECT_EQ(recorded_draw_text(notes, "T01/E01.DTA", false), seed);
+
+  // The result's entry damaged: not looked at for a sheet.
+  const std::vector<uint8_t> sound = bytes_of("KV.HST");
+  flip_last_byte_of_entry(full.entries.size() - 1);
+  EXPECT_EQ(recorded_draw_text(dir_.str(), "T01/E01.DTA", false), seed);
+  // The draw's entry damaged: no seed to show, and the history ends there.
+  write_bytes("KV.HST", sound);
+  flip_last_byte_of_entry(draw_entry);
+  EXPECT_EQ(recorded_draw_text(dir_.str(), "T01/E01.DTA", false), "");
+  ASSERT_TRUE(history_read_draw_notes(dir_.str(), notes));
+  EXPECT_EQ(notes.entries.size(), draw_entry);
+  EXPECT_TRUE(notes.damaged);
+  write_bytes("KV.HST", sound);
+}
+
+}  // namespace
+}  // namespace kv

@@ -235,7 +235,8 @@ TEST_F(PdfPagesTest, BoldIsTheBoldFontAndUnderlinedTextIsUnderlined) {
   // pdftohtml marks the text of a bold font.
   const std::string xml = test::run("pdftohtml -xml -i -stdout " + file + " 2>&1");
   EXPECT_NE(xml.find("><b>Bold</b></text>"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("> Seed x</text>"), std::string::npos) << xml;
+  // The blank before the plain run is a gap between the words, not a glyph.
+  EXPECT_NE(xml.find(">Seed x</text>"), std::string::npos) << xml;
   const std::vector<test::PdfPage> pages = test::read_words(file);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].words.size(), 3u);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "platform/cairo_library.h"
 #include "platform/fault_files.h"
 #include "platform/keys.h"
 #include "print/critical_error.h"
@@ -178,6 +179,31 @@ TEST_F(PrinterTest, AnOffLinePrinterShowsTheWarningAndPrintsWhenBack) {
   EXPECT_EQ(log.bytes, "a");
   EXPECT_GE(clock.monotonic_ms() - before, 7500);
   EXPECT_TRUE(printer_stop(0));
+}
+
+// A printer gets each piece of report text in one write, not a write per
+// byte; a printer that takes part of it and then waits gets the rest, no
+// byte twice and none lost.
+TEST_F(PrinterTest, APrinterGetsEachTextInOneWriteAndAWaitLosesNoByte) {
+  start(PrinterLineEnds::kPrinter);
+  const std::string line(100, 'x');
+  EXPECT_EQ(printer_text(line), 1);
+  EXPECT_EQ(log.puts, 1);
+  EXPECT_EQ(log.bytes, line);
+  bool waited = false;
+  log.on_byte = [&](size_t at) {
+    if (at == 100 + 40 && !waited) {
+      waited = true;
+      log.not_ready_puts = 3;
+    }
+  };
+  std::string rest;
+  for (int i = 0; i < 120; ++i) rest += static_cast<char>('A' + i % 26);
+  EXPECT_EQ(printer_text(rest), 1);
+  EXPECT_EQ(log.bytes, line + rest);
+  EXPECT_EQ(log.puts, 1 + 4);  // the part, two more waits, the rest
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_FALSE(log.discarded);
 }
 
 TEST_F(PrinterTest, AKeyWhileThePrinterWaitsAsksAtOnce) {
@@ -423,6 +449,32 @@ TEST_F(DeviceMenuTest, ADefinitionFileThatCannotBeReadStopsTheJobWithItsReason) 
     EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
     EXPECT_FALSE(std::filesystem::exists("FILE.001"));
   }
+}
+
+// The PDF device's libraries are loaded at its first job: one that cannot
+// be loaded is named, and the job does not start.
+TEST_F(DeviceMenuTest, WithoutThePdfLibrariesThePdfItemSaysWhichIsMissing) {
+  set_cairo_library_files("libkv-no-such-cairo.so.2", {});
+  term.key(key::End).key(key::Up).key(key::Enter);
+  bool seen = false;
+  term.on_present = [&](const ScreenImage&) {
+    seen = seen || test::screen_contains(
+                       "PDF output needs libcairo2: cannot load libkv-no-such-cairo.so.2");
+  };
+  EXPECT_EQ(printer_start(), -1);
+  term.on_present = nullptr;
+  set_cairo_library_files({}, {});
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(printer_active());
+  EXPECT_EQ(window_depth(), 0);
+  EXPECT_FALSE(std::filesystem::exists("FILE.001.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(".FILE.001.pdf"));
+  // With the libraries found again the same item prints.
+  term.key(key::End).key(key::Up).key(key::Enter);
+  ASSERT_EQ(printer_start(), 0);
+  EXPECT_EQ(printer_text("abc\n"), 1);
+  EXPECT_TRUE(printer_stop(0));
+  EXPECT_TRUE(std::filesystem::exists("FILE.001.pdf"));
 }
 
 TEST_F(DeviceMenuTest, PortsComeBeforeTheFileAndStartOnSpace) {

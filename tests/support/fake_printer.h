@@ -31,12 +31,15 @@ struct FakePrinterLog {
   int failing_puts = 0;
   // Called with the byte's position before each byte is taken.
   std::function<void(size_t)> on_byte;
+  // Calls of put, however many bytes each carried.
+  int puts = 0;
 };
 
 class FakePrinter final : public PrinterDevice {
  public:
   explicit FakePrinter(FakePrinterLog& log) : log_(log) {}
   PutResult put(const uint8_t* bytes, size_t n, int wait_ms) override {
+    ++log_.puts;
     for (size_t i = 0; i < n; ++i) {
       if (log_.on_byte) log_.on_byte(log_.bytes.size());
       if (log_.failing_puts > 0) {
