@@ -383,13 +383,14 @@ class Decoder {
       }
       for (const Edge& e : p_.preds_[size_t(i)])
         if (p_.fixed(e.other)) earliest = std::max(earliest, s.start[size_t(e.other)] + e.lag);
+      player_windows(i);
       int best = -1, best_t = -kNever;
       const int count = static_cast<int>(courts_.size());
       for (int c = 0; c < count; ++c) {
         int t = court_free_until(c, latest, len);
         for (;;) {
           if (t < earliest || t < best_t) break;
-          const int u = players_free_until(i, t);
+          const int u = players_free_until(t);
           if (u == t) break;
           t = court_free_until(c, u, len);
         }
@@ -436,22 +437,44 @@ class Decoder {
     return d;
   }
 
-  // The earliest start from t on at which no player of match i is busy
-  // (a match, or the rest after or before one).
-  int players_free_from(int i, int t) const {
+  // The starts that the players of match i rule out, given the matches
+  // placed so far: for each placed match that shares a player, the starts
+  // that would overlap it or its rest, before or after. Sorted and merged,
+  // so that a start outside every window is free and the end of a window
+  // is outside every other.
+  void player_windows(int i) {
     const int len = p_.len_[size_t(i)];
     const int rest = p_.r_.rest;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (int j : p_.shares_[size_t(i)]) {
-        const int s = at_[size_t(j)];
-        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
-          t = s + p_.len_[size_t(j)] + rest;
-          moved = true;
-        }
+    windows_.clear();
+    for (int j : p_.shares_[size_t(i)]) {
+      const int s = at_[size_t(j)];
+      if (s >= 0) windows_.push_back({s - len - rest + 1, s + p_.len_[size_t(j)] + rest});
+    }
+    std::sort(windows_.begin(), windows_.end(),
+              [](const Interval& a, const Interval& b) { return a.start < b.start; });
+    size_t kept = 0;
+    for (const Interval& v : windows_) {
+      if (kept > 0 && v.start <= windows_[kept - 1].end) {
+        windows_[kept - 1].end = std::max(windows_[kept - 1].end, v.end);
+      } else {
+        windows_[kept++] = v;
       }
     }
-    return t;
+    windows_.resize(kept);
+  }
+
+  // The window of player_windows that holds start t, or none.
+  const Interval* window_at(int t) const {
+    auto it = std::upper_bound(windows_.begin(), windows_.end(), t,
+                               [](int time, const Interval& x) { return time < x.end; });
+    return it != windows_.end() && it->start <= t ? &*it : nullptr;
+  }
+
+  // The earliest start from t on at which no player of the match of the
+  // last player_windows is busy (a match, or the rest after or before one).
+  int players_free_from(int t) const {
+    const Interval* w = window_at(t);
+    return w == nullptr ? t : w->end;
   }
 
   // The earliest start from t on at which court c is free for len minutes;
@@ -471,21 +494,11 @@ class Decoder {
     return t;
   }
 
-  // The latest start up to t at which no player of match i is busy.
-  int players_free_until(int i, int t) const {
-    const int len = p_.len_[size_t(i)];
-    const int rest = p_.r_.rest;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (int j : p_.shares_[size_t(i)]) {
-        const int s = at_[size_t(j)];
-        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
-          t = s - len - rest;
-          moved = true;
-        }
-      }
-    }
-    return t;
+  // The latest start up to t at which no player of the match of the last
+  // player_windows is busy.
+  int players_free_until(int t) const {
+    const Interval* w = window_at(t);
+    return w == nullptr ? t : w->start - 1;
   }
 
   // The latest start up to t at which court c is free for len minutes.
@@ -509,7 +522,7 @@ class Decoder {
   // Where match i would go now: true with the court and the start, or
   // false with the reason it cannot be placed. Placing more matches only
   // ever delays a match or makes it fail, never the other way.
-  bool probe(int i, const Decoded& d, int& court, int& start, UnplacedReason& why) const {
+  bool probe(int i, const Decoded& d, int& court, int& start, UnplacedReason& why) {
     if (p_.dead_[size_t(i)]) {
       why = UnplacedReason::kFeedNotPlaced;
       return false;
@@ -534,12 +547,13 @@ class Decoder {
     for (int c = 0; c < count && !court_seen; ++c)
       if (court_free_from(c, est, len, before) <= last) court_seen = true;
     // No court helps before the players are free.
-    const int free = court_seen ? players_free_from(i, est) : kNever;
+    if (court_seen) player_windows(i);
+    const int free = court_seen ? players_free_from(est) : kNever;
     for (int c = 0; c < count && free <= last; ++c) {
       int t = court_free_from(c, free, len, before);
       for (;;) {
         if (t > last || t > best_t || t == free) break;
-        const int u = players_free_from(i, t);
+        const int u = players_free_from(t);
         if (u == t) break;
         t = court_free_from(c, u, len, before);
       }
@@ -643,6 +657,7 @@ class Decoder {
   std::vector<std::vector<Interval>> base_courts_, base_players_;
   std::vector<std::vector<Interval>> courts_, players_;
   std::vector<int> at_;  // the start of each match placed so far, -1 for none
+  std::vector<Interval> windows_;  // the starts the players rule out, for one match
 };
 
 // The first order: each time, of the matches whose waits are all taken,
