@@ -824,11 +824,18 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
     tried = backward.order(1, 0, 4096);
     keep(decoder.decode(tried));
   }
+  // The search stops once every match that can be placed is, and the day
+  // ends at the lower bound: no order ends it earlier.
+  int live = 0;
+  for (int i : p.candidates_)
+    if (!p.dead_[size_t(i)]) ++live;
+  const int bound = schedule_lower_bound(r);
+  auto done = [&] { return best.placed == live && best.day_end <= bound; };
   Mix mix(r.seed);
   // An eighth of the tries start again from random priorities: the chain
   // and the load weighed at random, with a little noise.
   const int restarts = r.budget / 8;
-  for (int t = 0; t < restarts; ++t) {
+  for (int t = 0; t < restarts && !done(); ++t) {
     ++out.tries;
     const long wt = 1 + mix.below(8), wl = mix.below(8), ws = mix.below(8), wa = mix.below(4);
     const int noise = 1 + mix.below(60);
@@ -842,7 +849,7 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   // proposal is no worse.
   const int count = static_cast<int>(order.size());
   std::vector<int> pos(size_t(p.n_), -1);
-  for (int t = restarts; t < r.budget && count > 1; ++t) {
+  for (int t = restarts; t < r.budget && count > 1 && !done(); ++t) {
     for (int k = 0; k < count; ++k) pos[size_t(order[size_t(k)])] = k;
     // Half the tries move one of the matches that end last, the others any.
     int from = mix.below(count);
