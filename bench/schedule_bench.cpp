@@ -16,14 +16,31 @@
 // bound that counts every match.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "logic/scheduler.h"
 #include "support/schedule_problems.h"
 
 namespace kv {
 namespace {
 
+// The tests' table, and a day of exactly 200 matches on 8 courts: a draw of
+// 64 with its consolation (94), a doubles draw of 64 (63), a draw of 32
+// (31) and two doubles groups of four (12).
+std::vector<test::FixedTournament> tournaments() {
+  using E = test::ProblemEvent;
+  std::vector<test::FixedTournament> out = test::fixed_tournaments();
+  out.push_back({"a day of 200 matches",
+                 {{E::kKnockout, 64, 0, false, true},
+                  {E::kKnockout, 64, 0, true, false},
+                  {E::kKnockout, 32, 0, false, false},
+                  {E::kGroups, 4, 2, true, false}},
+                 8});
+  return out;
+}
+
 void BM_ScheduleDay(benchmark::State& state) {
-  const test::FixedTournament t = test::fixed_tournaments()[size_t(state.range(0))];
+  const test::FixedTournament t = tournaments()[size_t(state.range(0))];
   ScheduleRequest r = test::fixed_request(t);
   r.budget = static_cast<int>(state.range(1));
   if (state.range(2) != 0) r.latest_start = 24 * 60 - 1;
@@ -42,7 +59,7 @@ void BM_ScheduleDay(benchmark::State& state) {
   state.counters["over_pct"] = bound > 0 ? 100.0 * (day - bound) / bound : 0;
 }
 BENCHMARK(BM_ScheduleDay)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 400}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 400}, {0, 1}})
     ->ArgNames({"tournament", "tries", "open"})
     ->Unit(benchmark::kMillisecond);
 

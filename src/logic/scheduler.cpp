@@ -75,6 +75,7 @@ class Problem {
   std::vector<int> earliest_;    // the earliest start the edges allow, resources aside
   std::vector<std::vector<int>> player_ids_;  // compact player numbers per match
   std::vector<std::vector<int>> shares_;      // the other matches with a player of its own
+  std::vector<std::vector<int>> holds_;       // per player, the matches it may play
   int player_count_ = 0;
   // Per part: the rounds' matches, for the preferences.
   std::map<std::pair<int, int>, std::vector<int>> rounds_;
@@ -161,14 +162,14 @@ class Problem {
     }
     player_count_ = static_cast<int>(ids.size());
     // The matches that share a player with each.
-    std::vector<std::vector<int>> holds(static_cast<size_t>(player_count_));
+    holds_.assign(static_cast<size_t>(player_count_), {});
     for (int i = 0; i < n_; ++i)
-      for (int q : player_ids_[size_t(i)]) holds[size_t(q)].push_back(i);
+      for (int q : player_ids_[size_t(i)]) holds_[size_t(q)].push_back(i);
     shares_.assign(size_t(n_), {});
     for (int i = 0; i < n_; ++i) {
       std::vector<int>& v = shares_[size_t(i)];
       for (int q : player_ids_[size_t(i)])
-        for (int j : holds[size_t(q)])
+        for (int j : holds_[size_t(q)])
           if (j != i) v.push_back(j);
       std::sort(v.begin(), v.end());
       v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -224,14 +225,12 @@ class Decoder {
   explicit Decoder(const Problem& p) : p_(p) {
     const ScheduleRequest& r = p.r_;
     base_courts_.assign(r.courts.size(), {});
-    base_players_.assign(size_t(p.player_count_), {});
     for (int i = 0; i < p.n_; ++i) {
       const ScheduleMatch& m = r.matches[size_t(i)];
       if (!m.fixed) continue;
       const Interval v{m.start, m.start + p.len_[size_t(i)]};
       if (m.court >= 0 && m.court < static_cast<int>(r.courts.size()))
         base_courts_[size_t(m.court)].push_back(v);
-      for (int q : p.player_ids_[size_t(i)]) base_players_[size_t(q)].push_back(v);
     }
     // Sorted, and fixed matches that overlap (a clash left by hand) made
     // one, so a court's intervals never overlap.
@@ -254,6 +253,46 @@ class Decoder {
   Decoded decode(const std::vector<int>& order) {
     Decoded d = fresh();
     for (int i : order) place(i, d);
+    evaluate(d);
+    return d;
+  }
+
+  // The state of a decode before the match at a multiple of kMarkEvery in
+  // its order: a move of the local search decodes again only from the
+  // mark before the first place it changes.
+  static constexpr int kMarkEvery = 16;
+  struct Mark {
+    std::vector<std::vector<Interval>> courts;
+    std::vector<int> at;
+    Decoded d;
+  };
+
+  // As decode, keeping the marks.
+  Decoded decode_marked(const std::vector<int>& order, std::vector<Mark>& marks) {
+    Decoded d = fresh();
+    marks.resize(order.size() / kMarkEvery + 1);
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k % kMarkEvery == 0) save(marks[k / kMarkEvery], d);
+      place(order[k], d);
+    }
+    evaluate(d);
+    return d;
+  }
+
+  // As decode, for an order that agrees with the one of `marks` before
+  // position `from`: resumed from the mark before it, the marks passed
+  // after that one kept in `trial`.
+  Decoded decode_resumed(const std::vector<int>& order, int from, const std::vector<Mark>& marks,
+                         std::vector<Mark>& trial) {
+    const size_t j = size_t(from / kMarkEvery);
+    courts_ = marks[j].courts;
+    at_ = marks[j].at;
+    Decoded d = marks[j].d;
+    trial.resize(marks.size());
+    for (size_t k = j * kMarkEvery; k < order.size(); ++k) {
+      if (k % kMarkEvery == 0 && k / kMarkEvery > j) save(trial[k / kMarkEvery], d);
+      place(order[k], d);
+    }
     evaluate(d);
     return d;
   }
@@ -355,7 +394,6 @@ class Decoder {
   // finds no later place (the order is then left as it was).
   bool justify(const Decoded& s, std::vector<int>& order) {
     courts_ = base_courts_;
-    players_ = base_players_;
     at_.assign(size_t(p_.n_), -1);
     for (int i = 0; i < p_.n_; ++i)
       if (p_.fixed(i)) at_[size_t(i)] = s.start[size_t(i)];
@@ -383,13 +421,14 @@ class Decoder {
       }
       for (const Edge& e : p_.preds_[size_t(i)])
         if (p_.fixed(e.other)) earliest = std::max(earliest, s.start[size_t(e.other)] + e.lag);
+      player_windows(i, earliest, latest);
       int best = -1, best_t = -kNever;
       const int count = static_cast<int>(courts_.size());
       for (int c = 0; c < count; ++c) {
         int t = court_free_until(c, latest, len);
         for (;;) {
           if (t < earliest || t < best_t) break;
-          const int u = players_free_until(i, t);
+          const int u = players_free_until(t);
           if (u == t) break;
           t = court_free_until(c, u, len);
         }
@@ -402,7 +441,6 @@ class Decoder {
       at_[size_t(i)] = best_t;
       const Interval v{best_t, best_t + len};
       insert(courts_[size_t(best)], v);
-      for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
     }
     // The new order: placed matches by their late start, then the others
     // where they were.
@@ -418,11 +456,16 @@ class Decoder {
   }
 
  private:
+  void save(Mark& m, const Decoded& d) const {
+    m.courts = courts_;
+    m.at = at_;
+    m.d = d;
+  }
+
   // No candidate placed yet: the fixed matches where they are.
   Decoded fresh() {
     const ScheduleRequest& r = p_.r_;
     courts_ = base_courts_;
-    players_ = base_players_;
     Decoded d;
     d.start.assign(size_t(p_.n_), -1);
     d.court.assign(size_t(p_.n_), -1);
@@ -436,22 +479,47 @@ class Decoder {
     return d;
   }
 
-  // The earliest start from t on at which no player of match i is busy
-  // (a match, or the rest after or before one).
-  int players_free_from(int i, int t) const {
+  // The starts that the players of match i rule out, given the matches
+  // placed so far: for each placed match that shares a player, the starts
+  // that would overlap it or its rest, before or after. Sorted and merged,
+  // so that a start outside every window is free and the end of a window
+  // is outside every other. Only the windows that reach into the starts
+  // from lo to hi are kept.
+  void player_windows(int i, int lo, int hi) {
     const int len = p_.len_[size_t(i)];
     const int rest = p_.r_.rest;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (int j : p_.shares_[size_t(i)]) {
-        const int s = at_[size_t(j)];
-        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
-          t = s + p_.len_[size_t(j)] + rest;
-          moved = true;
-        }
+    windows_.clear();
+    for (int j : p_.shares_[size_t(i)]) {
+      const int s = at_[size_t(j)];
+      if (s < 0) continue;
+      const Interval v{s - len - rest + 1, s + p_.len_[size_t(j)] + rest};
+      if (v.end > lo && v.start <= hi) windows_.push_back(v);
+    }
+    std::sort(windows_.begin(), windows_.end(),
+              [](const Interval& a, const Interval& b) { return a.start < b.start; });
+    size_t kept = 0;
+    for (const Interval& v : windows_) {
+      if (kept > 0 && v.start <= windows_[kept - 1].end) {
+        windows_[kept - 1].end = std::max(windows_[kept - 1].end, v.end);
+      } else {
+        windows_[kept++] = v;
       }
     }
-    return t;
+    windows_.resize(kept);
+  }
+
+  // The window of player_windows that holds start t, or none.
+  const Interval* window_at(int t) const {
+    auto it = std::upper_bound(windows_.begin(), windows_.end(), t,
+                               [](int time, const Interval& x) { return time < x.end; });
+    return it != windows_.end() && it->start <= t ? &*it : nullptr;
+  }
+
+  // The earliest start from t on at which no player of the match of the
+  // last player_windows is busy (a match, or the rest after or before one).
+  int players_free_from(int t) const {
+    const Interval* w = window_at(t);
+    return w == nullptr ? t : w->end;
   }
 
   // The earliest start from t on at which court c is free for len minutes;
@@ -471,21 +539,11 @@ class Decoder {
     return t;
   }
 
-  // The latest start up to t at which no player of match i is busy.
-  int players_free_until(int i, int t) const {
-    const int len = p_.len_[size_t(i)];
-    const int rest = p_.r_.rest;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (int j : p_.shares_[size_t(i)]) {
-        const int s = at_[size_t(j)];
-        if (s >= 0 && t < s + p_.len_[size_t(j)] + rest && s < t + len + rest) {
-          t = s - len - rest;
-          moved = true;
-        }
-      }
-    }
-    return t;
+  // The latest start up to t at which no player of the match of the last
+  // player_windows is busy.
+  int players_free_until(int t) const {
+    const Interval* w = window_at(t);
+    return w == nullptr ? t : w->start - 1;
   }
 
   // The latest start up to t at which court c is free for len minutes.
@@ -509,7 +567,7 @@ class Decoder {
   // Where match i would go now: true with the court and the start, or
   // false with the reason it cannot be placed. Placing more matches only
   // ever delays a match or makes it fail, never the other way.
-  bool probe(int i, const Decoded& d, int& court, int& start, UnplacedReason& why) const {
+  bool probe(int i, const Decoded& d, int& court, int& start, UnplacedReason& why) {
     if (p_.dead_[size_t(i)]) {
       why = UnplacedReason::kFeedNotPlaced;
       return false;
@@ -534,12 +592,13 @@ class Decoder {
     for (int c = 0; c < count && !court_seen; ++c)
       if (court_free_from(c, est, len, before) <= last) court_seen = true;
     // No court helps before the players are free.
-    const int free = court_seen ? players_free_from(i, est) : kNever;
+    if (court_seen) player_windows(i, est, last);
+    const int free = court_seen ? players_free_from(est) : kNever;
     for (int c = 0; c < count && free <= last; ++c) {
       int t = court_free_from(c, free, len, before);
       for (;;) {
         if (t > last || t > best_t || t == free) break;
-        const int u = players_free_from(i, t);
+        const int u = players_free_from(t);
         if (u == t) break;
         t = court_free_from(c, u, len, before);
       }
@@ -568,7 +627,6 @@ class Decoder {
     at_[size_t(i)] = start;
     const Interval v{start, start + p_.len_[size_t(i)]};
     insert(courts_[size_t(court)], v);
-    for (int q : p_.player_ids_[size_t(i)]) players_[size_t(q)].push_back(v);
   }
 
   void place(int i, Decoded& d) {
@@ -626,9 +684,13 @@ class Decoder {
       if (used.size() > 1) cost += 30.0 * static_cast<double>(used.size() - 1);
     }
     // A player's matches spread: a short wait between two of them costs.
-    for (const auto& v0 : players_) {
-      if (v0.size() < 2) continue;
-      std::vector<Interval> v = v0;
+    std::vector<Interval> v;
+    for (const std::vector<int>& holds : p_.holds_) {
+      v.clear();
+      for (int i : holds)
+        if (d.start[size_t(i)] >= 0)
+          v.push_back({d.start[size_t(i)], d.start[size_t(i)] + p_.len_[size_t(i)]});
+      if (v.size() < 2) continue;
       std::sort(v.begin(), v.end(),
                 [](const Interval& a, const Interval& b) { return a.start < b.start; });
       for (size_t k = 1; k < v.size(); ++k) {
@@ -640,9 +702,10 @@ class Decoder {
   }
 
   const Problem& p_;
-  std::vector<std::vector<Interval>> base_courts_, base_players_;
-  std::vector<std::vector<Interval>> courts_, players_;
-  std::vector<int> at_;  // the start of each match placed so far, -1 for none
+  std::vector<std::vector<Interval>> base_courts_;
+  std::vector<std::vector<Interval>> courts_;
+  std::vector<int> at_;            // the start of each match placed so far, -1 for none
+  std::vector<Interval> windows_;  // the starts the players rule out, for one match
 };
 
 // The first order: each time, of the matches whose waits are all taken,
@@ -809,11 +872,18 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
     tried = backward.order(1, 0, 4096);
     keep(decoder.decode(tried));
   }
+  // The search stops once every match that can be placed is, and the day
+  // ends at the lower bound: no order ends it earlier.
+  int live = 0;
+  for (int i : p.candidates_)
+    if (!p.dead_[size_t(i)]) ++live;
+  const int bound = schedule_lower_bound(r);
+  auto done = [&] { return best.placed == live && best.day_end <= bound; };
   Mix mix(r.seed);
   // An eighth of the tries start again from random priorities: the chain
   // and the load weighed at random, with a little noise.
   const int restarts = r.budget / 8;
-  for (int t = 0; t < restarts; ++t) {
+  for (int t = 0; t < restarts && !done(); ++t) {
     ++out.tries;
     const long wt = 1 + mix.below(8), wl = mix.below(8), ws = mix.below(8), wa = mix.below(4);
     const int noise = 1 + mix.below(60);
@@ -827,7 +897,9 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
   // proposal is no worse.
   const int count = static_cast<int>(order.size());
   std::vector<int> pos(size_t(p.n_), -1);
-  for (int t = restarts; t < r.budget && count > 1; ++t) {
+  std::vector<Decoder::Mark> marks, trial;
+  if (restarts < r.budget && count > 1 && !done()) best = decoder.decode_marked(order, marks);
+  for (int t = restarts; t < r.budget && count > 1 && !done(); ++t) {
     for (int k = 0; k < count; ++k) pos[size_t(order[size_t(k)])] = k;
     // Half the tries move one of the matches that end last, the others any.
     int from = mix.below(count);
@@ -858,10 +930,12 @@ ScheduleResult schedule_day(const ScheduleRequest& r) {
     std::vector<int> next = order;
     next.erase(next.begin() + from);
     next.insert(next.begin() + to, i);
-    Decoded d = decoder.decode(next);
+    Decoded d = decoder.decode_resumed(next, std::min(from, to), marks, trial);
     if (d.no_worse_than(best)) {
       best = std::move(d);
       order = std::move(next);
+      for (size_t k = size_t(std::min(from, to) / Decoder::kMarkEvery) + 1; k < marks.size(); ++k)
+        std::swap(marks[k], trial[k]);
     }
   }
   justified(best, order);

@@ -32,9 +32,10 @@
 // orders with priorities drawn at random. Each is justified back and forth
 // (every match moved as late as the day allows, then taken again in the
 // order of those starts, which never starts a match later), and the best
-// goes to a local search over its order. The tries are counted and the
-// random source is seeded, so the same request always gives the same
-// proposal.
+// goes to a local search over its order, each move decoded again only from
+// the place it changes. The search stops once every match is placed and
+// the day ends at the lower bound. The tries are counted and the random
+// source is seeded, so the same request always gives the same proposal.
 #pragma once
 
 #include <cstdint>

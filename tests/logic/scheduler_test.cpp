@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,34 @@ TEST(SchedulerBound, EachPartOfTheBoundCountsAndNoProposalBeatsIt) {
     EXPECT_GE(s.day_end, schedule_lower_bound(r));
     EXPECT_EQ(faults(r, s), "");
   }
+}
+
+// A proposal that places every match and ends at the lower bound cannot be
+// bettered: the search stops there, and a longer search gives the same.
+TEST(SchedulerBound, TheSearchStopsWhenTheDayEndsAtTheBound) {
+  ScheduleRequest r = base(2);
+  for (int k = 0; k < 5; ++k) r.matches.push_back(single(k + 1, {}));
+  r.budget = 400;
+  const ScheduleResult s = schedule_day(r);
+  EXPECT_EQ(s.day_end, schedule_lower_bound(r));
+  EXPECT_EQ(s.tries, 0);
+  // A day the first orders do not end at the bound goes on searching.
+  int searched = 0, stopped = 0;
+  for (const test::FixedTournament& t : test::fixed_tournaments()) {
+    SCOPED_TRACE(t.name);
+    ScheduleRequest q = test::fixed_request(t);
+    q.budget = 40;
+    const ScheduleResult a = schedule_day(q);
+    if (a.day_end > schedule_lower_bound(q) || !a.unplaced.empty()) {
+      EXPECT_EQ(a.tries, q.budget);
+      ++searched;
+    } else {
+      EXPECT_LT(a.tries, q.budget);
+      ++stopped;
+    }
+  }
+  EXPECT_GT(searched, 0);
+  EXPECT_GT(stopped, 0);
 }
 
 // The benchmark's tournaments on a day open to midnight, so that every
@@ -345,6 +374,11 @@ TEST(SchedulerProperty, EveryProposalKeepsEveryRule) {
     const ScheduleRequest r = random_request(rnd);
     const ScheduleResult s = schedule_day(r);
     ASSERT_EQ(faults(r, s), "");
+    // The day's end given back is the end of the last placement.
+    int end = 0;
+    for (const Placement& p : s.placed)
+      end = std::max(end, p.start + match_length(r, r.matches[size_t(p.match)]));
+    EXPECT_EQ(s.day_end, end);
     placed_total += static_cast<int>(s.placed.size());
     unplaced_total += static_cast<int>(s.unplaced.size());
     // The same request gives the same proposal.
