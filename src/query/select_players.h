@@ -32,7 +32,7 @@ struct QueryRun {
   std::vector<int> players;  // player numbers in result order
   bool cancelled = false;
   AppError error = AppError::kOk;  // kNoMemory when the result cannot be held
-  bool on_columns = false;  // answered from the player columns
+  bool on_columns = false;         // answered from the player columns
 };
 // Runs a parsed query over the open player file: each live player whose
 // record can be read is kept when it passes SELECT and fails EXCLUDE; the

@@ -119,7 +119,9 @@ TEST_F(PlayerColumnsTest, FollowWritesAndFaultsAsTheDiskIs) {
     }
     faults += faulty && fs.pending() == 0 ? 1 : 0;
     fs.clear();
-    if (!player_is_open()) ASSERT_TRUE(player_open(dir.str()));
+    if (!player_is_open()) {
+      ASSERT_TRUE(player_open(dir.str()));
+    }
     expect_columns_as_on_disk(dir.str());
     for (const IndexEntry& e : player_index()) {
       const PlayerRecord p = *player_get(e.number);

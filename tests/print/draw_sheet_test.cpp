@@ -77,8 +77,11 @@ TEST_F(DrawSheetTest, TheTitlePageShowsARecordedSeedAndItsTime) {
   EXPECT_EQ(plain_lines[entries + 1], "");
   EXPECT_NE(lines[entries + 1].find("Seed 123456789, drawn 2027-01-03 13:05"), std::string::npos)
       << lines[entries + 1];
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (i != entries + 1) EXPECT_EQ(lines[i], plain_lines[i]) << "line " << i;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i != entries + 1) {
+      EXPECT_EQ(lines[i], plain_lines[i]) << "line " << i;
+    }
+  }
 }
 
 TEST_F(DrawSheetTest, EightLinesWithResultsSeedsAndASchedule) {

@@ -197,7 +197,9 @@ class QueryColumnsTest : public test::HeadlessTest {
       const QueryRun fast = run_query(parsed.query, [] { return false; });
       EXPECT_EQ(fast.error, AppError::kOk) << lines[0];
       EXPECT_EQ(fast.players, expected) << lines[0];
-      if (columns_only) EXPECT_EQ(fast.on_columns, columns_on) << lines[0];
+      if (columns_only) {
+        EXPECT_EQ(fast.on_columns, columns_on) << lines[0];
+      }
       on_columns += fast.on_columns ? 1 : 0;
       if (::testing::Test::HasFailure()) return on_columns;  // one query's failures at most
     }

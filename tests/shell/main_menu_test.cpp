@@ -183,13 +183,13 @@ TEST_F(MainMenuTest, UndoAndRedoTheLastChangeFromTheMenu) {
   std::vector<std::string> said;
   auto deliver = clock.on_sleep;
   clock.on_sleep = [&said, deliver] {
-    const std::string t = test::row_text(13);
-    if (said.empty() || said.back() != t) said.push_back(t);
+    const std::string row = test::row_text(13);
+    if (said.empty() || said.back() != row) said.push_back(row);
     if (deliver) deliver();
   };
   const auto saw = [&said](const std::string& text) {
-    for (const std::string& t : said)
-      if (t.find(text) != std::string::npos) return true;
+    for (const std::string& row : said)
+      if (row.find(text) != std::string::npos) return true;
     return false;
   };
   term.then([] { EXPECT_TRUE(test::screen_contains("Ctrl-Z Undo last change")); });
