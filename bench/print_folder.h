@@ -93,8 +93,8 @@ inline bool make_big_event_folder(const std::string& dir, int players = kBigEven
   std::strcpy(t.title, "Club Championships");
   std::strcpy(t.state, "VIC");
   t.start_date = make_date(26, 1, 10);
-  if (tourn_add(t) != 1 || !tourn_make_current(*tourn_get(1)) || venue_open(1) != 1 ||
-      event_load_all() != 0)
+  if (tourn_add(t) != 1 || !tourn_make_current(*tourn_get(1)) || !venue_open(1) ||
+      !event_load_all())
     return false;
   EventRecord e;
   e.number = 1;
@@ -103,7 +103,7 @@ inline bool make_big_event_folder(const std::string& dir, int players = kBigEven
   std::strcpy(e.name1, "Men's Singles");
   std::strcpy(e.name2, "Open");
   std::strcpy(e.abbrev, "MS");
-  if (event_add(e) != 1) return false;
+  if (!event_add(e)) return false;
   static const char* const kStates[] = {"VIC", "VIC", "NSW", "VIC", "QLD", "SA"};
   for (int i = 0; i < players; ++i) {
     PlayerRecord p;
@@ -113,13 +113,13 @@ inline bool make_big_event_folder(const std::string& dir, int players = kBigEven
     std::memcpy(p.sex, "M", 1);
     p.player_id = static_cast<uint32_t>(1000 + i);
     const int n = player_add(p);
-    if (n <= 0 || event_add_entry(1, n, 0) != 0) return false;
+    if (n <= 0 || event_add_entry(1, n, 0) != AppError::kOk) return false;
   }
   // Seeds 1..16 for the first sixteen entries, then the draw and its FIC,
   // each with its seed noted, as the draw menu makes them.
-  if (event_get(e) != 1) return false;
+  if (!event_get(e)) return false;
   DrawData stored;
-  if (event_load_draw(e, stored) != 1) return false;
+  if (!event_load_draw(e, stored)) return false;
   std::vector<EntryRecord> list;
   for (int i = 0; i < e.entries; ++i) {
     const auto rec =
@@ -130,7 +130,7 @@ inline bool make_big_event_folder(const std::string& dir, int players = kBigEven
     list.push_back(r);
   }
   e.seeds = 16;
-  if (event_save_draw(e, stored) != 1) return false;
+  if (!event_save_draw(e, stored)) return false;
   const auto draw = [&e](DrawKind kind, std::vector<EntryRecord> entries, const DrawData* base,
                          uint32_t seed) {
     DrawNote note{event_file_name(1, 1), {kind, 0, 0, seed, {}}, 0};
@@ -140,11 +140,11 @@ inline bool make_big_event_folder(const std::string& dir, int players = kBigEven
     return out.status == DrawStatus::kDrawn && store_made_draw(e, out, note);
   };
   if (!draw(DrawKind::kTa, list, nullptr, 424242)) return false;
-  if (event_get(e) != 1 || event_load_draw(e, stored) != 1) return false;
+  if (!event_get(e) || !event_load_draw(e, stored)) return false;
   if (!draw(DrawKind::kFic, {}, &stored, 1234)) return false;
   // Every main match, earliest round first; the upper side wins.
   for (;;) {
-    if (event_get(e) != 1 || event_load_draw(e, stored) != 1) return false;
+    if (!event_get(e) || !event_load_draw(e, stored)) return false;
     Draw m;
     if (!draw_decode(e, stored, m)) return false;
     const std::vector<int> ready = ready_matches(m, false, true);
