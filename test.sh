@@ -20,15 +20,44 @@ jobs="$(nproc)"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON >/dev/null
 cmake --build build/test -j"$jobs"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build/test --output-on-failure -j"$jobs"
-
+# The fuzz targets build while the tests run, at a low priority: they take
+# the cores the tests leave idle (the last long tests), and wait otherwise.
+fuzz_build=""
+stop_fuzz_build() { [ -n "$fuzz_build" ] && kill -- -"$fuzz_build" 2>/dev/null; true; }
 if [ "$fuzz_seconds" -gt 0 ]; then
   command -v clang++ >/dev/null || { echo "fuzzing asked for, but clang++ is missing"; exit 1; }
   CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_FUZZ=ON \
     -DKV_TESTS=OFF >/dev/null
-  cmake --build build/fuzz -j"$jobs"
+  # A process group of its own, so that a failed test run stops all of it.
+  setsid nice -n 15 cmake --build build/fuzz -j"$jobs" >build/fuzz-build.log 2>&1 &
+  fuzz_build=$!
+fi
+
+# The tests' scratch folders go to memory where the machine has a tmpfs:
+# a sync there returns at once, and no test can tell it from a disk (a test
+# kills processes, never the machine).
+scratch=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch="$(mktemp -d /dev/shm/kv-test-XXXXXX)"
+fi
+trap 'stop_fuzz_build; [ -z "$scratch" ] || rm -rf "$scratch"' EXIT
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(
+  [ -z "$scratch" ] || export TMPDIR="$scratch"
+  ctest --test-dir build/test --output-on-failure -j"$jobs"
+)
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  if ! wait "$fuzz_build"; then
+    fuzz_build=""
+    cat build/fuzz-build.log
+    echo "fuzzing asked for, but the targets did not build"
+    exit 1
+  fi
+  fuzz_build=""
+  echo "Fuzz targets built"
   # One target per fuzz_*.cpp; a source without its program fails the run.
   # The targets run side by side, as many at a time as there are cores.
   names=()

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,8 @@ class ImportFaults : public test::CsvFixture {
   // and sound: judged in children as well.
   void run_jobs(const std::vector<Job>& jobs) {
     test::TempDir root;
-    constexpr size_t kAtOnce = 8;
+    // A few at a time: the parts of these tests run side by side.
+    constexpr size_t kAtOnce = 4;
     for (size_t first = 0; first < jobs.size() && !HasFailure(); first += kAtOnce) {
       const size_t end = std::min(jobs.size(), first + kAtOnce);
       std::vector<pid_t> pids;
@@ -216,50 +218,62 @@ class ImportFaults : public test::CsvFixture {
   std::array<int, static_cast<size_t>(FileOp::kCount)> calls_{};
 };
 
-TEST_F(ImportFaults, AFullDiskOrAFailedCallLeavesTheRegisterAsBefore) {
+// The faults, each a test of its own so that CTest runs them side by side.
+struct Fault {
+  const char* what;
+  FileOp op;
+  bool is_short;
+  int code;
+};
+const Fault kFaults[] = {
+    {"disk full", FileOp::kWrite, true, 0},
+    {"write fault", FileOp::kWrite, false, dos::kWriteFault},
+    {"failed sync", FileOp::kCommit, false, dos::kWriteFault},
+    {"journal not made", FileOp::kCreate, false, dos::kDiskFull},
+    {"read fault", FileOp::kRead, false, dos::kReadFault},
+};
+
+// The parameter is a place in kFaults.
+class ImportFault : public ImportFaults, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ImportFault, AFullDiskOrAFailedCallLeavesTheRegisterAsBefore) {
   run_clean();
   if (HasFatalFailure()) return;
-  struct Fault {
-    const char* what;
-    FileOp op;
-    bool is_short;
-    int code;
-  };
-  const Fault faults[] = {
-      {"disk full", FileOp::kWrite, true, 0},
-      {"write fault", FileOp::kWrite, false, dos::kWriteFault},
-      {"failed sync", FileOp::kCommit, false, dos::kWriteFault},
-      {"journal not made", FileOp::kCreate, false, dos::kDiskFull},
-      {"read fault", FileOp::kRead, false, dos::kReadFault},
-  };
+  const Fault f = kFaults[GetParam()];
   std::vector<Job> jobs;
-  for (const Fault& f : faults) {
-    // Every call of the kind, and one more that is never reached.
-    for (int n = 1; n <= calls(f.op) + 1; ++n) {
-      jobs.push_back({std::string(f.what) + " at call " + std::to_string(n),
-                      [f, n](FaultyFileSystem& fs) {
-                        if (f.is_short) {
-                          fs.short_nth(f.op, n, 3);
-                        } else {
-                          fs.fail_nth(f.op, n, f.code);
-                        }
-                      },
-                      n <= calls(f.op)});
-    }
+  // Every call of the kind, and one more that is never reached.
+  for (int n = 1; n <= calls(f.op) + 1; ++n) {
+    jobs.push_back({std::string(f.what) + " at call " + std::to_string(n),
+                    [f, n](FaultyFileSystem& fs) {
+                      if (f.is_short) {
+                        fs.short_nth(f.op, n, 3);
+                      } else {
+                        fs.fail_nth(f.op, n, f.code);
+                      }
+                    },
+                    n <= calls(f.op)});
   }
-  EXPECT_GT(jobs.size(), 15u);
+  EXPECT_GT(calls(f.op), 0) << f.what;
   run_jobs(jobs);
 }
 
-TEST_F(ImportFaults, AKillAtAnyFileCallLeavesTheRegisterAsBeforeOrAsAfter) {
+INSTANTIATE_TEST_SUITE_P(EachKind, ImportFault, ::testing::Range(size_t{0}, std::size(kFaults)));
+
+// Between them the kill tests kill the import at every file call and one
+// past the last (that import finishes); each takes every kKillParts-th call,
+// so that CTest runs the parts side by side.
+constexpr int kKillParts = 4;
+
+class ImportKill : public ImportFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ImportKill, AKillAtAnyFileCallLeavesTheRegisterAsBeforeOrAsAfter) {
   run_clean();
   if (HasFatalFailure()) return;
   int total = 0;
   for (const int c : calls_) total += c;
-  ASSERT_GT(total, 10);
+  ASSERT_GT(total, 10 * kKillParts);
   std::vector<Job> jobs;
-  // Every call, and one past the last: that import finishes.
-  for (int n = 1; n <= total + 1; ++n) {
+  for (int n = 1 + GetParam(); n <= total + 1; n += kKillParts) {
     jobs.push_back({"killed at call " + std::to_string(n),
                     [n](FaultyFileSystem&) {
                       // Owned by the child, which never returns from the import
@@ -272,6 +286,8 @@ TEST_F(ImportFaults, AKillAtAnyFileCallLeavesTheRegisterAsBeforeOrAsAfter) {
   }
   run_jobs(jobs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, ImportKill, ::testing::Range(0, kKillParts));
 
 }  // namespace
 }  // namespace kv
