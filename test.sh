@@ -35,9 +35,12 @@ fi
 
 # The tests' scratch folders go to memory where the machine has a tmpfs:
 # a sync there returns at once, and no test can tell it from a disk (a test
-# kills processes, never the machine).
+# kills processes, never the machine). A small tmpfs (a container's 64 MB
+# /dev/shm) would fill up under the tests running side by side, so it must
+# have room to spare; otherwise the tests use the usual temporary folder.
 scratch=""
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+shm_free_kib="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${shm_free_kib:-0}" -ge 2097152 ]; then
   scratch="$(mktemp -d /dev/shm/kv-test-XXXXXX)"
 fi
 trap 'stop_fuzz_build; [ -z "$scratch" ] || rm -rf "$scratch"' EXIT
