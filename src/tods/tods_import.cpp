@@ -1422,7 +1422,7 @@ class Importer {
               return false;
             }
             const int q = (ro.position - 1) / (1 << (skip - ro.round + 1)) + 1;
-            if (!ro.id.empty() && q >= 1 && q <= lines / 2)
+            if (!ro.id.empty() && ro.position >= 1 && q <= lines / 2)
               node_of[ro.id] = {false, first + round_node(1, q, lines)};
             continue;
           }
