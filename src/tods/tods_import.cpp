@@ -1079,6 +1079,9 @@ class Importer {
                   const std::map<std::string, EntryRecord>& stored, std::string& why) {
     const StructurePlan& main = plan.structures[0];
     std::vector<int> to_file;  // a sectioned draw: kv section -> the file's structure
+    // A sectioned draw: the first rounds of each of the file's structures
+    // that are byes alone, which kv's smaller section leaves out.
+    std::vector<int> shift(plan.structures.size(), 0);
     DrawOutcome out;
     const int count = static_cast<int>(stored.size());
     if (plan.kind == DrawKind::kRoundRobin) {
@@ -1173,22 +1176,35 @@ class Importer {
         }
         int limit = plan.kind == DrawKind::kCompass ? kCompassSections : -1;
         std::vector<SectionInfo> sections;
-        const int wanted = static_cast<int>(plan.structures.size());
+        // A structure of byes alone (the file keeps every structure of the
+        // full draw) has no section in kv, which makes one only where two
+        // or more players arrive.
+        const int wanted = static_cast<int>(std::count_if(
+            plan.structures.begin(), plan.structures.end(), [](const StructurePlan& sp) {
+              return sp.lines == 0 || static_cast<int>(sp.byes.size()) < sp.lines;
+            }));
         for (int l = (limit < 0 ? 0 : limit); l <= (limit < 0 ? count : limit) && sections.empty();
              ++l) {
           std::vector<SectionInfo> p = plan_sections(count, l);
           if (static_cast<int>(p.size()) == wanted) sections = p;
           if (limit < 0 && l == 0 && static_cast<int>(p.size()) != wanted) continue;
         }
-        if (sections.empty() && plan.kind == DrawKind::kCompass) {
-          // With byes the file may keep every structure of the full draw,
-          // rounds of byes and all; kv makes a section only where two or
-          // more players arrive.
-          why = "kv's Compass of " + std::to_string(count) + " entries has " +
-                std::to_string(plan_sections(count, kCompassSections).size()) +
-                " sections, each of the players that reach it; the file's draw has " +
-                std::to_string(wanted) + " structures";
-          return false;
+        // A Compass whose structures with players are not as many as kv's
+        // sections: where the file links its structures, kv's sections are
+        // laid out all the same and the first of them whose losers the file
+        // sends nowhere (or elsewhere) is named below.
+        const std::string count_differs =
+            "kv's Compass of " + std::to_string(count) + " entries has " +
+            std::to_string(plan_sections(count, kCompassSections).size()) +
+            " sections, each of the players that reach it; the file's draw has " +
+            std::to_string(wanted) + " structures";
+        const bool laid_anyway = sections.empty() && plan.kind == DrawKind::kCompass;
+        if (laid_anyway) {
+          if (plan.links.empty()) {
+            why = count_differs;
+            return false;
+          }
+          sections = plan_sections(count, kCompassSections);
         }
         if (sections.empty()) {
           why = "no section plan of kv has " + std::to_string(wanted) + " sections for " +
@@ -1221,26 +1237,45 @@ class Importer {
               least[l.target] =
                   least.count(l.target) ? std::min(least[l.target], l.round) : l.round;
           for (const auto& [target, r] : least)
-            if (r == round) file = target;
+            if (r == round + shift[size_t(std::max(from, 0))]) file = target;
           if (plan.links.empty()) file = number - 1;  // no links: the order of the file
-          if (file < 0 || std::count(to_file.begin(), to_file.end(), file) > 0) {
+          if (file < 0 || file >= static_cast<int>(plan.structures.size()) ||
+              std::count(to_file.begin(), to_file.end(), file) > 0) {
             if (byes_fit)
               unlike = "no structure of the file takes the losers of round " +
-                       std::to_string(round) + " of " + plan.structures[size_t(from)].at;
+                       std::to_string(round + (from >= 0 ? shift[size_t(from)] : 0)) + " of " +
+                       (from >= 0 ? plan.structures[size_t(from)].at : plan.at);
             byes_fit = false;
             return;
           }
           to_file[size_t(number - 1)] = file;
           const StructurePlan& sp = plan.structures[size_t(file)];
           const int l = tree_leaves(tree);
-          if (sp.lines != l && byes_fit) {
+          // The file's structure may be larger than kv's section by rounds
+          // of byes alone: each block of its positions that one match of
+          // kv's first round stands for holds one player at most, the rest
+          // byes. A block of byes alone is a bye of kv's section.
+          int k = 0;
+          while (l > 0 && (l << k) < sp.lines && k < 16) ++k;
+          std::set<int> reduced;
+          bool blocks_fit = (l << k) == sp.lines;
+          for (int b = 1; blocks_fit && b <= l; ++b) {
+            int in_block = 0;
+            for (int d = (b - 1) << k; d < b << k; ++d) in_block += sp.byes.count(d + 1) ? 1 : 0;
+            if (in_block == 1 << k)
+              reduced.insert(b);
+            else if (in_block < (1 << k) - 1)
+              blocks_fit = false;
+          }
+          if (!blocks_fit && byes_fit) {
             unlike = sp.at + " has " + std::to_string(sp.lines) +
                      " draw positions where kv's section of its players has " + std::to_string(l);
             byes_fit = false;
             return;
           }
+          shift[size_t(file)] = k;
           int marked = 0;
-          for (const int b : sp.byes) {
+          for (const int b : reduced) {
             if (b < 1 || b > l) continue;
             const int leaf = l - 1 + b - 1;
             const int sib = (leaf & 1) ? leaf + 1 : leaf - 1;
@@ -1250,7 +1285,7 @@ class Importer {
             ++marked;
           }
           if (marked != needed && byes_fit) {
-            unlike = sp.at + " has " + std::to_string(sp.byes.size()) + " byes where kv's has " +
+            unlike = sp.at + " has " + std::to_string(reduced.size()) + " byes where kv's has " +
                      std::to_string(needed);
             byes_fit = false;
           }
@@ -1259,6 +1294,10 @@ class Importer {
         if (matches <= 0 || !byes_fit) {
           why = "its consolation sections are not laid out as kv lays out its sections";
           if (!unlike.empty()) why += ": " + unlike;
+          return false;
+        }
+        if (laid_anyway) {  // every section of kv found its structure, and the file has more
+          why = count_differs;
           return false;
         }
         finish_draw(kd, plan.kind, lines, seeds, count, matches);
@@ -1302,13 +1341,13 @@ class Importer {
         data = f.data();
       }
     }
-    return results(e, data, plan, to_file, why);
+    return results(e, data, plan, to_file, shift, why);
   }
 
   // Results and schedule onto the built draw, then one write with the
   // counters that move.
   bool results(EventRecord& e, DrawData& data, const DrawPlan& plan,
-               const std::vector<int>& to_file, std::string& why) {
+               const std::vector<int>& to_file, const std::vector<int>& shift, std::string& why) {
     Draw m;
     if (!draw_decode(e, data, m)) return false;
     struct Pending {
@@ -1372,18 +1411,34 @@ class Importer {
         const int first = m.sections ? list[k].first : 0;
         const int size = m.sections ? list[k].nodes : static_cast<int>(nodes.size());
         const int lines = (size + 1) / 2;
-        for (const ResultPlan& r : s.matches) {
+        const int skip = m.sections && si < shift.size() ? shift[si] : 0;
+        for (const ResultPlan& ro : s.matches) {
+          // A round of byes alone that kv's section leaves out: its matchUp
+          // stands for the match of kv's first round that its player
+          // reaches, which takes the losers sent to it.
+          if (ro.round >= 1 && ro.round <= skip) {
+            if (ro.winning_side != 0) {
+              why = "a result for a matchUp that kv plays as a bye (" + ro.at + ")";
+              return false;
+            }
+            const int q = (ro.position - 1) / (1 << (skip - ro.round + 1)) + 1;
+            if (!ro.id.empty() && ro.position >= 1 && q <= lines / 2)
+              node_of[ro.id] = {false, first + round_node(1, q, lines)};
+            continue;
+          }
+          const ResultPlan& r = ro;
+          const int round = r.round - skip;
           int x = -1;
-          if (r.round >= 1 && r.position >= 1 && (1 << r.round) <= 2 * lines &&
-              r.position <= lines >> r.round) {
+          if (round >= 1 && r.position >= 1 && (1 << round) <= 2 * lines &&
+              r.position <= lines >> round) {
             if (fic) {
               // A feed-in structure counts only its matches in a round.
-              const int level = tree_depth(lines) - r.round;
+              const int level = tree_depth(lines) - round;
               int seen = 0;
               for (int y = (1 << level) - 1; y < std::min(2 * ((1 << level) - 1) + 1, size); ++y)
                 if (nodes[size_t(y)].match != 0 && ++seen == r.position) x = y;
             } else {
-              x = round_node(r.round, r.position, lines);
+              x = round_node(round, r.position, lines);
             }
           }
           if (x < 0 || x >= size) {
@@ -1393,7 +1448,7 @@ class Importer {
             return false;
           }
           if (!r.id.empty()) node_of[r.id] = {fic, first + x};
-          placed.push_back({&r, &s, fic, first + x});
+          placed.push_back({&ro, &s, fic, first + x});
         }
       }
       // The losers go where the file sends them.

@@ -6,8 +6,10 @@
 # imported into kv, which must find them sound, and exported again: the
 # factory must find the same match-ups, winners and games in kv's file as
 # in its own, and the groups' finishing orders must agree with the
-# factory's tally. A compass with byes, a shape kv cannot hold, must be
-# left out with its reason while its event and entries come in. Needs node
+# factory's tally. A compass of 12 in 16 comes in without its rounds and
+# structures of byes alone, its match-ups matched by their players; one of
+# 24 in 32, whose losers go elsewhere than kv sends them, must be left out
+# with its reason while its event and entries come in. Needs node
 # and npm: fails without them. The mock files stay in
 # the test's folder, so a failure can be replayed.
 set -euo pipefail
@@ -28,25 +30,24 @@ mkdir "$work/demo"
 
 mkdir "$work/mocks"
 (cd "$work" && node make_mocks.js "$work/mocks") || fail "the mock generator failed"
-for kind in single_elimination feed_in round_robin round_robin_played compass; do
+for kind in single_elimination feed_in round_robin round_robin_played compass compass_byes; do
+  mode=""
+  [ "$kind" != compass_byes ] || mode=--by-players
   mkdir "$work/m_$kind"
   "$build/kvtods" import "$work/mocks/$kind.json" "$work/m_$kind" >"$work/$kind.out" 2>&1 ||
     fail "import of the factory's $kind tournament: $(cat "$work/$kind.out")"
   "$build/kvcheck" "$work/m_$kind" >/dev/null || fail "the $kind import is not sound"
   "$build/kvtods" export "$work/m_$kind" -t 1 -o "$work/m_$kind.json" || fail "export of the $kind import failed"
-  (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json") ||
+  (cd "$work" && node check_import.js "$work/mocks/$kind.json" "$work/m_$kind.json" $mode) ||
     fail "kv holds the factory's $kind tournament otherwise"
 done
-# A compass with byes: the factory keeps every structure of the full draw,
-# rounds and structures of byes alone among them, where kv makes a section
-# only where two or more players arrive. kv leaves the draw out with its
+# A compass of 24 in 32: the factory sends the losers of West's played
+# rounds by the full draw's round numbers, to South West and nowhere, where
+# kv sends them to South and South West. kv leaves the draw out with its
 # reason (exit 1) and takes the rest: the event with its entries, sound.
 left_out=/events/0/drawDefinitions/0
-for kind in compass_byes compass_byes_32; do
-  case "$kind" in
-    compass_byes) why="kv's Compass of 12 entries has 6 sections, each of the players that reach it; the file's draw has 8 structures" ;;
-    compass_byes_32) why="its consolation sections are not laid out as kv lays out its sections: $left_out/structures/1 has 16 draw positions where kv's section of its players has 8" ;;
-  esac
+for kind in compass_byes_32; do
+  why="its consolation sections are not laid out as kv lays out its sections: no structure of the file takes the losers of round 3 of $left_out/structures/1"
   mkdir "$work/m_$kind"
   # A dry run finds it too, and leaves the new folder without a tournament.
   "$build/kvdemo" "$work/m_$kind" >/dev/null || fail "kvdemo failed"

@@ -4,11 +4,16 @@
 // position, a group's by its two players) must have the same players, the
 // same status, the same winner and the same games set by set. Players are
 // matched by name, as kv gives them ids of its own. Exit 1 on a difference.
+// With --by-players (a compass with byes, whose structures kv holds without
+// their rounds and structures of byes alone) a knockout's matchUps are
+// matched by their two players in place of round and position, and each
+// structure must have as many matchUps that are not byes.
 'use strict';
 const fs = require('fs');
 const { tournamentEngine } = require('tods-competition-factory');
 
-const [mockFile, kvFile] = process.argv.slice(2);
+const [mockFile, kvFile, mode] = process.argv.slice(2);
+const byPlayers = mode === '--by-players';
 const fail = (why) => {
   console.error(`peer: ${kvFile}: ${why}`);
   process.exit(1);
@@ -21,6 +26,7 @@ const matchUpsOf = (file) => {
   if (set.error) fail(`the factory refuses ${file}: ${JSON.stringify(set.error)}`);
   const { matchUps } = tournamentEngine.allTournamentMatchUps({ inContext: true });
   const out = new Map();
+  const notBye = new Map();
   for (const mu of matchUps) {
     const structure = (mu.structureName || '').replace(/\s+/g, '').toUpperCase();
     const sides = [1, 2].map((n) => {
@@ -28,7 +34,9 @@ const matchUpsOf = (file) => {
       return (side.participant && side.participant.participantName) || null;
     });
     const group = mu.roundRobin || /^GROUP/.test(structure);
-    const key = group
+    if (mu.matchUpStatus !== 'BYE') notBye.set(structure, (notBye.get(structure) || 0) + 1);
+    if (byPlayers && !group && !(sides[0] && sides[1])) continue;
+    const key = group || byPlayers
       ? `${structure} ${[...sides].sort().join(' v ')}`
       : `${structure} R${mu.roundNumber} P${mu.roundPosition}`;
     // Games by player: kv keeps the winner's side first.
@@ -39,6 +47,7 @@ const matchUpsOf = (file) => {
     const winner = mu.winningSide ? sides[mu.winningSide - 1] : null;
     out.set(key, { id: mu.matchUpId, status: mu.matchUpStatus, sides, winner, sets });
   }
+  out.notBye = notBye;
   return out;
 };
 
@@ -60,5 +69,9 @@ for (const [key, want] of mock) {
   if (want.sides[0] && want.sides[1]) withSides++;
 }
 if (!played) fail('the factory played no matchUp');
+for (const [structure, n] of new Map([...mock.notBye, ...kv.notBye]))
+  if ((mock.notBye.get(structure) || 0) !== (kv.notBye.get(structure) || 0))
+    fail(`${structure}: ${kv.notBye.get(structure) || 0} matchUps that are not byes where the ` +
+      `factory's file has ${mock.notBye.get(structure) || 0}`);
 console.log(`peer: ${kvFile}: ${kv.size} matchUps, ${withSides} with both players, ` +
   `${played} decided, as the factory's file has them`);

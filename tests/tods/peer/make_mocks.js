@@ -16,10 +16,12 @@ const kinds = {
   round_robin_played: { drawSize: 12, participantsCount: 12, drawType: 'ROUND_ROBIN', completionGoal: 18 },
   compass: { drawSize: 16, participantsCount: 16, drawType: 'COMPASS', completionGoal: 24 },
   // Twelve players in the compass of sixteen: four byes in the first round,
-  // and structures of byes alone below it (kv leaves this draw out).
-  compass_byes: { drawSize: 16, participantsCount: 12, drawType: 'COMPASS', completionGoal: 10 },
+  // and structures of byes alone below it, which kv's smaller sections hold
+  // without them; played into the consolation sections.
+  compass_byes: { drawSize: 16, participantsCount: 12, drawType: 'COMPASS', completionGoal: 14 },
   // Twenty-four in the compass of thirty-two: its West of sixteen places
-  // takes the eight losers of East's first round (kv's West has eight).
+  // takes the eight losers of East's first round (kv's West has eight) and
+  // sends those of its later rounds elsewhere than kv (kv leaves it out).
   compass_byes_32: { drawSize: 32, participantsCount: 24, drawType: 'COMPASS', completionGoal: 20 },
 };
 for (const [name, profile] of Object.entries(kinds)) {
