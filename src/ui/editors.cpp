@@ -115,6 +115,8 @@ const char* edit_text(const FieldEntry& e, TextLookup lookup) {
   g_text[0] = '\0';
   g_insert = false;
   const int old_shape = set_cursor_shape(kCursorUnderline);
+  // A resize redraws the screen with the stored value: the typed text again.
+  const ResizeRedraw typed_again{[&] { draw_buffer(e, g_text, len, pos); }};
 
   auto erase = [&](int from, int count) {
     std::memmove(g_text + from, g_text + from + count, len - from - count + 1);
@@ -270,6 +272,7 @@ uint16_t run_pattern_edit(const FieldEntry& e, const PatternEdit& p) {
   int len = 0;
   p.buf[0] = '\0';
   fill_chars(e.column, e.row, std::max<int>(e.width, 1), ' ');
+  const ResizeRedraw typed_again{[&] { draw_buffer(e, p.buf, len, len); }};
   for (;;) {
     draw_buffer(e, p.buf, len, len);
     int key = get_key();

@@ -57,6 +57,8 @@ struct ScreenState {
   bool shutdown = false;
   int shutdown_escapes = 0;
   bool in_stack_check = false;
+  int unshifted = 0;                                // > 0 while the header and clock are drawn
+  std::vector<std::function<void()>> after_resize;  // innermost last
 };
 
 ScreenState g;
@@ -67,6 +69,25 @@ bool on_screen(int col, int row) {
 
 Cell* cell(int col, int row) {
   return on_screen(col, row) ? &g.image.at(col, row) : nullptr;
+}
+
+// Where an 80 x 25 pop-up stands on a terminal-sized screen: centred on it.
+// A pop-up is laid out for the 80 x 25 screen; at `depth` pop-ups open over
+// a terminal-sized screen its cells move by this much (none at 80 x 24).
+struct Shift {
+  int cols = 0, rows = 0;
+};
+Shift popup_shift_at(int depth) {
+  if (g.unshifted > 0 || g.scopes.empty() || !g.scopes.back().terminal) return {};
+  const SizeScope& s = g.scopes.back();
+  if (depth <= s.base_depth) return {};
+  return {std::max(0, (s.cols - kScreenCols) / 2), std::max(0, (s.rows - kMinTerminalRows) / 2)};
+}
+
+// A cell addressed by a writer or reader of the public interface.
+Cell* placed_cell(int col, int row) {
+  const Shift d = popup_shift_at(g.depth);
+  return cell(col + d.cols, row + d.rows);
 }
 
 // The size a terminal-sized screen takes now.
@@ -110,6 +131,11 @@ bool follow_terminal_size() {
   if (g.image.cursor_row >= g.image.rows) g.image.cursor_row = g.image.rows;
   const std::function<void()> redraw = s->redraw;
   if (redraw) redraw();
+  // What is being typed stands over the stored value the screen drew.
+  if (!g.after_resize.empty() && g.after_resize.back()) {
+    const std::function<void()> again = g.after_resize.back();
+    again();
+  }
   return true;
 }
 
@@ -140,6 +166,14 @@ TerminalScreen::TerminalScreen(std::function<void()> redraw) {
 TerminalScreen::~TerminalScreen() {
   if (!g.scopes.empty()) g.scopes.pop_back();
   apply_scope_size();
+}
+
+ResizeRedraw::ResizeRedraw(std::function<void()> draw) {
+  g.after_resize.push_back(std::move(draw));
+}
+
+ResizeRedraw::~ResizeRedraw() {
+  if (!g.after_resize.empty()) g.after_resize.pop_back();
 }
 
 ClassicScreen::ClassicScreen() {
@@ -189,25 +223,28 @@ int set_cursor_shape(int shape) {
 }
 
 void set_cursor(int col, int row) {
-  g.image.cursor_col = col;
-  g.image.cursor_row = row;
+  // A row below the screen parks the cursor off it, shifted or not.
+  const Shift d = row >= kScreenRows ? Shift{} : popup_shift_at(g.depth);
+  g.image.cursor_col = col + d.cols;
+  g.image.cursor_row = row + d.rows;
 }
 
 void get_cursor(int& col, int& row) {
-  col = g.image.cursor_col;
-  row = g.image.cursor_row;
+  const Shift d = popup_shift_at(g.depth);
+  col = g.image.cursor_col - d.cols;
+  row = g.image.cursor_row - d.rows;
 }
 
 void put_char(int col, int row, uint8_t ch) {
-  if (Cell* c = cell(col, row)) c->ch = ch;
+  if (Cell* c = placed_cell(col, row)) c->ch = ch;
 }
 
 void put_attr(int col, int row, uint8_t attr) {
-  if (Cell* c = cell(col, row)) c->attr = attr;
+  if (Cell* c = placed_cell(col, row)) c->attr = attr;
 }
 
 void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
-  if (Cell* c = cell(col, row)) *c = Cell{ch, attr};
+  if (Cell* c = placed_cell(col, row)) *c = Cell{ch, attr};
 }
 
 void put_text(int col, int row, std::string_view text) {
@@ -233,12 +270,12 @@ void fill_cells(int col, int row, int count, uint8_t ch, uint8_t attr) {
 }
 
 uint8_t char_at(int col, int row) {
-  const Cell* c = cell(col, row);
+  const Cell* c = placed_cell(col, row);
   return c ? c->ch : 0;
 }
 
 uint8_t attr_at(int col, int row) {
-  const Cell* c = cell(col, row);
+  const Cell* c = placed_cell(col, row);
   return c ? c->attr : 0;
 }
 
@@ -281,13 +318,13 @@ void shadow_area(const ScreenArea& a, uint8_t s) {
   };
   // Row below the box: upper half blocks, joining a lower half into a full block.
   for (int col = x + 1; col <= x + w; ++col) {
-    Cell* c = cell(col, y + h);
+    Cell* c = placed_cell(col, y + h);
     if (!c) continue;
     shade(c, (c->ch == 220 || c->ch == 219) ? 219 : 223);
   }
   // Column right of the box.
-  for (int row = y + 1; row <= y + h - 1; ++row) shade(cell(x + w, row), 219);
-  if (Cell* c = cell(x + w, y)) shade(c, (c->ch == 223 || c->ch == 219) ? 219 : 220);
+  for (int row = y + 1; row <= y + h - 1; ++row) shade(placed_cell(x + w, row), 219);
+  if (Cell* c = placed_cell(x + w, y)) shade(c, (c->ch == 223 || c->ch == 219) ? 219 : 220);
 }
 
 ScreenArea area_of(const BoxEntry& box) {
@@ -317,8 +354,9 @@ void draw_area(const ScreenArea& a, uint8_t attr, bool framed) {
 int push_window(const BoxEntry& box) {
   if (g.depth >= kMaxWindows || g.save_buffer.empty()) return 0;
   SavedWindow win;
-  win.col = box.column;
-  win.row = box.row;
+  const Shift d = popup_shift_at(g.depth + 1);
+  win.col = box.column + d.cols;
+  win.row = box.row + d.rows;
   win.w = box.width + 1;
   win.h = box.height() + 1;
   win.offset = g.used;
@@ -345,7 +383,8 @@ int pop_window() {
   if (g.depth == 0) return 0;
   const SavedWindow win = g.windows[--g.depth];
   if (g.image.cursor_shape != win.shape) set_cursor_shape(win.shape);
-  set_cursor(win.cursor_col, win.cursor_row);
+  g.image.cursor_col = win.cursor_col;  // saved as it stood on the screen
+  g.image.cursor_row = win.cursor_row;
   const uint8_t* in = g.save_buffer.data() + win.offset;
   for (int r = 0; r < win.h; ++r) {
     for (int c = 0; c < win.w; ++c) {
@@ -392,29 +431,51 @@ void set_header_title(std::string_view title, bool has_tournament) {
   g.has_tournament = has_tournament;
 }
 
+namespace {
+
+// The header and its clock stand at the top of the screen, never shifted
+// with a pop-up; on a wider screen the band spans its width.
+struct Unshifted {
+  Unshifted() { ++g.unshifted; }
+  ~Unshifted() { --g.unshifted; }
+  Unshifted(const Unshifted&) = delete;
+  Unshifted& operator=(const Unshifted&) = delete;
+};
+
+int header_extra_cols() {
+  return std::max(0, g.image.cols - kScreenCols);
+}
+
+}  // namespace
+
 void draw_header() {
-  for (int r = 0; r < 4; ++r) fill_cells(3, r, 74, ' ', palette().header);
-  draw_shadow(BoxEntry{3, 0, 74, 4}, palette().shadow);
-  draw_frame(BoxEntry{4, 0, 72, 4 | kFrame});
-  fill_chars(19, 2, 43, ' ');
+  const Unshifted unshifted;
+  const int extra = header_extra_cols();
+  const ScreenArea band{3, 0, 74 + extra, 4};
+  for (int r = 0; r < 4; ++r) fill_cells(band.column, r, band.width, ' ', palette().header);
+  shadow_area(band, palette().shadow);
+  frame_area(ScreenArea{4, 0, 72 + extra, 4});
+  fill_chars(19 + extra / 2, 2, 43, ' ');
   const int len = static_cast<int>(std::strlen(g.title));
-  put_text((80 - len) / 2, 2, g.title);
+  put_text((kScreenCols + extra - len) / 2, 2, g.title);
 }
 
 void update_clock() {
   if (!host().clock) return;
+  const Unshifted unshifted;
+  const int extra = header_extra_cols();
   const int64_t wall = host().clock->wall_seconds();
   const int64_t local = wall + host().clock->utc_offset(wall);
   std::time_t t = static_cast<std::time_t>(local);
   std::tm tm{};
   gmtime_r(&t, &tm);
   char text[33];
-  if (std::strftime(text, sizeof text, "%a %d-%b-%y %X", &tm) > 0) put_text(52, 1, text);
+  if (std::strftime(text, sizeof text, "%a %d-%b-%y %X", &tm) > 0) put_text(52 + extra, 1, text);
   if (g.has_tournament) {
     char w[32];
     std::snprintf(w, sizeof w, " %02u:%02u:%02u", g.work_seconds / 3600, (g.work_seconds / 60) % 60,
                   g.work_seconds % 60);
-    put_text(65, 2, w);
+    put_text(65 + extra, 2, w);
   }
 }
 

@@ -42,6 +42,20 @@ class TerminalScreen {
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 };
 
+// While one lives, a resize that redraws the terminal-sized screen calls
+// `draw` after the screen's own redraw: a field being edited draws the text
+// typed so far over the stored value the screen shows.
+class ResizeRedraw {
+ public:
+  explicit ResizeRedraw(std::function<void()> draw);
+  ~ResizeRedraw();
+  ResizeRedraw(const ResizeRedraw&) = delete;
+  ResizeRedraw& operator=(const ResizeRedraw&) = delete;
+};
+
+// Pop-ups are laid out for the 80 x 25 screen; over a terminal-sized one
+// each stands centred on it (its writes, reads and cursor move with it).
+
 // An 80 x 25 screen opened from a terminal-sized one (a match opened from
 // the order of play): the screen is 80 x 25 while it lives; afterwards it
 // has the outer screen's size again and the outer screen redraws itself.

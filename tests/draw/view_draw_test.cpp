@@ -19,6 +19,7 @@
 #include "match/result_support.h"
 #include "print/golden.h"
 #include "ui/form_support.h"
+#include "ui/message.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -321,6 +322,39 @@ TEST_F(ViewDrawSession, FollowsAResizeOfTheTerminal) {
     EXPECT_EQ(screen_rows(), 25);
   });
   keys.key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// The find prompt over the view at 132 x 43 stands centred on the screen
+// (26 columns and 9 rows from its 80 x 25 place), the text typed and the
+// cursor with it; Esc gives back the view as it was.
+TEST_F(ViewDrawSession, TheFindPromptIsCentredOnALargerTerminal) {
+  keys.set_size(132, 43);
+  add_event(1, 16, "Open Singles");
+  ASSERT_TRUE(test::draw_event(DrawKind::kTa, 1, 0));
+  play(1, {false, 8}, 0, test::sets({{6, 3}, {6, 4}}));
+  play(1, {false, 9}, 1, test::walk_over());
+  play(1, {false, 4}, 0, test::sets({{6, 1}, {2, kForfeitMark + 1}}));
+  schedule(1, {false, 1});
+  close_files();
+  open_view(1);
+  keys.type("F").type("Sa");
+  keys.then([] {
+    EXPECT_EQ(test::text_at(16 + 26, kMessageTextRow + 9, 15), "Find player: SA")
+        << test::screen_dump();
+    // On the terminal the cursor stands behind the text; the pop-up's own
+    // code reads it back at its 80 x 25 place.
+    EXPECT_EQ(screen_image().cursor_col, 16 + 26 + 15);
+    EXPECT_EQ(screen_image().cursor_row, kMessageTextRow + 9);
+    int col = 0, row = 0;
+    get_cursor(col, row);
+    EXPECT_EQ(col, 16 + 15);
+    EXPECT_EQ(row, kMessageTextRow);
+  });
+  screen("ta16_find_132x43");
+  keys.key(key::Esc);
+  screen("ta16_132x43");
+  leave();
   EXPECT_EQ(run_kv(), 0);
 }
 

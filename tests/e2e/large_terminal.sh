@@ -71,6 +71,15 @@ wait_for "Event 2 Women's Singles"
 wait_widest 132
 row 4 | grep -qE "of [0-9]+ ═╗$" || { echo "the frame does not reach the right edge"; screen; exit 1; }
 row 42 | grep -qF "Enter match" || { echo "the help line is not on the last row"; screen; exit 1; }
+# The header band across the window; the find prompt centred on it (its
+# box at column 14, row 12 of the 80x25 screen moved by 26 and 9), gone
+# again with Esc.
+row 0 | grep -qE "═{100}╗" || { echo "the header band is not across the window"; screen; exit 1; }
+keys F
+wait_for "Find player:"
+row 22 | grep -qE "^.{40}║ Find player:" || { echo "the find prompt is not centred"; screen; exit 1; }
+keys Escape
+wait_gone "Find player:"
 
 # Made 80x24: the view is laid out again in 80 columns, then in 132 again.
 tm resize-window -t kv -x 80 -y 24

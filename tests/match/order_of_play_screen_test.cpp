@@ -202,5 +202,47 @@ TEST_F(OrderOfPlayDemo, AResizeWhileTheDayIsChosen) {
   EXPECT_EQ(run_kv(), 0);
 }
 
+// A resize while the day is being typed: the screen is laid out again with
+// the day stored, and the digits typed so far stand over it at once (before
+// any other key), the cursor behind them; Enter takes them.
+TEST_F(OrderOfPlayDemo, AResizeDuringTheDaysEditKeepsWhatIsTyped) {
+  data_files_close();
+  menu_order_of_play();
+  term.type("2").resize(132, 43).then([] {
+    EXPECT_EQ(screen_cols(), 132);
+    EXPECT_EQ(text_at(9, 5, 2), "2 ") << test::screen_dump();
+    EXPECT_EQ(text_at(13, 5, 12), "Sat 10-01-26");  // the stored day's date
+    int col = 0, row = 0;
+    get_cursor(col, row);
+    EXPECT_EQ(col, 10);
+    EXPECT_EQ(row, 5);
+  });
+  term.key(key::Enter).then([] {
+    EXPECT_EQ(text_at(9, 5, 2), " 2") << test::screen_dump();
+    EXPECT_EQ(text_at(13, 5, 12), "Sun 11-01-26");
+  });
+  term.key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
+// A pop-up over the 132 x 43 table stands centred on it: the list of a
+// player's matches (F3), moved by 26 columns and 9 rows from its place on
+// the 80 x 25 screen, over the table that stays as it was around it; when
+// it closes the table is whole again.
+TEST_F(OrderOfPlayDemo, APopUpOverTheLargerTableIsCentred) {
+  data_files_close();
+  term.set_size(132, 43);
+  menu_order_of_play();
+  term.key(key::Enter).key(key::Enter).key(key::F3);
+  term.then([] {
+    EXPECT_EQ(screen_cols(), 132);
+    test::expect_golden_file("order_of_play_f3_132x43.screen", test::screen_cells());
+  });
+  term.key(key::Esc).then(
+      [] { test::expect_golden_file("order_of_play_day1_132x43.screen", test::screen_cells()); });
+  term.key(key::Esc).key(key::Esc).key(key::Esc).key(key::End).key(key::Enter);
+  EXPECT_EQ(run_kv(), 0);
+}
+
 }  // namespace
 }  // namespace kv

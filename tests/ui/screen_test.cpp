@@ -233,6 +233,85 @@ TEST_F(ScreenTest, CellsBeyondTheClassicScreenAreKeptOnlyOnALargerOne) {
   EXPECT_EQ(char_at(79, 24), ' ');
 }
 
+// A pop-up laid out for 80 x 25 stands centred on a terminal-sized screen:
+// its frame, its shadow, the text written in it, what is read back and the
+// cursor move by half the extra columns and rows; the screen under it comes
+// back whole when it closes. Nothing moves at 80 x 24 or 80 x 25, nor on a
+// ClassicScreen inside, nor on the screen itself under the pop-up level.
+TEST_F(ScreenTest, APopUpStandsCentredOnATerminalSizedScreen) {
+  struct Case {
+    int cols, rows;  // the terminal
+    int dx, dy;      // the pop-up's move
+  };
+  const Case cases[] = {
+      {80, 24, 0, 0},   {80, 25, 0, 0}, {132, 43, 26, 9},
+      {100, 24, 10, 0}, {60, 20, 0, 0}, {81, 27, 0, 1},
+  };
+  const auto raw = [](int col, int row) { return screen_image().at(col, row).ch; };
+  for (const Case& c : cases) {
+    term.set_size(c.cols, c.rows);
+    const TerminalScreen screen(nullptr);
+    clear_screen(0x17);
+    put_char(12, 11, 'u');  // the screen's own cells stay where they are written
+    EXPECT_EQ(raw(12, 11), 'u');
+    ASSERT_EQ(open_popup(BoxEntry{10, 10, 30, 5 | kFrame}), 1);
+    EXPECT_EQ(raw(10 + c.dx, 10 + c.dy), 201) << c.cols << "x" << c.rows;
+    EXPECT_EQ(raw(40 + c.dx, 11 + c.dy), 219) << c.cols << "x" << c.rows;  // the shadow
+    put_text(12, 12, "pop");
+    EXPECT_EQ(raw(12 + c.dx, 12 + c.dy), 'p');
+    EXPECT_EQ(char_at(12, 12), 'p');
+    set_cursor(15, 12);
+    EXPECT_EQ(screen_image().cursor_col, 15 + c.dx);
+    EXPECT_EQ(screen_image().cursor_row, 12 + c.dy);
+    int col = 0, row = 0;
+    get_cursor(col, row);
+    EXPECT_EQ(col, 15);
+    EXPECT_EQ(row, 12);
+    {
+      const ClassicScreen classic;
+      ASSERT_EQ(open_popup(BoxEntry{2, 2, 10, 3 | kFrame}), 1);
+      EXPECT_EQ(raw(2, 2), 201);
+      EXPECT_EQ(close_popup(), 1);
+    }
+    EXPECT_EQ(close_popup(), 1);
+    EXPECT_EQ(raw(12, 11), 'u') << c.cols << "x" << c.rows;
+    for (int r = 10; r < 16; ++r)
+      for (int x = 10; x < 41; ++x)
+        if (x + c.dx != 12 || r + c.dy != 11)
+          EXPECT_EQ(raw(x + c.dx, r + c.dy), ' ') << x << "," << r;
+  }
+}
+
+// The header band spans a wider screen, its title centred and the clock at
+// its right end; under a pop-up the clock stays in the band.
+TEST_F(ScreenTest, TheHeaderBandSpansAWiderScreen) {
+  const auto raw = [](int col, int row) { return screen_image().at(col, row).ch; };
+  const auto text = [&](int col, int row, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>(raw(col + i, row));
+    return t;
+  };
+  for (const int cols : {80, 132}) {
+    term.set_size(cols, 43);
+    const TerminalScreen screen(nullptr);
+    set_header_title("Club", true);
+    draw_screen(ScreenLayout{});
+    const int extra = cols - 80;
+    EXPECT_EQ(raw(4, 0), 201);
+    EXPECT_EQ(raw(75 + extra, 0), 187) << cols;
+    EXPECT_EQ(raw(76 + extra, 1), ' ') << cols;  // the band's last column
+    EXPECT_EQ(raw(77 + extra, 0), 220) << cols;  // its shadow
+    EXPECT_EQ(raw(77 + extra, 1), 219) << cols;
+    EXPECT_EQ(raw(78 + extra, 1), ' ') << cols;
+    EXPECT_EQ(text((cols - 4) / 2, 2, 4), "Club") << cols;
+    ASSERT_EQ(open_popup(BoxEntry{10, 10, 30, 5 | kFrame}), 1);
+    update_clock();
+    EXPECT_EQ(text(52 + extra, 1, 3), "Fri") << cols;
+    EXPECT_EQ(text(66 + extra, 2, 8), "00:00:00") << cols;
+    EXPECT_EQ(close_popup(), 1);
+  }
+}
+
 // A resize reaches a terminal-sized screen at its next key wait, with no
 // key: the screen takes the new size and is redrawn, then the key typed
 // after comes. Under a pop-up the resize waits until the pop-up closes;
