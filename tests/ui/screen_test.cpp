@@ -275,10 +275,13 @@ TEST_F(ScreenTest, APopUpStandsCentredOnATerminalSizedScreen) {
     }
     EXPECT_EQ(close_popup(), 1);
     EXPECT_EQ(raw(12, 11), 'u') << c.cols << "x" << c.rows;
-    for (int r = 10; r < 16; ++r)
-      for (int x = 10; x < 41; ++x)
-        if (x + c.dx != 12 || r + c.dy != 11)
+    for (int r = 10; r < 16; ++r) {
+      for (int x = 10; x < 41; ++x) {
+        if (x + c.dx != 12 || r + c.dy != 11) {
           EXPECT_EQ(raw(x + c.dx, r + c.dy), ' ') << x << "," << r;
+        }
+      }
+    }
   }
 }
 
