@@ -30,8 +30,9 @@ KV_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcair
 # binutils' readelf checks that the programs start without the print
 # libraries; qpdf and poppler-utils read the PDF output back for the tests; the
 # spooler test starts a print spooler of its own (cups-daemon) and sets up
-# its raw queue with the spooler's own tools (cups-client).
-KV_TEST_PACKAGES=(binutils libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils cups-daemon cups-client)
+# its raw queue with the spooler's own tools (cups-client); lld links the
+# sanitizer build's programs faster than ld.
+KV_TEST_PACKAGES=(binutils libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format qpdf poppler-utils cups-daemon cups-client lld)
 # The web site's tests: Debian's Chromium driven by playwright-core from
 # npm (node and npm), the Nu Html Checker's jar on Debian's Java, and
 # Python's icalendar reading the calendar files back.

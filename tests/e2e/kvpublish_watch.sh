@@ -26,13 +26,19 @@ until_true() {
   return 1
 }
 # Every page of the live tree is whole: as many files as a full publish
-# writes, each page ending its document.
+# writes, each page ending its document: the last 8 bytes of every page
+# (one tail for all of them, each under its "==> name <==" line) hold
+# "</html>".
 site_whole() {
   [ "$(find -L "$site/" -type f | wc -l)" = "$files" ] || return 1
-  local f
-  while IFS= read -r f; do
-    [ "$(tail -c 8 "$f")" = "</html>"$'\n' ] || tail -c 8 "$f" | grep -q "</html>" || return 1
-  done < <(find -L "$site/" -name '*.html')
+  local pages
+  pages="$(find -L "$site/" -name '*.html' | wc -l)"
+  [ "$pages" -gt 0 ] || return 1
+  find -L "$site/" -name '*.html' -print0 | xargs -0 tail -v -c 8 |
+    awk -v pages="$pages" '
+      /^==> .* <==$/ { if (seen && !ended) bad = 1; seen++; ended = 0; next }
+      /<\/html>/ { ended = 1 }
+      END { exit (bad || (seen && !ended) || seen != pages) }'
 }
 
 "$publish" --watch "$data" -o "$site" >"$work/watch.log" 2>&1 &
