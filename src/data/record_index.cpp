@@ -12,14 +12,29 @@ RecordIndex::RecordIndex(const IndexLayout& layout) : layout_(layout) {
 }
 
 void RecordIndex::clear_memory() {
-  entries_.assign(static_cast<size_t>(layout_.capacity) + 1, IndexEntry{});
-  position_.assign(static_cast<size_t>(layout_.capacity) + 1, -1);
+  // An empty pair holds the terminator alone; the arrays grow with the
+  // slots in use (make_room), so a small folder does not pay for capacity.
+  entries_.assign(1, IndexEntry{});
+  position_.assign(1, -1);
   data_header_ = make_header(layout_.data_magic, layout_.data_tag, layout_.record_size);
   index_header_ = make_header(layout_.index_magic, layout_.index_tag, layout_.entry_size);
   live_ = 0;
   last_probe_ = 0;
   last_cmp_ = 0;
   if (watch_ != nullptr) watch_->records_unknown();
+}
+
+void RecordIndex::make_room(int slots) {
+  const size_t need = static_cast<size_t>(std::clamp(slots, 0, layout_.capacity)) + 1;
+  if (entries_.size() >= need) return;
+  // Grow by doubling, up to capacity + 1, so inserts one by one copy
+  // the arrays a logarithmic number of times.
+  const size_t cap = static_cast<size_t>(layout_.capacity) + 1;
+  const size_t grown = std::min(std::max(need, entries_.size() * 2), cap);
+  entries_.reserve(grown);
+  position_.reserve(grown);
+  entries_.resize(need, IndexEntry{});
+  position_.resize(need, -1);
 }
 
 void RecordIndex::refuse(const DataFile& f, const char* why) {
@@ -125,6 +140,7 @@ OpenResult RecordIndex::open(const std::string& dir) {
 bool RecordIndex::load_entries() {
   const int slots = index_header_.slots;
   const size_t es = static_cast<size_t>(layout_.entry_size);
+  make_room(slots);
   std::vector<uint8_t> raw(static_cast<size_t>(slots) * es);
   if (!raw.empty() && !index_.read_at(kFileHeaderSize, raw)) return false;
   for (int i = 0; i < slots; ++i) {
@@ -221,6 +237,8 @@ int RecordIndex::index_insert(const IndexCompare& compare, Bytes record, int16_t
   if (index_find(compare) >= 0) return kIndexDuplicate;
   const int ins = insertion_position();
   const int cand = entries_[static_cast<size_t>(live_)].number & ~kFreeNumber;
+  // A new slot moves the terminator one place on.
+  if (cand == 0) make_room(slots() + 1);
 
   std::copy_backward(entries_.begin() + ins, entries_.begin() + live_,
                      entries_.begin() + live_ + 1);
@@ -303,6 +321,7 @@ int RecordIndex::index_insert_many(std::span<const Bytes> records,
     merged.push_back(entries_[static_cast<size_t>(j)]);
   }
   const int first = at[sorted[0]];
+  make_room(next_new);
   live_ += static_cast<int>(n);
   index_header_.slots = data_header_.slots = static_cast<int16_t>(next_new);
   index_header_.live = data_header_.live = static_cast<int16_t>(live_);
@@ -435,7 +454,7 @@ bool RecordIndex::write_record(int number, ConstBytes record) {
 
 bool RecordIndex::write_entries(int first, int last) {
   first = std::max(first, 0);
-  last = std::min(last, layout_.capacity);
+  last = std::min(last, static_cast<int>(entries_.size()) - 1);
   if (first > last) return true;
   const size_t es = static_cast<size_t>(layout_.entry_size);
   std::vector<uint8_t> raw(static_cast<size_t>(last - first + 1) * es);

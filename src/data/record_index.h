@@ -217,6 +217,8 @@ class RecordIndex {
                : -1;
   }
   bool read_slot(int number, Bytes out);
+  // Grows the arrays to hold slots `slots` numbers and the terminator.
+  void make_room(int slots);
   void set_entry(int pos, IndexEntry e);
   bool load_entries();
   bool check_entries();
@@ -230,8 +232,8 @@ class RecordIndex {
   FileHeader data_header_;
   FileHeader index_header_;
   int live_ = 0;
-  std::vector<IndexEntry> entries_;  // capacity + 1, zero beyond slots
-  std::vector<int> position_;        // by number: position of a live entry, else -1
+  std::vector<IndexEntry> entries_;  // at least slots + 1, zero beyond slots
+  std::vector<int> position_;  // by number (as many as entries_): position of a live entry, else -1
   int last_probe_ = 0;
   int last_cmp_ = 0;
   RecordWatch* watch_ = nullptr;

@@ -223,5 +223,94 @@ TEST_F(RecordIndexTest, InsertAndRemoveWriteDataThenIndex) {
             (std::vector<uint8_t>{1, 0, 20, 0, 2, 0x80, 0, 0, 0, 0, 0, 0}));
 }
 
+// The arrays in memory grow with the slots in use: a pair filled one record
+// and then several at a time well past its first sizes, thinned and filled
+// again keeps every entry, position and the zero terminator as a pair
+// loaded from the same files has them.
+TEST(RecordIndexGrowth, GrownArraysMatchTheReloadedFiles) {
+  constexpr IndexLayout kWide = [] {
+    IndexLayout l = kLayout;
+    l.capacity = 100;
+    return l;
+  }();
+  test::TempDir dir;
+  test::TestClock clock;
+  test::MessageCapture messages;
+  RecordIndex ix{kWide};
+  ASSERT_TRUE(ix.create_data(dir.str()));
+  ASSERT_TRUE(ix.create_index(dir.str()));
+  ASSERT_EQ(ix.open(dir.str()), OpenResult::kOk);
+  EXPECT_EQ(ix.all_entries().size(), 1u);
+  const auto by_key = [&ix](int key) {
+    return IndexCompare([&ix, key](const IndexEntry& e) {
+      std::array<uint8_t, 4> rec{};
+      ix.read_for_compare(e, rec);
+      return key - get_i16le(rec, 2);
+    });
+  };
+  const auto insert = [&](int key) {
+    std::array<uint8_t, 4> rec{};
+    put_i16le(rec, 2, static_cast<int16_t>(key));
+    return ix.index_insert(by_key(key), rec, static_cast<int16_t>(key));
+  };
+  const auto insert_many = [&](const std::vector<int>& ks) {
+    std::vector<std::array<uint8_t, 4>> recs(ks.size());
+    std::vector<Bytes> records;
+    std::vector<IndexCompare> compare;
+    std::vector<int16_t> extras;
+    for (size_t i = 0; i < ks.size(); ++i) {
+      put_i16le(recs[i], 2, static_cast<int16_t>(ks[i]));
+      records.emplace_back(recs[i]);
+      compare.push_back(by_key(ks[i]));
+      extras.push_back(static_cast<int16_t>(ks[i]));
+    }
+    std::vector<int> numbers;
+    return ix.index_insert_many(
+        records, compare, [&](size_t a, size_t b) { return ks[a] - ks[b]; }, extras, numbers);
+  };
+  const auto check_arrays = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const auto all = ix.all_entries();
+    ASSERT_EQ(all.size(), static_cast<size_t>(ix.slots()) + 1);
+    EXPECT_EQ(all.back(), IndexEntry{});
+    for (int i = 0; i < ix.live(); ++i) {
+      EXPECT_EQ(ix.index_locate(all[size_t(i)].number), i);
+      if (i > 0) {
+        EXPECT_LT(all[size_t(i) - 1].extra, all[size_t(i)].extra);
+      }
+    }
+    for (int i = ix.live(); i < ix.slots(); ++i) {
+      EXPECT_NE(all[size_t(i)].number & kFreeNumber, 0);
+      EXPECT_EQ(ix.index_locate(all[size_t(i)].number & ~kFreeNumber), -1);
+    }
+    EXPECT_EQ(ix.index_locate(ix.slots() + 1), -1);
+  };
+  // One at a time past several doublings, keys out of order.
+  for (int i = 0; i < 37; ++i) ASSERT_GT(insert((i * 17) % 37 + 1), 0) << i;
+  check_arrays("one at a time");
+  std::vector<int> batch;
+  for (int k = 100; k < 140; ++k) batch.push_back(k);
+  ASSERT_EQ(insert_many(batch), 40);
+  check_arrays("many at once");
+  for (int n = 2; n <= 70; n += 3) ASSERT_EQ(ix.index_remove(n), n);
+  check_arrays("thinned");
+  const int slots = ix.slots();
+  ASSERT_EQ(insert_many({200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213,
+                         214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226}),
+            27);
+  check_arrays("free numbers, then new ones");
+  EXPECT_EQ(ix.slots(), slots + 4);
+  for (int k = 300; ix.live() < kWide.capacity; ++k) ASSERT_GT(insert(k), 0);
+  EXPECT_EQ(insert(999), kIndexFull);
+  check_arrays("full");
+
+  const std::vector<IndexEntry> grown(ix.all_entries().begin(), ix.all_entries().end());
+  ASSERT_TRUE(ix.close());
+  EXPECT_EQ(ix.all_entries().size(), 1u);
+  ASSERT_EQ(ix.open(dir.str()), OpenResult::kOk);
+  EXPECT_EQ(std::vector<IndexEntry>(ix.all_entries().begin(), ix.all_entries().end()), grown);
+  check_arrays("reloaded");
+}
+
 }  // namespace
 }  // namespace kv
