@@ -912,7 +912,13 @@ class Checker {
   }
 
   // The folder of a tournament that does not exist holds no data files.
+  // Most such folders are not there at all: one look at the folder spares
+  // the 65 looks for files inside it.
   void check_no_files_of(int t) {
+    if (!exists(tourn_dir_name(t))) {
+      const int error = files().last_error();
+      if (error == dos::kFileNotFound || error == dos::kPathNotFound) return;
+    }
     if (exists(venue_name(t)))
       problem(venue_name(t), "", "file of a tournament that does not exist", CheckFault::kValue);
     for (int k = 1; k <= kEventCount; ++k) {

@@ -463,6 +463,12 @@ std::vector<DamageCase> damage_cases() {
       {"file of a deleted tournament",
        [](CheckTest& t) { fs::copy_file(t.file("T01/VENUE.DTA"), t.file("T02/VENUE.DTA")); },
        {"T02/VENUE.DTA: file of a tournament that does not exist"}},
+      {"event file of a deleted tournament",
+       [&](CheckTest& t) {
+         fs::create_directories(t.file("T03"));
+         fs::copy_file(t.file(e1), t.file("T03/E02.DTA"));
+       },
+       {"T03/E02.DTA: file of a tournament that does not exist"}},
       {"venue matches",
        [](CheckTest& t) { t.add16("T01/VENUE.DTA", 16 + 180 + 4, 1); },
        {"T01/VENUE.DTA venue 2: matches 2, its draws allocate 1 to it"}},
