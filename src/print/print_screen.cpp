@@ -31,6 +31,7 @@
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/message.h"
+#include "ui/open_screen.h"
 #include "ui/screen.h"
 
 namespace kv {
@@ -98,33 +99,63 @@ constexpr std::string_view kAllEvents = "** ALL EVENTS **";
 PrintEventPicker g_picker = nullptr;
 PrintEventHelp g_help = nullptr;
 
-char g_event_text[4] = {};
-char g_name1[26] = {};
-char g_name2[26] = {};
-char g_seeds_value[2] = "N";
-char g_state_value[2] = "N";
-char g_prune_value[2] = "N";
-int g_event = 0;  // 0: all events
-bool g_fic = false;
-int g_chosen = 0;
+int event_field(const FieldEntry& e, int);
+
+// The chosen event, its names, the options as shown and the result word of
+// the event form; made when the screen opens.
+struct PrintScreen {
+  PrintScreen() = default;
+  PrintScreen(const PrintScreen&) = delete;  // the tables point into it
+  PrintScreen& operator=(const PrintScreen&) = delete;
+
+  char event_text[4] = {};
+  char name1[26] = {};
+  char name2[26] = {};
+  char seeds_value[2] = "N";
+  char state_value[2] = "N";
+  char prune_value[2] = "N";
+  int event = 0;  // 0: all events
+  bool fic = false;
+  int chosen = 0;
+  bool looked_up = false;  // set when F2 while typing chose an event
+
+  // clang-format off
+  FieldEntry event_fields[4] = {
+      {event_field, event_text, 13, 6, 3,  ff::Upper | ff::Digits, "The event's number, F and the number for its feed-in consolation, or empty for every event; F2 lists them"},
+      {nullptr,     name1,      20, 6, 25, 0},
+      {nullptr,     name2,      20, 7, 25, 0},
+      {nullptr,     nullptr,    0,  0, 0,  0},
+  };
+  FieldEntry option_values[4] = {
+      {nullptr, seeds_value, 10, 10, 1, 0},
+      {nullptr, state_value, 10, 11, 1, 0},
+      {nullptr, prune_value, 10, 12, 1, 0},
+      {nullptr, nullptr,     0,  0,  0, 0},
+  };
+  // clang-format on
+};
+
+PrintScreen& s() {
+  return OpenScreen<PrintScreen>::state();
+}
 
 void copy_name(char (&to)[26], const char* from) {
   std::snprintf(to, sizeof to, "%.25s", from);
 }
 
 void reset_event() {
-  g_event_text[0] = 0;
-  g_event = 0;
-  g_fic = false;
-  copy_name(g_name1, kAllEvents.data());
-  g_name2[0] = 0;
+  s().event_text[0] = 0;
+  s().event = 0;
+  s().fic = false;
+  copy_name(s().name1, kAllEvents.data());
+  s().name2[0] = 0;
 }
 
 void show_options() {
   const uint16_t f = tourn_working().print_flags;
-  g_seeds_value[0] = (f & kPrintIndicateSeeds) ? 'Y' : 'N';
-  g_state_value[0] = (f & kPrintIndicateState) ? 'Y' : 'N';
-  g_prune_value[0] = (f & kPrintPruneDraws) ? 'Y' : 'N';
+  s().seeds_value[0] = (f & kPrintIndicateSeeds) ? 'Y' : 'N';
+  s().state_value[0] = (f & kPrintIndicateState) ? 'Y' : 'N';
+  s().prune_value[0] = (f & kPrintPruneDraws) ? 'Y' : 'N';
 }
 
 // Takes event n (its FIC with fic): 1, or an AppError shown (0).
@@ -149,11 +180,11 @@ int accept_event(int n, bool fic) {
     reset_event();
     return 0;
   }
-  g_event = n;
-  g_fic = fic;
-  std::snprintf(g_event_text, sizeof g_event_text, fic ? "F%2u" : "%3u", unsigned(n));
-  copy_name(g_name1, fic ? e.fic_name1 : e.name1);
-  copy_name(g_name2, fic ? e.fic_name2 : e.name2);
+  s().event = n;
+  s().fic = fic;
+  std::snprintf(s().event_text, sizeof s().event_text, fic ? "F%2u" : "%3u", unsigned(n));
+  copy_name(s().name1, fic ? e.fic_name1 : e.name1);
+  copy_name(s().name2, fic ? e.fic_name2 : e.name2);
   return 1;
 }
 
@@ -162,13 +193,10 @@ int picked(int item) {
   return accept_event(item % kPickedFic, item >= kPickedFic);
 }
 
-// Set when F2 while typing chose an event.
-bool g_looked_up = false;
-
 int event_text_lookup(const FieldEntry&, const char* typed) {
   if (g_picker == nullptr) return 0;
-  g_looked_up = picked(g_picker(typed)) != 0;
-  return g_looked_up ? 1 : 0;
+  s().looked_up = picked(g_picker(typed)) != 0;
+  return s().looked_up ? 1 : 0;
 }
 
 int event_lookup(const FieldEntry&, int) {
@@ -177,16 +205,16 @@ int event_lookup(const FieldEntry&, int) {
 }
 
 int event_field(const FieldEntry& e, int) {
-  g_looked_up = false;
+  s().looked_up = false;
   const char* text = edit_text(e, event_text_lookup);
-  if (text == nullptr) return g_looked_up ? 1 : 0;  // chosen from the list, or Esc
+  if (text == nullptr) return s().looked_up ? 1 : 0;  // chosen from the list, or Esc
   const bool fic = text[0] == 'F';
   return accept_event(std::atoi(fic ? text + 1 : text), fic);
 }
 
 // Every accepted field ends the form.
 int field_done(const FieldEntry&) {
-  g_chosen = 1;
+  s().chosen = 1;
   return 1;
 }
 
@@ -207,25 +235,25 @@ int prune_item(const FieldEntry&, int) {
   return toggle(kPrintPruneDraws);
 }
 int draws_item(const FieldEntry&, int) {
-  return print_event_draws(g_event, g_fic);
+  return print_event_draws(s().event, s().fic);
 }
 int entries_item(const FieldEntry&, int) {
-  return print_event_entries(g_event);
+  return print_event_entries(s().event);
 }
 int listing_item(const FieldEntry&, int) {
-  return print_event_listing(g_event, g_fic);
+  return print_event_listing(s().event, s().fic);
 }
 int results_item(const FieldEntry&, int) {
-  return print_event_results(g_event, g_fic);
+  return print_event_results(s().event, s().fic);
 }
 // A round robin event has no report sheet: nothing is started for it.
 int sheets_item(const FieldEntry&, int) {
-  if (g_event != 0) {
+  if (s().event != 0) {
     EventRecord e;
-    e.number = static_cast<int16_t>(g_event);
+    e.number = static_cast<int16_t>(s().event);
     if (event_get(e) && e.draw_kind == to_int(DrawKind::kRoundRobin)) return 0;
   }
-  return print_report_sheets(g_event, g_fic);
+  return print_report_sheets(s().event, s().fic);
 }
 
 // clang-format off
@@ -252,20 +280,7 @@ constexpr LabelEntry kLabels[] = {
 
 const ScreenLayout kScreen{kLabels, kBoxes};
 
-const FieldEntry kEventFields[] = {
-    {event_field, g_event_text, 13, 6, 3,  ff::Upper | ff::Digits, "The event's number, F and the number for its feed-in consolation, or empty for every event; F2 lists them"},
-    {nullptr,     g_name1,      20, 6, 25, 0},
-    {nullptr,     g_name2,      20, 7, 25, 0},
-    {nullptr,     nullptr,      0,  0, 0,  0},
-};
-
-const FormTableRegistration k_help_kEventFields("print_screen kEventFields", kEventFields);
-const FieldEntry kOptionValues[] = {
-    {nullptr, g_seeds_value, 10, 10, 1, 0},
-    {nullptr, g_state_value, 10, 11, 1, 0},
-    {nullptr, g_prune_value, 10, 12, 1, 0},
-    {nullptr, nullptr,       0,  0,  0, 0},
-};
+const FormTableRegistration k_help_kEventFields("print_screen kEventFields", table_copy(PrintScreen{}.event_fields));
 
 const FieldEntry kMenu[] = {
     {seeds_item, nullptr, 15, 10, 16, 0, "Show the seeds on the draw sheets: Y or N"},
@@ -283,8 +298,8 @@ const FormTableRegistration k_help_kMenu("print_screen kMenu", kMenu);  // clang
 
 void show_all() {
   show_options();
-  show_fields(kEventFields);
-  show_fields(kOptionValues);
+  show_fields(s().event_fields);
+  show_fields(s().option_values);
 }
 
 // The draws' notes of the folder's history, read once per print job (at
@@ -362,11 +377,14 @@ int print_event_data() {
     return 0;
   }
   const uint16_t remembered = tourn_working().print_flags;
+  PrintScreen screen;
+  const OpenScreen<PrintScreen> open(screen);
   reset_event();
   draw_screen(kScreen);
   show_all();
   for (;;) {
-    if (select_form(kEventFields, &g_chosen, nullptr, event_lookup, field_done, g_help) == 0) break;
+    if (select_form(s().event_fields, &s().chosen, nullptr, event_lookup, field_done, g_help) == 0)
+      break;
     show_all();
     int index = 0;
     for (;;) {
@@ -383,11 +401,6 @@ int print_event_data() {
   if (tourn_working().print_flags != remembered)
     static_cast<void>(tourn_store_print_flags(tourn_working().print_flags));
   return 1;
-}
-
-void print_screen_reset() {
-  reset_event();
-  g_chosen = 0;
 }
 
 }  // namespace kv

@@ -24,7 +24,4 @@ using PrintEventPicker = int (*)(const char* typed);
 using PrintEventHelp = void (*)();
 void set_print_event_lists(PrintEventPicker picker, PrintEventHelp help);
 
-// Forgets the screen's state (tests).
-void print_screen_reset();
-
 }  // namespace kv

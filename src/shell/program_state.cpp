@@ -98,7 +98,6 @@ void reset_program_state() {
   postcode_lookup_reset();
   random_coin_reset();
   printer_reset();
-  print_screen_reset();
   set_change_retry(nullptr);
   set_data_message_sink(nullptr);
   install_program_hooks();
