@@ -110,7 +110,7 @@ void BM_ExportFullRegister(benchmark::State& state) {
   if (!folder.make()) return state.SkipWithError("the data files cannot be made");
   if (csv_import(members_file(), ImportOptions{}).added != kRows)
     return state.SkipWithError("the register could not be filled");
-  for (auto _ : state) benchmark::DoNotOptimize(csv_export(CsvKind::kPlayers));
+  for (auto _ : state) benchmark::DoNotOptimize(csv_export(CsvKind::kPlayers).text);
 }
 BENCHMARK(BM_ExportFullRegister)->Unit(benchmark::kMillisecond);
 

@@ -233,7 +233,6 @@ bool name_prefix_of(const char* name, std::string_view text) {
 }
 
 ConfigPopup g_popup = nullptr;
-int g_open_error = 0;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -659,9 +658,12 @@ int parse_config(std::string_view file_name, std::string_view text,
 }
 
 int read_config(std::string_view file_name, std::span<const KeywordEntry> table, int mode,
-                ErrorStream out) {
+                ErrorStream out, int* open_error) {
   std::string text;
-  switch (read_text_file(std::string(file_name), text, kConfigMaxBytes, &g_open_error)) {
+  int error = 0;
+  const TextFileResult read = read_text_file(std::string(file_name), text, kConfigMaxBytes, &error);
+  if (open_error != nullptr) *open_error = error;
+  switch (read) {
     case TextFileResult::CannotOpen:
       return -1;
     case TextFileResult::TooLarge: {
@@ -674,10 +676,6 @@ int read_config(std::string_view file_name, std::span<const KeywordEntry> table,
       break;
   }
   return parse_config(file_name, text, table, mode, out);
-}
-
-int config_open_error() {
-  return g_open_error;
 }
 
 int write_config(std::string_view, std::span<const KeywordEntry>) {

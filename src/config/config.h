@@ -75,14 +75,13 @@ const char* config_error_text(int code);
 // Files larger than this are refused with an error.
 constexpr size_t kConfigMaxBytes = size_t{4} << 20;
 
-// Reads a file with the table. Returns -1 when the file cannot be opened,
-// else the number of errors (0 = all good). Values of good lines are stored
-// even when other lines are in error.
+// Reads a file with the table. Returns -1 when the file cannot be opened
+// (with open_error, when given, set to the DOS extended error code of why:
+// 2 file not found, 5 access denied, ...), else the number of errors (0 =
+// all good). Values of good lines are stored even when other lines are in
+// error.
 int read_config(std::string_view file_name, std::span<const KeywordEntry> table, int mode,
-                ErrorStream out = {});
-// The DOS extended error code of why the last read_config answered -1 (2
-// file not found, 5 access denied, ...).
-int config_open_error();
+                ErrorStream out = {}, int* open_error = nullptr);
 // As read_config on text already in memory; file_name is used in messages.
 int parse_config(std::string_view file_name, std::string_view text,
                  std::span<const KeywordEntry> table, int mode, ErrorStream out = {});

@@ -11,8 +11,6 @@ namespace kv {
 
 namespace {
 
-int g_rows = 0;
-
 void put_row(std::string& out, const std::vector<std::string>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
@@ -33,13 +31,10 @@ std::string number(const char* format, long v) {
 
 }  // namespace
 
-int csv_export_rows() {
-  return g_rows;
-}
-
-std::string csv_export(CsvKind kind) {
-  g_rows = 0;
-  std::string out = "\xEF\xBB\xBF";
+CsvExport csv_export(CsvKind kind) {
+  CsvExport made;
+  std::string& out = made.text;
+  out = "\xEF\xBB\xBF";
   std::vector<std::string> header;
   for (const CsvField f : csv_fields_of(kind)) {
     if (f != CsvField::kLocality || kind == CsvKind::kPostcodes)
@@ -53,9 +48,9 @@ std::string csv_export(CsvKind kind) {
       if (r == nullptr) continue;
       put_row(out,
               {text(text_of(r->locality)), text(text_of(r->state)), number("%04ld", r->postcode)});
-      ++g_rows;
+      ++made.rows;
     }
-    return out;
+    return made;
   }
   const CivilDate today = civil_today();
   out.reserve(player_index().size() * 160);
@@ -69,9 +64,9 @@ std::string csv_export(CsvKind kind) {
                   p->pcode != 0 ? number("%04ld", p->pcode) : std::string(), text(text_of(p->rank)),
                   text(text_of(p->phone_ah)), text(text_of(p->contact1)),
                   text(text_of(p->phone_bh)), text(text_of(p->contact2))});
-    ++g_rows;
+    ++made.rows;
   }
-  return out;
+  return made;
 }
 
 }  // namespace kv

@@ -12,9 +12,12 @@
 
 namespace kv {
 
-// The open player or postcode file as CSV; kEntries gives nothing.
-std::string csv_export(CsvKind kind);
-// How many rows the last csv_export wrote.
-int csv_export_rows();
+// The open player or postcode file as CSV, and how many records it holds
+// (the header row aside); kEntries gives nothing.
+struct CsvExport {
+  std::string text;
+  int rows = 0;
+};
+CsvExport csv_export(CsvKind kind);
 
 }  // namespace kv

@@ -303,12 +303,13 @@ int kvexport_main(const std::vector<std::string>& args, std::ostream& out, std::
   }
   const CsvKind kind = words[0] == "players" ? CsvKind::kPlayers : CsvKind::kPostcodes;
   const std::string dir = words.size() > 1 ? words[1] : ".";
-  std::string text;
+  CsvExport made;
   {
     OpenFolder folder("kvexport", dir, err);
     if (!folder.open()) return 2;
-    text = csv_export(kind);
+    made = csv_export(kind);
   }
+  const std::string& text = made.text;
   if (output.empty()) {
     out << text << std::flush;
     if (!out) {
@@ -324,9 +325,8 @@ int kvexport_main(const std::vector<std::string>& args, std::ostream& out, std::
       return 2;
     }
   }
-  err << "kvexport: " << csv_export_rows()
-      << (kind == CsvKind::kPlayers ? " players" : " localities") << " written to "
-      << (output.empty() ? std::string("the standard output") : output) << "\n";
+  err << "kvexport: " << made.rows << (kind == CsvKind::kPlayers ? " players" : " localities")
+      << " written to " << (output.empty() ? std::string("the standard output") : output) << "\n";
   return 0;
 }
 

@@ -372,9 +372,11 @@ int printer_start() {
   if (!item) return -1;
 
   const std::string& definition = settings().pdf[static_cast<size_t>(g_choice.definition)];
-  if (!definition.empty() && read_config(definition, printer_keywords(), kReportPopup) == -1) {
+  int open_error = 0;
+  if (!definition.empty() &&
+      read_config(definition, printer_keywords(), kReportPopup, {}, &open_error) == -1) {
     // Named with the system's reason, as the data files are.
-    message_printf("", "ERROR in %s: %s", definition.c_str(), dos_error_text(config_open_error()));
+    message_printf("", "ERROR in %s: %s", definition.c_str(), dos_error_text(open_error));
     return -1;
   }
 

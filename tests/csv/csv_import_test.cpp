@@ -262,20 +262,21 @@ TEST_F(RoundTrip, AnExportImportedAgainLeavesEveryRowUnchanged) {
   pc.postcode = 2602;
   ASSERT_GT(postcode_add(pc), 0);
 
-  const std::string exported = csv_export(CsvKind::kPlayers);
-  EXPECT_EQ(csv_export_rows(), 7);
+  const CsvExport made = csv_export(CsvKind::kPlayers);
+  EXPECT_EQ(made.rows, 7);
+  const std::string& exported = made.text;
   const ImportReport r = import(exported, players(true));
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(r.rows, 7);
   EXPECT_EQ(r.unchanged, 7) << (r.refusals.empty() ? "" : import_refusal_line(r.refusals[0]));
   EXPECT_EQ(r.differing, 0);
   EXPECT_EQ(r.added + r.updated + r.refused, 0);
-  EXPECT_EQ(csv_export(CsvKind::kPlayers), exported);
+  EXPECT_EQ(csv_export(CsvKind::kPlayers).text, exported);
 
   ImportOptions o;
   o.kind = CsvKind::kPostcodes;
   o.update = true;
-  const ImportReport pr = import(csv_export(CsvKind::kPostcodes), o);
+  const ImportReport pr = import(csv_export(CsvKind::kPostcodes).text, o);
   EXPECT_EQ(pr.rows, 2);
   EXPECT_EQ(pr.unchanged, 2);
   EXPECT_EQ(pr.added + pr.updated + pr.refused, 0);
